@@ -1,0 +1,33 @@
+#include "KTFileobj.h"
+
+#include <QFile>
+
+KTFileobj::KTFileobj()
+{
+    setIsNeedChangeGroupOrSuperState(true);
+    setIsNeedChangeSubGroupsOrChirenState(true);
+}
+
+QString KTFileobj::displayName() const
+{
+    return QFile::decodeName(m_fileName);
+}
+
+QString KTFileobj::displayPath() const
+{
+    return QFile::decodeName(m_filePath);
+}
+
+void KTFileobj::addChilren(const KTFileobjPtr &child)
+{
+    if (!child)
+        return;
+    m_chilren.push_back(child);
+    child->m_superObj = weak_from_this();
+}
+
+void KTFileobj::addChilrens(const std::vector<KTFileobjPtr> &children)
+{
+    for (const auto &child : children)
+        addChilren(child);
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "KTObject.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class KTFileobj;
+using KTFileobjPtr = std::shared_ptr<KTFileobj>;
+
+// One item found by a scan: a file, a folder or a symbolic link. The same
+// instance is listed by its file-type category and by every smart group that
+// takes it, so a change made through one list shows in all of them. Made and
+// filled on the scan thread; read on the UI thread after the scan hands over.
+// Paths and names stay raw bytes so names that are not UTF-8 survive untouched.
+class KTFileobj : public KTObject, public std::enable_shared_from_this<KTFileobj>
+{
+public:
+    // A scan record takes part in check-state propagation both ways.
+    KTFileobj();
+    static KTFileobjPtr create() { return std::make_shared<KTFileobj>(); }
+
+    const QByteArray &fileName() const { return m_fileName; }
+    void setFileName(const QByteArray &name) { m_fileName = name; }
+    const QByteArray &filePath() const { return m_filePath; }
+    void setFilePath(const QByteArray &path) { m_filePath = path; }
+    // For display only: the bytes decoded the way the file system names them.
+    QString displayName() const;
+    QString displayPath() const;
+
+    const QDateTime &createTime() const { return m_createTime; }
+    void setCreateTime(const QDateTime &when) { m_createTime = when; }
+    const QDateTime &lassAccessTime() const { return m_lassAccessTime; }
+    void setLassAccessTime(const QDateTime &when) { m_lassAccessTime = when; }
+
+    qint64 fileSize() const { return m_fileSize; }
+    void setFileSize(qint64 bytes) { m_fileSize = bytes; }
+
+    // MIME type name ("image/jpeg", "inode/directory").
+    const QByteArray &fileType() const { return m_fileType; }
+    void setFileType(const QByteArray &type) { m_fileType = type; }
+
+    std::shared_ptr<KTFileobj> superObj() const { return m_superObj.lock(); }
+    const std::vector<KTFileobjPtr> &chilren() const { return m_chilren; }
+    void addChilren(const KTFileobjPtr &child);
+    void addChilrens(const std::vector<KTFileobjPtr> &children);
+
+private:
+    QByteArray m_fileName;
+    QByteArray m_filePath;
+    QDateTime m_createTime;
+    QDateTime m_lassAccessTime;
+    qint64 m_fileSize = 0;
+    QByteArray m_fileType;
+    std::weak_ptr<KTFileobj> m_superObj;
+    std::vector<KTFileobjPtr> m_chilren;
+};

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+// Base record of everything the lists show: a title, the name of its icon and a
+// check state. Records are shared by std::shared_ptr between the lists that show
+// them; they are filled on the scan thread and read on the UI thread only once
+// the scan has handed them over.
+class KTObject
+{
+public:
+    KTObject() = default;
+    KTObject(const QString &title, const QString &attachImage);
+    virtual ~KTObject() = default;
+
+    KTObject(const KTObject &) = delete;
+    KTObject &operator=(const KTObject &) = delete;
+
+    qint64 isChecked() const { return m_isChecked; }
+    virtual void setIsChecked(qint64 state) { m_isChecked = state; }
+
+    bool isNeedChangeGroupOrSuperState() const { return m_isNeedChangeGroupOrSuperState; }
+    void setIsNeedChangeGroupOrSuperState(bool on) { m_isNeedChangeGroupOrSuperState = on; }
+    bool isNeedChangeSubGroupsOrChirenState() const { return m_isNeedChangeSubGroupsOrChirenState; }
+    void setIsNeedChangeSubGroupsOrChirenState(bool on) { m_isNeedChangeSubGroupsOrChirenState = on; }
+
+    const QString &title() const { return m_title; }
+    void setTitle(const QString &title) { m_title = title; }
+
+    // The UI resolves this name to a picture; images never live in core records.
+    const QString &attachImage() const { return m_attachImage; }
+    void setAttachImage(const QString &name) { m_attachImage = name; }
+
+private:
+    qint64 m_isChecked = 0;
+    bool m_isNeedChangeGroupOrSuperState = false;
+    bool m_isNeedChangeSubGroupsOrChirenState = false;
+    QString m_title;
+    QString m_attachImage;
+};

@@ -1,0 +1,53 @@
+#include "DirectoryListing.h"
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+
+namespace {
+
+bool isDotOrDotDot(const char *name)
+{
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+} // namespace
+
+DirectoryListing DirectoryListing::ofPath(const QByteArray &path)
+{
+    DirectoryListing listing;
+    DIR *dir = ::opendir(path.constData());
+    if (!dir) {
+        listing.error = errno ? errno : EIO;
+        return listing;
+    }
+    for (;;) {
+        errno = 0;
+        const dirent *entry = ::readdir(dir);
+        if (!entry) {
+            if (errno != 0)
+                listing.error = errno;
+            break;
+        }
+        if (!isDotOrDotDot(entry->d_name))
+            listing.names.emplace_back(entry->d_name, static_cast<qsizetype>(std::strlen(entry->d_name)));
+    }
+    ::closedir(dir);
+    return listing;
+}
+
+bool DirectoryListing::isEmptyFolder(const QByteArray &path)
+{
+    DIR *dir = ::opendir(path.constData());
+    if (!dir)
+        return true;
+    bool empty = true;
+    while (const dirent *entry = ::readdir(dir)) {
+        if (!isDotOrDotDot(entry->d_name)) {
+            empty = false;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return empty;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <vector>
+
+// Shallow listing of a folder: every entry but "." and "..", hidden ones
+// included, in the order the file system returns them. Any thread.
+struct DirectoryListing
+{
+    std::vector<QByteArray> names;
+    int error = 0; // errno when the folder could not be listed
+
+    bool ok() const { return error == 0; }
+
+    static DirectoryListing ofPath(const QByteArray &path);
+    // Cheaper than a full listing when only emptiness matters; a folder that
+    // cannot be listed counts as empty.
+    static bool isEmptyFolder(const QByteArray &path);
+};

@@ -1,0 +1,35 @@
+#include "ItemDates.h"
+
+ItemDates ItemDates::fromStatus(const ItemStatus &status)
+{
+    ItemDates dates;
+    if (!status.ok())
+        return dates;
+    dates.addedMs = status.btimeMs;
+    dates.lastUsedMs = status.atimeMs;
+    dates.contentCreatedMs = status.mtimeMs;
+    return dates;
+}
+
+namespace {
+
+QDateTime pick(qint64 preferredMs, qint64 fallbackMs, const QDateTime &now)
+{
+    if (preferredMs != 0)
+        return QDateTime::fromMSecsSinceEpoch(preferredMs, Qt::UTC);
+    if (fallbackMs != 0)
+        return QDateTime::fromMSecsSinceEpoch(fallbackMs, Qt::UTC);
+    return now;
+}
+
+} // namespace
+
+QDateTime ItemDates::first(const QDateTime &now) const
+{
+    return pick(addedMs, contentCreatedMs, now);
+}
+
+QDateTime ItemDates::second(const QDateTime &now) const
+{
+    return pick(addedMs, lastUsedMs, now);
+}

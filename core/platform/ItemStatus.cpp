@@ -1,0 +1,82 @@
+#include "ItemStatus.h"
+
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+namespace {
+
+ItemStatus::Kind kindOfMode(unsigned mode)
+{
+    if (S_ISREG(mode))
+        return ItemStatus::Kind::Regular;
+    if (S_ISDIR(mode))
+        return ItemStatus::Kind::Directory;
+    if (S_ISLNK(mode))
+        return ItemStatus::Kind::Symlink;
+    return ItemStatus::Kind::Other;
+}
+
+qint64 toMs(qint64 sec, qint64 nsec)
+{
+    return sec * 1000 + nsec / 1000000;
+}
+
+std::atomic<bool> g_statxMissing{false};
+
+ItemStatus fromFstatat(int dirfd, const char *name)
+{
+    ItemStatus st;
+    struct stat sb;
+    if (::fstatat(dirfd, name, &sb, AT_SYMLINK_NOFOLLOW) != 0) {
+        st.error = errno ? errno : EIO;
+        return st;
+    }
+    st.kind = kindOfMode(sb.st_mode);
+    st.size = static_cast<quint64>(sb.st_size);
+    st.blocks = static_cast<quint64>(sb.st_blocks);
+    st.atimeMs = toMs(sb.st_atim.tv_sec, sb.st_atim.tv_nsec);
+    st.mtimeMs = toMs(sb.st_mtim.tv_sec, sb.st_mtim.tv_nsec);
+    st.device = sb.st_dev;
+    st.inode = sb.st_ino;
+    return st;
+}
+
+} // namespace
+
+ItemStatus ItemStatus::at(int dirfd, const char *name)
+{
+    if (g_statxMissing.load(std::memory_order_relaxed))
+        return fromFstatat(dirfd, name);
+
+    struct statx sx;
+    const unsigned mask = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_BLOCKS | STATX_ATIME
+                          | STATX_MTIME | STATX_BTIME | STATX_INO;
+    if (::statx(dirfd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, mask, &sx) != 0) {
+        if (errno == ENOSYS) {
+            g_statxMissing.store(true, std::memory_order_relaxed);
+            return fromFstatat(dirfd, name);
+        }
+        ItemStatus st;
+        st.error = errno ? errno : EIO;
+        return st;
+    }
+    ItemStatus st;
+    st.kind = kindOfMode(sx.stx_mode);
+    st.size = sx.stx_size;
+    st.blocks = sx.stx_blocks;
+    st.atimeMs = toMs(sx.stx_atime.tv_sec, sx.stx_atime.tv_nsec);
+    st.mtimeMs = toMs(sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec);
+    if (sx.stx_mask & STATX_BTIME)
+        st.btimeMs = toMs(sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec);
+    st.device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+    st.inode = sx.stx_ino;
+    return st;
+}
+
+ItemStatus ItemStatus::ofPath(const QByteArray &path)
+{
+    return at(AT_FDCWD, path.constData());
+}

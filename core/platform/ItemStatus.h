@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QtGlobal>
+
+// What one status call tells about an item, without following a symbolic link.
+// A plain value; any thread.
+struct ItemStatus
+{
+    enum class Kind : quint8 { Missing, Regular, Directory, Symlink, Other };
+
+    int error = 0; // errno of the failed call, 0 when the status is valid
+    Kind kind = Kind::Missing;
+    quint64 size = 0;   // length in bytes
+    quint64 blocks = 0; // 512-byte units allocated
+    qint64 atimeMs = 0;
+    qint64 mtimeMs = 0;
+    qint64 btimeMs = 0; // 0 when the file system reports no birth time
+    quint64 device = 0;
+    quint64 inode = 0;
+
+    bool ok() const { return error == 0; }
+    bool isFolder() const { return kind == Kind::Directory; }
+    bool isSymlink() const { return kind == Kind::Symlink; }
+    quint64 allocatedBytes() const { return blocks << 9; }
+
+    // Status of name relative to an open folder (dirfd may be AT_FDCWD).
+    static ItemStatus at(int dirfd, const char *name);
+    static ItemStatus ofPath(const QByteArray &path);
+};

@@ -1,0 +1,89 @@
+#include "UserFolders.h"
+
+#include <QFile>
+
+#include <pwd.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+QByteArray withoutTrailingSlash(QByteArray path)
+{
+    while (path.size() > 1 && path.endsWith('/'))
+        path.chop(1);
+    return path;
+}
+
+} // namespace
+
+namespace UserFolders {
+
+QByteArray realHome()
+{
+    long bufSize = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    if (bufSize <= 0)
+        bufSize = 16384;
+    std::vector<char> buf(static_cast<std::size_t>(bufSize));
+    passwd pw{};
+    passwd *result = nullptr;
+    if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &result) == 0 && result && result->pw_dir
+        && result->pw_dir[0] == '/')
+        return withoutTrailingSlash(QByteArray(result->pw_dir));
+    return withoutTrailingSlash(qgetenv("HOME"));
+}
+
+QByteArray configHome()
+{
+    const QByteArray xdg = qgetenv("XDG_CONFIG_HOME");
+    if (xdg.startsWith('/'))
+        return withoutTrailingSlash(xdg);
+    return realHome() + "/.config";
+}
+
+QByteArray parseUserDir(const QByteArray &fileText, const QByteArray &key, const QByteArray &home)
+{
+    QByteArray found;
+    for (QByteArray line : fileText.split('\n')) {
+        line = line.trimmed();
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        const qsizetype eq = line.indexOf('=');
+        if (eq <= 0 || line.left(eq).trimmed() != key)
+            continue;
+        const QByteArray value = line.mid(eq + 1).trimmed();
+        if (value.size() < 2 || !value.startsWith('"') || !value.endsWith('"'))
+            continue;
+        // Shell-style double quotes: a backslash takes the next byte literally.
+        QByteArray text;
+        const QByteArray inner = value.mid(1, value.size() - 2);
+        for (qsizetype i = 0; i < inner.size(); ++i) {
+            if (inner[i] == '\\' && i + 1 < inner.size())
+                ++i;
+            text.append(inner[i]);
+        }
+        QByteArray path;
+        if (text == "$HOME" || text.startsWith("$HOME/"))
+            path = home + text.mid(5);
+        else if (text.startsWith('/'))
+            path = text;
+        else
+            continue;
+        found = withoutTrailingSlash(path); // the last assignment wins, as in the shell
+    }
+    return found;
+}
+
+QByteArray downloadsFolder()
+{
+    const QByteArray home = realHome();
+    QFile file(QFile::decodeName(configHome() + "/user-dirs.dirs"));
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray path = parseUserDir(file.readAll(), "XDG_DOWNLOAD_DIR", home);
+        if (!path.isEmpty() && path != home && path != "/")
+            return path;
+    }
+    return home + "/Downloads";
+}
+
+} // namespace UserFolders

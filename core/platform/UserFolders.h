@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+
+// Where the user's folders are. Paths are raw bytes, without a trailing slash.
+// Any thread; every call reads the environment and files afresh.
+namespace UserFolders {
+
+// The home folder of the user database entry of the real user id; $HOME only
+// when the database has no entry.
+QByteArray realHome();
+
+// $XDG_CONFIG_HOME when it is an absolute path, else the real home's ".config".
+QByteArray configHome();
+
+// XDG_DOWNLOAD_DIR of user-dirs.dirs in the config folder, else real home +
+// "/Downloads". A value that names the home folder itself means "not set" to
+// xdg-user-dirs, and is treated so: a cleaner must never take the whole home
+// for the Downloads folder.
+QByteArray downloadsFolder();
+
+// Parses the value of one key of a user-dirs.dirs text; empty when missing or
+// not in one of the two forms the format allows ("$HOME/..." or "/...").
+QByteArray parseUserDir(const QByteArray &fileText, const QByteArray &key, const QByteArray &home);
+
+} // namespace UserFolders

@@ -1,0 +1,148 @@
+#include "TWScanEngine.h"
+
+#include "UserFolders.h"
+
+#include "TWMultilingualManager.h"
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+bool isDotOrDotDot(const char *name)
+{
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+// Entry names of one folder packed into one buffer: one allocation per folder
+// instead of one per entry.
+struct NameList
+{
+    std::string bytes;
+    std::vector<std::size_t> offsets;
+
+    std::size_t size() const { return offsets.size(); }
+    const char *at(std::size_t i) const { return bytes.data() + offsets[i]; }
+};
+
+} // namespace
+
+bool TWScanEngine::scanFor(const QByteArray &root, double &total, double internal, const std::atomic<bool> &isStop,
+                           FileOpResult *error)
+{
+    m_path.assign(root.constData(), static_cast<std::size_t>(root.size()));
+    while (m_path.size() > 1 && m_path.back() == '/')
+        m_path.pop_back();
+    m_libraryPath = UserFolders::realHome().toStdString() + "/Library";
+    m_total = &total;
+    m_isStop = &isStop;
+    m_error = FileOpResult::success();
+
+    const ItemStatus status = ItemStatus::at(AT_FDCWD, m_path.c_str());
+    Outcome outcome = Outcome::Done;
+    if (!status.isFolder()) {
+        total += internal;
+        report(status, false, false, 0);
+    } else if (isSkippedFolder()) {
+        if (m_delegete)
+            m_delegete->didSkipFolder(TWScanItem{QByteArray::fromStdString(m_path), status, true, false, 0});
+    } else {
+        outcome = walkFolder(AT_FDCWD, m_path.c_str(), status, internal, 0);
+    }
+
+    m_total = nullptr;
+    m_isStop = nullptr;
+    if (outcome == Outcome::Failed) {
+        if (error)
+            *error = m_error;
+        return false;
+    }
+    return true;
+}
+
+TWScanEngine::Outcome TWScanEngine::walkFolder(int parentFd, const char *name, const ItemStatus &status, double share,
+                                               int depth)
+{
+    const int fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    DIR *dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (!dir) {
+        const int code = errno ? errno : EIO;
+        if (fd >= 0)
+            ::close(fd);
+        m_error = FileOpResult::failure(code, QByteArray::fromStdString(m_path),
+                                        TWMultilingualManager::LocalizedString("Could not list"));
+        return Outcome::Failed;
+    }
+
+    NameList names;
+    for (;;) {
+        errno = 0;
+        const dirent *entry = ::readdir(dir);
+        if (!entry)
+            break;
+        if (isDotOrDotDot(entry->d_name))
+            continue;
+        names.offsets.push_back(names.bytes.size());
+        names.bytes.append(entry->d_name, std::strlen(entry->d_name) + 1);
+    }
+    if (errno != 0) {
+        m_error = FileOpResult::failure(errno, QByteArray::fromStdString(m_path),
+                                        TWMultilingualManager::LocalizedString("Could not list"));
+        ::closedir(dir);
+        return Outcome::Failed;
+    }
+
+    if (names.size() == 0) {
+        ::closedir(dir);
+        *m_total += share;
+        report(status, true, true, depth);
+        return Outcome::Done;
+    }
+
+    const int dirFd = ::dirfd(dir);
+    const double childShare = share / static_cast<double>(names.size());
+    const std::size_t pathLength = m_path.size();
+    Outcome outcome = Outcome::Done;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const char *childName = names.at(i);
+        if (pathLength != 1 || m_path[0] != '/')
+            m_path += '/';
+        m_path += childName;
+
+        const ItemStatus childStatus = ItemStatus::at(dirFd, childName);
+        if (!childStatus.isFolder()) {
+            *m_total += childShare;
+            report(childStatus, false, false, depth + 1);
+        } else if (isSkippedFolder()) {
+            if (m_delegete)
+                m_delegete->didSkipFolder(
+                    TWScanItem{QByteArray::fromStdString(m_path), childStatus, true, false, depth + 1});
+        } else {
+            outcome = walkFolder(dirFd, childName, childStatus, childShare, depth + 1);
+        }
+        m_path.resize(pathLength);
+
+        if (outcome == Outcome::Failed)
+            break;
+        if (m_isStop->load(std::memory_order_relaxed)) {
+            outcome = Outcome::Stopped;
+            break;
+        }
+    }
+    ::closedir(dir);
+    if (outcome == Outcome::Done)
+        report(status, true, false, depth);
+    return outcome;
+}
+
+void TWScanEngine::report(const ItemStatus &status, bool isFolder, bool isEmpty, int depth)
+{
+    if (!m_delegete)
+        return;
+    m_delegete->updateWithFile(TWScanItem{QByteArray::fromStdString(m_path), status, isFolder, isEmpty, depth},
+                               *m_total);
+}

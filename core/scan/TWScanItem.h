@@ -1,0 +1,18 @@
+#pragma once
+
+#include "ItemStatus.h"
+
+#include <QByteArray>
+
+// One item as the walk reports it: its path, the status the walk already took
+// (so nobody needs to ask the file system again), and where it sits in the tree.
+struct TWScanItem
+{
+    QByteArray path;
+    ItemStatus status;
+    bool isFolder = false;      // a real folder; a symbolic link never is
+    bool isEmptyFolder = false; // a folder whose listing had no entry
+    int depth = 0;              // the root is 0, its entries 1, and so on
+
+    QByteArray fileName() const { return path.mid(path.lastIndexOf('/') + 1); }
+};

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// Small helpers the tests share for building fixture trees in a temporary
+// folder and for running a piece of a test without root's powers.
+namespace TestSupport {
+
+inline constexpr uid_t kNobody = 65534;
+
+inline bool writeFile(const QByteArray &path, qint64 size = 0, char fill = 'x')
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const QByteArray chunk(4096, fill);
+    bool ok = true;
+    for (qint64 left = size; left > 0 && ok;) {
+        const qint64 n = std::min<qint64>(left, chunk.size());
+        ok = ::write(fd, chunk.constData(), static_cast<size_t>(n)) == n;
+        left -= n;
+    }
+    return ::close(fd) == 0 && ok;
+}
+
+inline bool makeDir(const QByteArray &path)
+{
+    return ::mkdir(path.constData(), 0755) == 0;
+}
+
+inline QByteArray readFile(const QByteArray &path)
+{
+    QFile file(QFile::decodeName(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+inline bool exists(const QByteArray &path)
+{
+    struct stat sb;
+    return ::lstat(path.constData(), &sb) == 0;
+}
+
+// Hands a fixture tree to "nobody", so a test running as root can drop to that
+// user and meet permissions the way an ordinary user does.
+inline void chownTree(const QByteArray &path, uid_t uid)
+{
+    ::lchown(path.constData(), uid, uid);
+    struct stat sb;
+    if (::lstat(path.constData(), &sb) != 0 || !S_ISDIR(sb.st_mode))
+        return;
+    QDir dir(QFile::decodeName(path));
+    for (const QString &name : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        chownTree(path + '/' + QFile::encodeName(name), uid);
+}
+
+// Runs body in a child process; as root, the child first becomes "nobody", so
+// permission bits hold for it. Returns body's result, or -1 when the child
+// failed to run it.
+inline int runUnprivileged(const std::function<int()> &body)
+{
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        return -1;
+    if (pid == 0) {
+        if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+            ::_exit(250);
+        ::_exit(body());
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace TestSupport
