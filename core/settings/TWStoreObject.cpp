@@ -1,0 +1,237 @@
+#include "TWStoreObject.h"
+
+#include "TWUserDefaults.h"
+
+#include <QJsonValue>
+
+#include <cmath>
+#include <limits>
+#include <mutex>
+#include <utility>
+
+namespace {
+
+constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+
+qint64 saturatingAdd(qint64 a, qint64 b)
+{
+    qint64 sum = 0;
+    if (__builtin_add_overflow(a, b, &sum))
+        return b > 0 ? kMax : std::numeric_limits<qint64>::min();
+    return sum;
+}
+
+qint64 readInteger(const QJsonObject &archive, const char *key)
+{
+    const QJsonValue v = archive.value(QLatin1String(key));
+    if (!v.isDouble())
+        return 0;
+    const qint64 exact = v.toInteger(std::numeric_limits<qint64>::min());
+    if (exact != std::numeric_limits<qint64>::min())
+        return exact;
+    const double d = std::trunc(v.toDouble());
+    if (d >= 9223372036854775807.0)
+        return kMax;
+    if (d <= -9223372036854775808.0)
+        return std::numeric_limits<qint64>::min();
+    return static_cast<qint64>(d);
+}
+
+bool readBool(const QJsonObject &archive, const char *key)
+{
+    const QJsonValue v = archive.value(QLatin1String(key));
+    if (v.isBool())
+        return v.toBool();
+    return v.isDouble() && v.toDouble() != 0.0;
+}
+
+std::mutex &storeMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::shared_ptr<TWStoreObject> &sharedStore()
+{
+    static std::shared_ptr<TWStoreObject> record;
+    return record;
+}
+
+} // namespace
+
+qint64 TWStoreObject::smallerSize() const
+{
+    switch (smallerMaxIndex()) {
+    case 1:
+        return 20'000;
+    case 2:
+        return 50'000;
+    case 3:
+        return 100'000;
+    default:
+        return 5'000;
+    }
+}
+
+qint64 TWStoreObject::miniSize() const
+{
+    switch (largeMinsizeIndex()) {
+    case 1:
+        return 20'000'000;
+    case 2:
+        return 50'000'000;
+    case 3:
+        return 100'000'000;
+    default:
+        return 5'000'000;
+    }
+}
+
+qint64 TWStoreObject::inDays() const
+{
+    switch (lastAccesedIndex()) {
+    case 0:
+        return 180;
+    case 1:
+        return 90;
+    default:
+        return 30;
+    }
+}
+
+qint64 TWStoreObject::outDays() const
+{
+    switch (oldFlagIndex()) {
+    case 0:
+        return 360;
+    case 1:
+        return 720;
+    default:
+        return 1080;
+    }
+}
+
+qint64 TWStoreObject::altogether() const
+{
+    qint64 sum = 0;
+    for (qint64 v : values())
+        sum = saturatingAdd(sum, v);
+    return sum;
+}
+
+QList<qint64> TWStoreObject::values() const
+{
+    return {pictrue(), movie(), audio(), arhive(), pdf(), folder(), others()};
+}
+
+std::atomic<qint64> *TWStoreObject::counterFor(qint64 cotentType)
+{
+    switch (cotentType) {
+    case 0:
+        return &m_pictrue;
+    case 1:
+        return &m_movie;
+    case 2:
+        return &m_audio;
+    case 3:
+        return &m_arhive;
+    case 4:
+        return &m_folder;
+    case 5:
+        return &m_pdf;
+    case 6:
+        return &m_others;
+    default:
+        return nullptr;
+    }
+}
+
+void TWStoreObject::addDeletedBytes(qint64 cotentType, qint64 bytes)
+{
+    std::atomic<qint64> *counter = counterFor(cotentType);
+    if (!counter || bytes <= 0)
+        return;
+    // A compare-exchange loop rather than fetch_add: two deletions crediting
+    // at once must both count, and the sum must stop at the limit, not wrap.
+    qint64 current = counter->load();
+    while (!counter->compare_exchange_weak(current, saturatingAdd(current, bytes))) {
+    }
+}
+
+QJsonObject TWStoreObject::encode() const
+{
+    QJsonObject archive;
+    archive.insert(QStringLiteral("pictrue"), pictrue());
+    archive.insert(QStringLiteral("movie"), movie());
+    archive.insert(QStringLiteral("audio"), audio());
+    archive.insert(QStringLiteral("arhive"), arhive());
+    archive.insert(QStringLiteral("folder"), folder());
+    archive.insert(QStringLiteral("pdf"), pdf());
+    archive.insert(QStringLiteral("others"), others());
+    archive.insert(QStringLiteral("largeMinsizeIndex"), largeMinsizeIndex());
+    archive.insert(QStringLiteral("lastAccesedIndex"), lastAccesedIndex());
+    archive.insert(QStringLiteral("is_hidden_delete_prompt"), is_hidden_delete_prompt());
+    archive.insert(QStringLiteral("oldFlagIndex"), oldFlagIndex());
+    archive.insert(QStringLiteral("smallerMaxIndex"), smallerMaxIndex());
+    return archive;
+}
+
+std::shared_ptr<TWStoreObject> TWStoreObject::decode(const QJsonValue &value)
+{
+    if (!value.isObject())
+        return nullptr;
+    const QJsonObject archive = value.toObject();
+    auto record = std::make_shared<TWStoreObject>();
+    record->setPictrue(readInteger(archive, "pictrue"));
+    record->setMovie(readInteger(archive, "movie"));
+    record->setAudio(readInteger(archive, "audio"));
+    record->setArhive(readInteger(archive, "arhive"));
+    record->setFolder(readInteger(archive, "folder"));
+    record->setPdf(readInteger(archive, "pdf"));
+    record->setOthers(readInteger(archive, "others"));
+    record->setLargeMinsizeIndex(readInteger(archive, "largeMinsizeIndex"));
+    record->setLastAccesedIndex(readInteger(archive, "lastAccesedIndex"));
+    record->setIs_hidden_delete_prompt(readBool(archive, "is_hidden_delete_prompt"));
+    record->setOldFlagIndex(readInteger(archive, "oldFlagIndex"));
+    record->setSmallerMaxIndex(readInteger(archive, "smallerMaxIndex"));
+    return record;
+}
+
+std::shared_ptr<TWStoreObject> TWStoreObject::store()
+{
+    std::lock_guard<std::mutex> lock(storeMutex());
+    std::shared_ptr<TWStoreObject> &record = sharedStore();
+    if (!record)
+        record = std::make_shared<TWStoreObject>();
+    return record;
+}
+
+std::shared_ptr<TWStoreObject> TWStoreObject::_store()
+{
+    return store();
+}
+
+void TWStoreObject::set_store(std::shared_ptr<TWStoreObject> record)
+{
+    std::shared_ptr<TWStoreObject> old;
+    {
+        std::lock_guard<std::mutex> lock(storeMutex());
+        old = std::exchange(sharedStore(), std::move(record));
+    }
+    // old is released here, outside the lock; holders of it keep it alive.
+}
+
+bool TWStoreObject::storeTo(TWUserDefaults &defaults, QString *error)
+{
+    defaults.setValue(QLatin1String(kDefaultsKey), store()->encode());
+    return defaults.synchronize(error);
+}
+
+bool TWStoreObject::readFrom(TWUserDefaults &defaults)
+{
+    std::shared_ptr<TWStoreObject> record = decode(defaults.value(QLatin1String(kDefaultsKey)));
+    if (!record)
+        return false;
+    set_store(std::move(record));
+    return true;
+}

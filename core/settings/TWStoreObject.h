@@ -1,0 +1,114 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+
+#include <atomic>
+#include <memory>
+
+class TWUserDefaults;
+
+// The one persistent record: the user's settings (automatic scan, the
+// thresholds of the smart groups, the suppressed delete confirmation) and the
+// bytes deleted so far per file type. One shared instance, reached through
+// store(); AppDelegate restores it at launch and archives it at termination.
+// Every field is atomic: deletions credit the counters on a pool thread while
+// the UI reads them, and the scan thread reads the thresholds while the
+// preferences window writes them.
+class TWStoreObject
+{
+public:
+    // Number of file-type counters; content types 0..6.
+    static constexpr int kCounterCount = 7;
+    // The user-defaults key of the archived record.
+    static constexpr const char *kDefaultsKey = "DeleteData";
+
+    TWStoreObject() = default;
+    TWStoreObject(const TWStoreObject &) = delete;
+    TWStoreObject &operator=(const TWStoreObject &) = delete;
+
+    qint64 pictrue() const { return m_pictrue.load(); }
+    void setPictrue(qint64 bytes) { m_pictrue.store(bytes); }
+    qint64 movie() const { return m_movie.load(); }
+    void setMovie(qint64 bytes) { m_movie.store(bytes); }
+    qint64 audio() const { return m_audio.load(); }
+    void setAudio(qint64 bytes) { m_audio.store(bytes); }
+    qint64 arhive() const { return m_arhive.load(); }
+    void setArhive(qint64 bytes) { m_arhive.store(bytes); }
+    qint64 folder() const { return m_folder.load(); }
+    void setFolder(qint64 bytes) { m_folder.store(bytes); }
+    qint64 pdf() const { return m_pdf.load(); }
+    void setPdf(qint64 bytes) { m_pdf.store(bytes); }
+    qint64 others() const { return m_others.load(); }
+    void setOthers(qint64 bytes) { m_others.store(bytes); }
+
+    bool autoScan() const { return m_autoScan.load(); }
+    void setAutoScan(bool on) { m_autoScan.store(on); }
+    qint64 largeMinsizeIndex() const { return m_largeMinsizeIndex.load(); }
+    void setLargeMinsizeIndex(qint64 index) { m_largeMinsizeIndex.store(index); }
+    qint64 lastAccesedIndex() const { return m_lastAccesedIndex.load(); }
+    void setLastAccesedIndex(qint64 index) { m_lastAccesedIndex.store(index); }
+    qint64 oldFlagIndex() const { return m_oldFlagIndex.load(); }
+    void setOldFlagIndex(qint64 index) { m_oldFlagIndex.store(index); }
+    bool is_hidden_delete_prompt() const { return m_is_hidden_delete_prompt.load(); }
+    void setIs_hidden_delete_prompt(bool hidden) { m_is_hidden_delete_prompt.store(hidden); }
+    qint64 smallerMaxIndex() const { return m_smallerMaxIndex.load(); }
+    void setSmallerMaxIndex(qint64 index) { m_smallerMaxIndex.store(index); }
+
+    // Small Files take items below this many bytes.
+    qint64 smallerSize() const;
+    // Large Files take items above this many bytes.
+    qint64 miniSize() const;
+    // Recent: last used within this many days.
+    qint64 inDays() const;
+    // Old Files: created more than this many days ago.
+    qint64 outDays() const;
+    // The seven counters summed, saturating at the 64-bit limit.
+    qint64 altogether() const;
+    // The counters in chart order: pictrue, movie, audio, arhive, pdf, folder,
+    // others (pdf before folder, unlike the storage order).
+    QList<qint64> values() const;
+
+    // Adds freed bytes to the counter of a file type (0..6); smart groups and
+    // other types have no counter and are ignored, as are byte counts below 1.
+    // Saturates instead of overflowing. Safe from any thread.
+    void addDeletedBytes(qint64 cotentType, qint64 bytes);
+
+    // The twelve archived keys; autoScan is not archived.
+    QJsonObject encode() const;
+    // nullptr when the value is not a JSON object. A missing or mistyped key
+    // reads as 0 or false, not as the field's default; autoScan is always true.
+    static std::shared_ptr<TWStoreObject> decode(const QJsonValue &archive);
+
+    // The shared record, made once with the defaults on first request.
+    static std::shared_ptr<TWStoreObject> store();
+    static std::shared_ptr<TWStoreObject> _store();
+    // Later store() calls answer record; nullptr makes the next store() create
+    // a fresh default record.
+    static void set_store(std::shared_ptr<TWStoreObject> record);
+
+    // Puts the shared record under "DeleteData" and writes the defaults file.
+    // Returns synchronize()'s result.
+    static bool storeTo(TWUserDefaults &defaults, QString *error = nullptr);
+    // Replaces the shared record with the one under "DeleteData" when that
+    // decodes; otherwise leaves the shared record alone and returns false.
+    static bool readFrom(TWUserDefaults &defaults);
+
+private:
+    std::atomic<qint64> *counterFor(qint64 cotentType);
+
+    std::atomic<qint64> m_pictrue{0};
+    std::atomic<qint64> m_movie{0};
+    std::atomic<qint64> m_audio{0};
+    std::atomic<qint64> m_arhive{0};
+    std::atomic<qint64> m_folder{0};
+    std::atomic<qint64> m_pdf{0};
+    std::atomic<qint64> m_others{0};
+    std::atomic<bool> m_autoScan{true};
+    std::atomic<qint64> m_largeMinsizeIndex{1};
+    std::atomic<qint64> m_lastAccesedIndex{1};
+    std::atomic<qint64> m_oldFlagIndex{0};
+    std::atomic<bool> m_is_hidden_delete_prompt{false};
+    std::atomic<qint64> m_smallerMaxIndex{0};
+};
