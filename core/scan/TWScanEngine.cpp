@@ -44,7 +44,12 @@ bool TWScanEngine::scanFor(const QByteArray &root, double &total, double interna
 
     const ItemStatus status = ItemStatus::at(AT_FDCWD, m_path.c_str());
     Outcome outcome = Outcome::Done;
-    if (!status.isFolder()) {
+    if (!status.ok()) {
+        // A root that is not there is an error, never a phantom item of size 0.
+        m_error = FileOpResult::failure(status.error, QByteArray::fromStdString(m_path),
+                                        TWMultilingualManager::LocalizedString("Could not read"));
+        outcome = Outcome::Failed;
+    } else if (!status.isFolder()) {
         total += internal;
         report(status, false, false, 0);
     } else if (isSkippedFolder()) {

@@ -25,8 +25,8 @@ public:
 
     // Walks root with the given share of progress, added to total. Returns true
     // when the walk ended without error, also when it ended early because
-    // isStop was raised; false when a folder could not be listed, and then the
-    // error names it. Items reported before an error stay reported.
+    // isStop was raised; false when the root is missing or a folder could not
+    // be listed, and then the error names it. Items reported before an error stay reported.
     bool scanFor(const QByteArray &root, double &total, double internal, const std::atomic<bool> &isStop,
                  FileOpResult *error = nullptr);
 
