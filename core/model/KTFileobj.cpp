@@ -1,5 +1,7 @@
 #include "KTFileobj.h"
 
+#include "TWTextFormat.h"
+
 #include <QFile>
 
 KTFileobj::KTFileobj()
@@ -16,6 +18,26 @@ QString KTFileobj::displayName() const
 QString KTFileobj::displayPath() const
 {
     return QFile::decodeName(m_filePath);
+}
+
+QString KTFileobj::info() const
+{
+    return TWTextFormat::fileInfoLine(m_fileSize, m_createTime);
+}
+
+QString KTFileobj::info(const QString &languageFlag) const
+{
+    return TWTextFormat::fileInfoLine(m_fileSize, m_createTime, languageFlag);
+}
+
+QString KTFileobj::infoSpecail() const
+{
+    return TWTextFormat::fileInfoLine(m_fileSize, m_lassAccessTime);
+}
+
+QString KTFileobj::infoSpecail(const QString &languageFlag) const
+{
+    return TWTextFormat::fileInfoLine(m_fileSize, m_lassAccessTime, languageFlag);
 }
 
 void KTFileobj::addChilren(const KTFileobjPtr &child)

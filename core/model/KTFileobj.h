@@ -31,6 +31,13 @@ public:
     // For display only: the bytes decoded the way the file system names them.
     QString displayName() const;
     QString displayPath() const;
+    // The line under the name in the file list: size and creation date
+    // (info), or size and last-use date (infoSpecail, for Recent). The
+    // overloads take the language flag instead of looking it up.
+    QString info() const;
+    QString info(const QString &languageFlag) const;
+    QString infoSpecail() const;
+    QString infoSpecail(const QString &languageFlag) const;
 
     const QDateTime &createTime() const { return m_createTime; }
     void setCreateTime(const QDateTime &when) { m_createTime = when; }

@@ -1,0 +1,286 @@
+#include "TWUserDefaults.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <thread>
+#include <vector>
+
+using namespace TestSupport;
+
+class tst_UserDefaults : public QObject
+{
+    Q_OBJECT
+
+private:
+    static mode_t modeOf(const QString &path)
+    {
+        struct stat sb;
+        return ::stat(QFile::encodeName(path).constData(), &sb) == 0 ? (sb.st_mode & 07777) : 0;
+    }
+
+    static bool writeBytes(const QString &path, const QByteArray &bytes)
+    {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    }
+
+private slots:
+    void missingFileStartsEmpty()
+    {
+        QTemporaryDir dir;
+        TWUserDefaults defaults(dir.filePath("none/defaults.json"));
+        QVERIFY(defaults.keys().isEmpty());
+        QVERIFY(defaults.value("DeleteData").isUndefined());
+        QCOMPARE(defaults.integerForKey("CallCount"), 0);
+        QVERIFY(!QFileInfo::exists(dir.filePath("none")));
+    }
+
+    void roundTripCreatesPrivateFolderAndFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("a/b/tarnwick/defaults.json");
+        const qint64 big = (qint64(1) << 62) + 3; // beyond a double's 53 bits
+        {
+            TWUserDefaults defaults(path);
+            defaults.setValue("total_saved_space", big);
+            defaults.setValue("StoreVer", "1.2");
+            defaults.setValue("flag", true);
+            defaults.setValue("bd_file:///x", QString::fromLatin1(QByteArray("\x00\xff", 2).toBase64()));
+            defaults.setValue("DeleteData", QJsonObject{{"pictrue", 5}});
+            defaults.setValue("gone", 1);
+            defaults.removeValue("gone");
+            defaults.setValue("alsoGone", 1);
+            defaults.setValue("alsoGone", QJsonValue(QJsonValue::Undefined));
+            QString error;
+            QVERIFY2(defaults.synchronize(&error), qPrintable(error));
+        }
+        QCOMPARE(modeOf(path), mode_t(0600));
+        QCOMPARE(modeOf(dir.filePath("a")), mode_t(0700));
+        QCOMPARE(modeOf(dir.filePath("a/b/tarnwick")), mode_t(0700));
+
+        TWUserDefaults reread(path);
+        QStringList keys = reread.keys();
+        keys.sort();
+        QCOMPARE(keys, QStringList({"DeleteData", "StoreVer", "bd_file:///x", "flag", "total_saved_space"}));
+        QCOMPARE(reread.integerForKey("total_saved_space"), big);
+        QCOMPARE(reread.value("StoreVer").toString(), QString("1.2"));
+        QCOMPARE(reread.value("flag").toBool(), true);
+        QCOMPARE(QByteArray::fromBase64(reread.value("bd_file:///x").toString().toLatin1()), QByteArray("\x00\xff", 2));
+        QCOMPARE(reread.value("DeleteData").toObject().value("pictrue").toInteger(), 5);
+        QVERIFY(reread.brokenFileMovedTo().isEmpty());
+    }
+
+    void existingFileKeepsItsPermissionsPrivate()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("defaults.json");
+        QVERIFY(writeBytes(path, "{\"k\": 1}"));
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+        TWUserDefaults defaults(path);
+        QCOMPARE(defaults.integerForKey("k"), 1);
+        defaults.setValue("k", 2);
+        QVERIFY(defaults.synchronize());
+        QCOMPARE(modeOf(path), mode_t(0600));
+        QCOMPARE(TWUserDefaults(path).integerForKey("k"), 2);
+    }
+
+    void integerForKey_data()
+    {
+        QTest::addColumn<QJsonValue>("stored");
+        QTest::addColumn<qint64>("expected");
+        QTest::newRow("integer") << QJsonValue(42) << qint64(42);
+        QTest::newRow("negative") << QJsonValue(-7) << qint64(-7);
+        QTest::newRow("64-bit") << QJsonValue(std::numeric_limits<qint64>::max()) << std::numeric_limits<qint64>::max();
+        QTest::newRow("fraction cut toward zero") << QJsonValue(1.9) << qint64(1);
+        QTest::newRow("negative fraction") << QJsonValue(-1.9) << qint64(-1);
+        QTest::newRow("too large saturates") << QJsonValue(1e30) << std::numeric_limits<qint64>::max();
+        QTest::newRow("too small saturates") << QJsonValue(-1e30) << std::numeric_limits<qint64>::min();
+        QTest::newRow("string is not a number") << QJsonValue("42") << qint64(0);
+        QTest::newRow("bool is not a number") << QJsonValue(true) << qint64(0);
+        QTest::newRow("null") << QJsonValue(QJsonValue::Null) << qint64(0);
+        QTest::newRow("object") << QJsonValue(QJsonObject{{"a", 1}}) << qint64(0);
+    }
+
+    void integerForKey()
+    {
+        QFETCH(QJsonValue, stored);
+        QFETCH(qint64, expected);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("defaults.json");
+        TWUserDefaults defaults(path);
+        defaults.setValue("n", stored);
+        QCOMPARE(defaults.integerForKey("n"), expected);
+        // And the same after a trip through the file.
+        QVERIFY(defaults.synchronize());
+        QCOMPARE(TWUserDefaults(path).integerForKey("n"), expected);
+    }
+
+    void brokenFileIsMovedAside_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("truncated") << QByteArray("{\"DeleteData\": {\"pictrue\": 1");
+        QTest::newRow("array") << QByteArray("[1, 2]");
+        QTest::newRow("number") << QByteArray("12");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("binary") << QByteArray("\x00\x01\xfe\xff{}", 6);
+    }
+
+    void brokenFileIsMovedAside()
+    {
+        QFETCH(QByteArray, content);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("defaults.json");
+        QVERIFY(writeBytes(path, content));
+
+        TWUserDefaults defaults(path);
+        QVERIFY(defaults.keys().isEmpty());
+        const QString movedTo = defaults.brokenFileMovedTo();
+        QVERIFY(QRegularExpression("^defaults\\.json\\.broken-\\d{8}T\\d{6}$")
+                    .match(QFileInfo(movedTo).fileName())
+                    .hasMatch());
+        QCOMPARE(QFileInfo(movedTo).absolutePath(), QFileInfo(path).absolutePath());
+        QCOMPARE(readFile(QFile::encodeName(movedTo)), content);
+        QVERIFY(!QFileInfo::exists(path));
+
+        defaults.setValue("k", 1);
+        QVERIFY(defaults.synchronize());
+        QCOMPARE(TWUserDefaults(path).integerForKey("k"), 1);
+        QCOMPARE(readFile(QFile::encodeName(movedTo)), content);
+    }
+
+    void brokenFileNeverReplacesAnEarlierOne()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("defaults.json");
+        // Earlier broken copies under every name the next seconds could give.
+        const QDateTime now = QDateTime::currentDateTime();
+        QStringList earlier;
+        for (int s = -1; s <= 5; ++s) {
+            const QString name = path + ".broken-" + now.addSecs(s).toString("yyyyMMddTHHmmss");
+            QVERIFY(writeBytes(name, "earlier " + QByteArray::number(s)));
+            earlier << name;
+        }
+        QVERIFY(writeBytes(path, "not json"));
+
+        TWUserDefaults defaults(path);
+        QVERIFY(!defaults.brokenFileMovedTo().isEmpty());
+        QVERIFY(!earlier.contains(defaults.brokenFileMovedTo()));
+        QCOMPARE(readFile(QFile::encodeName(defaults.brokenFileMovedTo())), QByteArray("not json"));
+        for (int s = -1; s <= 5; ++s)
+            QCOMPARE(readFile(QFile::encodeName(earlier.at(s + 1))), "earlier " + QByteArray::number(s));
+    }
+
+    void folderInPlaceOfTheFileIsKept()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("defaults.json");
+        QVERIFY(QDir().mkpath(path));
+        QVERIFY(writeBytes(path + "/inside", "keep"));
+        TWUserDefaults defaults(path);
+        defaults.setValue("k", 1);
+        QString error;
+        QVERIFY(!defaults.synchronize(&error));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(readFile(QFile::encodeName(path + "/inside")), QByteArray("keep"));
+    }
+
+    void unreadableFileIsNeverOverwritten()
+    {
+        QTemporaryDir dir;
+        const QByteArray folder = QFile::encodeName(dir.path()) + "/cfg";
+        const QByteArray path = folder + "/defaults.json";
+        // The folder is the user's own and writable, so only the file's
+        // permissions stand between the store and an overwrite.
+        QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                      | QFile::ReadOther | QFile::ExeOther));
+        QVERIFY(makeDir(folder));
+        const QByteArray content = "{\"DeleteData\": {\"pictrue\": 123}}";
+        QVERIFY(writeBytes(QFile::decodeName(path), content));
+        QCOMPARE(::chmod(path.constData(), 0200), 0); // write-only: cannot be read
+        if (::geteuid() == 0)
+            chownTree(folder, kNobody);
+
+        const int result = runUnprivileged([&] {
+            if (::access(path.constData(), R_OK) == 0)
+                return 3; // permissions do not hold here: cannot stage
+            TWUserDefaults defaults(QFile::decodeName(path));
+            if (!defaults.keys().isEmpty())
+                return 10;
+            defaults.setValue("DeleteData", QJsonObject{{"pictrue", 0}});
+            QString error;
+            if (defaults.synchronize(&error))
+                return 11;
+            if (error.isEmpty())
+                return 12;
+            if (!defaults.brokenFileMovedTo().isEmpty())
+                return 13;
+            return 0;
+        });
+        if (result == 250 || result == 3)
+            QSKIP("cannot drop privileges to stage an unreadable file");
+        QCOMPARE(result, 0);
+        QCOMPARE(readFile(path), content);
+        QCOMPARE(TestSupport::exists(folder + "/defaults.json"), true);
+        QCOMPARE(QDir(QFile::decodeName(folder)).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    }
+
+    void standardUserDefaultsFollowsConfigHome()
+    {
+        QTemporaryDir dir;
+        const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path()));
+        TWUserDefaults::resetStandardUserDefaultsForTesting();
+        TWUserDefaults &first = TWUserDefaults::standardUserDefaults();
+        QCOMPARE(first.filePath(), dir.path() + "/tarnwick/defaults.json");
+        QCOMPARE(&TWUserDefaults::standardUserDefaults(), &first);
+
+        first.setValue("CallCount", 4);
+        QVERIFY(first.synchronize());
+        QTemporaryDir other;
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(other.path()));
+        TWUserDefaults::resetStandardUserDefaultsForTesting();
+        TWUserDefaults &second = TWUserDefaults::standardUserDefaults();
+        QCOMPARE(second.filePath(), other.path() + "/tarnwick/defaults.json");
+        QCOMPARE(second.integerForKey("CallCount"), 0);
+        QCOMPARE(first.integerForKey("CallCount"), 4); // the old one is still usable
+
+        if (saved.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", saved);
+        TWUserDefaults::resetStandardUserDefaultsForTesting();
+    }
+
+    void concurrentWritersAllLand()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("defaults.json");
+        TWUserDefaults defaults(path);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t) {
+            threads.emplace_back([&defaults, t] {
+                for (int i = 0; i < 200; ++i) {
+                    defaults.setValue(QStringLiteral("k%1_%2").arg(t).arg(i), i);
+                    if (i % 50 == 0)
+                        defaults.synchronize();
+                }
+            });
+        }
+        for (auto &thread : threads)
+            thread.join();
+        QVERIFY(defaults.synchronize());
+        QCOMPARE(TWUserDefaults(path).keys().size(), 800);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_UserDefaults)
+#include "tst_userdefaults.moc"
