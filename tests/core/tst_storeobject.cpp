@@ -1,0 +1,310 @@
+#include "TWStoreObject.h"
+#include "TWUserDefaults.h"
+
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <latch>
+#include <limits>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace {
+constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+}
+
+class tst_StoreObject : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { TWStoreObject::set_store(nullptr); }
+    void cleanupTestCase() { TWStoreObject::set_store(nullptr); }
+
+    void freshInstall()
+    {
+        const TWStoreObject record;
+        QCOMPARE(record.miniSize(), 20'000'000);
+        QCOMPARE(record.smallerSize(), 5'000);
+        QCOMPARE(record.inDays(), 90);
+        QCOMPARE(record.outDays(), 360);
+        QCOMPARE(record.altogether(), 0);
+        QCOMPARE(record.values(), QList<qint64>(7, 0));
+        QCOMPARE(record.autoScan(), true);
+        QCOMPARE(record.is_hidden_delete_prompt(), false);
+        QCOMPARE(record.largeMinsizeIndex(), 1);
+        QCOMPARE(record.lastAccesedIndex(), 1);
+        QCOMPARE(record.oldFlagIndex(), 0);
+        QCOMPARE(record.smallerMaxIndex(), 0);
+    }
+
+    void derivedThresholds_data()
+    {
+        QTest::addColumn<QString>("property");
+        QTest::addColumn<qint64>("index");
+        QTest::addColumn<qint64>("expected");
+        const qint64 smaller[][2] = {{0, 5'000}, {1, 20'000}, {2, 50'000}, {3, 100'000}, {7, 5'000}, {-1, 5'000}};
+        for (const auto &row : smaller)
+            QTest::addRow("smallerSize %lld", row[0]) << "smallerSize" << row[0] << row[1];
+        const qint64 mini[][2] = {{0, 5'000'000}, {1, 20'000'000}, {2, 50'000'000}, {3, 100'000'000}, {4, 5'000'000}, {-2, 5'000'000}};
+        for (const auto &row : mini)
+            QTest::addRow("miniSize %lld", row[0]) << "miniSize" << row[0] << row[1];
+        const qint64 in[][2] = {{0, 180}, {1, 90}, {2, 30}, {5, 30}, {-1, 30}};
+        for (const auto &row : in)
+            QTest::addRow("inDays %lld", row[0]) << "inDays" << row[0] << row[1];
+        const qint64 out[][2] = {{0, 360}, {1, 720}, {2, 1080}, {9, 1080}, {-1, 1080}};
+        for (const auto &row : out)
+            QTest::addRow("outDays %lld", row[0]) << "outDays" << row[0] << row[1];
+    }
+
+    void derivedThresholds()
+    {
+        QFETCH(QString, property);
+        QFETCH(qint64, index);
+        QFETCH(qint64, expected);
+        TWStoreObject record;
+        qint64 actual = -1;
+        if (property == "smallerSize") {
+            record.setSmallerMaxIndex(index);
+            actual = record.smallerSize();
+        } else if (property == "miniSize") {
+            record.setLargeMinsizeIndex(index);
+            actual = record.miniSize();
+        } else if (property == "inDays") {
+            record.setLastAccesedIndex(index);
+            actual = record.inDays();
+        } else {
+            record.setOldFlagIndex(index);
+            actual = record.outDays();
+        }
+        QCOMPARE(actual, expected);
+    }
+
+    void valuesPutPdfBeforeFolder()
+    {
+        TWStoreObject record;
+        record.setPictrue(1);
+        record.setMovie(2);
+        record.setAudio(3);
+        record.setArhive(4);
+        record.setFolder(10);
+        record.setPdf(20);
+        record.setOthers(7);
+        QCOMPARE(record.values(), QList<qint64>({1, 2, 3, 4, 20, 10, 7}));
+        QCOMPARE(record.altogether(), 47);
+    }
+
+    void addDeletedBytes_data()
+    {
+        QTest::addColumn<qint64>("cotentType");
+        QTest::addColumn<qint64>("start");
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<QList<qint64>>("values"); // chart order
+
+        QTest::newRow("images") << qint64(0) << qint64(0) << qint64(1500) << QList<qint64>{1500, 0, 0, 0, 0, 0, 0};
+        QTest::newRow("movies") << qint64(1) << qint64(0) << qint64(1500) << QList<qint64>{0, 1500, 0, 0, 0, 0, 0};
+        QTest::newRow("music") << qint64(2) << qint64(0) << qint64(1500) << QList<qint64>{0, 0, 1500, 0, 0, 0, 0};
+        QTest::newRow("archives") << qint64(3) << qint64(0) << qint64(1500) << QList<qint64>{0, 0, 0, 1500, 0, 0, 0};
+        QTest::newRow("folders") << qint64(4) << qint64(0) << qint64(1500) << QList<qint64>{0, 0, 0, 0, 0, 1500, 0};
+        QTest::newRow("pdf") << qint64(5) << qint64(0) << qint64(1500) << QList<qint64>{0, 0, 0, 0, 1500, 0, 0};
+        QTest::newRow("other") << qint64(6) << qint64(0) << qint64(1500) << QList<qint64>{0, 0, 0, 0, 0, 0, 1500};
+        QTest::newRow("adds to what is there") << qint64(4) << qint64(100) << qint64(1500) << QList<qint64>{100, 100, 100, 100, 100, 1600, 100};
+        QTest::newRow("recent: no counter") << qint64(7) << qint64(0) << qint64(1500) << QList<qint64>(7, 0);
+        QTest::newRow("large files: no counter") << qint64(9) << qint64(0) << qint64(1500) << QList<qint64>(7, 0);
+        QTest::newRow("small files: no counter") << qint64(11) << qint64(0) << qint64(1500) << QList<qint64>(7, 0);
+        QTest::newRow("negative type") << qint64(-1) << qint64(0) << qint64(1500) << QList<qint64>(7, 0);
+        QTest::newRow("zero bytes") << qint64(4) << qint64(0) << qint64(0) << QList<qint64>(7, 0);
+        QTest::newRow("negative bytes ignored") << qint64(4) << qint64(10) << qint64(-5) << QList<qint64>(7, 10);
+        QTest::newRow("saturates at the limit") << qint64(4) << kMax - 10 << qint64(100)
+                                                << QList<qint64>{kMax - 10, kMax - 10, kMax - 10, kMax - 10, kMax - 10, kMax, kMax - 10};
+    }
+
+    void addDeletedBytes()
+    {
+        QFETCH(qint64, cotentType);
+        QFETCH(qint64, start);
+        QFETCH(qint64, bytes);
+        QFETCH(QList<qint64>, values);
+        TWStoreObject record;
+        record.setPictrue(start);
+        record.setMovie(start);
+        record.setAudio(start);
+        record.setArhive(start);
+        record.setFolder(start);
+        record.setPdf(start);
+        record.setOthers(start);
+        record.addDeletedBytes(cotentType, bytes);
+        QCOMPARE(record.values(), values);
+    }
+
+    void altogetherSaturates()
+    {
+        TWStoreObject record;
+        record.setPictrue(kMax);
+        record.setOthers(kMax);
+        QCOMPARE(record.altogether(), kMax);
+    }
+
+    void concurrentCreditsAllCount()
+    {
+        TWStoreObject record;
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t)
+            threads.emplace_back([&record] {
+                for (int i = 0; i < 20'000; ++i)
+                    record.addDeletedBytes(4, 3);
+            });
+        for (auto &thread : threads)
+            thread.join();
+        QCOMPARE(record.folder(), 4 * 20'000 * 3);
+    }
+
+    void encodeWritesTheTwelveKeys()
+    {
+        TWStoreObject record;
+        QStringList keys = record.encode().keys();
+        keys.sort();
+        QStringList expected{"pictrue", "movie", "audio", "arhive", "folder", "pdf", "others", "largeMinsizeIndex",
+                             "lastAccesedIndex", "is_hidden_delete_prompt", "oldFlagIndex", "smallerMaxIndex"};
+        expected.sort();
+        QCOMPARE(keys, expected);
+        QVERIFY(record.encode().value("is_hidden_delete_prompt").isBool());
+    }
+
+    void roundTripKeepsAllButAutoScan()
+    {
+        TWStoreObject record;
+        record.setPictrue(11);
+        record.setMovie(12);
+        record.setAudio(13);
+        record.setArhive(14);
+        record.setFolder(15);
+        record.setPdf(16);
+        record.setOthers((qint64(1) << 60) + 1);
+        record.setAutoScan(false);
+        record.setLargeMinsizeIndex(3);
+        record.setLastAccesedIndex(0);
+        record.setOldFlagIndex(2);
+        record.setIs_hidden_delete_prompt(true);
+        record.setSmallerMaxIndex(2);
+
+        const auto back = TWStoreObject::decode(record.encode());
+        QVERIFY(back);
+        QCOMPARE(back->values(), record.values());
+        QCOMPARE(back->autoScan(), true);
+        QCOMPARE(back->largeMinsizeIndex(), 3);
+        QCOMPARE(back->lastAccesedIndex(), 0);
+        QCOMPARE(back->oldFlagIndex(), 2);
+        QCOMPARE(back->is_hidden_delete_prompt(), true);
+        QCOMPARE(back->smallerMaxIndex(), 2);
+    }
+
+    void decodeMissingOrMistypedKeysReadZero()
+    {
+        auto record = TWStoreObject::decode(QJsonObject{{"pictrue", 9}, {"movie", "12"}, {"is_hidden_delete_prompt", 1}});
+        QVERIFY(record);
+        QCOMPARE(record->values(), QList<qint64>({9, 0, 0, 0, 0, 0, 0}));
+        QCOMPARE(record->largeMinsizeIndex(), 0);
+        QCOMPARE(record->miniSize(), 5'000'000);
+        QCOMPARE(record->lastAccesedIndex(), 0);
+        QCOMPARE(record->inDays(), 180);
+        QCOMPARE(record->outDays(), 360);
+        QCOMPARE(record->smallerSize(), 5'000);
+        QCOMPARE(record->is_hidden_delete_prompt(), true);
+        QCOMPARE(record->autoScan(), true);
+    }
+
+    void decodeRejectsNonObjects_data()
+    {
+        QTest::addColumn<QJsonValue>("archive");
+        QTest::newRow("undefined") << QJsonValue(QJsonValue::Undefined);
+        QTest::newRow("null") << QJsonValue(QJsonValue::Null);
+        QTest::newRow("string") << QJsonValue("YnBsaXN0MDA=");
+        QTest::newRow("number") << QJsonValue(3);
+        QTest::newRow("array") << QJsonValue(QJsonArray{1, 2});
+    }
+
+    void decodeRejectsNonObjects()
+    {
+        QFETCH(QJsonValue, archive);
+        QVERIFY(!TWStoreObject::decode(archive));
+    }
+
+    void storeAndReadThroughTheDefaultsFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("tarnwick/defaults.json");
+        auto record = TWStoreObject::store();
+        record->addDeletedBytes(0, (qint64(1) << 62) + 5);
+        record->setOldFlagIndex(1);
+        record->setAutoScan(false);
+        {
+            TWUserDefaults defaults(path);
+            QString error;
+            QVERIFY2(TWStoreObject::storeTo(defaults, &error), qPrintable(error));
+        }
+        TWStoreObject::set_store(nullptr);
+        TWUserDefaults reread(path);
+        QVERIFY(TWStoreObject::readFrom(reread));
+        const auto restored = TWStoreObject::store();
+        QVERIFY(restored != record);
+        QCOMPARE(restored->pictrue(), (qint64(1) << 62) + 5);
+        QCOMPARE(restored->outDays(), 720);
+        QCOMPARE(restored->autoScan(), true);
+    }
+
+    void readFromKeepsTheRecordWithoutAnArchive_data()
+    {
+        QTest::addColumn<QJsonValue>("stored");
+        QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined);
+        QTest::newRow("string") << QJsonValue("not an archive");
+        QTest::newRow("array") << QJsonValue(QJsonArray{});
+    }
+
+    void readFromKeepsTheRecordWithoutAnArchive()
+    {
+        QFETCH(QJsonValue, stored);
+        QTemporaryDir dir;
+        TWUserDefaults defaults(dir.filePath("defaults.json"));
+        defaults.setValue("DeleteData", stored);
+        const auto before = TWStoreObject::store();
+        before->setPdf(77);
+        QVERIFY(!TWStoreObject::readFrom(defaults));
+        QCOMPARE(TWStoreObject::store(), before);
+        QCOMPARE(TWStoreObject::store()->pdf(), 77);
+    }
+
+    void setStoreReplacesTheSharedRecord()
+    {
+        const auto first = TWStoreObject::store();
+        QCOMPARE(TWStoreObject::_store(), first);
+        auto replacement = std::make_shared<TWStoreObject>();
+        TWStoreObject::set_store(replacement);
+        QCOMPARE(TWStoreObject::store(), replacement);
+        QCOMPARE(TWStoreObject::_store(), replacement);
+        QVERIFY(first); // a holder keeps the old record alive
+    }
+
+    void concurrentFirstRequestsGiveOneInstance()
+    {
+        constexpr int kThreads = 16;
+        std::vector<TWStoreObject *> seen(kThreads, nullptr);
+        std::latch start(kThreads);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&, t] {
+                start.arrive_and_wait();
+                seen[t] = TWStoreObject::store().get();
+            });
+        for (auto &thread : threads)
+            thread.join();
+        const std::set<TWStoreObject *> distinct(seen.begin(), seen.end());
+        QCOMPARE(distinct.size(), std::size_t(1));
+        QCOMPARE(*distinct.begin(), TWStoreObject::store().get());
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_StoreObject)
+#include "tst_storeobject.moc"
