@@ -1,0 +1,211 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN" sourcelanguage="en">
+<context>
+    <name>Tarnwick</name>
+    <message>
+        <source>Lflag</source>
+        <translation>zh</translation>
+    </message>
+    <message>
+        <source>Tarnwick</source>
+        <translation>Tarnwick</translation>
+    </message>
+    <message>
+        <source>Scan</source>
+        <translation>扫描</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Choose</source>
+        <translation>选择</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>好</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
+    <message>
+        <source>Scan Results</source>
+        <translation>扫描结果</translation>
+    </message>
+    <message>
+        <source>Free up space in your Downloads folder.</source>
+        <translation>释放“下载”文件夹占用的空间。</translation>
+    </message>
+    <message>
+        <source>Downloads</source>
+        <translation>下载</translation>
+    </message>
+    <message>
+        <source>Images</source>
+        <translation>图片</translation>
+    </message>
+    <message>
+        <source>Movies</source>
+        <translation>视频</translation>
+    </message>
+    <message>
+        <source>Music</source>
+        <translation>音乐</translation>
+    </message>
+    <message>
+        <source>Archives</source>
+        <translation>压缩文件</translation>
+    </message>
+    <message>
+        <source>Folders</source>
+        <translation>文件夹</translation>
+    </message>
+    <message>
+        <source>PDF Documents</source>
+        <translation>PDF 文档</translation>
+    </message>
+    <message>
+        <source>Other</source>
+        <translation>其他</translation>
+    </message>
+    <message>
+        <source>Recent</source>
+        <translation>最近使用</translation>
+    </message>
+    <message>
+        <source>Old Files</source>
+        <translation>旧文件</translation>
+    </message>
+    <message>
+        <source>Large Files</source>
+        <translation>大文件</translation>
+    </message>
+    <message>
+        <source>Empty Folders</source>
+        <translation>空文件夹</translation>
+    </message>
+    <message>
+        <source>Small Files</source>
+        <translation>小文件</translation>
+    </message>
+    <message>
+        <source>Pictures</source>
+        <translation>图片</translation>
+    </message>
+    <message>
+        <source>Audio</source>
+        <translation>音频</translation>
+    </message>
+    <message>
+        <source>PDF</source>
+        <translation>PDF</translation>
+    </message>
+    <message>
+        <source>Others</source>
+        <translation>其他</translation>
+    </message>
+    <message>
+        <source>Bytes</source>
+        <translation>字节</translation>
+    </message>
+    <message>
+        <source>Zero bytes</source>
+        <translation>0 字节</translation>
+    </message>
+    <message>
+        <source>item</source>
+        <translation>项</translation>
+    </message>
+    <message>
+        <source>items</source>
+        <translation>项</translation>
+    </message>
+    <message>
+        <source>No Items</source>
+        <translation>没有项目</translation>
+    </message>
+    <message>
+        <source>Scanning other folders now.</source>
+        <translation>正在扫描其他文件夹。</translation>
+    </message>
+    <message>
+        <source>Please try again later.</source>
+        <translation>请稍后再试。</translation>
+    </message>
+    <message>
+        <source>No selected files to delete.</source>
+        <translation>没有选中要删除的文件。</translation>
+    </message>
+    <message>
+        <source>Are you sure to delete the selected files?</source>
+        <translation>确定要删除所选文件吗？</translation>
+    </message>
+    <message>
+        <source>The files will be deleted immediately, freeing %1 of storage. You can’t undo this action.</source>
+        <translation>这些文件将被立即删除，释放 %1 的存储空间。此操作无法撤销。</translation>
+    </message>
+    <message>
+        <source>The files will be deleted immediately, freeing %1 of storage. You can't undo this action.</source>
+        <translation>这些文件将被立即删除，释放 %1 的存储空间。此操作无法撤销。</translation>
+    </message>
+    <message>
+        <source>The operation failed because no item was selected.</source>
+        <translation>操作失败，因为没有选中任何项目。</translation>
+    </message>
+    <message>
+        <source>Scanning progress: %1%</source>
+        <translation>扫描进度：%1%</translation>
+    </message>
+    <message>
+        <source>Could not list</source>
+        <translation>无法读取文件夹内容</translation>
+    </message>
+    <message>
+        <source>Could not remove</source>
+        <translation>无法删除</translation>
+    </message>
+    <message>
+        <source>Could not move</source>
+        <translation>无法移动</translation>
+    </message>
+    <message>
+        <source>Moved, but the original could not be removed completely: %1</source>
+        <translation>已移动，但未能完全删除原项目：%1</translation>
+    </message>
+    <message>
+        <source>Allow Access</source>
+        <translation>允许访问</translation>
+    </message>
+    <message>
+        <source>%1 needs to access this path to continue. Click Allow to continue.</source>
+        <translation>%1 需要访问此路径才能继续。请点击“允许”继续。</translation>
+    </message>
+    <message>
+        <source>Allow</source>
+        <translation>允许</translation>
+    </message>
+    <message>
+        <source>For Tarnwick to function correctly, you need to allow access to your 'Downloads' folder.</source>
+        <translation>为了让 Tarnwick 正常工作，您需要允许它访问您的“下载”文件夹。</translation>
+    </message>
+    <message>
+        <source>Choose Downloads Folder</source>
+        <translation>选择“下载”文件夹</translation>
+    </message>
+</context>
+</TS>
