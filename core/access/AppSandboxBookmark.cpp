@@ -1,0 +1,81 @@
+#include "AppSandboxBookmark.h"
+
+#include "AppSandboxFileURL.h"
+#include "ItemStatus.h"
+
+#include <QJsonObject>
+
+#include <cstdlib>
+
+namespace {
+
+// A path that realpath gives back unchanged has no link in any component.
+bool isRealPath(const QByteArray &path)
+{
+    char *resolved = ::realpath(path.constData(), nullptr);
+    if (!resolved)
+        return false;
+    const bool same = path == QByteArray(resolved);
+    std::free(resolved);
+    return same;
+}
+
+} // namespace
+
+std::optional<AppSandboxBookmark> AppSandboxBookmark::create(const QByteArray &path)
+{
+    if (!path.startsWith('/') || !isRealPath(path))
+        return std::nullopt;
+    const ItemStatus status = ItemStatus::ofPath(path);
+    if (!status.ok() || status.isSymlink())
+        return std::nullopt;
+    AppSandboxBookmark bookmark;
+    bookmark.m_path = path;
+    bookmark.m_device = status.device;
+    bookmark.m_inode = status.inode;
+    bookmark.m_folder = status.isFolder();
+    return bookmark;
+}
+
+std::optional<AppSandboxBookmark> AppSandboxBookmark::fromJson(const QJsonValue &value)
+{
+    if (!value.isObject())
+        return std::nullopt;
+    const QJsonObject object = value.toObject();
+    bool deviceOk = false;
+    bool inodeOk = false;
+    AppSandboxBookmark bookmark;
+    bookmark.m_path = AppSandboxFileURL::pathOf(QUrl(object.value(QLatin1String("url")).toString(), QUrl::StrictMode));
+    bookmark.m_device = object.value(QLatin1String("device")).toString().toULongLong(&deviceOk);
+    bookmark.m_inode = object.value(QLatin1String("inode")).toString().toULongLong(&inodeOk);
+    bookmark.m_folder = object.value(QLatin1String("folder")).toBool();
+    if (bookmark.m_path.isEmpty() || !deviceOk || !inodeOk)
+        return std::nullopt;
+    return bookmark;
+}
+
+QJsonValue AppSandboxBookmark::toJson() const
+{
+    QJsonObject object;
+    object.insert(QLatin1String("url"), AppSandboxFileURL::fromPath(m_path, m_folder).toString(QUrl::FullyEncoded));
+    object.insert(QLatin1String("device"), QString::number(m_device));
+    object.insert(QLatin1String("inode"), QString::number(m_inode));
+    object.insert(QLatin1String("folder"), m_folder);
+    return object;
+}
+
+std::optional<QByteArray> AppSandboxBookmark::resolve(bool *isStale) const
+{
+    if (isStale)
+        *isStale = false;
+    // A link swapped in anywhere along the path would lead somewhere the user
+    // never chose, so it does not resolve at all rather than resolve stale.
+    if (!isRealPath(m_path))
+        return std::nullopt;
+    const ItemStatus status = ItemStatus::ofPath(m_path);
+    if (!status.ok() || status.isSymlink() || status.isFolder() != m_folder)
+        return std::nullopt;
+    if (isStale)
+        *isStale = status.device != m_device || status.inode != m_inode;
+    return m_path;
+}

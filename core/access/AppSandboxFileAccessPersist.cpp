@@ -1,0 +1,53 @@
+#include "AppSandboxFileAccessPersist.h"
+
+#include "AppSandboxFileURL.h"
+#include "TWUserDefaults.h"
+
+namespace {
+
+QByteArray parentOf(const QByteArray &path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash <= 0 ? QByteArray("/") : path.left(slash);
+}
+
+} // namespace
+
+AppSandboxFileAccessPersist::AppSandboxFileAccessPersist(TWUserDefaults &defaults)
+    : m_defaults(defaults)
+{
+}
+
+QString AppSandboxFileAccessPersist::keyForBookmarkDataForURL(const QUrl &url)
+{
+    return QLatin1String("bd_") + AppSandboxFileURL::absoluteString(url);
+}
+
+std::optional<AppSandboxBookmark> AppSandboxFileAccessPersist::bookmarkDataForURL(const QUrl &url) const
+{
+    QByteArray path = AppSandboxFileURL::pathOf(url);
+    QUrl current = url;
+    while (path.size() >= 2) {
+        if (auto data = AppSandboxBookmark::fromJson(m_defaults.value(keyForBookmarkDataForURL(current))))
+            return data;
+        // Every ancestor is a folder, so its URL ends with "/".
+        path = parentOf(path);
+        current = AppSandboxFileURL::fromPath(path, true);
+    }
+    return std::nullopt;
+}
+
+bool AppSandboxFileAccessPersist::setBookmarkData(const AppSandboxBookmark &data, const QUrl &url)
+{
+    m_defaults.setValue(keyForBookmarkDataForURL(url), data.toJson());
+    return m_defaults.synchronize();
+}
+
+bool AppSandboxFileAccessPersist::removeBookmarkData(const QUrl &url)
+{
+    const QString key = keyForBookmarkDataForURL(url);
+    if (m_defaults.value(key).isUndefined())
+        return true;
+    m_defaults.removeValue(key);
+    return m_defaults.synchronize();
+}
