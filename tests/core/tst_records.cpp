@@ -1,0 +1,133 @@
+#include "KTCategoryObj.h"
+#include "PVFileInfo.h"
+
+#include <QTest>
+
+namespace {
+
+KTFileobjPtr record(const QByteArray &name, qint64 size)
+{
+    KTFileobjPtr f = KTFileobj::create();
+    f->setFileName(name);
+    f->setFilePath("/dl/" + name);
+    f->setFileSize(size);
+    return f;
+}
+
+} // namespace
+
+class TestRecords : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fileRecordStartsReadyForPropagation();
+    void categorySizeCountsListedRecordsOnly();
+    void reSetForgetsHiddenRecordsAndSearch();
+    void oneRecordInSeveralLists();
+    void childrenKnowTheirParent();
+    void displayNameOfUndecodableBytes();
+    void chartNodeDefaults();
+};
+
+void TestRecords::fileRecordStartsReadyForPropagation()
+{
+    const KTFileobjPtr f = KTFileobj::create();
+    QCOMPARE(f->isChecked(), 0);
+    QVERIFY(f->isNeedChangeGroupOrSuperState());
+    QVERIFY(f->isNeedChangeSubGroupsOrChirenState());
+    QVERIFY(!f->superObj());
+    QVERIFY(f->chilren().empty());
+
+    const KTCategoryObj category(QStringLiteral("Images"), QStringLiteral("pictures"));
+    QVERIFY(!category.isNeedChangeGroupOrSuperState());
+    QCOMPARE(category.title(), QStringLiteral("Images"));
+    QCOMPARE(category.attachImage(), QStringLiteral("pictures"));
+    QCOMPARE(category.conf().keyWord(), QString());
+    QVERIFY(!category.conf().keyWord().isNull());
+}
+
+void TestRecords::categorySizeCountsListedRecordsOnly()
+{
+    KTCategoryObj category(QStringLiteral("Other"), QStringLiteral("other"));
+    QCOMPARE(category.size(), 0);
+    category.contents() = {record("a", 100), record("b", 250)};
+    QCOMPARE(category.size(), 350);
+
+    // A search hides b: the category shrinks by b's size, and grows back after.
+    category.tempContents().push_back(category.contents().back());
+    category.contents().pop_back();
+    QCOMPARE(category.size(), 100);
+    category.contents().push_back(category.tempContents().back());
+    category.tempContents().clear();
+    QCOMPARE(category.size(), 350);
+}
+
+void TestRecords::reSetForgetsHiddenRecordsAndSearch()
+{
+    KTCategoryObj category(QStringLiteral("Movies"), QStringLiteral("movies"));
+    category.contents().push_back(record("a", 1));
+    category.tempContents().push_back(record("b", 2));
+    category.conf().setKeyWord(QStringLiteral("b"));
+    category.conf().setSort(1);
+    category.conf().setIsDeleting(true);
+    category.conf().setProgress(0.5f);
+
+    category.reSet();
+    QVERIFY(category.contents().empty());
+    QVERIFY(category.tempContents().empty());
+    QCOMPARE(category.conf().keyWord(), QString());
+    QCOMPARE(category.conf().sort(), 0);
+    QVERIFY(!category.conf().isRemoving());
+    QCOMPARE(category.conf().progress(), 0.0f);
+}
+
+void TestRecords::oneRecordInSeveralLists()
+{
+    KTCategoryObj images(QStringLiteral("Images"), QStringLiteral("pictures"));
+    KTCategoryObj recent(QStringLiteral("Recent"), QStringLiteral("recent"));
+    const KTFileobjPtr photo = record("photo.JPG", 3000000);
+    images.contents().push_back(photo);
+    recent.contents().push_back(photo);
+    recent.contents().front()->setIsChecked(1);
+    QCOMPARE(images.contents().front()->isChecked(), 1);
+    QCOMPARE(photo.use_count(), 3);
+}
+
+void TestRecords::childrenKnowTheirParent()
+{
+    const KTFileobjPtr parent = record("p", 0);
+    const KTFileobjPtr a = record("a", 0);
+    const KTFileobjPtr b = record("b", 0);
+    parent->addChilren(a);
+    parent->addChilrens({b});
+    QCOMPARE(parent->chilren().size(), std::size_t(2));
+    QCOMPARE(a->superObj(), parent);
+    QCOMPARE(b->superObj(), parent);
+    // The child does not keep its parent alive.
+    std::weak_ptr<KTFileobj> weak = parent;
+    const KTFileobjPtr keepChild = a;
+    QVERIFY(!weak.expired());
+}
+
+void TestRecords::displayNameOfUndecodableBytes()
+{
+    const KTFileobjPtr f = record("caf\xe9.txt", 1);
+    QVERIFY(!f->displayName().isEmpty());
+    // Display text never feeds back into the path.
+    QCOMPARE(f->filePath(), QByteArray("/dl/caf\xe9.txt"));
+    QVERIFY(f->displayName().startsWith(QStringLiteral("caf")));
+}
+
+void TestRecords::chartNodeDefaults()
+{
+    const PVFileInfo node;
+    QCOMPARE(node.type, PVFileType::unkwon);
+    QCOMPARE(node.size, 0);
+    QCOMPARE(static_cast<int>(PVFileType::photo), 0);
+    QCOMPARE(static_cast<int>(PVFileType::unkwon), 7);
+    QCOMPARE(std::hash<PVFileType>{}(PVFileType::folder), std::size_t(6));
+}
+
+QTEST_GUILESS_MAIN(TestRecords)
+#include "tst_records.moc"
