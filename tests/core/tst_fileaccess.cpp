@@ -1,0 +1,390 @@
+#include "AppSandboxBookmark.h"
+#include "AppSandboxFileAccess.h"
+#include "AppSandboxFileAccessOpenSavePanelDelegate.h"
+#include "AppSandboxFileAccessPersist.h"
+#include "AppSandboxFileURL.h"
+#include "ItemStatus.h"
+#include "TWUserDefaults.h"
+
+#include "TestSupport.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <cstdlib>
+#include <memory>
+#include <unistd.h>
+
+using namespace TestSupport;
+
+namespace {
+
+QByteArray realOf(const QByteArray &path)
+{
+    char *resolved = ::realpath(path.constData(), nullptr);
+    const QByteArray out = resolved ? QByteArray(resolved) : QByteArray();
+    std::free(resolved);
+    return out;
+}
+
+// Answers with a scripted folder and remembers what it was asked.
+class ScriptedPanel : public AppSandboxFileAccessPanel
+{
+public:
+    QUrl runModal(const Request &request) override
+    {
+        ++calls;
+        startFolder = request.startFolder;
+        title = request.title;
+        thread = QThread::currentThread();
+        return answer;
+    }
+
+    QUrl answer;
+    int calls = 0;
+    QByteArray startFolder;
+    QString title;
+    QThread *thread = nullptr;
+};
+
+} // namespace
+
+class tst_FileAccess : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void normalisedPath_data();
+    void normalisedPath();
+    void keys_data();
+    void keys();
+    void resolveAfterChange_data();
+    void resolveAfterChange();
+    void lookupFindsGrant_data();
+    void lookupFindsGrant();
+    void rootGrantServesNothing();
+    void panelFilter_data();
+    void panelFilter();
+    void accessFile_data();
+    void accessFile();
+    void askStartsAtNearestExistingFolder();
+    void askFromWorkerThreadRunsPanelOnMainThread();
+    void stopAccess();
+
+private:
+    QByteArray path(const char *relative) const { return m_root + '/' + relative; }
+    QUrl url(const char *relative) const { return AppSandboxFileURL::fromPath(path(relative)); }
+    // The grant stored under the folder's own key, whatever is at the path now.
+    std::optional<AppSandboxBookmark> stored(const char *relative) const
+    {
+        const QUrl folder = AppSandboxFileURL::fromPath(path(relative), true);
+        return AppSandboxBookmark::fromJson(
+            m_defaults->value(AppSandboxFileAccessPersist::keyForBookmarkDataForURL(folder)));
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QByteArray m_root; // real path of the fixture folder
+    std::unique_ptr<TWUserDefaults> m_defaults;
+    std::unique_ptr<AppSandboxFileAccess> m_access;
+    ScriptedPanel m_panel;
+};
+
+void tst_FileAccess::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_root = realOf(QFile::encodeName(m_dir->path()));
+    QVERIFY(makeDir(path("Downloads")));
+    QVERIFY(makeDir(path("Downloads/Sub")));
+    QVERIFY(makeDir(path("Other")));
+    QVERIFY(writeFile(path("Downloads/a.txt")));
+    m_defaults = std::make_unique<TWUserDefaults>(QFile::decodeName(path("defaults.json")));
+    m_access = std::make_unique<AppSandboxFileAccess>(*m_defaults);
+    m_panel = ScriptedPanel();
+    m_access->setPanel(&m_panel);
+}
+
+void tst_FileAccess::cleanup()
+{
+    m_access.reset();
+    m_defaults.reset();
+    m_dir.reset();
+}
+
+void tst_FileAccess::normalisedPath_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("plain") << QByteArray("Downloads") << QByteArray("Downloads");
+    QTest::newRow("dot and double slash") << QByteArray("./Downloads//Sub/.") << QByteArray("Downloads/Sub");
+    QTest::newRow("dot dot") << QByteArray("Downloads/Sub/../a.txt") << QByteArray("Downloads/a.txt");
+    QTest::newRow("trailing slash") << QByteArray("Downloads/") << QByteArray("Downloads");
+    QTest::newRow("link to folder") << QByteArray("link") << QByteArray("Downloads");
+    QTest::newRow("through a link") << QByteArray("link/Sub") << QByteArray("Downloads/Sub");
+    QTest::newRow("dot dot after a link leaves its target") << QByteArray("deep/..") << QByteArray("Downloads");
+    QTest::newRow("missing tail kept") << QByteArray("link/Missing/x") << QByteArray("Downloads/Missing/x");
+    QTest::newRow("dot dot out of a missing tail") << QByteArray("Missing/../link") << QByteArray("Downloads");
+}
+
+void tst_FileAccess::normalisedPath()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(::symlink(path("Downloads").constData(), path("link").constData()), 0);
+    QCOMPARE(::symlink(path("Downloads/Sub").constData(), path("deep").constData()), 0);
+
+    QCOMPARE(AppSandboxFileURL::normalisedPath(m_root + '/' + input), m_root + '/' + expected);
+}
+
+void tst_FileAccess::keys_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<bool>("folder");
+    QTest::addColumn<QByteArray>("keyTail");
+
+    QTest::newRow("folder ends with a slash") << QByteArray("Downloads") << true << QByteArray("Downloads/");
+    QTest::newRow("file has no slash") << QByteArray("Downloads/a.txt") << false << QByteArray("Downloads/a.txt");
+    QTest::newRow("space escaped") << QByteArray("Down loads") << true << QByteArray("Down%20loads/");
+    QTest::newRow("not UTF-8") << QByteArray("D\xff%#") << true << QByteArray("D%FF%25%23/");
+}
+
+void tst_FileAccess::keys()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(bool, folder);
+    QFETCH(QByteArray, keyTail);
+    const QByteArray itemPath = m_root + '/' + name;
+    if (!exists(itemPath))
+        QVERIFY(folder ? makeDir(itemPath) : writeFile(itemPath));
+
+    QVERIFY(m_access->persistPermissionPath(itemPath));
+
+    const QString expectedKey = QLatin1String("bd_file://")
+                                + QString::fromLatin1(m_root.toPercentEncoding("/") + '/' + keyTail);
+    // Read back from the file: the grant must outlive the process.
+    TWUserDefaults reread(QFile::decodeName(path("defaults.json")));
+    QCOMPARE(reread.keys(), QStringList{expectedKey});
+    const auto data = AppSandboxBookmark::fromJson(reread.value(expectedKey));
+    QVERIFY(data);
+    QCOMPARE(data->path(), itemPath);
+    QCOMPARE(data->isFolder(), folder);
+    QCOMPARE(data->inode(), ItemStatus::ofPath(itemPath).inode);
+    QVERIFY(m_access->startAceess(AppSandboxFileURL::fromPath(itemPath), false));
+}
+
+void tst_FileAccess::resolveAfterChange_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("persist");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<bool>("refreshed");
+
+    QTest::newRow("unchanged") << "none" << true << true << false;
+    QTest::newRow("replaced, persist yes") << "replace" << true << true << true;
+    QTest::newRow("replaced, persist no") << "replace" << false << true << false;
+    QTest::newRow("removed") << "remove" << true << false << false;
+    QTest::newRow("link swapped in") << "link" << true << false << false;
+    QTest::newRow("file in its place") << "file" << true << false << false;
+}
+
+void tst_FileAccess::resolveAfterChange()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, persist);
+    QFETCH(bool, answer);
+    QFETCH(bool, refreshed);
+
+    QVERIFY(m_access->persistPermissionPath(path("Downloads")));
+    const auto before = stored("Downloads");
+    QVERIFY(before);
+
+    const QByteArray downloads = path("Downloads");
+    if (change != QLatin1String("none"))
+        QCOMPARE(::rename(downloads.constData(), path("Old").constData()), 0);
+    if (change == QLatin1String("replace"))
+        QVERIFY(makeDir(downloads)); // a new inode: the old folder still exists
+    else if (change == QLatin1String("link"))
+        QCOMPARE(::symlink(path("Other").constData(), downloads.constData()), 0);
+    else if (change == QLatin1String("file"))
+        QVERIFY(writeFile(downloads));
+
+    bool stale = false;
+    const auto resolved = before->resolve(&stale);
+    QCOMPARE(resolved.has_value(), answer);
+    QCOMPARE(stale, change == QLatin1String("replace"));
+
+    QCOMPARE(m_access->startAceess(AppSandboxFileURL::fromPath(downloads, true), persist), answer);
+    QCOMPARE(m_access->isAccessing(downloads), answer);
+    QCOMPARE(m_access->isAccessing(path("Other")), false);
+
+    const auto after = stored("Downloads");
+    QVERIFY(after);
+    QCOMPARE(after->inode() != before->inode(), refreshed);
+    if (refreshed)
+        QCOMPARE(after->inode(), ItemStatus::ofPath(downloads).inode);
+    QCOMPARE(m_panel.calls, 0);
+}
+
+void tst_FileAccess::lookupFindsGrant_data()
+{
+    QTest::addColumn<QByteArray>("granted");
+    QTest::addColumn<QByteArray>("asked");
+    QTest::addColumn<bool>("answer");
+
+    QTest::newRow("same folder") << QByteArray("Downloads") << QByteArray("Downloads") << true;
+    QTest::newRow("folder below") << QByteArray("Downloads") << QByteArray("Downloads/Sub") << true;
+    QTest::newRow("file below") << QByteArray("Downloads") << QByteArray("Downloads/a.txt") << true;
+    QTest::newRow("missing below") << QByteArray("Downloads") << QByteArray("Downloads/No/Deeper") << true;
+    QTest::newRow("ancestor of root fixture") << QByteArray("") << QByteArray("Downloads/Sub") << true;
+    QTest::newRow("sibling") << QByteArray("Other") << QByteArray("Downloads") << false;
+    QTest::newRow("below is not above") << QByteArray("Downloads/Sub") << QByteArray("Downloads") << false;
+    QTest::newRow("dot dot") << QByteArray("Downloads") << QByteArray("Other/../Downloads/./Sub") << true;
+    QTest::newRow("through a link") << QByteArray("Downloads") << QByteArray("link/Sub") << true;
+    QTest::newRow("link out of the grant") << QByteArray("Downloads") << QByteArray("Downloads/out") << false;
+    QTest::newRow("name prefix is no ancestor") << QByteArray("Down") << QByteArray("Downloads") << false;
+}
+
+void tst_FileAccess::lookupFindsGrant()
+{
+    QFETCH(QByteArray, granted);
+    QFETCH(QByteArray, asked);
+    QFETCH(bool, answer);
+    QVERIFY(makeDir(path("Down")));
+    QCOMPARE(::symlink(path("Downloads").constData(), path("link").constData()), 0);
+    QCOMPARE(::symlink(path("Other").constData(), path("Downloads/out").constData()), 0);
+
+    QVERIFY(m_access->persistPermissionPath(granted.isEmpty() ? m_root : path(granted.constData())));
+    const QUrl askedURL = AppSandboxFileURL::fromPath(path(asked.constData()));
+
+    QCOMPARE(m_access->startAceess(askedURL, true), answer);
+    QCOMPARE(m_access->isAccessing(AppSandboxFileURL::normalisedPath(path(asked.constData()))), answer);
+    QCOMPARE(m_panel.calls, 0);
+}
+
+void tst_FileAccess::rootGrantServesNothing()
+{
+    const auto rootGrant = AppSandboxBookmark::create("/");
+    QVERIFY(rootGrant);
+    const QUrl root = AppSandboxFileURL::fromPath("/", true);
+    QVERIFY(m_access->persist().setBookmarkData(*rootGrant, root));
+    QCOMPARE(m_defaults->keys(), QStringList{QStringLiteral("bd_file:///")});
+
+    QVERIFY(!m_access->persist().bookmarkDataForURL(root));
+    QVERIFY(!m_access->persist().bookmarkDataForURL(url("Downloads")));
+    QVERIFY(!m_access->startAceess(root, true));
+    QVERIFY(!m_access->startAceess(url("Downloads"), true));
+    QVERIFY(!m_access->isAccessing(path("Downloads")));
+}
+
+void tst_FileAccess::panelFilter_data()
+{
+    QTest::addColumn<QByteArray>("candidate");
+    QTest::addColumn<bool>("enabled");
+
+    QTest::newRow("itself") << QByteArray("/Users/me/Downloads") << true;
+    QTest::newRow("itself with slash") << QByteArray("/Users/me/Downloads/") << true;
+    QTest::newRow("parent") << QByteArray("/Users/me") << true;
+    QTest::newRow("grandparent") << QByteArray("/Users") << true;
+    QTest::newRow("root") << QByteArray("/") << true;
+    QTest::newRow("sibling") << QByteArray("/Users/me/Documents") << false;
+    QTest::newRow("below") << QByteArray("/Users/me/Downloads/Sub") << false;
+    QTest::newRow("name prefix") << QByteArray("/Users/me/Down") << false;
+    QTest::newRow("case differs") << QByteArray("/users/me") << false;
+}
+
+void tst_FileAccess::panelFilter()
+{
+    QFETCH(QByteArray, candidate);
+    QFETCH(bool, enabled);
+    const AppSandboxFileAccessOpenSavePanelDelegate filter(AppSandboxFileURL::fromPath("/Users/me/Downloads", true));
+    QCOMPARE(filter.urlPath(), (QList<QByteArray>{"/", "Users", "me", "Downloads"}));
+
+    QCOMPARE(filter.panel(candidate), enabled);
+    QCOMPARE(filter.panel(AppSandboxFileURL::fromPath(candidate, true)), enabled);
+}
+
+void tst_FileAccess::accessFile_data()
+{
+    QTest::addColumn<bool>("storedBefore");
+    QTest::addColumn<QByteArray>("panelAnswer"); // empty: cancel
+    QTest::addColumn<bool>("persist");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<int>("panelCalls");
+    QTest::addColumn<bool>("storedAfter");
+
+    QTest::newRow("stored grant, no panel") << true << QByteArray() << true << true << 0 << true;
+    QTest::newRow("stored grant, persist no removes it") << true << QByteArray() << false << true << 0 << false;
+    QTest::newRow("asked, persist yes stores") << false << QByteArray("Downloads") << true << true << 1 << true;
+    QTest::newRow("asked, persist no stores nothing") << false << QByteArray("Downloads") << false << true << 1
+                                                      << false;
+    QTest::newRow("parent chosen") << false << QByteArray("") << true << true << 1 << false;
+    QTest::newRow("cancelled") << false << QByteArray() << true << false << 1 << false;
+    QTest::newRow("answer outside the filter") << false << QByteArray("Other") << true << false << 1 << false;
+}
+
+void tst_FileAccess::accessFile()
+{
+    QFETCH(bool, storedBefore);
+    QFETCH(QByteArray, panelAnswer);
+    QFETCH(bool, persist);
+    QFETCH(bool, answer);
+    QFETCH(int, panelCalls);
+    QFETCH(bool, storedAfter);
+
+    if (storedBefore)
+        QVERIFY(m_access->persistPermissionPath(path("Downloads")));
+    if (!panelAnswer.isNull())
+        m_panel.answer = AppSandboxFileURL::fromPath(panelAnswer.isEmpty() ? m_root : path(panelAnswer.constData()));
+
+    int blockRuns = 0;
+    QCOMPARE(m_access->accessFilePath(path("Downloads"), [&] { ++blockRuns; }, persist), answer);
+    QCOMPARE(blockRuns, answer ? 1 : 0);
+    QCOMPARE(m_panel.calls, panelCalls);
+    QCOMPARE(stored("Downloads").has_value(), storedAfter);
+    QCOMPARE(m_access->isAccessing(path("Downloads")), answer);
+    if (panelCalls)
+        QCOMPARE(m_panel.title, QStringLiteral("Allow Access"));
+}
+
+void tst_FileAccess::askStartsAtNearestExistingFolder()
+{
+    QVERIFY(m_access->askPermissionForUrl(url("Downloads/Missing/Deeper")).isEmpty());
+    QCOMPARE(m_panel.calls, 1);
+    QCOMPARE(m_panel.startFolder, path("Downloads"));
+
+    m_access->askPermissionForUrl(AppSandboxFileURL::fromPath("/no-such-top-folder/x"));
+    QCOMPARE(m_panel.startFolder, QByteArray("/"));
+}
+
+void tst_FileAccess::askFromWorkerThreadRunsPanelOnMainThread()
+{
+    m_panel.answer = url("Downloads");
+    QUrl chosen;
+    std::unique_ptr<QThread> worker(
+        QThread::create([&] { chosen = m_access->askPermissionForUrl(url("Downloads")); }));
+    worker->start();
+    // The worker waits for the main thread, which must keep its loop running.
+    QTRY_VERIFY(worker->isFinished());
+    worker->wait();
+    QCOMPARE(chosen, url("Downloads"));
+    QCOMPARE(m_panel.thread, QThread::currentThread());
+}
+
+void tst_FileAccess::stopAccess()
+{
+    QVERIFY(m_access->persistPermissionPath(path("Downloads")));
+    QVERIFY(m_access->startAceess(url("Downloads/Sub"), true));
+    QVERIFY(m_access->isAccessing(path("Downloads/Sub")));
+
+    QVERIFY(m_access->stopAccess(url("Downloads")));
+    QVERIFY(!m_access->isAccessing(path("Downloads/Sub")));
+    QVERIFY(m_access->stopAccess(url("Other"))); // nothing stored: still true
+}
+
+QTEST_GUILESS_MAIN(tst_FileAccess)
+#include "tst_fileaccess.moc"
