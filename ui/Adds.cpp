@@ -7,7 +7,11 @@ namespace Adds {
 
 QColor projectColor(const QWidget *widget)
 {
-    const QPalette palette = widget ? widget->palette() : QApplication::palette();
+    return projectColor(widget ? widget->palette() : QApplication::palette());
+}
+
+QColor projectColor(const QPalette &palette)
+{
     return palette.color(QPalette::Active, QPalette::Highlight);
 }
 

@@ -1,13 +1,15 @@
 #pragma once
 
 #include <QColor>
+#include <QPalette>
 
 class QWidget;
 
-// The application's accent colour. Free function; UI thread.
+// The application's accent colour. Free functions; UI thread.
 namespace Adds {
 
 // The palette's highlight colour: the desktop's accent where it sets one.
 QColor projectColor(const QWidget *widget = nullptr);
+QColor projectColor(const QPalette &palette);
 
 } // namespace Adds

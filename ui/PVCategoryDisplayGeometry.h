@@ -1,0 +1,32 @@
+#pragma once
+
+#include "PVFileInfo.h"
+
+#include <QRectF>
+#include <QSizeF>
+#include <QVector>
+
+// Where the legend's rows lie, as pure functions of the view size and the
+// node count. Coordinates grow upwards from the bottom edge, row 0 lowest;
+// TWDrawing::flipped maps them into the widget. Any thread.
+namespace PVCategoryDisplayGeometry {
+
+inline constexpr qreal kRowHeight = 48.0;
+inline constexpr qreal kRowGap = 10.0;
+
+struct Row
+{
+    // The row, already inset 8 to the sides.
+    QRectF row;
+    // The coloured dot, 11 x 11, in the row's top-left corner.
+    QRectF dot;
+    QRectF title;
+    QRectF value;
+};
+
+// The foot of the lowest row: the rows and gaps centred in the bounds inset 2.
+qreal firstRowY(const QSizeF &size, int count);
+
+QVector<Row> layout(const QSizeF &size, int count);
+
+} // namespace PVCategoryDisplayGeometry

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QLineF>
+#include <QSizeF>
+#include <QWidget>
+
+// A bar filled in the line-view colour with a separator along its bottom edge;
+// dragging it moves the window. Owned by the view that lays it out; UI thread.
+class TWButtomLineView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TWButtomLineView(QWidget *parent = nullptr);
+
+    // The separator line in widget coordinates, half a pixel inside the edge so
+    // a one-pixel pen covers exactly one row of pixels.
+    static QLineF separatorLine(const QSizeF &size);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+};

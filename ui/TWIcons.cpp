@@ -1,0 +1,50 @@
+#include "TWIcons.h"
+
+#include "Tarnwick.h"
+
+#include <QPainter>
+#include <QPixmap>
+#include <QSvgRenderer>
+
+namespace TWIcons {
+
+QStringList categoryIconNames()
+{
+    return {QStringLiteral("pictures"), QStringLiteral("movies"), QStringLiteral("audio"),  QStringLiteral("archive"),
+            QStringLiteral("folders"),  QStringLiteral("pdf"),    QStringLiteral("other"),  QStringLiteral("recent"),
+            QStringLiteral("older"),    QStringLiteral("large"),  QStringLiteral("emptyf"), QStringLiteral("tiny")};
+}
+
+QImage image(const QString &name, int px)
+{
+    if (px <= 0)
+        return QImage();
+    QSvgRenderer renderer(QStringLiteral(":/icons/%1.svg").arg(name));
+    if (!renderer.isValid())
+        return QImage();
+    QImage result(px, px, QImage::Format_ARGB32_Premultiplied);
+    result.fill(Qt::transparent);
+    QPainter painter(&result);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter, QRectF(0, 0, px, px));
+    return result;
+}
+
+QImage categoryIcon(const QString &name, int px, const QColor &tint)
+{
+    const QImage shape = image(name, px);
+    return shape.isNull() ? shape : Tarnwick::maskWith(shape, tint);
+}
+
+QIcon appIcon()
+{
+    QIcon icon;
+    for (const int px : {16, 24, 32, 48, 64, 128, 256}) {
+        const QImage rendered = image(QStringLiteral("tarnwick"), px);
+        if (!rendered.isNull())
+            icon.addPixmap(QPixmap::fromImage(rendered));
+    }
+    return icon;
+}
+
+} // namespace TWIcons

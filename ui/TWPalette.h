@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QColor>
+#include <QPalette>
+
+// The colours of the surfaces the application paints itself, in light and dark.
+// Pure functions of the surface, the appearance and the palette that supplies
+// the desktop's own colours; any thread.
+namespace TWPalette {
+
+enum class Surface {
+    TopBar,
+    ContentArea,
+    LineView,
+    LeftArea,
+    Separator,
+    SelectedRow,
+    ScanButtonOutline,
+    ScanButtonBackground,
+    CylinderBaseTop,
+    ResultsMask,
+};
+
+// Where a surface's colour comes from: a fixed value, or a role of the palette
+// when the desktop decides it.
+struct Source
+{
+    bool fromPalette = false;
+    QPalette::ColorRole role = QPalette::NoRole;
+    QColor fixed;
+};
+
+Source sourceFor(Surface surface, bool dark);
+
+// The colour to paint surface with; palette fills in the desktop's colours.
+QColor colourFor(Surface surface, bool dark, const QPalette &palette);
+
+// Named desktop colours the views draw with besides the surfaces.
+QColor separatorColor(const QPalette &palette);
+QColor controlBackgroundColor(const QPalette &palette);
+QColor controlColor(const QPalette &palette);
+QColor labelColor(const QPalette &palette);
+QColor lightGrayColor();
+QColor systemBlueColor(bool dark);
+
+} // namespace TWPalette

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QLineF>
+#include <QSizeF>
+#include <QWidget>
+
+// A bar filled in the line-view colour with a separator along its top edge.
+// Owned by the view that lays it out; UI thread.
+class TWTopLineView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TWTopLineView(QWidget *parent = nullptr);
+
+    // The separator line in widget coordinates, half a pixel inside the edge so
+    // a one-pixel pen covers exactly one row of pixels.
+    static QLineF separatorLine(const QSizeF &size);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+};
