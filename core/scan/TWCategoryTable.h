@@ -1,0 +1,65 @@
+#pragma once
+
+#include "KTCategoryObj.h"
+
+#include <QByteArray>
+
+#include <optional>
+#include <vector>
+
+// The twelve lists a scan fills: seven file-type categories, into which every
+// item falls once, and five smart groups that take an item besides. Owned by
+// AppDelegate (or the command-line tool). The scan thread fills it while no
+// view reads it; the UI thread reads it after the scan has handed over.
+class TWCategoryTable
+{
+public:
+    enum Type : qint64 {
+        Images = 0,
+        Movies,
+        Music,
+        Archives,
+        Folders,
+        PDFDocuments,
+        Other,
+        Recent,
+        OldFiles,
+        LargeFiles,
+        EmptyFolders,
+        SmallFiles,
+        Count
+    };
+
+    // Builds the twelve categories with their translated titles.
+    TWCategoryTable() { init_categroys(); }
+    void init_categroys();
+
+    const std::vector<KTCategoryObjPtr> &categorys() const { return _categorys; }
+    KTCategoryObj &at(qint64 type) { return *_categorys[static_cast<std::size_t>(type)]; }
+    const KTCategoryObj &at(qint64 type) const { return *_categorys[static_cast<std::size_t>(type)]; }
+
+    // English title keys and icon names, in table order.
+    static const char *titleKey(qint64 type);
+    static const char *iconName(qint64 type);
+
+    // The roots of the current scan: a folder at one of these paths is never listed.
+    void setScanFolders(const std::vector<QByteArray> &roots) { _scanFolders = roots; }
+    const std::vector<QByteArray> &scanFolders() const { return _scanFolders; }
+
+    // Places one measured record. The thresholds are read from the shared
+    // settings at each call. emptyFolderHint, when given, saves listing a
+    // folder again when the walk already knows whether it was empty. Answers
+    // false when the record was dropped.
+    bool apeendFile(const KTFileobjPtr &f, const QDateTime &now, std::optional<bool> emptyFolderHint = std::nullopt);
+
+    bool isEmptyConentForALLFeatures() const;
+    void reSetAll();
+
+    // 0 by name (byte order, capitals first), anything else by size, largest first.
+    static void sortBy(std::vector<KTFileobjPtr> &list, qint64 sortKey);
+    void sortAllCategoriesAfterScan(qint64 sortIndex);
+
+private:
+    std::vector<KTCategoryObjPtr> _categorys;
+    std::vector<QByteArray> _scanFolders;
+};

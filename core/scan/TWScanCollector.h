@@ -1,0 +1,52 @@
+#pragma once
+
+#include "TWCategoryTable.h"
+#include "TWScanEngine.h"
+
+#include <QDateTime>
+
+#include <functional>
+#include <vector>
+
+// Turns what the walk reports into measured file records and places them in a
+// category table. A folder's size is the sum of what was reported inside it,
+// so no subtree is read twice. Used by the application and the command-line
+// tool alike; lives on the scan thread for the length of one scan.
+class TWScanCollector : public TWScanEngineDelegete
+{
+public:
+    // progress: the share of the whole scan done, with the running byte total.
+    using ProgressHandler = std::function<void(double progress, quint64 t_size)>;
+
+    explicit TWScanCollector(TWCategoryTable &table);
+
+    void setProgressHandler(ProgressHandler handler) { m_progress = std::move(handler); }
+    // A path whose own report is left out entirely: no record, no progress.
+    void setSkippedReportPath(const QByteArray &path) { m_skippedReportPath = path; }
+    // Fixes "now" for the dates of the scan; tests inject it.
+    void setNow(const QDateTime &now) { m_now = now; }
+
+    // Walks every root in order with engine, each taking an equal share of the
+    // progress. Answers the roots that could not be read completely.
+    std::vector<FileOpResult> scan(TWScanEngine &engine, const std::vector<QByteArray> &roots,
+                                   const std::atomic<bool> &isStop);
+
+    quint64 t_size() const { return m_tSize; }
+
+    void updateWithFile(const TWScanItem &item, double progress) override;
+    void didSkipFolder(const TWScanItem &item) override;
+
+private:
+    quint64 &levelSum(int depth);
+
+    TWCategoryTable &m_table;
+    ProgressHandler m_progress;
+    QByteArray m_skippedReportPath;
+    QDateTime m_now;
+    double _base_progress = 0.0;
+    double _increase_progress = 1.0;
+    quint64 m_tSize = 0;
+    // Bytes reported so far at each depth of the walk, not yet claimed by
+    // the folder that holds them.
+    std::vector<quint64> m_levelSums;
+};

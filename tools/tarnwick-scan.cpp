@@ -1,0 +1,284 @@
+// tarnwick-scan: scans folders exactly as the application does and prints the
+// twelve lists, without a display and without changing anything on disk.
+
+#include "DirectoryListing.h"
+#include "ItemStatus.h"
+#include "TWCategoryTable.h"
+#include "TWMultilingualManager.h"
+#include "TWScanCollector.h"
+#include "TWStoreObject.h"
+#include "TWTextFormat.h"
+#include "UserFolders.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringDecoder>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+const char kUsage[] =
+    "Usage: tarnwick-scan [--json] [--summary] FOLDER...\n"
+    "\n"
+    "Scans each FOLDER as Tarnwick does and prints the twelve lists: Images, Movies,\n"
+    "Music, Archives, Folders, PDF Documents, Other, Recent, Old Files, Large Files,\n"
+    "Empty Folders and Small Files. Thresholds come from Tarnwick's settings\n"
+    "(tarnwick/defaults.json in the XDG config folder). Nothing on disk is changed.\n"
+    "\n"
+    "  --json      print one JSON object instead of a table\n"
+    "  --summary   leave out the items (with --json)\n"
+    "  -h, --help  show this help\n"
+    "\n"
+    "JSON: {\"roots\", \"settings\", \"categories\": [{\"type\", \"key\", \"title\", \"count\",\n"
+    "\"size\", \"items\": [{\"path\", \"name\", \"size\", \"type\", \"created\", \"lastUsed\"}]}]}.\n"
+    "Sizes are bytes on disk; dates are ISO 8601 in UTC; items keep list order.\n"
+    "A path or name that is not valid UTF-8 is printed with U+FFFD for the bytes it\n"
+    "cannot decode, and the exact bytes follow in \"pathBase64\" / \"nameBase64\"\n"
+    "(standard base64), so nothing is lost.\n"
+    "\n"
+    "Exit status: 0 done; 1 a folder could not be read (the others are still\n"
+    "reported); 2 bad usage.\n";
+
+struct Options
+{
+    bool json = false;
+    bool summary = false;
+    std::vector<QByteArray> roots;
+};
+
+void raiseOpenFileLimit()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
+// The settings as the application would use them, read without touching the
+// file: a broken file is the application's to move aside, not this tool's.
+void loadSettings()
+{
+    QFile file(QFile::decodeName(UserFolders::configHome() + "/tarnwick/defaults.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+    if (!doc.isObject())
+        return;
+    if (auto record = TWStoreObject::decode(doc.object().value(QLatin1String(TWStoreObject::kDefaultsKey))))
+        TWStoreObject::set_store(std::move(record));
+}
+
+bool isValidUtf8(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    (void)decoder.decode(bytes);
+    return !decoder.hasError();
+}
+
+void appendJsonString(std::string &out, const QString &text)
+{
+    out += '"';
+    const QByteArray utf8 = text.toUtf8();
+    for (const char c : utf8) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(c));
+                out += buf;
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += '"';
+}
+
+// "key": "text", plus "keyBase64" when the bytes are not UTF-8.
+void appendRawField(std::string &out, const char *key, const QByteArray &bytes)
+{
+    out += '"';
+    out += key;
+    out += "\": ";
+    appendJsonString(out, QString::fromUtf8(bytes));
+    if (!isValidUtf8(bytes)) {
+        out += ", \"";
+        out += key;
+        out += "Base64\": \"";
+        out += bytes.toBase64().toStdString();
+        out += '"';
+    }
+}
+
+std::string isoDate(const QDateTime &when)
+{
+    return when.toUTC().toString(Qt::ISODate).toStdString();
+}
+
+void printJson(const TWCategoryTable &table, const Options &options, FILE *out)
+{
+    const auto settings = TWStoreObject::store();
+    std::string text = "{\n  \"roots\": [";
+    for (std::size_t i = 0; i < options.roots.size(); ++i) {
+        text += i ? ", " : "";
+        if (isValidUtf8(options.roots[i]))
+            appendJsonString(text, QString::fromUtf8(options.roots[i]));
+        else
+            text += "{\"pathBase64\": \"" + options.roots[i].toBase64().toStdString() + "\"}";
+    }
+    text += "],\n  \"settings\": {\"miniSize\": " + std::to_string(settings->miniSize())
+            + ", \"smallerSize\": " + std::to_string(settings->smallerSize())
+            + ", \"inDays\": " + std::to_string(settings->inDays())
+            + ", \"outDays\": " + std::to_string(settings->outDays()) + "},\n  \"categories\": [";
+    for (qint64 type = 0; type < TWCategoryTable::Count; ++type) {
+        const KTCategoryObj &category = table.at(type);
+        text += type ? ",\n    {" : "\n    {";
+        text += "\"type\": " + std::to_string(type) + ", \"key\": ";
+        appendJsonString(text, QString::fromLatin1(TWCategoryTable::titleKey(type)));
+        text += ", \"title\": ";
+        appendJsonString(text, category.title());
+        text += ", \"count\": " + std::to_string(category.contents().size());
+        text += ", \"size\": " + std::to_string(category.size());
+        if (!options.summary) {
+            text += ", \"items\": [";
+            bool first = true;
+            for (const KTFileobjPtr &f : category.contents()) {
+                text += first ? "\n      {" : ",\n      {";
+                first = false;
+                appendRawField(text, "path", f->filePath());
+                text += ", ";
+                appendRawField(text, "name", f->fileName());
+                text += ", \"size\": " + std::to_string(f->fileSize()) + ", \"type\": ";
+                appendJsonString(text, QString::fromLatin1(f->fileType()));
+                text += ", \"created\": \"" + isoDate(f->createTime()) + "\", \"lastUsed\": \""
+                        + isoDate(f->lassAccessTime()) + "\"}";
+                if (text.size() > (1 << 20)) {
+                    std::fwrite(text.data(), 1, text.size(), out);
+                    text.clear();
+                }
+            }
+            text += first ? "]" : "\n    ]";
+        }
+        text += '}';
+    }
+    text += "\n  ]\n}\n";
+    std::fwrite(text.data(), 1, text.size(), out);
+}
+
+void printTable(const TWCategoryTable &table, FILE *out)
+{
+    int width = 0;
+    for (const auto &category : table.categorys())
+        width = std::max(width, static_cast<int>(category->title().toUtf8().size()));
+    for (const auto &category : table.categorys()) {
+        const QByteArray title = category->title().toUtf8();
+        std::fprintf(out, "%-*s %8zu  %s\n", width, title.constData(), category->contents().size(),
+                     TWTextFormat::decimalSizeString(category->size()).toUtf8().constData());
+    }
+}
+
+int parseArguments(int argc, char *argv[], Options &options)
+{
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (!optionsEnded && arg == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && arg == "--json") {
+            options.json = true;
+        } else if (!optionsEnded && arg == "--summary") {
+            options.summary = true;
+        } else if (!optionsEnded && (arg == "-h" || arg == "--help")) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (!optionsEnded && arg.startsWith('-') && arg != "-") {
+            std::fprintf(stderr, "tarnwick-scan: unknown option '%s'\n%s", argv[i], kUsage);
+            return 2;
+        } else {
+            options.roots.push_back(arg);
+        }
+    }
+    if (options.roots.empty()) {
+        std::fprintf(stderr, "tarnwick-scan: no folder given\n%s", kUsage);
+        return 2;
+    }
+    return -1;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    raiseOpenFileLimit();
+    QCoreApplication app(argc, argv);
+    Options options;
+    if (const int status = parseArguments(argc, argv, options); status >= 0)
+        return status;
+
+    // Every folder is checked first, so a typo is reported at once and the rest still scan.
+    int exitStatus = 0;
+    std::vector<QByteArray> readable;
+    for (const QByteArray &root : options.roots) {
+        const ItemStatus status = ItemStatus::ofPath(root);
+        const ItemStatus followed = status.isSymlink() ? ItemStatus::ofPath(root + "/.") : status;
+        if (!status.ok()) {
+            std::fprintf(stderr, "tarnwick-scan: %s: %s\n", root.constData(), std::strerror(status.error));
+            exitStatus = 1;
+        } else if (!followed.isFolder()) {
+            std::fprintf(stderr, "tarnwick-scan: %s: not a folder\n", root.constData());
+            exitStatus = 1;
+        } else {
+            // A link given on the command line means the folder it names.
+            readable.push_back(status.isSymlink() ? root + "/." : root);
+        }
+    }
+
+    loadSettings();
+    TWCategoryTable table;
+    TWScanEngine engine;
+    TWScanCollector collector(table);
+
+    const bool showProgress = ::isatty(STDERR_FILENO) == 1;
+    auto lastShown = std::chrono::steady_clock::now();
+    if (showProgress) {
+        collector.setProgressHandler([&](double progress, quint64) {
+            const auto now = std::chrono::steady_clock::now();
+            if (now - lastShown < std::chrono::milliseconds(100))
+                return;
+            lastShown = now;
+            std::fprintf(stderr, "\rScanning... %5.1f%%", progress * 100.0);
+        });
+    }
+    const std::atomic<bool> isStop{false};
+    const std::vector<FileOpResult> failures = collector.scan(engine, readable, isStop);
+    if (showProgress)
+        std::fputs("\r\033[K", stderr);
+    for (const FileOpResult &failure : failures) {
+        std::fprintf(stderr, "tarnwick-scan: %s\n", failure.message.toLocal8Bit().constData());
+        exitStatus = 1;
+    }
+    table.sortAllCategoriesAfterScan(0);
+
+    options.roots = readable;
+    if (options.json)
+        printJson(table, options, stdout);
+    else
+        printTable(table, stdout);
+    std::fflush(stdout);
+    return exitStatus;
+}
