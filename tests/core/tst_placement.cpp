@@ -1,0 +1,251 @@
+#include "TWCategoryTable.h"
+#include "TWItemMeasurements.h"
+#include "TWStoreObject.h"
+
+#include "FileTypes.h"
+#include "TestSupport.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace TestSupport;
+
+namespace {
+
+const QDateTime kNow = QDateTime(QDate(2026, 6, 1), QTime(12, 0), Qt::UTC);
+
+QDateTime daysAgo(double days)
+{
+    return kNow.addMSecs(-static_cast<qint64>(days * 86400.0 * 1000.0));
+}
+
+KTFileobjPtr makeRecord(const QByteArray &name, qint64 size, const QDateTime &created, const QDateTime &lastUsed,
+                        bool folder = false)
+{
+    auto f = KTFileobj::create();
+    f->setFileName(name);
+    f->setFilePath("/dl/" + name);
+    f->setFileSize(size);
+    f->setFileType(folder ? QByteArray(FileTypes::kFolderType) : FileTypes::typeForFileName(name));
+    f->setCreateTime(created);
+    f->setLassAccessTime(lastUsed);
+    return f;
+}
+
+// The lists that hold f, in table order.
+QList<qint64> placesOf(const TWCategoryTable &table, const KTFileobjPtr &f)
+{
+    QList<qint64> places;
+    for (const auto &category : table.categorys())
+        for (const auto &record : category->contents())
+            if (record == f)
+                places.append(category->cotentType());
+    return places;
+}
+
+} // namespace
+
+class TestPlacement : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void placement_data();
+    void placement();
+    void thresholdsFollowTheSettings_data();
+    void thresholdsFollowTheSettings();
+    void rootsAreNeverListed();
+    void emptyFolderTestCountsHiddenEntries();
+    void daysOf_data();
+    void daysOf();
+    void sortAfterScan();
+    void tableOrderAndTitles();
+};
+
+void TestPlacement::init()
+{
+    TWStoreObject::set_store(std::make_shared<TWStoreObject>()); // defaults: 20 MB, 5 KB, 90 and 360 days
+}
+
+void TestPlacement::placement_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<double>("createdDaysAgo");
+    QTest::addColumn<double>("lastUsedDaysAgo");
+    QTest::addColumn<bool>("folder");
+    QTest::addColumn<bool>("emptyHint");
+    QTest::addColumn<QList<qint64>>("places");
+
+    using P = QList<qint64>;
+    QTest::newRow("photo added 10 days ago") << QByteArray("photo.JPG") << qint64(3000000) << 10.0 << 10.0 << false
+                                             << false << P{TWCategoryTable::Images, TWCategoryTable::Recent};
+    QTest::newRow("exactly miniSize is not large") << QByteArray("a.zip") << qint64(20000000) << 100.0 << 100.0
+                                                   << false << false << P{TWCategoryTable::Archives};
+    QTest::newRow("one byte over miniSize") << QByteArray("a.zip") << qint64(20000001) << 100.0 << 100.0 << false
+                                            << false << P{TWCategoryTable::Archives, TWCategoryTable::LargeFiles};
+    QTest::newRow("exactly smallerSize is not small") << QByteArray("a.mp3") << qint64(5000) << 100.0 << 100.0
+                                                      << false << false << P{TWCategoryTable::Music};
+    QTest::newRow("one byte under smallerSize") << QByteArray("a.mp3") << qint64(4999) << 100.0 << 100.0 << false
+                                                << false << P{TWCategoryTable::Music, TWCategoryTable::SmallFiles};
+    QTest::newRow("hidden file never in date groups")
+        << QByteArray(".profile") << qint64(100) << 400.0 << 1.0 << false << false
+        << P{TWCategoryTable::Other, TWCategoryTable::SmallFiles};
+    QTest::newRow("empty subfolder") << QByteArray("new") << qint64(0) << 2.0 << 2.0 << true << true
+                                     << P{TWCategoryTable::Folders, TWCategoryTable::Recent,
+                                          TWCategoryTable::EmptyFolders};
+    QTest::newRow("big folder is never a large file")
+        << QByteArray("unpacked") << qint64(900000000) << 500.0 << 500.0 << true << false
+        << P{TWCategoryTable::Folders, TWCategoryTable::OldFiles};
+    QTest::newRow("90 days and an hour is not recent")
+        << QByteArray("clip.mkv") << qint64(10000) << 90.05 << 90.05 << false << false << P{TWCategoryTable::Movies};
+    QTest::newRow("just under 90 days is recent") << QByteArray("clip.mkv") << qint64(10000) << 89.9 << 89.9 << false
+                                                  << false << P{TWCategoryTable::Movies, TWCategoryTable::Recent};
+    QTest::newRow("360 days and a bit is not old yet")
+        << QByteArray("doc.pdf") << qint64(10000) << 360.5 << 360.5 << false << false << P{TWCategoryTable::PDFDocuments};
+    QTest::newRow("361 days is old") << QByteArray("doc.pdf") << qint64(10000) << 361.0 << 361.0 << false << false
+                                     << P{TWCategoryTable::PDFDocuments, TWCategoryTable::OldFiles};
+    QTest::newRow("recently used, created long ago")
+        << QByteArray("notes.txt") << qint64(10000) << 800.0 << 3.0 << false << false
+        << P{TWCategoryTable::Other, TWCategoryTable::Recent, TWCategoryTable::OldFiles};
+    QTest::newRow("no dates known: now") << QByteArray("x.tar.gz") << qint64(10000) << 0.0 << 0.0 << false << false
+                                         << P{TWCategoryTable::Archives, TWCategoryTable::Recent};
+    QTest::newRow(".DS_Store is dropped") << QByteArray(".DS_Store") << qint64(10) << 1.0 << 1.0 << false << false
+                                          << P{};
+}
+
+void TestPlacement::placement()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(qint64, size);
+    QFETCH(double, createdDaysAgo);
+    QFETCH(double, lastUsedDaysAgo);
+    QFETCH(bool, folder);
+    QFETCH(bool, emptyHint);
+    QFETCH(QList<qint64>, places);
+
+    TWCategoryTable table;
+    const auto f = makeRecord(name, size, daysAgo(createdDaysAgo), daysAgo(lastUsedDaysAgo), folder);
+    QCOMPARE(table.apeendFile(f, kNow, folder ? std::optional<bool>(emptyHint) : std::nullopt), !places.isEmpty());
+    QCOMPARE(placesOf(table, f), places);
+    QCOMPARE(table.isEmptyConentForALLFeatures(), places.isEmpty());
+}
+
+void TestPlacement::thresholdsFollowTheSettings_data()
+{
+    QTest::addColumn<qint64>("largeIndex");
+    QTest::addColumn<qint64>("smallIndex");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QList<qint64>>("places");
+    using P = QList<qint64>;
+    QTest::newRow("100 MB limit, 60 MB file") << qint64(3) << qint64(0) << qint64(60000000) << P{TWCategoryTable::Other};
+    QTest::newRow("5 MB limit, 6 MB file") << qint64(0) << qint64(0) << qint64(6000000)
+                                          << P{TWCategoryTable::Other, TWCategoryTable::LargeFiles};
+    QTest::newRow("100 KB small limit") << qint64(1) << qint64(3) << qint64(99999)
+                                        << P{TWCategoryTable::Other, TWCategoryTable::SmallFiles};
+}
+
+void TestPlacement::thresholdsFollowTheSettings()
+{
+    QFETCH(qint64, largeIndex);
+    QFETCH(qint64, smallIndex);
+    QFETCH(qint64, size);
+    QFETCH(QList<qint64>, places);
+    TWStoreObject::store()->setLargeMinsizeIndex(largeIndex);
+    TWStoreObject::store()->setSmallerMaxIndex(smallIndex);
+    TWCategoryTable table;
+    const auto f = makeRecord("blob.bin", size, daysAgo(100), daysAgo(100));
+    table.apeendFile(f, kNow);
+    QCOMPARE(placesOf(table, f), places);
+}
+
+void TestPlacement::rootsAreNeverListed()
+{
+    TWCategoryTable table;
+    table.setScanFolders({"/dl/a", "/dl/b"});
+    const auto root = makeRecord("a", 0, daysAgo(1), daysAgo(1), true);
+    const auto sub = makeRecord("c", 0, daysAgo(1), daysAgo(1), true);
+    sub->setFilePath("/dl/a/c");
+    QVERIFY(!table.apeendFile(root, kNow, true));
+    QVERIFY(table.apeendFile(sub, kNow, true));
+    QVERIFY(placesOf(table, root).isEmpty());
+    QCOMPARE(placesOf(table, sub).size(), 3);
+}
+
+void TestPlacement::emptyFolderTestCountsHiddenEntries()
+{
+    QTemporaryDir dir;
+    const QByteArray root = QFile::encodeName(dir.path());
+    QVERIFY(makeDir(root + "/empty"));
+    QVERIFY(makeDir(root + "/dsstore"));
+    QVERIFY(writeFile(root + "/dsstore/.DS_Store", 10));
+
+    TWCategoryTable table;
+    auto empty = makeRecord("empty", 0, daysAgo(500), daysAgo(500), true);
+    empty->setFilePath(root + "/empty");
+    auto dsstore = makeRecord("dsstore", 4096, daysAgo(500), daysAgo(500), true);
+    dsstore->setFilePath(root + "/dsstore");
+    // Without a hint from the walk, the folder is listed.
+    table.apeendFile(empty, kNow);
+    table.apeendFile(dsstore, kNow);
+    QCOMPARE(placesOf(table, empty), (QList<qint64>{TWCategoryTable::Folders, TWCategoryTable::OldFiles,
+                                                    TWCategoryTable::EmptyFolders}));
+    QCOMPARE(placesOf(table, dsstore), (QList<qint64>{TWCategoryTable::Folders, TWCategoryTable::OldFiles}));
+}
+
+void TestPlacement::daysOf_data()
+{
+    QTest::addColumn<double>("ago");
+    QTest::addColumn<qint64>("days");
+    QTest::newRow("now") << 0.0 << qint64(0);
+    QTest::newRow("1.5 days") << 1.5 << qint64(1);
+    QTest::newRow("89.9 days") << 89.9 << qint64(89);
+    QTest::newRow("90 days and an hour") << 90.0 + 1.0 / 24 << qint64(90);
+    QTest::newRow("future") << -2.5 << qint64(-2);
+}
+
+void TestPlacement::daysOf()
+{
+    QFETCH(double, ago);
+    QFETCH(qint64, days);
+    QCOMPARE(TWItemMeasurements::daysOf(daysAgo(ago), kNow), days);
+}
+
+void TestPlacement::sortAfterScan()
+{
+    TWCategoryTable table;
+    for (auto [name, size] : {std::pair<const char *, qint64>{"b", 5}, {"B", 9}, {"a", 1}})
+        table.apeendFile(makeRecord(name, size, daysAgo(100), daysAgo(100)), kNow);
+    auto names = [&] {
+        QByteArrayList list;
+        for (const auto &f : table.at(TWCategoryTable::Other).contents())
+            list << f->fileName();
+        return list;
+    };
+    table.sortAllCategoriesAfterScan(0);
+    QCOMPARE(names(), (QByteArrayList{"B", "a", "b"}));
+    table.sortAllCategoriesAfterScan(1);
+    QCOMPARE(names(), (QByteArrayList{"B", "b", "a"}));
+    // Small Files is sorted too.
+    QCOMPARE(table.at(TWCategoryTable::SmallFiles).contents().front()->fileSize(), 9);
+}
+
+void TestPlacement::tableOrderAndTitles()
+{
+    TWCategoryTable table;
+    QCOMPARE(table.categorys().size(), std::size_t(12));
+    const char *titles[] = {"Images", "Movies", "Music", "Archives", "Folders", "PDF Documents", "Other",
+                            "Recent", "Old Files", "Large Files", "Empty Folders", "Small Files"};
+    const char *icons[] = {"pictures", "movies", "audio", "archive", "folders", "pdf", "other",
+                           "recent", "older", "large", "emptyf", "tiny"};
+    for (qint64 i = 0; i < 12; ++i) {
+        QCOMPARE(table.at(i).cotentType(), i);
+        QCOMPARE(table.at(i).title(), QString::fromLatin1(titles[i]));
+        QCOMPARE(table.at(i).attachImage(), QString::fromLatin1(icons[i]));
+        QVERIFY(table.at(i).contents().empty());
+    }
+}
+
+QTEST_GUILESS_MAIN(TestPlacement)
+#include "tst_placement.moc"

@@ -1,0 +1,135 @@
+#include "TWCategoryTable.h"
+#include "TWItemMeasurements.h"
+#include "TWScanCollector.h"
+#include "TWStoreObject.h"
+
+#include "KTFileManager_FileHandle.h"
+#include "TestSupport.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace TestSupport;
+
+namespace {
+
+std::vector<KTFileobjPtr> allRecords(const TWCategoryTable &table)
+{
+    std::vector<KTFileobjPtr> records;
+    for (qint64 type = 0; type <= TWCategoryTable::Other; ++type)
+        for (const auto &f : table.at(type).contents())
+            records.push_back(f);
+    return records;
+}
+
+} // namespace
+
+class TestScanCollector : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { TWStoreObject::set_store(std::make_shared<TWStoreObject>()); }
+    void folderSizesMatchTheirDefinition();
+    void skippedRootReportMakesNoRecordAndNoProgress();
+    void severalRootsShareTheProgress();
+    void unreadableRootIsReportedAndTheRestScanned();
+};
+
+void TestScanCollector::folderSizesMatchTheirDefinition()
+{
+    QTemporaryDir dir;
+    const QByteArray root = QFile::encodeName(dir.path());
+    QVERIFY(makeDir(root + "/pkg"));
+    QVERIFY(makeDir(root + "/pkg/lib"));
+    QVERIFY(makeDir(root + "/pkg/lib/deep"));
+    QVERIFY(makeDir(root + "/pkg/empty"));
+    QVERIFY(writeFile(root + "/pkg/lib/deep/a.so", 70000));
+    QVERIFY(writeFile(root + "/pkg/lib/.hidden", 9000));
+    QVERIFY(writeFile(root + "/pkg/readme", 100));
+    QVERIFY(writeFile(root + "/pkg/lib/caf\xe9", 5000));
+    QVERIFY(::symlink("/usr", (root + "/pkg/lib/usr").constData()) == 0);
+    QVERIFY(writeFile(root + "/loose.bin", 12345));
+
+    TWCategoryTable table;
+    TWScanEngine engine;
+    TWScanCollector collector(table);
+    std::atomic<bool> stop{false};
+    QVERIFY(collector.scan(engine, {root}, stop).empty());
+
+    const auto records = allRecords(table);
+    QCOMPARE(records.size(), std::size_t(10)); // everything but the root
+    quint64 expectedTotal = 0;
+    for (const auto &f : records) {
+        // The sum the walk built equals a fresh measurement of the item.
+        QCOMPARE(quint64(f->fileSize()), TWItemMeasurements::itemSizeAtPath(f->filePath()));
+        expectedTotal += quint64(f->fileSize());
+    }
+    QVERIFY(table.at(TWCategoryTable::Folders).contents().size() == 4);
+    QCOMPARE(table.at(TWCategoryTable::EmptyFolders).contents().size(), std::size_t(1));
+    QCOMPARE(table.at(TWCategoryTable::EmptyFolders).contents().front()->fileName(), QByteArray("empty"));
+    // The root's own report is dropped from the lists but counts in the running total.
+    QCOMPARE(collector.t_size(), expectedTotal + TWItemMeasurements::itemSizeAtPath(root));
+    QVERIFY(KTFileManager_FileHandle::removePath(root + "/pkg").ok());
+}
+
+void TestScanCollector::skippedRootReportMakesNoRecordAndNoProgress()
+{
+    QTemporaryDir dir;
+    const QByteArray root = QFile::encodeName(dir.path());
+    QVERIFY(writeFile(root + "/a.pdf", 10));
+    QVERIFY(writeFile(root + "/b.png", 10));
+
+    TWCategoryTable table;
+    TWScanEngine engine;
+    TWScanCollector collector(table);
+    collector.setSkippedReportPath(root);
+    QList<double> progress;
+    collector.setProgressHandler([&](double p, quint64) { progress.append(p); });
+    std::atomic<bool> stop{false};
+    collector.scan(engine, {root}, stop);
+    QCOMPARE(progress, (QList<double>{0.5, 1.0}));
+    QCOMPARE(allRecords(table).size(), std::size_t(2));
+}
+
+void TestScanCollector::severalRootsShareTheProgress()
+{
+    QTemporaryDir a;
+    QTemporaryDir b;
+    const QByteArray rootA = QFile::encodeName(a.path());
+    const QByteArray rootB = QFile::encodeName(b.path());
+    QVERIFY(makeDir(rootA + "/sub"));
+    QVERIFY(writeFile(rootB + "/f.mp3", 10));
+
+    TWCategoryTable table;
+    TWScanEngine engine;
+    TWScanCollector collector(table);
+    QList<double> progress;
+    collector.setProgressHandler([&](double p, quint64) { progress.append(p); });
+    std::atomic<bool> stop{false};
+    collector.scan(engine, {rootA, rootB}, stop);
+
+    // A's empty subfolder, A itself (0.5), then B's file and B (1.0).
+    QCOMPARE(progress, (QList<double>{0.5, 0.5, 1.0, 1.0}));
+    QCOMPARE(table.at(TWCategoryTable::Folders).contents().size(), std::size_t(1));
+    QCOMPARE(table.at(TWCategoryTable::Folders).contents().front()->filePath(), rootA + "/sub");
+    QCOMPARE(table.at(TWCategoryTable::Music).contents().size(), std::size_t(1));
+}
+
+void TestScanCollector::unreadableRootIsReportedAndTheRestScanned()
+{
+    QTemporaryDir b;
+    const QByteArray rootB = QFile::encodeName(b.path());
+    QVERIFY(writeFile(rootB + "/f.mp3", 10));
+    TWCategoryTable table;
+    TWScanEngine engine;
+    TWScanCollector collector(table);
+    std::atomic<bool> stop{false};
+    const auto failures = collector.scan(engine, {rootB + "/missing", rootB}, stop);
+    QCOMPARE(failures.size(), std::size_t(1));
+    QCOMPARE(failures.front().errorCode, ENOENT);
+    QCOMPARE(table.at(TWCategoryTable::Music).contents().size(), std::size_t(1));
+}
+
+QTEST_GUILESS_MAIN(TestScanCollector)
+#include "tst_scancollector.moc"
