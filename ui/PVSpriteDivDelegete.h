@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// Receives the clicks of a round PVSpriteDiv button and runs the long operation
+// behind it. Implemented by the button's owner (AppDelegate for the scan
+// button); called on the UI thread.
+class PVSpriteDivDelegete
+{
+public:
+    using TitleCallback = std::function<void(const QString &title)>;
+
+    virtual ~PVSpriteDivDelegete() = default;
+
+    // The button was pressed. callBack(title) retitles the button and moves its
+    // ring back to 0; it may be called later, from the UI thread, any number
+    // of times, and does nothing once the button is gone.
+    virtual void clickWithCallBack(TitleCallback callBack) = 0;
+};
