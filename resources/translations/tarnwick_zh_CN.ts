@@ -184,6 +184,22 @@
         <translation>无法移动</translation>
     </message>
     <message>
+        <source>Could not read</source>
+        <translation>无法读取</translation>
+    </message>
+    <message>
+        <source>Only your Downloads folder can be chosen here. Please choose "%1".</source>
+        <translation>此处只能选择您的“下载”文件夹。请选择“%1”。</translation>
+    </message>
+    <message>
+        <source>This folder cannot be chosen. Please choose "%1" or a folder that contains it.</source>
+        <translation>无法选择此文件夹。请选择“%1”或包含它的文件夹。</translation>
+    </message>
+    <message>
+        <source>You chose: %1</source>
+        <translation>您选择的是：%1</translation>
+    </message>
+    <message>
         <source>Moved, but the original could not be removed completely: %1</source>
         <translation>已移动，但未能完全删除原项目：%1</translation>
     </message>
@@ -206,6 +222,126 @@
     <message>
         <source>Choose Downloads Folder</source>
         <translation>选择“下载”文件夹</translation>
+    </message>
+    <message>
+        <source>Preferences</source>
+        <translation>偏好设置</translation>
+    </message>
+    <message>
+        <source>Preferences…</source>
+        <translation>偏好设置…</translation>
+    </message>
+    <message>
+        <source>Scan Other Folders…</source>
+        <translation>扫描其他文件夹…</translation>
+    </message>
+    <message>
+        <source>Scan Other Folders</source>
+        <translation>扫描其他文件夹</translation>
+    </message>
+    <message>
+        <source>Scan the Downloads folder automatically at launch</source>
+        <translation>启动时自动扫描“下载”文件夹</translation>
+    </message>
+    <message>
+        <source>Sort by Name</source>
+        <translation>按名称排序</translation>
+    </message>
+    <message>
+        <source>Sort by Size</source>
+        <translation>按大小排序</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>名称</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>大小</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>全选</translation>
+    </message>
+    <message>
+        <source>Move</source>
+        <translation>移动</translation>
+    </message>
+    <message>
+        <source>Move to…</source>
+        <translation>移动到…</translation>
+    </message>
+    <message>
+        <source>Move to Folder…</source>
+        <translation>移动到文件夹…</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>搜索</translation>
+    </message>
+    <message>
+        <source>Show in Folder</source>
+        <translation>在文件夹中显示</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>帮助</translation>
+    </message>
+    <message>
+        <source>Feedback</source>
+        <translation>反馈</translation>
+    </message>
+    <message>
+        <source>Send Feedback</source>
+        <translation>发送反馈</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>退出</translation>
+    </message>
+    <message>
+        <source>Quit Tarnwick</source>
+        <translation>退出 Tarnwick</translation>
+    </message>
+    <message>
+        <source>Ask before deleting</source>
+        <translation>删除前询问</translation>
+    </message>
+    <message>
+        <source>%1 days</source>
+        <translation>%1 天</translation>
+    </message>
+    <message>
+        <source>Moving…</source>
+        <translation>正在移动…</translation>
+    </message>
+    <message>
+        <source>Deleting…</source>
+        <translation>正在删除…</translation>
+    </message>
+    <message>
+        <source>Scanning…</source>
+        <translation>正在扫描…</translation>
+    </message>
+    <message>
+        <source>Space Saved</source>
+        <translation>已节省空间</translation>
+    </message>
+    <message>
+        <source>Total Space Saved</source>
+        <translation>累计节省空间</translation>
+    </message>
+    <message>
+        <source>Deleted</source>
+        <translation>已删除</translation>
+    </message>
+    <message>
+        <source>Preview</source>
+        <translation>预览</translation>
+    </message>
+    <message>
+        <source>No Preview</source>
+        <translation>无法预览</translation>
     </message>
 </context>
 </TS>
