@@ -1,4 +1,5 @@
 #include "AppDelegate.h"
+#include "TWMultilingualManager.h"
 
 #include <QApplication>
 
@@ -23,6 +24,7 @@ int main(int argc, char *argv[])
 {
     raiseOpenFileLimit();
     QApplication app(argc, argv);
+    TWMultilingualManager::installTranslators(app);
     QApplication::setApplicationName(QStringLiteral("Tarnwick"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tarnwick"));
     QApplication::setDesktopFileName(QStringLiteral("tarnwick"));
