@@ -1,0 +1,195 @@
+#include "TestSupport.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace TestSupport;
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+QString toolPath()
+{
+    const QByteArray dir = qgetenv("TW_TOOLS_DIR");
+    return QFile::decodeName(dir.isEmpty() ? QByteArray("../tools") : dir) + QStringLiteral("/tarnwick-scan");
+}
+
+Run runTool(const QStringList &arguments, const QString &configHome)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
+    env.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en"));
+    process.setProcessEnvironment(env);
+    process.start(toolPath(), arguments);
+    if (!process.waitForFinished(60000))
+        return {};
+    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+QJsonObject category(const QJsonObject &report, int type)
+{
+    return report.value(QStringLiteral("categories")).toArray().at(type).toObject();
+}
+
+QStringList itemNames(const QJsonObject &category)
+{
+    QStringList names;
+    for (const QJsonValue &item : category.value(QStringLiteral("items")).toArray())
+        names << item.toObject().value(QStringLiteral("name")).toString();
+    return names;
+}
+
+} // namespace
+
+class TestScanTool : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void jsonReportsTheTwelveLists();
+    void summaryAndTable();
+    void usageErrors_data();
+    void usageErrors();
+    void missingFolderStillReportsTheOthers();
+    void cleanupTestCase() { ::unlink((m_root + "/caf\xe9.pdf").constData()); }
+
+private:
+    QTemporaryDir m_config;
+    QTemporaryDir m_tree;
+    QByteArray m_root;
+};
+
+void TestScanTool::initTestCase()
+{
+    QVERIFY(QFile::exists(toolPath()));
+    // Settings from the defaults file: Large Files from 5 MB (index 0), Small Files below 5 KB.
+    QVERIFY(QDir().mkpath(m_config.filePath(QStringLiteral("tarnwick"))));
+    QFile defaults(m_config.filePath(QStringLiteral("tarnwick/defaults.json")));
+    QVERIFY(defaults.open(QIODevice::WriteOnly));
+    defaults.write(R"({"DeleteData": {"largeMinsizeIndex": 0, "lastAccesedIndex": 1, "oldFlagIndex": 0,
+                      "smallerMaxIndex": 0, "pictrue": 0, "movie": 0, "audio": 0, "arhive": 0, "folder": 0,
+                      "pdf": 0, "others": 0, "is_hidden_delete_prompt": false}})");
+    defaults.close();
+
+    m_root = QFile::encodeName(m_tree.path());
+    QVERIFY(writeFile(m_root + "/holiday.JPG", 200000));
+    QVERIFY(writeFile(m_root + "/movie.mkv", 6000000));
+    QVERIFY(writeFile(m_root + "/.DS_Store", 10));
+    QVERIFY(writeFile(m_root + "/tiny.txt", 10));
+    QVERIFY(writeFile(m_root + "/caf\xe9.pdf", 100000));
+    QVERIFY(makeDir(m_root + "/unpacked"));
+    QVERIFY(writeFile(m_root + "/unpacked/song.flac", 300000));
+    QVERIFY(makeDir(m_root + "/empty"));
+}
+
+void TestScanTool::jsonReportsTheTwelveLists()
+{
+    const Run run = runTool({QStringLiteral("--json"), QFile::decodeName(m_root)}, m_config.path());
+    QCOMPARE(run.exitCode, 0);
+    QJsonParseError error;
+    const QJsonObject report = QJsonDocument::fromJson(run.out, &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+
+    const QJsonObject settings = report.value(QStringLiteral("settings")).toObject();
+    QCOMPARE(settings.value(QStringLiteral("miniSize")).toInteger(), 5000000);
+    QCOMPARE(settings.value(QStringLiteral("smallerSize")).toInteger(), 5000);
+    QCOMPARE(report.value(QStringLiteral("categories")).toArray().size(), 12);
+
+    QCOMPARE(itemNames(category(report, 0)), QStringList{QStringLiteral("holiday.JPG")});
+    QCOMPARE(itemNames(category(report, 1)), QStringList{QStringLiteral("movie.mkv")});
+    QCOMPARE(itemNames(category(report, 2)), QStringList{QStringLiteral("song.flac")});
+    QCOMPARE(itemNames(category(report, 4)), (QStringList{QStringLiteral("empty"), QStringLiteral("unpacked")}));
+    QCOMPARE(itemNames(category(report, 6)), QStringList{QStringLiteral("tiny.txt")});
+    QCOMPARE(itemNames(category(report, 9)), QStringList{QStringLiteral("movie.mkv")});
+    QCOMPARE(itemNames(category(report, 10)), QStringList{QStringLiteral("empty")});
+    QCOMPARE(itemNames(category(report, 11)), QStringList{QStringLiteral("tiny.txt")});
+    // Everything was just made: all recent (both dates are now or the birth time), nothing old.
+    QCOMPARE(category(report, 7).value(QStringLiteral("count")).toInt(), 7);
+    QCOMPARE(category(report, 8).value(QStringLiteral("count")).toInt(), 0);
+
+    const QJsonObject folders = category(report, 4);
+    QCOMPARE(folders.value(QStringLiteral("key")).toString(), QStringLiteral("Folders"));
+    const QJsonObject unpacked = folders.value(QStringLiteral("items")).toArray().at(1).toObject();
+    QVERIFY(unpacked.value(QStringLiteral("size")).toInteger() >= 300000);
+    QCOMPARE(unpacked.value(QStringLiteral("type")).toString(), QStringLiteral("inode/directory"));
+    QVERIFY(QDateTime::fromString(unpacked.value(QStringLiteral("created")).toString(), Qt::ISODate).isValid());
+    QVERIFY(unpacked.value(QStringLiteral("lastUsed")).toString().endsWith(QLatin1Char('Z')));
+
+    // The name that is not UTF-8 comes back byte for byte.
+    const QJsonObject pdf = category(report, 5).value(QStringLiteral("items")).toArray().at(0).toObject();
+    QCOMPARE(QByteArray::fromBase64(pdf.value(QStringLiteral("nameBase64")).toString().toLatin1()),
+             QByteArray("caf\xe9.pdf"));
+    QCOMPARE(QByteArray::fromBase64(pdf.value(QStringLiteral("pathBase64")).toString().toLatin1()),
+             m_root + "/caf\xe9.pdf");
+    QVERIFY(!category(report, 0).value(QStringLiteral("items")).toArray().at(0).toObject().contains(
+        QStringLiteral("nameBase64")));
+}
+
+void TestScanTool::summaryAndTable()
+{
+    const Run summary = runTool({QStringLiteral("--json"), QStringLiteral("--summary"), QFile::decodeName(m_root)},
+                                m_config.path());
+    QCOMPARE(summary.exitCode, 0);
+    const QJsonObject report = QJsonDocument::fromJson(summary.out).object();
+    QVERIFY(!category(report, 1).contains(QStringLiteral("items")));
+    QCOMPARE(category(report, 1).value(QStringLiteral("count")).toInt(), 1);
+
+    const Run table = runTool({QFile::decodeName(m_root)}, m_config.path());
+    QCOMPARE(table.exitCode, 0);
+    const QList<QByteArray> lines = table.out.trimmed().split('\n');
+    QCOMPARE(lines.size(), 12);
+    QVERIFY(lines[0].startsWith("Images"));
+    QVERIFY(lines[0].contains(" 1 "));
+    QVERIFY(lines[11].startsWith("Small Files"));
+    QVERIFY(table.err.isEmpty()); // no progress line when standard error is not a terminal
+}
+
+void TestScanTool::usageErrors_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("message");
+    QTest::newRow("no folder") << QStringList{} << 2 << QByteArray("no folder given");
+    QTest::newRow("unknown option") << QStringList{QStringLiteral("--frobnicate"), QStringLiteral("/tmp")} << 2
+                                    << QByteArray("unknown option '--frobnicate'");
+    QTest::newRow("a file, not a folder") << QStringList{QStringLiteral("/etc/hostname")} << 1
+                                          << QByteArray("/etc/hostname: not a folder");
+    QTest::newRow("missing folder") << QStringList{QStringLiteral("/no/such/folder")} << 1
+                                    << QByteArray("/no/such/folder: No such file or directory");
+}
+
+void TestScanTool::usageErrors()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, message);
+    const Run run = runTool(arguments, m_config.path());
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.err.contains(message), run.err.constData());
+}
+
+void TestScanTool::missingFolderStillReportsTheOthers()
+{
+    const Run run = runTool({QStringLiteral("--json"), QStringLiteral("--summary"), QStringLiteral("/no/such"),
+                             QFile::decodeName(m_root)},
+                            m_config.path());
+    QCOMPARE(run.exitCode, 1);
+    const QJsonObject report = QJsonDocument::fromJson(run.out).object();
+    QCOMPARE(report.value(QStringLiteral("roots")).toArray().size(), 1);
+    QCOMPARE(category(report, 1).value(QStringLiteral("count")).toInt(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestScanTool)
+#include "tst_scantool.moc"
