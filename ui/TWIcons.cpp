@@ -2,6 +2,7 @@
 
 #include "Tarnwick.h"
 
+#include <QFile>
 #include <QPainter>
 #include <QPixmap>
 #include <QSvgRenderer>
@@ -19,7 +20,10 @@ QImage image(const QString &name, int px)
 {
     if (px <= 0)
         return QImage();
-    QSvgRenderer renderer(QStringLiteral(":/icons/%1.svg").arg(name));
+    const QString path = QStringLiteral(":/icons/%1.svg").arg(name);
+    if (!QFile::exists(path))
+        return QImage();
+    QSvgRenderer renderer(path);
     if (!renderer.isValid())
         return QImage();
     QImage result(px, px, QImage::Format_ARGB32_Premultiplied);

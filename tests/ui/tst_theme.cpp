@@ -1,0 +1,354 @@
+#include "Adds.h"
+#include "PVCustomButton.h"
+#include "TWButtomLineView.h"
+#include "TWIcons.h"
+#include "TWInlineButton.h"
+#include "TWLeftAreaView.h"
+#include "TWPalette.h"
+#include "TWTopLineView.h"
+#include "TWUIButton.h"
+#include "TWUIScroller.h"
+#include "Tarnwick.h"
+#include "ThemeTestPalettes.h"
+
+#include <QEnterEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QtTest>
+
+#include <memory>
+
+using Surface = TWPalette::Surface;
+Q_DECLARE_METATYPE(Surface)
+
+namespace {
+
+QImage renderWidget(QWidget &widget)
+{
+    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    // Only what the widget paints itself, not the window background under it.
+    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+std::unique_ptr<QWidget> makeSurface(const QString &kind)
+{
+    if (kind == QLatin1String("bottom"))
+        return std::make_unique<TWButtomLineView>();
+    if (kind == QLatin1String("top"))
+        return std::make_unique<TWTopLineView>();
+    return std::make_unique<TWLeftAreaView>();
+}
+
+} // namespace
+
+class TestTheme : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void paletteTable_data();
+    void paletteTable();
+    void isDarkUI_data();
+    void isDarkUI();
+    void projectColorIsHighlight();
+    void maskWith_data();
+    void maskWith();
+    void separatorLines_data();
+    void separatorLines();
+    void surfacePainting_data();
+    void surfacePainting();
+    void hoverButton();
+    void inlineButtonLook_data();
+    void inlineButtonLook();
+    void scrollerStaysLegacy();
+    void templateImageFollowsPalette();
+    void categoryIcons_data();
+    void categoryIcons();
+    void unknownIconIsNull();
+    void appIconHasSizes();
+};
+
+void TestTheme::paletteTable_data()
+{
+    QTest::addColumn<Surface>("surface");
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<QColor>("expected");
+    const QPalette light = ThemeTestPalettes::make(false);
+    const QPalette dark = ThemeTestPalettes::make(true);
+    QColor mask(204, 204, 204);
+    mask.setAlphaF(0.2);
+
+    QTest::newRow("top bar light") << Surface::TopBar << false << QColor(250, 250, 250);
+    QTest::newRow("top bar dark") << Surface::TopBar << true << dark.color(QPalette::Base);
+    QTest::newRow("content light") << Surface::ContentArea << false << QColor(Qt::white);
+    QTest::newRow("content dark") << Surface::ContentArea << true << dark.color(QPalette::Base);
+    QTest::newRow("line views light") << Surface::LineView << false << QColor(Qt::white);
+    QTest::newRow("line views dark") << Surface::LineView << true << QColor(30, 30, 30);
+    QTest::newRow("left area light") << Surface::LeftArea << false << QColor(228, 223, 232);
+    QTest::newRow("left area dark") << Surface::LeftArea << true << QColor(33, 30, 37);
+    QTest::newRow("separator light") << Surface::Separator << false << light.color(QPalette::Mid);
+    QTest::newRow("separator dark") << Surface::Separator << true << dark.color(QPalette::Mid);
+    QTest::newRow("selected row light") << Surface::SelectedRow << false << QColor(193, 186, 194);
+    QTest::newRow("selected row dark") << Surface::SelectedRow << true << QColor(53, 46, 57);
+    QTest::newRow("button outline light") << Surface::ScanButtonOutline << false << light.color(QPalette::Mid);
+    QTest::newRow("button outline dark") << Surface::ScanButtonOutline << true << QColor(77, 77, 77);
+    QTest::newRow("button background light") << Surface::ScanButtonBackground << false << QColor(250, 250, 250);
+    QTest::newRow("button background dark") << Surface::ScanButtonBackground << true << dark.color(QPalette::Window);
+    QTest::newRow("cylinder top light") << Surface::CylinderBaseTop << false << QColor(204, 204, 204);
+    QTest::newRow("cylinder top dark") << Surface::CylinderBaseTop << true << QColor(153, 153, 153);
+    QTest::newRow("mask light") << Surface::ResultsMask << false << mask;
+    QTest::newRow("mask dark") << Surface::ResultsMask << true << mask;
+}
+
+void TestTheme::paletteTable()
+{
+    QFETCH(Surface, surface);
+    QFETCH(bool, dark);
+    QFETCH(QColor, expected);
+    QCOMPARE(TWPalette::colourFor(surface, dark, ThemeTestPalettes::make(dark)), expected);
+}
+
+void TestTheme::isDarkUI_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+void TestTheme::isDarkUI()
+{
+    QFETCH(bool, dark);
+    QWidget widget;
+    widget.setPalette(ThemeTestPalettes::make(dark));
+    QCOMPARE(Tarnwick::isDarkUI(&widget), dark);
+}
+
+void TestTheme::projectColorIsHighlight()
+{
+    QWidget widget;
+    widget.setPalette(ThemeTestPalettes::make(true));
+    QCOMPARE(Adds::projectColor(&widget), QColor(90, 120, 250));
+    QCOMPARE(Adds::projectColor(ThemeTestPalettes::make(false)), QColor(50, 100, 220));
+}
+
+void TestTheme::maskWith_data()
+{
+    QTest::addColumn<QImage::Format>("format");
+    QTest::addColumn<QColor>("tint");
+    QTest::newRow("argb32 red") << QImage::Format_ARGB32 << QColor(255, 0, 0);
+    QTest::newRow("premultiplied accent") << QImage::Format_ARGB32_Premultiplied << QColor(50, 100, 220);
+    QTest::newRow("rgba8888 white") << QImage::Format_RGBA8888 << QColor(Qt::white);
+}
+
+void TestTheme::maskWith()
+{
+    QFETCH(QImage::Format, format);
+    QFETCH(QColor, tint);
+    // A round icon: opaque disc, transparent corners, half-transparent rim.
+    QImage icon(20, 16, format);
+    icon.fill(Qt::transparent);
+    {
+        QPainter painter(&icon);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(10, 200, 30));
+        painter.drawEllipse(QRectF(2, 0, 16, 16));
+    }
+    const QImage tinted = Tarnwick::maskWith(icon, tint);
+    QCOMPARE(tinted.size(), icon.size());
+    QCOMPARE(qAlpha(tinted.pixel(0, 0)), 0);
+    QCOMPARE(qAlpha(tinted.pixel(19, 15)), 0);
+    QCOMPARE(QColor(tinted.pixel(10, 8)), tint);
+    // The soft edge keeps its partial coverage.
+    QCOMPARE(qAlpha(tinted.pixel(2, 8)), qAlpha(icon.convertToFormat(QImage::Format_ARGB32).pixel(2, 8)));
+}
+
+void TestTheme::separatorLines_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QSizeF>("size");
+    QTest::addColumn<QLineF>("expected");
+    QTest::newRow("bottom line") << "bottom" << QSizeF(300, 40) << QLineF(0, 39.5, 300, 39.5);
+    QTest::newRow("top line") << "top" << QSizeF(300, 40) << QLineF(0, 0.5, 300, 0.5);
+    QTest::newRow("left area") << "left" << QSizeF(200, 500) << QLineF(199.5, 0, 199.5, 500);
+}
+
+void TestTheme::separatorLines()
+{
+    QFETCH(QString, kind);
+    QFETCH(QSizeF, size);
+    QFETCH(QLineF, expected);
+    const QLineF line = kind == QLatin1String("bottom") ? TWButtomLineView::separatorLine(size)
+                        : kind == QLatin1String("top")  ? TWTopLineView::separatorLine(size)
+                                                        : TWLeftAreaView::separatorLine(size);
+    QCOMPARE(line, expected);
+}
+
+void TestTheme::surfacePainting_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<QColor>("fill");
+    QTest::addColumn<QPoint>("onLine");
+    QTest::newRow("bottom light") << "bottom" << false << QColor(Qt::white) << QPoint(50, 19);
+    QTest::newRow("bottom dark") << "bottom" << true << QColor(30, 30, 30) << QPoint(50, 19);
+    QTest::newRow("top light") << "top" << false << QColor(Qt::white) << QPoint(50, 0);
+    QTest::newRow("top dark") << "top" << true << QColor(30, 30, 30) << QPoint(50, 0);
+    QTest::newRow("left light") << "left" << false << QColor(228, 223, 232) << QPoint(99, 10);
+    QTest::newRow("left dark") << "left" << true << QColor(33, 30, 37) << QPoint(99, 10);
+}
+
+void TestTheme::surfacePainting()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, dark);
+    QFETCH(QColor, fill);
+    QFETCH(QPoint, onLine);
+    const std::unique_ptr<QWidget> view = makeSurface(kind);
+    view->resize(100, 20);
+    view->setPalette(ThemeTestPalettes::make(!dark));
+    // The colours must follow a palette changed after creation.
+    view->setPalette(ThemeTestPalettes::make(dark));
+    const QImage image = renderWidget(*view);
+    QCOMPARE(QColor(image.pixel(40, 10)), fill);
+    QCOMPARE(QColor(image.pixel(onLine)), ThemeTestPalettes::make(dark).color(QPalette::Mid));
+}
+
+void TestTheme::hoverButton()
+{
+    PVCustomButton button(QStringLiteral("Preferences"));
+    const QPalette palette = ThemeTestPalettes::make(false);
+    button.setPalette(palette);
+    button.resize(160, 40);
+    QVERIFY(!button.isMouseHover());
+
+    QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+    QApplication::sendEvent(&button, &enter);
+    QVERIFY(button.isMouseHover());
+    const PVCustomButton::Look hover = PVCustomButton::lookFor(true, palette);
+    QCOMPARE(hover.fill, palette.color(QPalette::Highlight));
+    QCOMPARE(hover.text, QColor(Qt::white));
+    QCOMPARE(hover.font.weight(), QFont::Normal);
+    QCOMPARE(hover.font.pixelSize(), 16);
+    QCOMPARE(QColor(renderWidget(button).pixel(80, 8)), palette.color(QPalette::Highlight));
+
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&button, &leave);
+    QVERIFY(!button.isMouseHover());
+    const PVCustomButton::Look rest = PVCustomButton::lookFor(false, palette);
+    QCOMPARE(rest.fill, palette.color(QPalette::Button));
+    QCOMPARE(rest.text, palette.color(QPalette::WindowText));
+    QCOMPARE(rest.font.weight(), QFont::Light);
+    QCOMPARE(QColor(renderWidget(button).pixel(80, 8)), palette.color(QPalette::Button));
+    QCOMPARE(PVCustomButton::capsuleRect(QSizeF(160, 40)), QRectF(2, 2, 156, 36));
+}
+
+void TestTheme::inlineButtonLook_data()
+{
+    QTest::addColumn<bool>("highlighted");
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<QColor>("fill");
+    QTest::addColumn<QColor>("text");
+    QTest::newRow("rest light") << false << false << QColor(255, 255, 254) << QColor(0, 122, 255);
+    QTest::newRow("rest dark") << false << true << QColor(30, 30, 32) << QColor(10, 132, 255);
+    QTest::newRow("pressed light") << true << false << QColor(170, 170, 170) << QColor(Qt::white);
+    QTest::newRow("pressed dark") << true << true << QColor(170, 170, 170) << QColor(Qt::white);
+}
+
+void TestTheme::inlineButtonLook()
+{
+    QFETCH(bool, highlighted);
+    QFETCH(bool, dark);
+    QFETCH(QColor, fill);
+    QFETCH(QColor, text);
+    const TWInlineButton::Look look = TWInlineButton::lookFor(highlighted, dark, ThemeTestPalettes::make(dark));
+    QCOMPARE(look.fill, fill);
+    QCOMPARE(look.text, text);
+    QCOMPARE(look.font.pixelSize(), 12);
+
+    TWInlineButton button(QStringLiteral("Open"));
+    button.setPalette(ThemeTestPalettes::make(dark));
+    button.resize(button.sizeHint());
+    button.setDown(highlighted);
+    const QImage image = renderWidget(button);
+    QCOMPARE(QColor(image.pixel(image.width() / 2, 1)), fill);
+    QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
+}
+
+void TestTheme::scrollerStaysLegacy()
+{
+    TWUIScroller scroller(Qt::Vertical);
+    scroller.setScrollerStyle(TWUIScroller::Overlay);
+    QCOMPARE(scroller.requestedScrollerStyle(), TWUIScroller::Overlay);
+    QCOMPARE(scroller.scrollerStyle(), TWUIScroller::Legacy);
+    QCOMPARE(scroller.style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, &scroller), 0);
+    scroller.resize(16, 200);
+    QVERIFY(!renderWidget(scroller).isNull());
+}
+
+void TestTheme::templateImageFollowsPalette()
+{
+    QImage shape(16, 16, QImage::Format_ARGB32_Premultiplied);
+    shape.fill(Qt::transparent);
+    QPainter(&shape).fillRect(4, 4, 8, 8, Qt::red);
+
+    TWUIButton button;
+    button.setPalette(ThemeTestPalettes::make(false));
+    button.setTemplateImage(shape);
+    const auto iconPixel = [&button] { return QColor(button.icon().pixmap(16, 16).toImage().pixel(8, 8)); };
+    QCOMPARE(iconPixel(), ThemeTestPalettes::make(false).color(QPalette::ButtonText));
+
+    button.setPalette(ThemeTestPalettes::make(true));
+    QCOMPARE(iconPixel(), ThemeTestPalettes::make(true).color(QPalette::ButtonText));
+    QCOMPARE(qAlpha(button.icon().pixmap(16, 16).toImage().pixel(0, 0)), 0);
+}
+
+void TestTheme::categoryIcons_data()
+{
+    QTest::addColumn<QString>("name");
+    const QStringList names = TWIcons::categoryIconNames();
+    QCOMPARE(names.size(), 12);
+    for (const QString &name : names)
+        QTest::newRow(qPrintable(name)) << name;
+    QTest::newRow("additional_tools") << QStringLiteral("additional_tools");
+}
+
+void TestTheme::categoryIcons()
+{
+    QFETCH(QString, name);
+    const QColor tint(50, 100, 220);
+    const QImage icon = TWIcons::categoryIcon(name, 32, tint);
+    QVERIFY(!icon.isNull());
+    QCOMPARE(icon.size(), QSize(32, 32));
+    QCOMPARE(qAlpha(icon.pixel(0, 0)), 0);
+    int opaque = 0;
+    for (int y = 0; y < icon.height(); ++y) {
+        for (int x = 0; x < icon.width(); ++x) {
+            const QRgb pixel = icon.pixel(x, y);
+            if (qAlpha(pixel) == 255) {
+                ++opaque;
+                QCOMPARE(QColor(pixel), tint);
+            }
+        }
+    }
+    QVERIFY2(opaque > 20, "the icon draws something");
+}
+
+void TestTheme::unknownIconIsNull()
+{
+    QVERIFY(TWIcons::categoryIcon(QStringLiteral("no-such-icon"), 32, Qt::red).isNull());
+    QVERIFY(TWIcons::image(QStringLiteral("pictures"), 0).isNull());
+}
+
+void TestTheme::appIconHasSizes()
+{
+    const QIcon icon = TWIcons::appIcon();
+    QVERIFY(!icon.isNull());
+    QVERIFY(icon.availableSizes().contains(QSize(256, 256)));
+    QVERIFY(icon.availableSizes().contains(QSize(16, 16)));
+}
+
+QTEST_MAIN(TestTheme)
+#include "tst_theme.moc"
