@@ -37,7 +37,7 @@
     </message>
     <message>
         <source>OK</source>
-        <translation>好</translation>
+        <translation>确定</translation>
     </message>
     <message>
         <source>Back</source>
@@ -149,7 +149,7 @@
     </message>
     <message>
         <source>No selected files to delete.</source>
-        <translation>没有选中要删除的文件。</translation>
+        <translation>未选择要删除的文件。</translation>
     </message>
     <message>
         <source>Are you sure to delete the selected files?</source>
@@ -165,7 +165,7 @@
     </message>
     <message>
         <source>The operation failed because no item was selected.</source>
-        <translation>操作失败，因为没有选中任何项目。</translation>
+        <translation>未选择任何项目，操作失败。</translation>
     </message>
     <message>
         <source>Scanning progress: %1%</source>
