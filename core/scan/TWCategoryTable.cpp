@@ -55,33 +55,34 @@ void TWCategoryTable::init_categroys()
     }
 }
 
-bool TWCategoryTable::apeendFile(const KTFileobjPtr &f, const QDateTime &now, std::optional<bool> emptyFolderHint)
+qint64 TWCategoryTable::apeendFile(const KTFileobjPtr &f, const QDateTime &now, std::optional<bool> emptyFolderHint)
 {
     if (f->fileName() == ".DS_Store")
-        return false;
+        return -1;
 
     const QByteArray &type = f->fileType();
-    bool isFolder = false;
+    qint64 fileTypeCategory = Other;
     if (FileTypes::conformsTo(type, FileTypes::Family::Image)) {
-        at(Images).contents().push_back(f);
+        fileTypeCategory = Images;
     } else if (FileTypes::conformsTo(type, FileTypes::Family::Movie)) {
-        at(Movies).contents().push_back(f);
+        fileTypeCategory = Movies;
     } else if (FileTypes::conformsTo(type, FileTypes::Family::Audio)) {
-        at(Music).contents().push_back(f);
+        fileTypeCategory = Music;
     } else if (FileTypes::conformsTo(type, FileTypes::Family::Archive)) {
-        at(Archives).contents().push_back(f);
+        fileTypeCategory = Archives;
     } else if (FileTypes::isFolderType(type)) {
         if (std::find(_scanFolders.begin(), _scanFolders.end(), f->filePath()) != _scanFolders.end())
-            return false;
-        at(Folders).contents().push_back(f);
+            return -1;
+        fileTypeCategory = Folders;
+    } else if (FileTypes::isPdfType(type)) {
+        fileTypeCategory = PDFDocuments;
+    }
+    at(fileTypeCategory).contents().push_back(f);
+    const bool isFolder = fileTypeCategory == Folders;
+    if (isFolder) {
         const bool empty = emptyFolderHint ? *emptyFolderHint : TWItemMeasurements::isEmptyFolderAtPath(f->filePath());
         if (empty)
             at(EmptyFolders).contents().push_back(f);
-        isFolder = true;
-    } else if (FileTypes::isPdfType(type)) {
-        at(PDFDocuments).contents().push_back(f);
-    } else {
-        at(Other).contents().push_back(f);
     }
 
     const auto settings = TWStoreObject::store();
@@ -96,7 +97,7 @@ bool TWCategoryTable::apeendFile(const KTFileobjPtr &f, const QDateTime &now, st
         if (f->fileSize() < settings->smallerSize())
             at(SmallFiles).contents().push_back(f);
     }
-    return true;
+    return fileTypeCategory;
 }
 
 bool TWCategoryTable::isEmptyConentForALLFeatures() const

@@ -49,8 +49,8 @@ public:
     // Places one measured record. The thresholds are read from the shared
     // settings at each call. emptyFolderHint, when given, saves listing a
     // folder again when the walk already knows whether it was empty. Answers
-    // false when the record was dropped.
-    bool apeendFile(const KTFileobjPtr &f, const QDateTime &now, std::optional<bool> emptyFolderHint = std::nullopt);
+    // the file-type category the record went to, or -1 when it was dropped.
+    qint64 apeendFile(const KTFileobjPtr &f, const QDateTime &now, std::optional<bool> emptyFolderHint = std::nullopt);
 
     bool isEmptyConentForALLFeatures() const;
     void reSetAll();

@@ -17,6 +17,8 @@ std::vector<FileOpResult> TWScanCollector::scan(TWScanEngine &engine, const std:
     _base_progress = 0.0;
     _increase_progress = roots.empty() ? 1.0 : 1.0 / static_cast<double>(roots.size());
     m_tSize = 0;
+    for (auto &size : m_runningSizes)
+        size.store(0, std::memory_order_relaxed);
 
     TWScanEngineDelegete *previous = engine.delegete();
     engine.setDelegete(this);
@@ -65,7 +67,9 @@ void TWScanCollector::updateWithFile(const TWScanItem &item, double progress)
     f->setFileSize(static_cast<qint64>(size));
     f->setFileType(TWItemMeasurements::fileTypeAtPath(item.path, item.status));
     f->setLassAccessTime(dates.second);
-    m_table.apeendFile(f, m_now, item.isFolder ? std::optional<bool>(item.isEmptyFolder) : std::nullopt);
+    const qint64 placed = m_table.apeendFile(f, m_now, item.isFolder ? std::optional<bool>(item.isEmptyFolder) : std::nullopt);
+    if (placed >= 0)
+        m_runningSizes[static_cast<std::size_t>(placed)].fetch_add(f->fileSize(), std::memory_order_relaxed);
 
     m_tSize += size;
     if (m_progress)

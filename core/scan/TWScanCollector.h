@@ -5,6 +5,8 @@
 
 #include <QDateTime>
 
+#include <array>
+#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -32,6 +34,9 @@ public:
                                    const std::atomic<bool> &isStop);
 
     quint64 t_size() const { return m_tSize; }
+    // Bytes placed so far in a file-type category (0 to 6). Written by the
+    // scan thread, readable from any thread while the scan runs.
+    qint64 runningSize(qint64 type) const { return m_runningSizes[static_cast<std::size_t>(type)].load(std::memory_order_relaxed); }
 
     void updateWithFile(const TWScanItem &item, double progress) override;
     void didSkipFolder(const TWScanItem &item) override;
@@ -49,4 +54,5 @@ private:
     // Bytes reported so far at each depth of the walk, not yet claimed by
     // the folder that holds them.
     std::vector<quint64> m_levelSums;
+    std::array<std::atomic<qint64>, TWCategoryTable::Other + 1> m_runningSizes{};
 };

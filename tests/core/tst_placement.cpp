@@ -127,7 +127,8 @@ void TestPlacement::placement()
 
     TWCategoryTable table;
     const auto f = makeRecord(name, size, daysAgo(createdDaysAgo), daysAgo(lastUsedDaysAgo), folder);
-    QCOMPARE(table.apeendFile(f, kNow, folder ? std::optional<bool>(emptyHint) : std::nullopt), !places.isEmpty());
+    const qint64 placed = table.apeendFile(f, kNow, folder ? std::optional<bool>(emptyHint) : std::nullopt);
+    QCOMPARE(placed, places.isEmpty() ? qint64(-1) : places.first());
     QCOMPARE(placesOf(table, f), places);
     QCOMPARE(table.isEmptyConentForALLFeatures(), places.isEmpty());
 }
@@ -167,8 +168,8 @@ void TestPlacement::rootsAreNeverListed()
     const auto root = makeRecord("a", 0, daysAgo(1), daysAgo(1), true);
     const auto sub = makeRecord("c", 0, daysAgo(1), daysAgo(1), true);
     sub->setFilePath("/dl/a/c");
-    QVERIFY(!table.apeendFile(root, kNow, true));
-    QVERIFY(table.apeendFile(sub, kNow, true));
+    QCOMPARE(table.apeendFile(root, kNow, true), qint64(-1));
+    QCOMPARE(table.apeendFile(sub, kNow, true), qint64(TWCategoryTable::Folders));
     QVERIFY(placesOf(table, root).isEmpty());
     QCOMPARE(placesOf(table, sub).size(), 3);
 }

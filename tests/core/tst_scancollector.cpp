@@ -66,6 +66,9 @@ void TestScanCollector::folderSizesMatchTheirDefinition()
         expectedTotal += quint64(f->fileSize());
     }
     QVERIFY(table.at(TWCategoryTable::Folders).contents().size() == 4);
+    // The running totals the charts read during a scan match the lists at its end.
+    for (qint64 type = 0; type <= TWCategoryTable::Other; ++type)
+        QCOMPARE(collector.runningSize(type), table.at(type).size());
     QCOMPARE(table.at(TWCategoryTable::EmptyFolders).contents().size(), std::size_t(1));
     QCOMPARE(table.at(TWCategoryTable::EmptyFolders).contents().front()->fileName(), QByteArray("empty"));
     // The root's own report is dropped from the lists but counts in the running total.
