@@ -1,0 +1,431 @@
+#include "PVCategoryDisplayGeometry.h"
+#include "PVCategoryDisplayView.h"
+#include "PVCy3d.h"
+#include "PVCy3dGeometry.h"
+#include "PVFileTypeStyle.h"
+#include "TWBarChart.h"
+#include "TWBarChartGeometry.h"
+#include "ThemeTestPalettes.h"
+
+#include <QThread>
+#include <QtTest>
+
+#include <limits>
+#include <numeric>
+
+namespace {
+
+QImage renderWidget(QWidget &widget)
+{
+    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+bool isBlank(const QImage &image)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) != 0)
+                return false;
+    return true;
+}
+
+QVector<PVFileInfo> homeNodesWith(const QVector<qint64> &sizes)
+{
+    QVector<PVFileInfo> nodes = PVFileTypeStyle::homeChartNodes();
+    for (int i = 0; i < nodes.size() && i < sizes.size(); ++i)
+        nodes[i].size = sizes.at(i);
+    return nodes;
+}
+
+} // namespace
+
+class TestCharts : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cylinderColumn_data();
+    void cylinderColumn();
+    void segmentThickness_data();
+    void segmentThickness();
+    void emptyTypesStackTenEach();
+    void doubleScaleReachesHalfColumn();
+    void legendRows_data();
+    void legendRows();
+    void barRows();
+    void barLengths_data();
+    void barLengths();
+    void reloadWithSizes_data();
+    void reloadWithSizes();
+    void typeStyle_data();
+    void typeStyle();
+    void cylinderPaints_data();
+    void cylinderPaints();
+    void nothingWithoutNodes();
+    void barChartPaints_data();
+    void barChartPaints();
+    void legendPaints_data();
+    void legendPaints();
+    void paletteChangeRecomputesColours();
+    void scaleFromAnotherThread();
+    void scaleSaturates();
+    void resetKeepsTypes();
+};
+
+void TestCharts::cylinderColumn_data()
+{
+    QTest::addColumn<QSizeF>("size");
+    QTest::addColumn<QRectF>("column");
+    QTest::addColumn<qreal>("ellipse");
+    QTest::addColumn<qreal>("sideFrom");
+    QTest::addColumn<qreal>("sideTo");
+    QTest::addColumn<QRectF>("topFace");
+    QTest::newRow("200 x 400") << QSizeF(200, 400) << QRectF(5, 5, 190, 330) << 57.0 << 33.5 << 363.5
+                               << QRectF(5, 335, 190, 57);
+    QTest::newRow("100 x 300") << QSizeF(100, 300) << QRectF(5, 5, 90, 260) << 27.0 << 18.5 << 278.5
+                               << QRectF(5, 265, 90, 27);
+}
+
+void TestCharts::cylinderColumn()
+{
+    QFETCH(QSizeF, size);
+    QFETCH(QRectF, column);
+    QFETCH(qreal, ellipse);
+    QFETCH(qreal, sideFrom);
+    QFETCH(qreal, sideTo);
+    QFETCH(QRectF, topFace);
+    const PVCy3dGeometry::Layout layout = PVCy3dGeometry::layout(size, {}, 1000);
+    QCOMPARE(layout.column, column);
+    QCOMPARE(layout.ellipseHeight, ellipse);
+    QVERIFY(layout.segments.isEmpty());
+    QCOMPARE(layout.base.type, PVFileType::unkwon);
+    QCOMPARE(layout.base.side.top(), sideFrom);
+    QCOMPARE(layout.base.side.bottom(), sideTo);
+    QCOMPARE(layout.base.topFace, topFace);
+}
+
+void TestCharts::segmentThickness_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<bool>("base");
+    QTest::addColumn<qreal>("expected");
+    QTest::newRow("empty type") << qint64(0) << 100.0 << false << 10.0;
+    QTest::newRow("zero scale, zero size") << qint64(0) << 0.0 << false << 10.0;
+    QTest::newRow("half the scale") << qint64(50) << 100.0 << false << 175.0;
+    QTest::newRow("whole scale") << qint64(100) << 100.0 << false << 340.0;
+    QTest::newRow("base is the column") << qint64(0) << 1.0 << true << 330.0;
+    QTest::newRow("zero scale with bytes is held at the column") << qint64(7) << 0.0 << false << 340.0;
+    QTest::newRow("beyond the scale is held at the column") << qint64(500) << 100.0 << false << 340.0;
+    QTest::newRow("negative counts as empty") << qint64(-40) << 100.0 << false << 10.0;
+}
+
+void TestCharts::segmentThickness()
+{
+    QFETCH(qint64, size);
+    QFETCH(double, scale);
+    QFETCH(bool, base);
+    QFETCH(qreal, expected);
+    QCOMPARE(PVCy3dGeometry::segmentThickness(size, scale, 330.0, base), expected);
+}
+
+void TestCharts::emptyTypesStackTenEach()
+{
+    const PVCy3dGeometry::Layout layout = PVCy3dGeometry::layout(QSizeF(200, 400), homeNodesWith({}), 100);
+    QCOMPARE(layout.segments.size(), 6);
+    for (int i = 0; i < 6; ++i) {
+        QCOMPARE(layout.segments.at(i).thickness, 10.0);
+        QCOMPARE(layout.segments.at(i).bottomFace, QRectF(5, 5 + 10 * i, 190, 57));
+        QCOMPARE(layout.segments.at(i).type, PVFileTypeStyle::homeChartNodes().at(i).type);
+    }
+    QCOMPARE(layout.segments.last().topFace, QRectF(5, 65, 190, 57));
+}
+
+void TestCharts::doubleScaleReachesHalfColumn()
+{
+    const QVector<qint64> sizes{1200, 0, 300, 4500, 999, 15001};
+    const qint64 sum = std::accumulate(sizes.cbegin(), sizes.cend(), qint64(0));
+    const PVCy3dGeometry::Layout layout = PVCy3dGeometry::layout(QSizeF(200, 400), homeNodesWith(sizes), 2 * sum);
+    qreal stack = 0;
+    for (const PVCy3dGeometry::Segment &segment : layout.segments)
+        stack += segment.thickness;
+    QCOMPARE(stack, 330.0 / 2 + 10 * 6);
+    QCOMPARE(layout.segments.last().topFace.y(), 5 + stack);
+}
+
+void TestCharts::legendRows_data()
+{
+    QTest::addColumn<QSizeF>("size");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<qreal>("firstRow");
+    QTest::newRow("six in 400") << QSizeF(160, 400) << 6 << 29.0;
+    QTest::newRow("one in 100") << QSizeF(160, 100) << 1 << 24.0;
+    QTest::newRow("six in 300 overflow") << QSizeF(160, 300) << 6 << -21.0;
+}
+
+void TestCharts::legendRows()
+{
+    QFETCH(QSizeF, size);
+    QFETCH(int, count);
+    QFETCH(qreal, firstRow);
+    QCOMPARE(PVCategoryDisplayGeometry::firstRowY(size, count), firstRow);
+    const QVector<PVCategoryDisplayGeometry::Row> rows = PVCategoryDisplayGeometry::layout(size, count);
+    QCOMPARE(rows.size(), count);
+    for (int i = 0; i < count; ++i) {
+        const PVCategoryDisplayGeometry::Row &row = rows.at(i);
+        QCOMPARE(row.row, QRectF(10, firstRow + 58 * i, size.width() - 20, 48));
+        QCOMPARE(row.dot, QRectF(12, row.row.bottom() - 13, 11, 11));
+        QCOMPARE(row.title, QRectF(29, row.row.bottom() - 15, size.width() - 20 - 19, 15));
+        QCOMPARE(row.value, QRectF(14, row.row.y() + 6, size.width() - 20 - 4, 21));
+    }
+    QVERIFY(PVCategoryDisplayGeometry::layout(size, 0).isEmpty());
+}
+
+void TestCharts::barRows()
+{
+    const QVector<TWBarChartGeometry::Row> rows =
+        TWBarChartGeometry::layout(QSizeF(300, 300), {10, 20, 30, 40, 50, 60, 1000});
+    QCOMPARE(rows.size(), 7);
+    const qreal ys[] = {35, 69, 103, 137, 171, 205, 239};
+    for (int i = 0; i < 7; ++i) {
+        QCOMPARE(rows.at(i).row, QRectF(1, ys[i], 198, 24));
+        QCOMPARE(rows.at(i).label, QRectF(1, ys[i] + 3, 80, 18));
+        QCOMPARE(rows.at(i).bar.x(), 91.0);
+        QCOMPARE(rows.at(i).value, QRectF(rows.at(i).bar.right() + 10, ys[i] + 3, 100, 18));
+    }
+    QCOMPARE(rows.at(6).bar.width(), 118.0 / 1.2 + 5);
+    QVERIFY(TWBarChartGeometry::layout(QSizeF(300, 300), {}).isEmpty());
+}
+
+void TestCharts::barLengths_data()
+{
+    QTest::addColumn<QVector<qint64>>("sizes");
+    QTest::addColumn<QVector<qreal>>("lengths");
+    const qreal full = 118.0 / 1.2 + 5;
+    QTest::newRow("all zero") << QVector<qint64>{0, 0, 0, 0, 0, 0, 0} << QVector<qreal>{5, 5, 5, 5, 5, 5, 5};
+    QTest::newRow("images only") << QVector<qint64>{0, 0, 0, 0, 0, 0, 1000}
+                                 << QVector<qreal>{5, 5, 5, 5, 5, 5, full};
+    QTest::newRow("equal maxima") << QVector<qint64>{500, 0, 0, 250, 0, 0, 500}
+                                  << QVector<qreal>{full, 5, 5, 118.0 / 2.4 + 5, 5, 5, full};
+    QTest::newRow("negative draws as zero") << QVector<qint64>{-20, 0, 0, 0, 0, 0, 1000}
+                                            << QVector<qreal>{5, 5, 5, 5, 5, 5, full};
+}
+
+void TestCharts::barLengths()
+{
+    QFETCH(QVector<qint64>, sizes);
+    QFETCH(QVector<qreal>, lengths);
+    const QVector<TWBarChartGeometry::Row> rows = TWBarChartGeometry::layout(QSizeF(300, 300), sizes);
+    for (int i = 0; i < rows.size(); ++i)
+        QCOMPARE(rows.at(i).bar.width(), lengths.at(i));
+}
+
+void TestCharts::reloadWithSizes_data()
+{
+    QTest::addColumn<QVector<qint64>>("counts");
+    QTest::addColumn<QVector<qint64>>("expected");
+    QTest::newRow("seven") << QVector<qint64>{1, 2, 3, 4, 5, 6, 7} << QVector<qint64>{1, 2, 3, 4, 5, 6, 7};
+    QTest::newRow("extra ignored") << QVector<qint64>{1, 2, 3, 4, 5, 6, 7, 8, 9}
+                                   << QVector<qint64>{1, 2, 3, 4, 5, 6, 7};
+    QTest::newRow("missing are zero") << QVector<qint64>{9, 8} << QVector<qint64>{9, 8, 0, 0, 0, 0, 0};
+    QTest::newRow("none") << QVector<qint64>{} << QVector<qint64>{0, 0, 0, 0, 0, 0, 0};
+}
+
+void TestCharts::reloadWithSizes()
+{
+    QFETCH(QVector<qint64>, counts);
+    QFETCH(QVector<qint64>, expected);
+    TWBarChart chart;
+    chart.setPalette(ThemeTestPalettes::make(false));
+    chart.reloadWithSizes(counts);
+    const QVector<TWChartItem> items = chart.items();
+    const QVector<PVFileType> types{PVFileType::others, PVFileType::zipfile, PVFileType::folder, PVFileType::doc,
+                                    PVFileType::audio,  PVFileType::video,   PVFileType::photo};
+    QCOMPARE(items.size(), 7);
+    for (int i = 0; i < 7; ++i) {
+        QCOMPARE(items.at(i).type, types.at(i));
+        QCOMPARE(items.at(i).size, expected.at(i));
+        QCOMPARE(items.at(i).color, PVFileTypeStyle::colorForType(types.at(i), false));
+        QCOMPARE(items.at(i).title, PVFileTypeStyle::titleForType(types.at(i)));
+    }
+    chart.clear();
+    QVERIFY(chart.items().isEmpty());
+}
+
+void TestCharts::typeStyle_data()
+{
+    QTest::addColumn<PVFileType>("type");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QColor>("light");
+    QColor translucent(204, 204, 204);
+    translucent.setAlphaF(0.5);
+    QTest::newRow("photo") << PVFileType::photo << "Images" << QColor(255, 59, 48);
+    QTest::newRow("video") << PVFileType::video << "Movies" << QColor(52, 199, 89);
+    QTest::newRow("audio") << PVFileType::audio << "Music" << QColor(255, 149, 0);
+    QTest::newRow("doc") << PVFileType::doc << "PDF" << QColor(162, 228, 184);
+    QTest::newRow("zipfile") << PVFileType::zipfile << "Archives" << QColor(175, 82, 222);
+    QTest::newRow("others") << PVFileType::others << "Other" << QColor(0, 122, 255);
+    QTest::newRow("folder") << PVFileType::folder << "Folders" << QColor(255, 204, 0);
+    QTest::newRow("unkwon") << PVFileType::unkwon << "" << translucent;
+}
+
+void TestCharts::typeStyle()
+{
+    QFETCH(PVFileType, type);
+    QFETCH(QString, title);
+    QFETCH(QColor, light);
+    QCOMPARE(PVFileTypeStyle::titleForType(type), title);
+    QCOMPARE(PVFileTypeStyle::colorForType(type, false), light);
+    QVERIFY(PVFileTypeStyle::colorForType(type, true).isValid());
+}
+
+void TestCharts::cylinderPaints_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+void TestCharts::cylinderPaints()
+{
+    QFETCH(bool, dark);
+    PVCy3d cylinder;
+    cylinder.setPalette(ThemeTestPalettes::make(dark));
+    cylinder.resize(200, 400);
+    cylinder.setFileNodes(homeNodesWith({}));
+    cylinder.setMaxValue(100);
+    const QImage image = renderWidget(cylinder);
+    // The top face of the sixth empty segment, centred at 65 + 28.5 from the
+    // foot, shows the red top colour; the base's top face its own grey.
+    QCOMPARE(QColor(image.pixel(100, 400 - 94)), QColor(255, 26, 60));
+    QCOMPARE(QColor(image.pixel(100, 400 - 364)), cylinder.topSideColor2());
+    // The front of the Images segment, between its foot at 55 and its top
+    // face at 65, in its type colour.
+    QCOMPARE(QColor(image.pixel(100, 400 - 60)), PVFileTypeStyle::colorForType(PVFileType::photo, dark));
+}
+
+void TestCharts::nothingWithoutNodes()
+{
+    PVCy3d cylinder;
+    cylinder.resize(200, 400);
+    QVERIFY(!cylinder.hasFileNodes());
+    QVERIFY(isBlank(renderWidget(cylinder)));
+    cylinder.setFileNodes({});
+    QVERIFY(!isBlank(renderWidget(cylinder)));
+    cylinder.clearFileNodes();
+    QVERIFY(isBlank(renderWidget(cylinder)));
+
+    PVCategoryDisplayView legend;
+    legend.resize(160, 400);
+    QVERIFY(isBlank(renderWidget(legend)));
+    legend.setFileNodes({});
+    QVERIFY(isBlank(renderWidget(legend)));
+
+    TWBarChart chart;
+    chart.resize(300, 300);
+    QVERIFY(isBlank(renderWidget(chart)));
+}
+
+void TestCharts::barChartPaints_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+void TestCharts::barChartPaints()
+{
+    QFETCH(bool, dark);
+    TWBarChart chart;
+    chart.setPalette(ThemeTestPalettes::make(dark));
+    chart.resize(300, 300);
+    chart.reloadWithSizes({0, 0, 0, 0, 0, 0, 1000});
+    const QImage image = renderWidget(chart);
+    // Images is the top row: 239 to 263 from the foot, its bar from 91 to 194.
+    const int topRowY = 300 - 251;
+    QCOMPARE(QColor(image.pixel(190, topRowY)), PVFileTypeStyle::colorForType(PVFileType::photo, dark));
+    QCOMPARE(QColor(image.pixel(93, 300 - 47)), PVFileTypeStyle::colorForType(PVFileType::others, dark));
+    QCOMPARE(qAlpha(image.pixel(100, 300 - 47)), 0);
+}
+
+void TestCharts::legendPaints_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+void TestCharts::legendPaints()
+{
+    QFETCH(bool, dark);
+    PVCategoryDisplayView legend;
+    legend.setPalette(ThemeTestPalettes::make(dark));
+    legend.resize(160, 400);
+    legend.setFileNodes(homeNodesWith({0, 1500, 2'000'000, 30, 9'000'000'000, 12}));
+    const QImage image = renderWidget(legend);
+    // The lowest row's dot: row foot at 29, dot centre 29 + 48 - 7.5.
+    QCOMPARE(QColor(image.pixel(17, 400 - 70)), PVFileTypeStyle::colorForType(PVFileType::others, dark));
+    // The top row's dot: Images.
+    QCOMPARE(QColor(image.pixel(17, 400 - 360)), PVFileTypeStyle::colorForType(PVFileType::photo, dark));
+}
+
+void TestCharts::paletteChangeRecomputesColours()
+{
+    PVCy3d cylinder;
+    cylinder.setPalette(ThemeTestPalettes::make(false));
+    QCOMPARE(cylinder.topSideColor2(), QColor(204, 204, 204));
+    cylinder.setPalette(ThemeTestPalettes::make(true));
+    QCOMPARE(cylinder.topSideColor2(), QColor(153, 153, 153));
+    QCOMPARE(cylinder.topSideColor1(), QColor(255, 26, 60));
+
+    TWBarChart chart;
+    chart.setPalette(ThemeTestPalettes::make(false));
+    chart.reloadWithSizes({1, 2, 3, 4, 5, 6, 7});
+    QCOMPARE(chart.items().last().color, PVFileTypeStyle::colorForType(PVFileType::photo, false));
+    chart.setPalette(ThemeTestPalettes::make(true));
+    QCOMPARE(chart.items().last().color, PVFileTypeStyle::colorForType(PVFileType::photo, true));
+    QCOMPARE(chart.items().last().size, qint64(7));
+}
+
+void TestCharts::scaleFromAnotherThread()
+{
+    PVCy3d cylinder;
+    QCOMPARE(cylinder.maxValue(), quint64(1000));
+    std::unique_ptr<QThread> worker(QThread::create([&cylinder] {
+        for (quint64 found = 1; found <= 5000; ++found)
+            cylinder.setMaxSize(found);
+    }));
+    worker->start();
+    QVERIFY(worker->wait(30000));
+    QCOMPARE(cylinder.maxValue(), quint64(10000));
+}
+
+void TestCharts::scaleSaturates()
+{
+    PVCy3d cylinder;
+    cylinder.setMaxSize(std::numeric_limits<quint64>::max() / 2 + 1);
+    QCOMPARE(cylinder.maxValue(), std::numeric_limits<quint64>::max());
+    cylinder.setMaxSize(21);
+    QCOMPARE(cylinder.maxValue(), quint64(42));
+}
+
+void TestCharts::resetKeepsTypes()
+{
+    const QVector<PVFileInfo> nodes = homeNodesWith({5, 6, 7, 8, 9, 10});
+    PVCy3d cylinder;
+    cylinder.setFileNodes(nodes);
+    cylinder.setMaxValue(77);
+    cylinder.reset();
+    PVCategoryDisplayView legend;
+    legend.setFileNodes(nodes);
+    legend.reset();
+    QCOMPARE(cylinder.maxValue(), PVCy3d::kResetMaxValue);
+    QCOMPARE(cylinder.fileNodes(), PVFileTypeStyle::homeChartNodes());
+    QCOMPARE(legend.fileNodes(), PVFileTypeStyle::homeChartNodes());
+}
+
+QTEST_MAIN(TestCharts)
+#include "tst_charts.moc"
