@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# Times the scan engine and the tarnwick-scan tool against du, find, ncdu and gdu
+# on the generated Downloads-like tree, all in one run on a warm cache.
+#
+# Usage: bench/run.sh [TREE]          (TREE defaults to /tmp/tarnwick-bench-tree)
+# Environment: BUILD_DIR (default <repo>/build-bench, configured as Release when
+# missing), RUNS (default 5), ITEMS (default 100000), NO_INSTALL=1 to never apt-get.
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+repo=$(cd "$here/.." && pwd)
+tree=${1:-/tmp/tarnwick-bench-tree}
+build=${BUILD_DIR:-$repo/build-bench}
+runs=${RUNS:-5}
+items_wanted=${ITEMS:-100000}
+
+note() { printf '%s\n' "$*" >&2; }
+
+# --- tools --------------------------------------------------------------------
+missing=()
+command -v ncdu >/dev/null || missing+=(ncdu)
+command -v gdu >/dev/null || missing+=(gdu)
+[[ -x /usr/bin/time ]] || missing+=(time)
+if ((${#missing[@]})) && [[ -z ${NO_INSTALL:-} ]] && [[ $(id -u) -eq 0 ]] && command -v apt-get >/dev/null; then
+    note "installing ${missing[*]}"
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}" >/dev/null 2>&1 ||
+        note "could not install ${missing[*]}; those columns are skipped"
+fi
+
+# --- build ----------------------------------------------------------------------
+if [[ ! -f $build/CMakeCache.txt ]]; then
+    cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+fi
+build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
+[[ $build_type == Release ]] || note "warning: $build is a '$build_type' build; figures are only meaningful for Release"
+targets=(bench_walk)
+[[ -f $repo/tools/tarnwick-scan.cpp ]] && targets+=(tarnwick-scan)
+build_log=$(mktemp /tmp/tarnwick-bench-build.XXXXXX)
+if ! cmake --build "$build" --target "${targets[@]}" -j2 >"$build_log" 2>&1; then
+    cat "$build_log" >&2
+    exit 1
+fi
+rm -f "$build_log"
+walk=$build/bench/bench_walk
+scan=$build/tools/tarnwick-scan
+[[ -x $scan ]] || scan=""
+
+# --- data -----------------------------------------------------------------------
+python3 "$here/generate_tree.py" --items "$items_wanted" "$tree" >&2
+empty=$(mktemp -d /tmp/tarnwick-bench-empty.XXXXXX)
+trap 'rmdir "$empty"' EXIT
+
+# --- commands -------------------------------------------------------------------
+names=() cmds=()
+add() { names+=("$1"); cmds+=("$2"); }
+q=$(printf '%q' "$tree")
+add "du -s" "du -s $q >/dev/null"
+add "find -printf" "find $q -printf '%s %p\n' >/dev/null"
+add "bench_walk" "$(printf '%q' "$walk") $q >/dev/null"
+if [[ -n $scan ]]; then
+    add "tarnwick-scan" "$(printf '%q' "$scan") --summary $q >/dev/null"
+else
+    note "note: tarnwick-scan is not built yet (no tools/tarnwick-scan.cpp); its rows are skipped"
+fi
+command -v ncdu >/dev/null && add "ncdu -o" "ncdu -0 -o /dev/null $q </dev/null"
+command -v gdu >/dev/null && add "gdu -n" "gdu -n -p -c $q >/dev/null </dev/null"
+
+# Warm the cache: every tool once before any timing.
+for c in "${cmds[@]}"; do bash -c "$c" >/dev/null 2>&1 || true; done
+
+# Rounds interleave the tools, so background load hits all of them alike.
+declare -A times
+for ((r = 0; r < runs; r++)); do
+    for i in "${!cmds[@]}"; do
+        start=$(date +%s%N)
+        bash -c "${cmds[$i]}" >/dev/null 2>&1 || note "warning: '${names[$i]}' failed"
+        end=$(date +%s%N)
+        times[$i]+="$(((end - start) / 1000)) "
+    done
+done
+
+median_ms() { # microsecond list -> median in ms with one decimal
+    printf '%s\n' $1 | sort -n | awk '{a[NR]=$1} END {m=(NR%2)?a[(NR+1)/2]:(a[NR/2]+a[NR/2+1])/2; printf "%.1f", m/1000}'
+}
+declare -A med
+for i in "${!cmds[@]}"; do med[${names[$i]}]=$(median_ms "${times[$i]}"); done
+ratio() { awk -v a="${med[$1]:-}" -v b="${med[$2]:-}" 'BEGIN { if (a == "" || b == "" || b == 0) print "n/a"; else printf "%.2fx", a / b }'; }
+
+walk_line=$("$walk" "$tree")
+items=$(sed -n 's/.*items=\([0-9]*\).*/\1/p' <<<"$walk_line")
+
+echo "tree: $tree ($items items incl. root; $(du -sh "$tree" | cut -f1) on disk)"
+echo "host: $(nproc) cores, $(uname -r), $(findmnt -no FSTYPE -T "$tree" 2>/dev/null || echo '?') file system; warm cache, median of $runs"
+echo "bench_walk in-process: $walk_line"
+echo
+printf '%-16s %10s %10s\n' "command" "median ms" "vs du -s"
+for n in "${names[@]}"; do printf '%-16s %10s %10s\n' "$n" "${med[$n]}" "$(ratio "$n" "du -s")"; done
+echo
+echo "targets:"
+echo "  bench_walk / du -s          = $(ratio bench_walk "du -s")   (target <= 1.00x)"
+if [[ -n $scan && -n ${med["ncdu -o"]:-} ]]; then
+    echo "  tarnwick-scan / ncdu -o     = $(ratio tarnwick-scan "ncdu -o")   (target <= 1.20x)"
+fi
+
+# --- memory ---------------------------------------------------------------------
+max_rss_kb() { /usr/bin/time -v "$@" 2>&1 >/dev/null | sed -n 's/.*Maximum resident set size (kbytes): //p'; }
+if [[ -x /usr/bin/time ]]; then
+    echo
+    printf '%-26s %12s %12s %12s %14s\n' "memory (max RSS)" "empty KiB" "tree KiB" "delta KiB" "bytes/item"
+    mem_row() {
+        local label=$1 target=$2
+        shift 2
+        local base full
+        base=$(max_rss_kb "$@" "$empty")
+        full=$(max_rss_kb "$@" "$tree")
+        printf '%-26s %12s %12s %12s %14s\n' "$label" "$base" "$full" "$((full - base))" \
+            "$(awk -v d=$((full - base)) -v n="$items" 'BEGIN { printf "%.0f", d * 1024 / n }')$target"
+    }
+    mem_row "bench_walk" "" "$walk"
+    mem_row "bench_walk --keep" "" "$walk" --keep
+    [[ -n $scan ]] && mem_row "tarnwick-scan --summary" " (<400)" "$scan" --summary
+    command -v ncdu >/dev/null && mem_row "ncdu -o" "" ncdu -0 -o /dev/null
+fi
