@@ -14,6 +14,8 @@ bool isDarkUI(const QWidget *widget)
 
 QImage maskWith(const QImage &image, const QColor &colour)
 {
+    if (image.isNull())
+        return QImage();
     QImage result = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&result);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);

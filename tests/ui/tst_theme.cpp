@@ -163,6 +163,7 @@ void TestTheme::maskWith()
     QCOMPARE(QColor(tinted.pixel(10, 8)), tint);
     // The soft edge keeps its partial coverage.
     QCOMPARE(qAlpha(tinted.pixel(2, 8)), qAlpha(icon.convertToFormat(QImage::Format_ARGB32).pixel(2, 8)));
+    QVERIFY(Tarnwick::maskWith(QImage(), tint).isNull());
 }
 
 void TestTheme::separatorLines_data()
