@@ -68,23 +68,33 @@ command -v gdu >/dev/null && add "gdu -n" "gdu -n -p -c $q >/dev/null </dev/null
 # Warm the cache: every tool once before any timing.
 for c in "${cmds[@]}"; do bash -c "$c" >/dev/null 2>&1 || true; done
 
-# Rounds interleave the tools, so background load hits all of them alike.
-declare -A times
+# Rounds interleave the tools, so background load hits all of them alike. Wall
+# time is what a user waits for; CPU time (user + system of the process and its
+# children) is steadier when other work shares the machine.
+declare -A wall cpu
+TIMEFORMAT='%3R %3U %3S'
 for ((r = 0; r < runs; r++)); do
     for i in "${!cmds[@]}"; do
-        start=$(date +%s%N)
-        bash -c "${cmds[$i]}" >/dev/null 2>&1 || note "warning: '${names[$i]}' failed"
-        end=$(date +%s%N)
-        times[$i]+="$(((end - start) / 1000)) "
+        t=$({ time bash -c "${cmds[$i]}" >/dev/null 2>&1 || note "warning: '${names[$i]}' failed"; } 2>&1)
+        read -r real user sys <<<"${t##*$'\n'}"
+        wall[$i]+="$real "
+        cpu[$i]+="$(awk -v u="$user" -v s="$sys" 'BEGIN { print u + s }') "
     done
 done
 
-median_ms() { # microsecond list -> median in ms with one decimal
-    printf '%s\n' $1 | sort -n | awk '{a[NR]=$1} END {m=(NR%2)?a[(NR+1)/2]:(a[NR/2]+a[NR/2+1])/2; printf "%.1f", m/1000}'
+median_ms() { # seconds list -> median in ms with one decimal
+    printf '%s\n' $1 | sort -g | awk '{a[NR]=$1} END {m=(NR%2)?a[(NR+1)/2]:(a[NR/2]+a[NR/2+1])/2; printf "%.1f", m*1000}'
 }
-declare -A med
-for i in "${!cmds[@]}"; do med[${names[$i]}]=$(median_ms "${times[$i]}"); done
-ratio() { awk -v a="${med[$1]:-}" -v b="${med[$2]:-}" 'BEGIN { if (a == "" || b == "" || b == 0) print "n/a"; else printf "%.2fx", a / b }'; }
+declare -A med medcpu
+for i in "${!cmds[@]}"; do
+    med[${names[$i]}]=$(median_ms "${wall[$i]}")
+    medcpu[${names[$i]}]=$(median_ms "${cpu[$i]}")
+done
+ratio() { # ratio NAME BASE [cpu]
+    local a b
+    if [[ ${3:-} == cpu ]]; then a=${medcpu[$1]:-} b=${medcpu[$2]:-}; else a=${med[$1]:-} b=${med[$2]:-}; fi
+    awk -v a="$a" -v b="$b" 'BEGIN { if (a == "" || b == "" || b == 0) print "n/a"; else printf "%.2fx", a / b }'
+}
 
 walk_line=$("$walk" "$tree")
 items=$(sed -n 's/.*items=\([0-9]*\).*/\1/p' <<<"$walk_line")
@@ -93,14 +103,17 @@ echo "tree: $tree ($items items incl. root; $(du -sh "$tree" | cut -f1) on disk)
 echo "host: $(nproc) cores, $(uname -r), $(findmnt -no FSTYPE -T "$tree" 2>/dev/null || echo '?') file system; warm cache, median of $runs"
 echo "bench_walk in-process: $walk_line"
 echo
-printf '%-16s %10s %10s\n' "command" "median ms" "vs du -s"
-for n in "${names[@]}"; do printf '%-16s %10s %10s\n' "$n" "${med[$n]}" "$(ratio "$n" "du -s")"; done
+printf '%-16s %12s %10s %12s %10s\n' "command" "wall ms" "vs du -s" "cpu ms" "vs du -s"
+for n in "${names[@]}"; do
+    printf '%-16s %12s %10s %12s %10s\n' "$n" "${med[$n]}" "$(ratio "$n" "du -s")" "${medcpu[$n]}" "$(ratio "$n" "du -s" cpu)"
+done
 echo
-echo "targets:"
-echo "  bench_walk / du -s          = $(ratio bench_walk "du -s")   (target <= 1.00x)"
+echo "targets (wall; cpu in brackets):"
+echo "  bench_walk / du -s          = $(ratio bench_walk "du -s") [$(ratio bench_walk "du -s" cpu)]   (target <= 1.00x)"
 if [[ -n $scan && -n ${med["ncdu -o"]:-} ]]; then
-    echo "  tarnwick-scan / ncdu -o     = $(ratio tarnwick-scan "ncdu -o")   (target <= 1.20x)"
+    echo "  tarnwick-scan / ncdu -o     = $(ratio tarnwick-scan "ncdu -o") [$(ratio tarnwick-scan "ncdu -o" cpu)]   (target <= 1.20x)"
 fi
+echo "  load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 # --- memory ---------------------------------------------------------------------
 max_rss_kb() { /usr/bin/time -v "$@" 2>&1 >/dev/null | sed -n 's/.*Maximum resident set size (kbytes): //p'; }
