@@ -2,6 +2,7 @@
 
 #include "AppSandboxFileAccess.h"
 #include "AppSandboxFileURL.h"
+#include "ItemStatus.h"
 #include "TWFolderChooser.h"
 #include "TWMultilingualManager.h"
 #include "UserFolders.h"
@@ -22,6 +23,11 @@ TWDownloadsGrantRequest::~TWDownloadsGrantRequest()
         m_userOpenpanel->disconnect(this);
         delete m_userOpenpanel.data();
     }
+}
+
+TWFolderChooser *TWDownloadsGrantRequest::userOpenpanel() const
+{
+    return m_userOpenpanel.data();
 }
 
 QUrl TWDownloadsGrantRequest::downloadsURL()
@@ -67,7 +73,12 @@ void TWDownloadsGrantRequest::grantUserPermission(QWidget *parent, std::function
     chooser->setWindowTitle(prompt);
     chooser->setMessage(message);
     chooser->setLabelText(QFileDialog::Accept, prompt);
-    chooser->setDirectory(QFile::decodeName(AppSandboxFileURL::pathOf(downloads)));
+    // A Downloads folder that does not exist yet cannot be chosen; opening at
+    // its nearest existing parent at least shows where it belongs.
+    QByteArray startFolder = AppSandboxFileURL::pathOf(downloads);
+    while (startFolder.size() >= 2 && ItemStatus::ofPath(startFolder).kind == ItemStatus::Kind::Missing)
+        startFolder = startFolder.left(std::max<qsizetype>(1, startFolder.lastIndexOf('/')));
+    chooser->setDirectory(QFile::decodeName(startFolder));
     chooser->setRefusalText(
         TWMultilingualManager::LocalizedString("Only your Downloads folder can be chosen here. Please choose \"%1\".")
             .arg(QFile::decodeName(AppSandboxFileURL::pathOf(downloads))));

@@ -47,7 +47,7 @@ public:
     bool panel(const QFileDialog *sender, const QUrl &candidate) const;
 
     // The chooser while it is shown, else null.
-    TWFolderChooser *userOpenpanel() const { return m_userOpenpanel; }
+    TWFolderChooser *userOpenpanel() const;
 
 private:
     void finish(TWFolderChooser *chooser, int result);

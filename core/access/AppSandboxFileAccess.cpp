@@ -53,6 +53,7 @@ AppSandboxFileAccess::AppSandboxFileAccess(TWUserDefaults &defaults)
 
 AppSandboxFileAccess &AppSandboxFileAccess::fileAccess()
 {
+    // Never destroyed: a worker may still ask while statics are torn down.
     static AppSandboxFileAccess *shared = new AppSandboxFileAccess(TWUserDefaults::standardUserDefaults());
     return *shared;
 }

@@ -28,7 +28,10 @@ std::optional<AppSandboxBookmark> AppSandboxFileAccessPersist::bookmarkDataForUR
     QByteArray path = AppSandboxFileURL::pathOf(url);
     QUrl current = url;
     while (path.size() >= 2) {
-        if (auto data = AppSandboxBookmark::fromJson(m_defaults.value(keyForBookmarkDataForURL(current))))
+        // Bookmarks here never follow a moved item, so one that names another
+        // path than its key was not written by this store; it grants nothing.
+        const auto data = AppSandboxBookmark::fromJson(m_defaults.value(keyForBookmarkDataForURL(current)));
+        if (data && data->path() == path)
             return data;
         // Every ancestor is a folder, so its URL ends with "/".
         path = parentOf(path);

@@ -21,7 +21,8 @@ public:
     // "bd_" + the URL's absolute string, e.g. "bd_file:///home/u/Downloads/".
     static QString keyForBookmarkDataForURL(const QUrl &url);
     // The bookmark stored for url, else for its nearest ancestor that has one.
-    // The root folder is never looked up, so a grant of "/" serves nothing.
+    // The root folder is never looked up, so a grant of "/" serves nothing; a
+    // bookmark of another path than its key's is skipped.
     std::optional<AppSandboxBookmark> bookmarkDataForURL(const QUrl &url) const;
     // False when the defaults could not be written (the memory copy still
     // holds the bookmark for this run).

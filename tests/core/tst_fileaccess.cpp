@@ -67,6 +67,7 @@ private slots:
     void lookupFindsGrant_data();
     void lookupFindsGrant();
     void rootGrantServesNothing();
+    void bookmarkUnderAnotherKeyServesNothing();
     void panelFilter_data();
     void panelFilter();
     void accessFile_data();
@@ -279,6 +280,17 @@ void tst_FileAccess::rootGrantServesNothing()
     QVERIFY(!m_access->startAceess(root, true));
     QVERIFY(!m_access->startAceess(url("Downloads"), true));
     QVERIFY(!m_access->isAccessing(path("Downloads")));
+}
+
+void tst_FileAccess::bookmarkUnderAnotherKeyServesNothing()
+{
+    const auto other = AppSandboxBookmark::create(path("Other"));
+    QVERIFY(other);
+    QVERIFY(m_access->persist().setBookmarkData(*other, url("Downloads")));
+
+    QVERIFY(!m_access->persist().bookmarkDataForURL(url("Downloads")));
+    QVERIFY(!m_access->startAceess(url("Downloads"), true));
+    QVERIFY(!m_access->isAccessing(path("Other")));
 }
 
 void tst_FileAccess::panelFilter_data()

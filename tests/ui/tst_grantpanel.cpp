@@ -216,10 +216,14 @@ void tst_GrantPanel::grantUserPermission()
     window.show();
     std::optional<bool> result;
     int calls = 0;
-    m_request->grantUserPermission(&window, [&](bool granted) {
-        result = granted;
-        ++calls;
-    });
+    for (int request = 0; request < 2; ++request) {
+        // The second request, made while the chooser is open, waits for it.
+        m_request->grantUserPermission(&window, [&](bool granted) {
+            QVERIFY(!result || *result == granted);
+            result = granted;
+            ++calls;
+        });
+    }
     TWFolderChooser *chooser = shownChooser();
     QVERIFY(chooser);
     QCOMPARE(chooser, m_request->userOpenpanel());
@@ -243,7 +247,7 @@ void tst_GrantPanel::grantUserPermission()
     }
 
     QCOMPARE(refused, refusals);
-    QCOMPARE(calls, 1);
+    QCOMPARE(calls, 2);
     QCOMPARE(result, std::optional<bool>(answer));
     QVERIFY(!m_request->userOpenpanel());
     QCOMPARE(m_defaults->keys().size(), answer ? 1 : 0);
