@@ -171,6 +171,8 @@ QRectF PVSpriteDiv::discRect(const QRectF &base)
 
 QRectF PVSpriteDiv::innerDiscRect(const QRectF &disc)
 {
+    if (disc.width() < 20 || disc.height() < 20)
+        return QRectF(disc.center(), QSizeF(0, 0));
     return disc.adjusted(10, 10, -10, -10);
 }
 

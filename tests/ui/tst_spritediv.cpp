@@ -1,0 +1,372 @@
+#include "PVColors.h"
+#include "PVSpriteButton.h"
+#include "PVSpriteDiv.h"
+
+#include <QImage>
+#include <QMouseEvent>
+#include <QPropertyAnimation>
+#include <QtTest>
+
+namespace {
+
+class RecordingDelegate : public PVSpriteDivDelegete
+{
+public:
+    void clickWithCallBack(TitleCallback callBack) override
+    {
+        ++clicks;
+        callback = std::move(callBack);
+    }
+    int clicks = 0;
+    TitleCallback callback;
+};
+
+QPalette makePalette(bool dark)
+{
+    QPalette palette;
+    palette.setColor(QPalette::Window, dark ? QColor(30, 30, 32) : QColor(236, 236, 236));
+    palette.setColor(QPalette::WindowText, dark ? QColor(232, 232, 232) : QColor(20, 20, 20));
+    return palette;
+}
+
+void sendMouse(QWidget *target, QEvent::Type type, const QPointF &pos)
+{
+    QMouseEvent event(type, pos, target->mapToGlobal(pos), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &event);
+}
+
+void drain(PVProgressController *controller)
+{
+    for (int guard = 0; controller->isWalking() && guard < 1000; ++guard)
+        controller->tick();
+}
+
+bool sameColour(QColor a, QColor b)
+{
+    return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2
+        && std::abs(a.blue() - b.blue()) <= 2;
+}
+
+QImage render(PVSpriteDiv &div)
+{
+    QImage image(div.size() * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2.0);
+    image.fill(Qt::transparent);
+    div.render(&image);
+    return image;
+}
+
+} // namespace
+
+class TestSpriteDiv : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void geometry_data();
+    void geometry();
+    void rimPoint_data();
+    void rimPoint();
+    void bandRisesAroundDisc();
+
+    void clickCallsDelegateWithTitleCallback();
+    void titleCallbackResetsAfterRunningWalk();
+    void clickOutsideInnerSquareIsIgnored();
+    void clickWithoutDelegateOnlyPresses();
+    void titleCallbackOutlivesButton();
+    void completeScan();
+
+    void paint_data();
+    void paint();
+    void paletteChangeRecomputesColours();
+    void flameFollowsRate();
+    void pulse();
+};
+
+void TestSpriteDiv::geometry_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QRectF>("base");
+    QTest::addColumn<double>("bump");
+    QTest::addColumn<QRectF>("disc");
+    QTest::addColumn<QRectF>("inner");
+    QTest::addColumn<QRectF>("click");
+    QTest::addColumn<double>("flame");
+
+    QTest::newRow("200x100") << QSize(200, 100) << QRectF(-2, 4, 204, 96) << 44.0 << QRectF(62, 14, 76, 76)
+                             << QRectF(72, 24, 56, 56) << QRectF(8, 8, 60, 60) << 33.0;
+    QTest::newRow("300x160") << QSize(300, 160) << QRectF(-2, 4, 304, 156) << 74.0 << QRectF(82, 14, 136, 136)
+                             << QRectF(92, 24, 116, 116) << QRectF(8, 8, 120, 120) << 63.0;
+    QTest::newRow("too small for a disc") << QSize(40, 20) << QRectF(-2, 4, 44, 16) << 4.0 << QRectF(20, 12, 0, 0)
+                                          << QRectF(20, 12, 0, 0) << QRectF(8, 8, -16, -16) << -5.0;
+}
+
+void TestSpriteDiv::geometry()
+{
+    QFETCH(QSize, size);
+    QFETCH(QRectF, base);
+    QFETCH(double, bump);
+    QFETCH(QRectF, disc);
+    QFETCH(QRectF, inner);
+    QFETCH(QRectF, click);
+    QFETCH(double, flame);
+
+    QCOMPARE(PVSpriteDiv::baseRect(size), base);
+    QCOMPARE(PVSpriteDiv::bumpRadius(base), bump);
+    QCOMPARE(PVSpriteDiv::discRect(base), disc);
+    QCOMPARE(PVSpriteDiv::innerDiscRect(disc), inner);
+    QCOMPARE(PVSpriteDiv::clickRect(disc.size()), click);
+    QCOMPARE(PVSpriteDiv::flameRadius(disc.size()), flame);
+
+    PVSpriteDiv div;
+    div.resize(size);
+    div.show();
+    QCOMPARE(QRectF(div.spriteView()->geometry()), disc);
+}
+
+void TestSpriteDiv::rimPoint_data()
+{
+    QTest::addColumn<double>("rate");
+    QTest::addColumn<QPointF>("point");
+    QTest::addColumn<int>("span");
+
+    // Centre (100, 52), radius 33: the 200 x 100 button.
+    QTest::newRow("0: 12 o'clock") << 0.0 << QPointF(100, 19) << 0;
+    QTest::newRow("0.25: 3 o'clock") << 0.25 << QPointF(133, 52) << -90 * 16;
+    QTest::newRow("0.5: 6 o'clock") << 0.5 << QPointF(100, 85) << -180 * 16;
+    QTest::newRow("0.75: 9 o'clock") << 0.75 << QPointF(67, 52) << -270 * 16;
+    QTest::newRow("1: full circle") << 1.0 << QPointF(100, 19) << -360 * 16;
+    QTest::newRow("above 1 is a full circle") << 1.5 << QPointF(100, 85) << -360 * 16;
+}
+
+void TestSpriteDiv::rimPoint()
+{
+    QFETCH(double, rate);
+    QFETCH(QPointF, point);
+    QFETCH(int, span);
+    const QPointF p = PVSpriteDiv::rimPoint(QPointF(100, 52), 33, rate);
+    QVERIFY2(QLineF(p, point).length() < 1e-9, qPrintable(QStringLiteral("%1,%2").arg(p.x()).arg(p.y())));
+    QCOMPARE(PVSpriteDiv::pieStartAngle(), 90 * 16);
+    QCOMPARE(PVSpriteDiv::pieSpanAngle(rate), span);
+}
+
+void TestSpriteDiv::bandRisesAroundDisc()
+{
+    const QRectF base = PVSpriteDiv::baseRect(QSize(200, 100));
+    const QPainterPath band = PVSpriteDiv::bandPath(base);
+    const QRectF box = band.boundingRect();
+    // Lower half plus a bump of radius 44 over the centre (100, 52).
+    QVERIFY(std::abs(box.top() - (52 - 44)) < 0.01);
+    QVERIFY(std::abs(box.bottom() - base.bottom()) < 0.01);
+    QVERIFY(band.contains(QPointF(100, 12))); // inside the bump
+    QVERIFY(band.contains(QPointF(10, 70))); // lower half
+    QVERIFY(!band.contains(QPointF(10, 40))); // upper half, away from the bump
+    QVERIFY(!band.contains(QPointF(100 - 2 * 44 * std::cos(M_PI / 6), 52 - 30))); // inside a fillet's hollow
+}
+
+void TestSpriteDiv::clickCallsDelegateWithTitleCallback()
+{
+    PVSpriteDiv div;
+    div.resize(200, 100);
+    RecordingDelegate delegate;
+    div.setDelegete(&delegate);
+    div.updateWithRate(0.4);
+    drain(div.rateController());
+    QVERIFY(div.rate() > 0.3);
+
+    sendMouse(div.spriteView(), QEvent::MouseButtonPress, QPointF(38, 38));
+    QCOMPARE(delegate.clicks, 1);
+    QVERIFY(div.isClicking());
+    QVERIFY(delegate.callback);
+
+    delegate.callback(QStringLiteral("Stop"));
+    QCOMPARE(div.title(), QStringLiteral("Stop"));
+    QCOMPARE(div.rate(), 0.0);
+    QCOMPARE(div.rateController()->current(), 0.0);
+
+    sendMouse(div.spriteView(), QEvent::MouseButtonRelease, QPointF(38, 38));
+    QVERIFY(!div.isClicking());
+    QCOMPARE(delegate.clicks, 1);
+}
+
+void TestSpriteDiv::titleCallbackResetsAfterRunningWalk()
+{
+    PVSpriteDiv div;
+    div.resize(200, 100);
+    div.updateWithRate(0.4);
+    QVERIFY(div.rateController()->isWalking());
+    div.titleCallback()(QStringLiteral("Scan"));
+    QCOMPARE(div.title(), QStringLiteral("Scan"));
+    QVERIFY(div.rate() > 0.0); // the reset waits for the walk
+    drain(div.rateController());
+    QCOMPARE(div.rate(), 0.0);
+}
+
+void TestSpriteDiv::clickOutsideInnerSquareIsIgnored()
+{
+    PVSpriteDiv div;
+    div.resize(200, 100);
+    RecordingDelegate delegate;
+    div.setDelegete(&delegate);
+    sendMouse(div.spriteView(), QEvent::MouseButtonPress, QPointF(3, 3));
+    QCOMPARE(delegate.clicks, 0);
+    QVERIFY(!div.isClicking());
+}
+
+void TestSpriteDiv::clickWithoutDelegateOnlyPresses()
+{
+    PVSpriteDiv div;
+    div.resize(200, 100);
+    const QString title = div.title();
+    sendMouse(div.spriteView(), QEvent::MouseButtonPress, QPointF(38, 38));
+    QVERIFY(div.isClicking());
+    sendMouse(div.spriteView(), QEvent::MouseButtonRelease, QPointF(38, 38));
+    QVERIFY(!div.isClicking());
+    QCOMPARE(div.title(), title);
+    QCOMPARE(div.rate(), 0.0);
+}
+
+void TestSpriteDiv::titleCallbackOutlivesButton()
+{
+    PVSpriteDivDelegete::TitleCallback callback;
+    {
+        PVSpriteDiv div;
+        callback = div.titleCallback();
+    }
+    callback(QStringLiteral("Scan")); // must not touch the destroyed button
+    QVERIFY(true);
+}
+
+void TestSpriteDiv::completeScan()
+{
+    PVSpriteDiv div;
+    div.resize(200, 100);
+    div.setIsClicking(true);
+    div.updateWithRate(1.0);
+    drain(div.rateController());
+    QVERIFY(div.rate() > 0.9);
+    div.completeScan();
+    QCOMPARE(div.rate(), 0.0);
+    QVERIFY(!div.isClicking());
+}
+
+void TestSpriteDiv::paint_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<double>("rate");
+    QTest::addColumn<bool>("clicking");
+    QTest::addColumn<QPoint>("point");
+    QTest::addColumn<QString>("expected");
+
+    const QPoint band(10, 90), above(10, 20), top(100, 19), right(133, 52), left(67, 52), inner(100, 76);
+    for (bool dark : {false, true}) {
+        const QString theme = dark ? QStringLiteral("dark ") : QStringLiteral("light ");
+        auto row = [&](const char *name) -> QTestData & { return QTest::newRow(qPrintable(theme + QLatin1String(name))); };
+        row("band takes the background") << dark << 0.0 << false << band << "bg";
+        row("above the band is the window") << dark << 0.0 << false << above << "window";
+        row("idle ring is red") << dark << 0.0 << false << top << "red";
+        row("idle inner disc") << dark << 0.0 << false << inner << "bg";
+        row("ring at 0.4 is green at 3 o'clock") << dark << 0.4 << false << right << "green";
+        row("ring at 0.4 is red at 9 o'clock") << dark << 0.4 << false << left << "red";
+        row("pressed inner disc is blue") << dark << 0.0 << true << inner << "blue";
+    }
+}
+
+void TestSpriteDiv::paint()
+{
+    QFETCH(bool, dark);
+    QFETCH(double, rate);
+    QFETCH(bool, clicking);
+    QFETCH(QPoint, point);
+    QFETCH(QString, expected);
+
+    PVSpriteDiv div;
+    div.setPalette(makePalette(dark));
+    div.resize(200, 100);
+    div.setRate(rate);
+    div.setIsClicking(clicking);
+    const QColor pixel = render(div).pixelColor(point * 2);
+
+    if (expected == QLatin1String("bg"))
+        QVERIFY2(sameColour(pixel, div.bgColor()), qPrintable(pixel.name()));
+    else if (expected == QLatin1String("window"))
+        QVERIFY2(sameColour(pixel, makePalette(dark).color(QPalette::Window)), qPrintable(pixel.name()));
+    else if (expected == QLatin1String("red"))
+        QVERIFY2(pixel.red() > 180 && pixel.green() < 130 && pixel.blue() < 130, qPrintable(pixel.name()));
+    else if (expected == QLatin1String("green"))
+        QVERIFY2(pixel.green() > 150 && pixel.red() < 120, qPrintable(pixel.name()));
+    else if (expected == QLatin1String("blue"))
+        QVERIFY2(sameColour(pixel, PVColors::systemBlue(dark)), qPrintable(pixel.name()));
+    else
+        QFAIL("unknown expectation");
+}
+
+void TestSpriteDiv::paletteChangeRecomputesColours()
+{
+    PVSpriteDiv div;
+    div.setPalette(makePalette(false));
+    QCOMPARE(div.bgColor(), QColor(250, 250, 250));
+    const QColor lightLine = div.lineColor();
+
+    div.setPalette(makePalette(true));
+    QCOMPARE(div.bgColor(), makePalette(true).color(QPalette::Window));
+    QCOMPARE(div.lineColor(), QColor::fromRgbF(0.3f, 0.3f, 0.3f));
+    QVERIFY(div.lineColor() != lightLine);
+}
+
+void TestSpriteDiv::flameFollowsRate()
+{
+    PVSpriteDiv div;
+    div.resize(200, 100);
+    div.show();
+    PVSpriteButton *flame = div.spriteView();
+    // In the flame layer (76 x 76), the centre is (38, 38) and the arm 33 long.
+    QCOMPARE(flame->armPosition(), QPointF(38, 5));
+    QVERIFY(!flame->emitter().isEmitting());
+    QVERIFY(!flame->isAnimating()); // idle: no frames at all
+
+    div.setRate(0.25);
+    QVERIFY(QLineF(flame->armPosition(), QPointF(71, 38)).length() < 1e-9);
+    QVERIFY(flame->emitter().isEmitting());
+    QVERIFY(flame->isAnimating());
+    flame->advanceFlame(0.3);
+    QVERIFY(!flame->emitter().particles().isEmpty());
+    for (const auto &p : flame->emitter().particles())
+        QVERIFY(QLineF(p.position, QPointF(71, 38)).length() < 20); // a small flame, near its arm
+
+    div.hide();
+    QVERIFY(!flame->isAnimating());
+    div.show();
+    QVERIFY(flame->isAnimating());
+
+    div.setRate(0.0);
+    flame->advanceFlame(1.0); // longer than any particle lives
+    QVERIFY(flame->emitter().isIdle());
+}
+
+void TestSpriteDiv::pulse()
+{
+    PVSpriteDiv div;
+    QCOMPARE(div.alpha(), 0.8);
+    QVERIFY(!div.defaultAnimationForKey("title"));
+    QPropertyAnimation *animation = div.defaultAnimationForKey("alpha");
+    QVERIFY(animation);
+    QCOMPARE(animation->duration(), 1000);
+    QCOMPARE(animation->propertyName(), QByteArray("alpha"));
+
+    div.startAnimation();
+    QVERIFY(div.isAnimationing());
+    auto *leg = div.findChildren<QPropertyAnimation *>().constLast();
+    QCOMPARE(leg->state(), QAbstractAnimation::Running);
+    QCOMPARE(leg->endValue().toDouble(), 0.6); // from the resting 0.8 it heads down first
+    leg->setCurrentTime(1000); // the leg ends; the next heads back up
+    QCOMPARE(div.alpha(), 0.6);
+    QCOMPARE(leg->endValue().toDouble(), 1.0);
+    div.stopAnimation();
+    QVERIFY(!div.isAnimationing());
+    QCOMPARE(leg->state(), QAbstractAnimation::Stopped);
+}
+
+QTEST_MAIN(TestSpriteDiv)
+#include "tst_spritediv.moc"
