@@ -1,0 +1,267 @@
+#include "AppDelegate.h"
+#include "AppSandboxFileAccess.h"
+#include "PVSpriteDiv.h"
+#include "TWContentViewController.h"
+#include "TWStoreObject.h"
+#include "TWUserDefaults.h"
+#include "TWlaunchViewController.h"
+#include "UserFolders.h"
+
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace TestSupport;
+
+namespace {
+
+QStringList namesIn(const KTCategoryObj &category)
+{
+    QStringList names;
+    for (const auto &f : category.contents())
+        names << f->displayName();
+    return names;
+}
+
+int recordCount(const AppDelegate &app)
+{
+    int count = 0;
+    for (qint64 type = 0; type <= TWCategoryTable::Other; ++type)
+        count += static_cast<int>(app.categorys()[static_cast<std::size_t>(type)]->contents().size());
+    return count;
+}
+
+void launch(AppDelegate &app)
+{
+    app.applicationWillFinishLaunching();
+    app.applicationDidFinishLaunching();
+}
+
+} // namespace
+
+// Each test runs the real AppDelegate against a Downloads folder and a
+// defaults file of its own, in a temporary XDG config folder.
+class TestScanFlow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void automaticScanReachesTheResults();
+    void automaticScanNeedsAStoredGrant();
+    void emptyDownloadsStaysHome();
+    void stopMidScanShowsWhatWasFound();
+    void otherFoldersDuringAScanShowTheAlert();
+    void otherFoldersChooserOpensOnceAndScans();
+    void quittingDuringAScanStopsIt();
+
+private:
+    void storeGrant(bool on);
+    QByteArray downloads() const { return QFile::encodeName(m_home.path()) + "/Downloads"; }
+    QByteArray big() const { return QFile::encodeName(m_home.path()) + "/big"; }
+
+    QTemporaryDir m_home;
+};
+
+void TestScanFlow::initTestCase()
+{
+    const QByteArray config = QFile::encodeName(m_home.path()) + "/config";
+    QVERIFY(makeDir(config));
+    QFile dirs(QFile::decodeName(config + "/user-dirs.dirs"));
+    QVERIFY(dirs.open(QIODevice::WriteOnly));
+    dirs.write("XDG_DOWNLOAD_DIR=\"" + downloads() + "\"\n");
+    dirs.close();
+    qputenv("XDG_CONFIG_HOME", config);
+    TWUserDefaults::resetStandardUserDefaultsForTesting();
+    QCOMPARE(UserFolders::downloadsFolder(), downloads());
+
+    // A tree big enough that a scan is still running when the test acts.
+    QVERIFY(makeDir(big()));
+    for (int i = 0; i < 40; ++i) {
+        const QByteArray folder = big() + "/unpacked-" + QByteArray::number(i);
+        QVERIFY(makeDir(folder));
+        for (int j = 0; j < 60; ++j)
+            QVERIFY(writeFile(folder + "/part-" + QByteArray::number(j) + ".jpg", 10));
+    }
+}
+
+void TestScanFlow::init()
+{
+    QVERIFY(makeDir(downloads()));
+    TWStoreObject::set_store(std::make_shared<TWStoreObject>());
+}
+
+void TestScanFlow::cleanup()
+{
+    QDir(QFile::decodeName(downloads())).removeRecursively();
+    storeGrant(false);
+}
+
+void TestScanFlow::storeGrant(bool on)
+{
+    AppSandboxFileAccess &access = AppSandboxFileAccess::fileAccess();
+    TWUserDefaults &defaults = TWUserDefaults::standardUserDefaults();
+    if (on) {
+        QVERIFY(access.persistPermissionPath(downloads()));
+    } else {
+        for (const QString &key : defaults.keys())
+            if (key.startsWith(QLatin1String("bd_")))
+                defaults.removeValue(key);
+    }
+    QVERIFY(defaults.synchronize());
+}
+
+void TestScanFlow::automaticScanReachesTheResults()
+{
+    QVERIFY(writeFile(downloads() + "/holiday.jpg", 3000));
+    QVERIFY(writeFile(downloads() + "/clip.mp4", 30000));
+    QVERIFY(writeFile(downloads() + "/notes", 100));
+    QVERIFY(writeFile(downloads() + "/.DS_Store", 10));
+    QVERIFY(makeDir(downloads() + "/unpacked"));
+    QVERIFY(makeDir(downloads() + "/unpacked/empty"));
+    storeGrant(true);
+
+    AppDelegate app;
+    QSignalSpy finished(&app, &AppDelegate::scanFinished);
+    launch(app);
+    QVERIFY(app.isScanning()); // the stored grant let the scan start by itself
+    QCOMPARE(app.tabVC1()->scanOpView()->title(), QStringLiteral("Stop"));
+    QVERIFY(finished.wait(10000));
+
+    QVERIFY(!app.isScanning());
+    QCOMPARE(app.displayView(), app.tabVC2());
+    QCOMPARE(app.tabVC1()->scanOpView()->title(), QStringLiteral("Scan"));
+    const auto &c = app.categorys();
+    QCOMPARE(namesIn(*c[TWCategoryTable::Images]), QStringList{QStringLiteral("holiday.jpg")});
+    QCOMPARE(namesIn(*c[TWCategoryTable::Movies]), QStringList{QStringLiteral("clip.mp4")});
+    QCOMPARE(namesIn(*c[TWCategoryTable::Other]), QStringList{QStringLiteral("notes")});
+    // The Downloads folder itself is never listed; its subfolders are, sorted by name.
+    QCOMPARE(namesIn(*c[TWCategoryTable::Folders]), (QStringList{QStringLiteral("empty"), QStringLiteral("unpacked")}));
+    QCOMPARE(namesIn(*c[TWCategoryTable::EmptyFolders]), QStringList{QStringLiteral("empty")});
+    // The charts were fed: the last progress is the whole scan.
+    QCOMPARE(app.tabVC1()->p(), 1.0);
+}
+
+void TestScanFlow::automaticScanNeedsAStoredGrant()
+{
+    QVERIFY(writeFile(downloads() + "/holiday.jpg", 3000));
+    AppDelegate app;
+    launch(app);
+    QVERIFY(!app.isScanning());
+    QCOMPARE(app.displayView(), app.tabVC1());
+    QTest::qWait(50);
+    QVERIFY(QApplication::activeModalWidget() == nullptr); // nothing is asked at launch
+}
+
+void TestScanFlow::emptyDownloadsStaysHome()
+{
+    storeGrant(true);
+    TWStoreObject::store()->setAutoScan(false);
+    AppDelegate app;
+    QSignalSpy finished(&app, &AppDelegate::scanFinished);
+    launch(app);
+    QVERIFY(!app.isScanning());
+
+    PVSpriteDiv *button = app.tabVC1()->scanOpView();
+    app.clickWithCallBack(button->titleCallback());
+    QVERIFY(app.isScanning());
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(app.displayView(), app.tabVC1());
+    QCOMPARE(button->title(), QStringLiteral("Scan"));
+    QVERIFY(app.categoryTable().isEmptyConentForALLFeatures());
+}
+
+void TestScanFlow::stopMidScanShowsWhatWasFound()
+{
+    AppDelegate app;
+    QSignalSpy finished(&app, &AppDelegate::scanFinished);
+    TWStoreObject::store()->setAutoScan(false);
+    launch(app);
+    app.setSortIndex(0);
+    app.scan({big()}, app.tabVC1()->scanOpView()->titleCallback());
+    // A second click while the scan runs only asks it to stop.
+    app.clickWithCallBack(app.tabVC1()->scanOpView()->titleCallback());
+    QVERIFY(app.isStop().load());
+    QVERIFY(finished.wait(10000));
+
+    const int found = recordCount(app);
+    QVERIFY(found >= 1);
+    QVERIFY2(found < 40 * 60 + 40, qPrintable(QString::number(found)));
+    QCOMPARE(app.displayView(), app.tabVC2());
+    const QStringList images = namesIn(*app.categorys()[TWCategoryTable::Images]);
+    QStringList sorted = images;
+    std::sort(sorted.begin(), sorted.end());
+    QCOMPARE(images, sorted);
+}
+
+void TestScanFlow::otherFoldersDuringAScanShowTheAlert()
+{
+    AppDelegate app;
+    QSignalSpy finished(&app, &AppDelegate::scanFinished);
+    TWStoreObject::store()->setAutoScan(false);
+    launch(app);
+    app.scan({big()}, {});
+    app.tabVC1()->scan_other_folder_event();
+
+    auto *alert = app.tabVC1()->findChild<QMessageBox *>(QStringLiteral("busyAlert"));
+    QVERIFY(alert);
+    QCOMPARE(alert->text(), QStringLiteral("Scanning other folders now."));
+    QCOMPARE(alert->informativeText(), QStringLiteral("Please try again later."));
+    QVERIFY(!app.tabVC1()->folderChooser());
+    alert->close();
+    app.stop();
+    QVERIFY(finished.wait(10000));
+}
+
+void TestScanFlow::otherFoldersChooserOpensOnceAndScans()
+{
+    AppDelegate app;
+    QSignalSpy finished(&app, &AppDelegate::scanFinished);
+    TWStoreObject::store()->setAutoScan(false);
+    launch(app);
+    QVERIFY(writeFile(downloads() + "/report.pdf", 4000));
+
+    app.tabVC1()->scan_other_folder_event();
+    QPointer<QFileDialog> first = app.tabVC1()->folderChooser();
+    QVERIFY(first);
+    app.tabVC1()->scan_other_folder_event();
+    QCOMPARE(app.tabVC1()->folderChooser(), first.data()); // a second press opens nothing new
+    first->reject();
+    QVERIFY(!app.tabVC1()->folderChooser());
+    QVERIFY(!app.isScanning());
+
+    app.tabVC1()->scan_other_folder_event();
+    QFileDialog *chooser = app.tabVC1()->folderChooser();
+    QVERIFY(chooser);
+    chooser->setDirectory(m_home.path());
+    chooser->selectFile(QFile::decodeName(downloads()));
+    static_cast<QDialog *>(chooser)->accept(); // the chooser's own accept() is protected
+    QVERIFY(app.isScanning());
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(namesIn(*app.categorys()[TWCategoryTable::PDFDocuments]), QStringList{QStringLiteral("report.pdf")});
+    QCOMPARE(app.displayView(), app.tabVC2());
+}
+
+void TestScanFlow::quittingDuringAScanStopsIt()
+{
+    auto app = std::make_unique<AppDelegate>();
+    TWStoreObject::store()->setAutoScan(false);
+    TWStoreObject::store()->setOldFlagIndex(2);
+    launch(*app);
+    app->scan({big()}, {});
+    app->applicationWillTerminate(); // returns only once the worker has ended
+    QVERIFY(app->isStop().load());
+    // The settings went to the defaults file on the way out.
+    TWUserDefaults reread(TWUserDefaults::standardUserDefaults().filePath());
+    QCOMPARE(reread.value(QStringLiteral("DeleteData")).toObject().value(QStringLiteral("oldFlagIndex")).toInt(), 2);
+    app.reset();
+}
+
+QTEST_MAIN(TestScanFlow)
+#include "tst_scanflow.moc"
