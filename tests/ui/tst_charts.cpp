@@ -40,6 +40,24 @@ QVector<PVFileInfo> homeNodesWith(const QVector<qint64> &sizes)
     return nodes;
 }
 
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(int *count)
+        : m_count(count)
+    {
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++*m_count;
+        return false;
+    }
+
+private:
+    int *m_count;
+};
+
 } // namespace
 
 class TestCharts : public QObject
@@ -70,6 +88,7 @@ private slots:
     void legendPaints_data();
     void legendPaints();
     void paletteChangeRecomputesColours();
+    void applicationPaletteReachesCharts();
     void scaleFromAnotherThread();
     void scaleSaturates();
     void resetKeepsTypes();
@@ -388,6 +407,29 @@ void TestCharts::paletteChangeRecomputesColours()
     chart.setPalette(ThemeTestPalettes::make(true));
     QCOMPARE(chart.items().last().color, PVFileTypeStyle::colorForType(PVFileType::photo, true));
     QCOMPARE(chart.items().last().size, qint64(7));
+}
+
+void TestCharts::applicationPaletteReachesCharts()
+{
+    // A desktop theme switch arrives as a new application palette, which
+    // reaches the widgets through the event loop.
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(ThemeTestPalettes::make(false));
+    PVCy3d cylinder;
+    cylinder.resize(200, 400);
+    cylinder.setFileNodes(PVFileTypeStyle::homeChartNodes());
+    int paints = 0;
+    PaintCounter counter(&paints);
+    cylinder.installEventFilter(&counter);
+    cylinder.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&cylinder));
+    QTRY_VERIFY(paints > 0);
+    paints = 0;
+
+    QApplication::setPalette(ThemeTestPalettes::make(true));
+    QTRY_COMPARE(cylinder.topSideColor2(), QColor(153, 153, 153));
+    QTRY_VERIFY(paints > 0);
+    QApplication::setPalette(before);
 }
 
 void TestCharts::scaleFromAnotherThread()
