@@ -9,6 +9,7 @@
 
 #include "TestSupport.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QMessageBox>
 #include <QSignalSpy>
@@ -59,6 +60,7 @@ private slots:
     void stopMidScanShowsWhatWasFound();
     void otherFoldersDuringAScanShowTheAlert();
     void otherFoldersChooserOpensOnceAndScans();
+    void otherFoldersChooserTakesSeveralFolders();
     void quittingDuringAScanStopsIt();
 
 private:
@@ -246,6 +248,35 @@ void TestScanFlow::otherFoldersChooserOpensOnceAndScans()
     QVERIFY(finished.wait(10000));
     QCOMPARE(namesIn(*app.categorys()[TWCategoryTable::PDFDocuments]), QStringList{QStringLiteral("report.pdf")});
     QCOMPARE(app.displayView(), app.tabVC2());
+}
+
+void TestScanFlow::otherFoldersChooserTakesSeveralFolders()
+{
+    const QByteArray pick = QFile::encodeName(m_home.path()) + "/pick";
+    QVERIFY(makeDir(pick));
+    QVERIFY(makeDir(pick + "/one"));
+    QVERIFY(makeDir(pick + "/two"));
+    QVERIFY(writeFile(pick + "/one/a.mp3", 10));
+    QVERIFY(writeFile(pick + "/two/b.mp3", 10));
+    AppDelegate app;
+    QSignalSpy finished(&app, &AppDelegate::scanFinished);
+    TWStoreObject::store()->setAutoScan(false);
+    launch(app);
+
+    app.tabVC1()->scan_other_folder_event();
+    QFileDialog *chooser = app.tabVC1()->folderChooser();
+    QVERIFY(chooser);
+    chooser->setDirectory(QFile::decodeName(pick));
+    auto *view = chooser->findChild<QAbstractItemView *>(QStringLiteral("listView"));
+    QVERIFY(view);
+    QTRY_COMPARE(view->model()->rowCount(view->rootIndex()), 2);
+    view->selectAll();
+    QCOMPARE(chooser->selectedFiles().size(), 2);
+    static_cast<QDialog *>(chooser)->accept();
+    QVERIFY(finished.wait(10000));
+    QStringList music = namesIn(*app.categorys()[TWCategoryTable::Music]);
+    QCOMPARE(music, (QStringList{QStringLiteral("a.mp3"), QStringLiteral("b.mp3")}));
+    QDir(QFile::decodeName(pick)).removeRecursively();
 }
 
 void TestScanFlow::quittingDuringAScanStopsIt()
