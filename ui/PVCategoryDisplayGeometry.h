@@ -24,8 +24,22 @@ struct Row
     QRectF value;
 };
 
+inline constexpr qreal kMinimumPitch = 30.0;
+
+// The height count rows take with their full gaps, margins included.
+qreal requiredHeight(int count);
+
+// From one row's foot to the next: 58, or less when the view is too short
+// for all rows, down to 30, where a row's title and value, moved up under
+// the title, still stand clear of the next row's.
+qreal rowPitch(const QSizeF &size, int count);
+
 // The foot of the lowest row: the rows and gaps centred in the bounds inset 2.
 qreal firstRowY(const QSizeF &size, int count);
+
+// The space between the title strip and the value: 6, less once the rows
+// are packed closer than 36.
+qreal valueOffset(qreal pitch);
 
 QVector<Row> layout(const QSizeF &size, int count);
 

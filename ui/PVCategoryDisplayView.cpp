@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QtMath>
 
 PVCategoryDisplayView::PVCategoryDisplayView(QWidget *parent)
     : QWidget(parent)
@@ -19,13 +20,30 @@ PVCategoryDisplayView::PVCategoryDisplayView(QWidget *parent)
 
 void PVCategoryDisplayView::setFileNodes(const QVector<PVFileInfo> &nodes)
 {
+    const bool rowsChanged = !m_fileNodes || m_fileNodes->size() != nodes.size();
     m_fileNodes = nodes;
+    if (rowsChanged)
+        updateGeometry();
     update();
+}
+
+QSize PVCategoryDisplayView::sizeHint() const
+{
+    const int rows = m_fileNodes ? int(m_fileNodes->size()) : 6;
+    return QSize(160, qCeil(PVCategoryDisplayGeometry::requiredHeight(rows)));
+}
+
+QSize PVCategoryDisplayView::minimumSizeHint() const
+{
+    const int rows = m_fileNodes ? int(m_fileNodes->size()) : 6;
+    const qreal packed = PVCategoryDisplayGeometry::kRowHeight + PVCategoryDisplayGeometry::kMinimumPitch * (rows - 1) + 4;
+    return QSize(120, qCeil(std::max<qreal>(packed, 0)));
 }
 
 void PVCategoryDisplayView::clearFileNodes()
 {
     m_fileNodes.reset();
+    updateGeometry();
     update();
 }
 

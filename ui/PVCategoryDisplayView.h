@@ -25,8 +25,9 @@ public:
     // Every node's size to 0, types kept.
     void reset();
 
-    QSize sizeHint() const override { return QSize(160, 400); }
-    QSize minimumSizeHint() const override { return QSize(120, 120); }
+    // Room for every row with its full gap; a shorter view packs them closer.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

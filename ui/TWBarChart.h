@@ -27,8 +27,10 @@ public:
 
     QVector<TWChartItem> items() const { return m_items; }
 
-    QSize sizeHint() const override { return QSize(360, 260); }
-    QSize minimumSizeHint() const override { return QSize(240, 240); }
+    // Room for the seven rows with full gaps and for bars of a useful length
+    // beside the labels and values.
+    QSize sizeHint() const override { return QSize(380, 240); }
+    QSize minimumSizeHint() const override { return QSize(300, 200); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

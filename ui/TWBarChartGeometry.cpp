@@ -20,6 +20,19 @@ qreal barLength(qint64 size, qint64 largest, qreal cellWidth)
     return (std::isnan(length) ? 0.0 : length) + kMinimumBar;
 }
 
+qreal requiredHeight(int count)
+{
+    return count <= 0 ? 2 * kInset : kRowHeight * count + kRowGap * (count - 1) + 2 * kInset;
+}
+
+qreal rowGap(const QSizeF &size, int count)
+{
+    if (count <= 1 || size.height() >= requiredHeight(count))
+        return kRowGap;
+    const qreal fitted = (size.height() - 2 * kInset - kRowHeight * count) / (count - 1);
+    return std::max(kMinimumGap, fitted);
+}
+
 QVector<Row> layout(const QSizeF &size, const QVector<qint64> &sizes)
 {
     QVector<Row> rows;
@@ -29,11 +42,12 @@ QVector<Row> layout(const QSizeF &size, const QVector<qint64> &sizes)
     QRectF area = QRectF(0, 0, size.width(), size.height()).adjusted(kInset, kInset, -kInset, -kInset);
     area.setWidth(area.width() - kValueWidth);
     const qsizetype n = sizes.size();
-    const qreal y0 = (area.height() - kRowGap * (n - 1) - kRowHeight * n) / 2.0;
+    const qreal gap = rowGap(size, int(n));
+    const qreal y0 = (area.height() - gap * (n - 1) - kRowHeight * n) / 2.0;
     rows.reserve(n);
     for (qsizetype i = 0; i < n; ++i) {
         Row r;
-        r.row = QRectF(area.x(), y0 + (kRowHeight + kRowGap) * i, area.width(), kRowHeight);
+        r.row = QRectF(area.x(), y0 + (kRowHeight + gap) * i, area.width(), kRowHeight);
         const QRectF labelCell(r.row.x(), r.row.y(), kLabelWidth, kRowHeight);
         const qreal cellWidth = std::max<qreal>(r.row.width() - kLabelWidth, 0.0);
         const QRectF barCell(r.row.x() + kLabelWidth + kBarShift, r.row.y(), cellWidth, kRowHeight);

@@ -180,9 +180,13 @@ void TestCharts::legendRows_data()
     QTest::addColumn<QSizeF>("size");
     QTest::addColumn<int>("count");
     QTest::addColumn<qreal>("firstRow");
-    QTest::newRow("six in 400") << QSizeF(160, 400) << 6 << 29.0;
-    QTest::newRow("one in 100") << QSizeF(160, 100) << 1 << 24.0;
-    QTest::newRow("six in 300 overflow") << QSizeF(160, 300) << 6 << -21.0;
+    QTest::addColumn<qreal>("pitch");
+    QTest::newRow("six in 400") << QSizeF(160, 400) << 6 << 29.0 << 58.0;
+    QTest::newRow("six exactly fitting") << QSizeF(160, 342) << 6 << 0.0 << 58.0;
+    QTest::newRow("one in 100") << QSizeF(160, 100) << 1 << 24.0 << 58.0;
+    QTest::newRow("six in 300 packed closer") << QSizeF(160, 300) << 6 << 0.0 << 49.6;
+    QTest::newRow("six in 220 value under the title") << QSizeF(160, 220) << 6 << 0.0 << 33.6;
+    QTest::newRow("six in 150 at the closest") << QSizeF(160, 150) << 6 << -26.0 << 30.0;
 }
 
 void TestCharts::legendRows()
@@ -190,15 +194,22 @@ void TestCharts::legendRows()
     QFETCH(QSizeF, size);
     QFETCH(int, count);
     QFETCH(qreal, firstRow);
+    QFETCH(qreal, pitch);
     QCOMPARE(PVCategoryDisplayGeometry::firstRowY(size, count), firstRow);
+    QCOMPARE(PVCategoryDisplayGeometry::rowPitch(size, count), pitch);
     const QVector<PVCategoryDisplayGeometry::Row> rows = PVCategoryDisplayGeometry::layout(size, count);
     QCOMPARE(rows.size(), count);
     for (int i = 0; i < count; ++i) {
         const PVCategoryDisplayGeometry::Row &row = rows.at(i);
-        QCOMPARE(row.row, QRectF(10, firstRow + 58 * i, size.width() - 20, 48));
+        QCOMPARE(row.row, QRectF(10, firstRow + pitch * i, size.width() - 20, 48));
         QCOMPARE(row.dot, QRectF(12, row.row.bottom() - 13, 11, 11));
         QCOMPARE(row.title, QRectF(29, row.row.bottom() - 15, size.width() - 20 - 19, 15));
-        QCOMPARE(row.value, QRectF(14, row.row.y() + 6, size.width() - 20 - 4, 21));
+        const qreal valueGap = std::min(6.0, pitch - 30);
+        QCOMPARE(row.value, QRectF(14, row.row.y() + 6, size.width() - 20 - 4, 27 - valueGap));
+        // The value starts under the title, and a 14-pixel line of it still
+        // ends under the next row's title.
+        QVERIFY(row.value.bottom() <= row.title.top());
+        QVERIFY(row.value.bottom() - 14 + pitch >= row.title.bottom());
     }
     QVERIFY(PVCategoryDisplayGeometry::layout(size, 0).isEmpty());
 }
@@ -217,6 +228,13 @@ void TestCharts::barRows()
     }
     QCOMPARE(rows.at(6).bar.width(), 118.0 / 1.2 + 5);
     QVERIFY(TWBarChartGeometry::layout(QSizeF(300, 300), {}).isEmpty());
+
+    // A view too short for the full gaps keeps every row inside it.
+    const QVector<TWBarChartGeometry::Row> packed = TWBarChartGeometry::layout(QSizeF(300, 190), QVector<qint64>(7, 1));
+    QCOMPARE(TWBarChartGeometry::rowGap(QSizeF(300, 190), 7), 20.0 / 6);
+    QCOMPARE(packed.first().row.y(), 0.0);
+    QCOMPARE(packed.last().row.bottom(), 188.0);
+    QCOMPARE(TWBarChartGeometry::rowGap(QSizeF(300, 100), 7), 2.0);
 }
 
 void TestCharts::barLengths_data()
