@@ -477,6 +477,7 @@ def main():
         f.write(wanted)
     tree.items += 1
     os.utime(os.path.join(partial, STAMP), (EPOCH, EPOCH))
+    tree.counts["empty"] = sum(1 for path in tree.folders if not os.listdir(path))
     tree.settle_folder_times()
     os.rename(partial, folder)
     took = time.monotonic() - started

@@ -33,7 +33,7 @@ if [[ ! -f $build/CMakeCache.txt ]]; then
 fi
 build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
 [[ $build_type == Release ]] || note "warning: $build is a '$build_type' build; figures are only meaningful for Release"
-targets=(bench_walk)
+targets=(bench_walk bench_categorise)
 [[ -f $repo/tools/tarnwick-scan.cpp ]] && targets+=(tarnwick-scan)
 build_log=$(mktemp /tmp/tarnwick-bench-build.XXXXXX)
 if ! cmake --build "$build" --target "${targets[@]}" -j2 >"$build_log" 2>&1; then
@@ -42,6 +42,7 @@ if ! cmake --build "$build" --target "${targets[@]}" -j2 >"$build_log" 2>&1; the
 fi
 rm -f "$build_log"
 walk=$build/bench/bench_walk
+categorise=$build/bench/bench_categorise
 scan=$build/tools/tarnwick-scan
 [[ -x $scan ]] || scan=""
 
@@ -102,6 +103,7 @@ items=$(sed -n 's/.*items=\([0-9]*\).*/\1/p' <<<"$walk_line")
 echo "tree: $tree ($items items incl. root; $(du -sh "$tree" | cut -f1) on disk)"
 echo "host: $(nproc) cores, $(uname -r), $(findmnt -no FSTYPE -T "$tree" 2>/dev/null || echo '?') file system; warm cache, median of $runs"
 echo "bench_walk in-process: $walk_line"
+echo "bench_categorise phases: $("$categorise" "$tree")"
 echo
 printf '%-16s %12s %10s %12s %10s\n' "command" "wall ms" "vs du -s" "cpu ms" "vs du -s"
 for n in "${names[@]}"; do
