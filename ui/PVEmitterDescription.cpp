@@ -80,6 +80,9 @@ PVEmitterDescription PVEmitterDescription::defaults()
     PVEmitterDescription d;
     d.colors = {{0.0, QColor(255, 214, 120)}, {0.35, QColor(255, 96, 48)}, {1.0, QColor(150, 18, 22)}};
     d.alphas = {{0.0, 0.0}, {0.12, 0.9}, {0.6, 0.55}, {1.0, 0.0}};
+    d.coreColor = QColor(255, 240, 176);
+    d.coreWeight = 0.8;
+    d.additive = false;
     return d;
 }
 
@@ -111,6 +114,10 @@ PVEmitterDescription PVEmitterDescription::fromJson(const QByteArray &json, bool
     readNumber(o, "scale", 0.0, 16.0, d.scale);
     readNumber(o, "scaleRange", 0.0, 16.0, d.scaleRange);
     readNumber(o, "scaleSpeed", -16.0, 16.0, d.scaleSpeed);
+    const QColor core = QColor::fromString(o.value(QLatin1String("coreColor")).toString());
+    if (core.isValid())
+        d.coreColor = core;
+    readNumber(o, "coreWeight", 0.0, 1.0, d.coreWeight);
     readRamp(o, "colors", d.colors, [](const QJsonObject &key, ColorKey &parsed) {
         parsed.color = QColor::fromString(key.value(QLatin1String("color")).toString());
         return parsed.color.isValid();

@@ -39,6 +39,10 @@ public:
     double scale = 0.55; // particle scale at birth
     double scaleRange = 0.2;
     double scaleSpeed = -0.5; // change of particle scale per second
+    // Each particle glows towards coreColor at its centre, by coreWeight at
+    // birth and less as it ages; an invalid colour leaves it flat.
+    QColor coreColor;
+    double coreWeight = 0.0;
     QList<ColorKey> colors;
     QList<AlphaKey> alphas;
     bool additive = true;

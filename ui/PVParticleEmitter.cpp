@@ -13,6 +13,15 @@ namespace {
 // never needs more.
 constexpr int kMaxParticles = 600;
 
+QColor mix(const QColor &from, const QColor &to, double weight)
+{
+    if (!to.isValid() || weight <= 0.0)
+        return from;
+    const auto lerp = [weight](float a, float b) { return static_cast<float>(a + (b - a) * weight); };
+    return QColor::fromRgbF(lerp(from.redF(), to.redF()), lerp(from.greenF(), to.greenF()),
+                            lerp(from.blueF(), to.blueF()), from.alphaF());
+}
+
 } // namespace
 
 PVParticleEmitter::PVParticleEmitter(const PVEmitterDescription &description, quint32 seed)
@@ -113,13 +122,14 @@ void PVParticleEmitter::paint(QPainter &painter) const
         const double radius = 0.5 * m_description.size * p.scale * m_nodeScale;
         if (alpha <= 0.0 || radius <= 0.05)
             continue;
-        QColor core = m_description.colorAt(life);
-        core.setAlphaF(static_cast<float>(alpha));
-        QColor rim = core;
+        QColor body = m_description.colorAt(life);
+        body.setAlphaF(static_cast<float>(alpha));
+        QColor rim = body;
         rim.setAlphaF(0.0f);
-        // A soft dot: opaque centre fading to nothing at the rim.
+        // A soft dot: a hot centre that cools with age, fading to nothing at the rim.
         QRadialGradient gradient(p.position, radius);
-        gradient.setColorAt(0.0, core);
+        gradient.setColorAt(0.0, mix(body, m_description.coreColor, m_description.coreWeight * (1.0 - life)));
+        gradient.setColorAt(0.5, body);
         gradient.setColorAt(1.0, rim);
         painter.setBrush(gradient);
         painter.drawEllipse(p.position, radius, radius);

@@ -100,7 +100,9 @@ void PVRippleProgress::buildRing()
 {
     const QPointF centre = QRectF(rect()).center();
     const double radius = ringRadius(size());
-    const PVEmitterDescription description = nodeDescription(radius, Tarnwick::isDarkUI(this));
+    m_ringSize = size();
+    m_ringDark = Tarnwick::isDarkUI(this);
+    const PVEmitterDescription description = nodeDescription(radius, m_ringDark);
     m_nodes.clear();
     m_nodes.reserve(kNodeCount);
     for (int k = 0; k < kNodeCount; ++k) {
@@ -113,8 +115,16 @@ void PVRippleProgress::buildRing()
     }
 }
 
+void PVRippleProgress::ensureRing()
+{
+    // A hidden widget's resize arrives only when it is shown.
+    if (m_ringSize != size() || m_ringDark != Tarnwick::isDarkUI(this))
+        buildRing();
+}
+
 void PVRippleProgress::advanceParticles(double seconds)
 {
+    ensureRing();
     for (double left = seconds; left > 1e-9; left -= kFrameSeconds) {
         for (PVParticleEmitter &node : m_nodes)
             node.advance(std::min(left, kFrameSeconds));
@@ -143,6 +153,7 @@ QSize PVRippleProgress::sizeHint() const
 void PVRippleProgress::frame()
 {
     const double dt = std::min(kLongestStep, m_clock.restart() / 1000.0);
+    ensureRing();
     for (PVParticleEmitter &node : m_nodes)
         node.advance(dt);
     update();
@@ -184,7 +195,7 @@ void PVRippleProgress::paintEvent(QPaintEvent *)
 void PVRippleProgress::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    buildRing();
+    ensureRing();
 }
 
 void PVRippleProgress::showEvent(QShowEvent *event)
@@ -206,7 +217,7 @@ void PVRippleProgress::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange) {
-        buildRing();
+        ensureRing();
         update();
     }
 }

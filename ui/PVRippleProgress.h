@@ -53,6 +53,8 @@ protected:
 
 private:
     void buildRing();
+    // Rebuilds the ring when the widget's size moved on since it was built.
+    void ensureRing();
     void frame();
 
     std::vector<PVParticleEmitter> m_nodes;
@@ -60,4 +62,6 @@ private:
     QTimer *m_trackTimer = nullptr;
     QElapsedTimer m_clock;
     double m_angle = 0.0;
+    QSize m_ringSize;
+    bool m_ringDark = false;
 };

@@ -39,7 +39,6 @@ PVSpriteButton::PVSpriteButton(QWidget *parent)
     setAttribute(Qt::WA_NoSystemBackground);
     setAutoFillBackground(false);
     setMouseTracking(false);
-    m_emitter.setNodeScale(0.6);
     m_timer->setInterval(kFrameMs);
     connect(m_timer, &QTimer::timeout, this, &PVSpriteButton::frame);
     placeEmitter();
@@ -66,14 +65,21 @@ double PVSpriteButton::centerRotation() const
     return 2.0 * std::numbers::pi * m_rate;
 }
 
+void PVSpriteButton::setDisc(const QRectF &disc)
+{
+    m_disc = disc;
+    placeEmitter();
+    update();
+}
+
 QPointF PVSpriteButton::armPosition() const
 {
-    const QRectF bounds = QRectF(rect()).adjusted(1, 1, -1, -1);
-    return PVSpriteDiv::rimPoint(bounds.center(), PVSpriteDiv::flameRadius(size()), m_rate);
+    return PVSpriteDiv::rimPoint(m_disc.center(), PVSpriteDiv::flameRadius(m_disc), m_rate);
 }
 
 void PVSpriteButton::placeEmitter()
 {
+    m_emitter.setNodeScale(PVSpriteDiv::flameScale(m_disc));
     m_emitter.setEmitter(armPosition(), centerRotation());
 }
 
@@ -114,12 +120,6 @@ void PVSpriteButton::paintEvent(QPaintEvent *)
     m_emitter.paint(painter);
 }
 
-void PVSpriteButton::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    placeEmitter();
-}
-
 void PVSpriteButton::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
@@ -138,7 +138,7 @@ void PVSpriteButton::mousePressEvent(QMouseEvent *event)
 {
     auto *div = qobject_cast<PVSpriteDiv *>(parentWidget());
     if (event->button() != Qt::LeftButton || !div
-        || !PVSpriteDiv::clickRect(size()).contains(event->position())) {
+        || !PVSpriteDiv::clickRect(m_disc).contains(event->position())) {
         event->ignore();
         return;
     }

@@ -28,6 +28,10 @@ public:
     double rate() const { return m_rate; }
     // Clockwise turn of the flame's arm, radians (2 pi r).
     double centerRotation() const;
+    // The disc this layer lies over, in this layer's coordinates; the
+    // PVSpriteDiv sets it whenever it places the layer.
+    QRectF disc() const { return m_disc; }
+    void setDisc(const QRectF &disc);
     // Where the flame sits, in this layer's coordinates.
     QPointF armPosition() const;
 
@@ -41,7 +45,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -55,5 +58,6 @@ private:
     PVParticleEmitter m_emitter;
     QTimer *m_timer = nullptr;
     QElapsedTimer m_clock;
+    QRectF m_disc;
     double m_rate = 0.0;
 };

@@ -36,7 +36,7 @@ PVSpriteDiv::PVSpriteDiv(QWidget *parent)
     setAccessibleName(m_title);
     updateColors();
     m_spriteView = new PVSpriteButton(this);
-    m_spriteView->setGeometry(discRect(baseRect(size())).toRect());
+    placeSpriteView();
 }
 
 PVSpriteDiv::~PVSpriteDiv() = default;
@@ -61,6 +61,9 @@ void PVSpriteDiv::setIsClicking(bool clicking)
 void PVSpriteDiv::setRate(double rate)
 {
     m_rate = std::clamp(rate, 0.0, 1.0);
+    // A hidden button gets its resize event only when shown; the flame must
+    // already sit on the disc it will be shown on.
+    placeSpriteView();
     m_spriteView->updateWith(m_rate);
     update();
 }
@@ -176,14 +179,41 @@ QRectF PVSpriteDiv::innerDiscRect(const QRectF &disc)
     return disc.adjusted(10, 10, -10, -10);
 }
 
-QRectF PVSpriteDiv::clickRect(const QSizeF &flameLayerSize)
+double PVSpriteDiv::flameMargin(const QRectF &disc)
 {
-    return QRectF(QPointF(0, 0), flameLayerSize).adjusted(8, 8, -8, -8);
+    return std::max(4.0, std::round(disc.height() / 7.6));
 }
 
-double PVSpriteDiv::flameRadius(const QSizeF &flameLayerSize)
+QRectF PVSpriteDiv::flameLayerRect(const QRectF &disc)
 {
-    return (flameLayerSize.height() - 2) / 2 - 4;
+    const double m = flameMargin(disc);
+    return disc.adjusted(-m, -m, m, m);
+}
+
+double PVSpriteDiv::flameScale(const QRectF &disc)
+{
+    return 0.6 * std::max(1.0, disc.height() / 76.0);
+}
+
+QRectF PVSpriteDiv::clickRect(const QRectF &disc)
+{
+    return disc.adjusted(8, 8, -8, -8);
+}
+
+double PVSpriteDiv::flameRadius(const QRectF &disc)
+{
+    return (disc.height() - 2) / 2 - 4;
+}
+
+void PVSpriteDiv::placeSpriteView()
+{
+    const QRectF disc = discRect(baseRect(size()));
+    const QRect layer = flameLayerRect(disc).toRect();
+    if (m_spriteView->geometry() != layer)
+        m_spriteView->setGeometry(layer);
+    const QRectF discInLayer = disc.translated(-QPointF(layer.topLeft()));
+    if (m_spriteView->disc() != discInLayer)
+        m_spriteView->setDisc(discInLayer);
 }
 
 QPointF PVSpriteDiv::rimPoint(const QPointF &centre, double radius, double rate)
@@ -247,7 +277,7 @@ void PVSpriteDiv::updateColors()
 void PVSpriteDiv::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_spriteView->setGeometry(discRect(baseRect(size())).toRect());
+    placeSpriteView();
 }
 
 void PVSpriteDiv::changeEvent(QEvent *event)

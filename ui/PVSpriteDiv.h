@@ -90,10 +90,15 @@ public:
     static double bumpRadius(const QRectF &base);
     static QRectF discRect(const QRectF &base);
     static QRectF innerDiscRect(const QRectF &disc);
-    // The part of the flame layer that takes clicks.
-    static QRectF clickRect(const QSizeF &flameLayerSize);
+    // The flame layer: the disc with room around it for the flame's tongue.
+    static double flameMargin(const QRectF &disc);
+    static QRectF flameLayerRect(const QRectF &disc);
+    // The flame's size against the one it was drawn for, on a 76-point disc.
+    static double flameScale(const QRectF &disc);
+    // The part of the disc that takes clicks.
+    static QRectF clickRect(const QRectF &disc);
     // Distance of the flame from the disc's centre.
-    static double flameRadius(const QSizeF &flameLayerSize);
+    static double flameRadius(const QRectF &disc);
     // The point at rate on a circle: 0 at 12 o'clock, clockwise, 0.25 at 3.
     static QPointF rimPoint(const QPointF &centre, double radius, double rate);
     // The progress sector for drawPie: start and span in 1/16 degree.
@@ -113,6 +118,7 @@ protected:
 
 private:
     void updateColors();
+    void placeSpriteView();
     void pulseLegFinished();
 
     PVSpriteDivDelegete *m_delegete = nullptr;

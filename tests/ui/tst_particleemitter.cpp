@@ -26,14 +26,15 @@ void TestParticleEmitter::flameResourceLoads()
     QString error;
     const PVEmitterDescription d = PVEmitterDescription::load(QStringLiteral(":/cfire.json"), &ok, &error);
     QVERIFY2(ok, qPrintable(error));
-    QCOMPARE(d.birthRate, 110.0);
+    QCOMPARE(d.birthRate, 150.0);
     QCOMPARE(d.lifetime, 0.5);
     QCOMPARE(d.scale, 0.6);
-    QCOMPARE(d.acceleration, QPointF(-14, 18));
+    QCOMPARE(d.acceleration, QPointF(-16, 50));
     QCOMPARE(d.colors.size(), 3);
-    QCOMPARE(d.colors.at(1).color, QColor(0xff, 0x55, 0x33));
-    QCOMPARE(d.alphas.size(), 4);
-    QVERIFY(d.additive);
+    QCOMPARE(d.colors.at(1).color, QColor(0xff, 0x74, 0x24));
+    QCOMPARE(d.coreColor, QColor(0xff, 0xf0, 0xb0));
+    QCOMPARE(d.alphas.size(), 5);
+    QVERIFY(!d.additive);
 }
 
 void TestParticleEmitter::brokenDescriptionFallsBack_data()

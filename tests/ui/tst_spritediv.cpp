@@ -1,4 +1,5 @@
 #include "PVColors.h"
+#include "PVRippleProgress.h"
 #include "PVSpriteButton.h"
 #include "PVSpriteDiv.h"
 
@@ -82,6 +83,7 @@ private slots:
     void paletteChangeRecomputesColours();
     void flameFollowsRate();
     void pulse();
+    void snapshots();
 };
 
 void TestSpriteDiv::geometry_data()
@@ -93,13 +95,16 @@ void TestSpriteDiv::geometry_data()
     QTest::addColumn<QRectF>("inner");
     QTest::addColumn<QRectF>("click");
     QTest::addColumn<double>("flame");
+    QTest::addColumn<double>("margin");
+    QTest::addColumn<double>("flameScale");
 
     QTest::newRow("200x100") << QSize(200, 100) << QRectF(-2, 4, 204, 96) << 44.0 << QRectF(62, 14, 76, 76)
-                             << QRectF(72, 24, 56, 56) << QRectF(8, 8, 60, 60) << 33.0;
+                             << QRectF(72, 24, 56, 56) << QRectF(70, 22, 60, 60) << 33.0 << 10.0 << 0.6;
     QTest::newRow("300x160") << QSize(300, 160) << QRectF(-2, 4, 304, 156) << 74.0 << QRectF(82, 14, 136, 136)
-                             << QRectF(92, 24, 116, 116) << QRectF(8, 8, 120, 120) << 63.0;
+                             << QRectF(92, 24, 116, 116) << QRectF(90, 22, 120, 120) << 63.0 << 18.0
+                             << 0.6 * 136 / 76;
     QTest::newRow("too small for a disc") << QSize(40, 20) << QRectF(-2, 4, 44, 16) << 4.0 << QRectF(20, 12, 0, 0)
-                                          << QRectF(20, 12, 0, 0) << QRectF(8, 8, -16, -16) << -5.0;
+                                          << QRectF(20, 12, 0, 0) << QRectF(28, 20, -16, -16) << -5.0 << 4.0 << 0.6;
 }
 
 void TestSpriteDiv::geometry()
@@ -111,18 +116,24 @@ void TestSpriteDiv::geometry()
     QFETCH(QRectF, inner);
     QFETCH(QRectF, click);
     QFETCH(double, flame);
+    QFETCH(double, margin);
+    QFETCH(double, flameScale);
 
     QCOMPARE(PVSpriteDiv::baseRect(size), base);
     QCOMPARE(PVSpriteDiv::bumpRadius(base), bump);
     QCOMPARE(PVSpriteDiv::discRect(base), disc);
     QCOMPARE(PVSpriteDiv::innerDiscRect(disc), inner);
-    QCOMPARE(PVSpriteDiv::clickRect(disc.size()), click);
-    QCOMPARE(PVSpriteDiv::flameRadius(disc.size()), flame);
+    QCOMPARE(PVSpriteDiv::clickRect(disc), click);
+    QCOMPARE(PVSpriteDiv::flameRadius(disc), flame);
+    QCOMPARE(PVSpriteDiv::flameMargin(disc), margin);
+    QCOMPARE(PVSpriteDiv::flameScale(disc), flameScale);
 
     PVSpriteDiv div;
     div.resize(size);
     div.show();
-    QCOMPARE(QRectF(div.spriteView()->geometry()), disc);
+    // The flame layer leaves room round the disc for the flame's tongue.
+    QCOMPARE(QRectF(div.spriteView()->geometry()), disc.adjusted(-margin, -margin, margin, margin));
+    QCOMPARE(div.spriteView()->disc(), QRectF(QPointF(margin, margin), disc.size()));
 }
 
 void TestSpriteDiv::rimPoint_data()
@@ -169,13 +180,14 @@ void TestSpriteDiv::clickCallsDelegateWithTitleCallback()
 {
     PVSpriteDiv div;
     div.resize(200, 100);
+    div.show();
     RecordingDelegate delegate;
     div.setDelegete(&delegate);
     div.updateWithRate(0.4);
     drain(div.rateController());
     QVERIFY(div.rate() > 0.3);
 
-    sendMouse(div.spriteView(), QEvent::MouseButtonPress, QPointF(38, 38));
+    sendMouse(div.spriteView(), QEvent::MouseButtonPress, QPointF(48, 48));
     QCOMPARE(delegate.clicks, 1);
     QVERIFY(div.isClicking());
     QVERIFY(delegate.callback);
@@ -185,7 +197,7 @@ void TestSpriteDiv::clickCallsDelegateWithTitleCallback()
     QCOMPARE(div.rate(), 0.0);
     QCOMPARE(div.rateController()->current(), 0.0);
 
-    sendMouse(div.spriteView(), QEvent::MouseButtonRelease, QPointF(38, 38));
+    sendMouse(div.spriteView(), QEvent::MouseButtonRelease, QPointF(48, 48));
     QVERIFY(!div.isClicking());
     QCOMPARE(delegate.clicks, 1);
 }
@@ -207,9 +219,10 @@ void TestSpriteDiv::clickOutsideInnerSquareIsIgnored()
 {
     PVSpriteDiv div;
     div.resize(200, 100);
+    div.show();
     RecordingDelegate delegate;
     div.setDelegete(&delegate);
-    sendMouse(div.spriteView(), QEvent::MouseButtonPress, QPointF(3, 3));
+    sendMouse(div.spriteView(), QEvent::MouseButtonPress, QPointF(16, 16));
     QCOMPARE(delegate.clicks, 0);
     QVERIFY(!div.isClicking());
 }
@@ -218,10 +231,11 @@ void TestSpriteDiv::clickWithoutDelegateOnlyPresses()
 {
     PVSpriteDiv div;
     div.resize(200, 100);
+    div.show();
     const QString title = div.title();
-    sendMouse(div.spriteView(), QEvent::MouseButtonPress, QPointF(38, 38));
+    sendMouse(div.spriteView(), QEvent::MouseButtonPress, QPointF(48, 48));
     QVERIFY(div.isClicking());
-    sendMouse(div.spriteView(), QEvent::MouseButtonRelease, QPointF(38, 38));
+    sendMouse(div.spriteView(), QEvent::MouseButtonRelease, QPointF(48, 48));
     QVERIFY(!div.isClicking());
     QCOMPARE(div.title(), title);
     QCOMPARE(div.rate(), 0.0);
@@ -321,19 +335,19 @@ void TestSpriteDiv::flameFollowsRate()
     div.resize(200, 100);
     div.show();
     PVSpriteButton *flame = div.spriteView();
-    // In the flame layer (76 x 76), the centre is (38, 38) and the arm 33 long.
-    QCOMPARE(flame->armPosition(), QPointF(38, 5));
+    // In the flame layer (96 x 96), the centre is (48, 48) and the arm 33 long.
+    QCOMPARE(flame->armPosition(), QPointF(48, 15));
     QVERIFY(!flame->emitter().isEmitting());
     QVERIFY(!flame->isAnimating()); // idle: no frames at all
 
     div.setRate(0.25);
-    QVERIFY(QLineF(flame->armPosition(), QPointF(71, 38)).length() < 1e-9);
+    QVERIFY(QLineF(flame->armPosition(), QPointF(81, 48)).length() < 1e-9);
     QVERIFY(flame->emitter().isEmitting());
     QVERIFY(flame->isAnimating());
     flame->advanceFlame(0.3);
     QVERIFY(!flame->emitter().particles().isEmpty());
     for (const auto &p : flame->emitter().particles())
-        QVERIFY(QLineF(p.position, QPointF(71, 38)).length() < 20); // a small flame, near its arm
+        QVERIFY(QLineF(p.position, QPointF(81, 48)).length() < 20); // a small flame, near its arm
 
     div.hide();
     QVERIFY(!flame->isAnimating());
@@ -366,6 +380,52 @@ void TestSpriteDiv::pulse()
     div.stopAnimation();
     QVERIFY(!div.isAnimationing());
     QCOMPARE(leg->state(), QAbstractAnimation::Stopped);
+}
+
+// Pictures to look at, written only when TW_RENDER_DIR names a folder.
+void TestSpriteDiv::snapshots()
+{
+    const QString dir = qEnvironmentVariable("TW_RENDER_DIR");
+    if (dir.isEmpty())
+        QSKIP("TW_RENDER_DIR not set");
+    for (bool dark : {false, true}) {
+        const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        QWidget host;
+        host.setPalette(makePalette(dark));
+        host.setAutoFillBackground(true);
+        host.resize(980, 240);
+        auto *idle = new PVSpriteDiv(&host);
+        idle->setGeometry(10, 20, 320, 180);
+        auto *busy = new PVSpriteDiv(&host);
+        busy->setGeometry(330, 20, 320, 180);
+        busy->setTitle(QStringLiteral("Stop"));
+        auto *ripple = new PVRippleProgress(&host);
+        ripple->setGeometry(700, 10, 220, 220);
+        host.show();
+        for (int step = 0; step <= 20; ++step) { // the ring walking from 0.30 to 0.40
+            busy->setRate(0.30 + step * 0.005);
+            busy->spriteView()->advanceFlame(0.03);
+        }
+        ripple->updateTrack();
+        ripple->updateTrack();
+        ripple->advanceParticles(1.0);
+        QImage image(host.size() * 2, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(2.0);
+        host.render(&image);
+        QVERIFY(image.save(dir + QStringLiteral("/scanbutton-%1.png").arg(theme)));
+
+        auto *small = new PVSpriteDiv(&host);
+        small->setGeometry(0, 0, 200, 100);
+        small->show();
+        small->setIsClicking(true);
+        small->setRate(0.25);
+        small->spriteView()->advanceFlame(0.6);
+        QImage pressed(QSize(200, 100) * 2, QImage::Format_ARGB32_Premultiplied);
+        pressed.setDevicePixelRatio(2.0);
+        pressed.fill(makePalette(dark).color(QPalette::Window));
+        small->render(&pressed);
+        QVERIFY(pressed.save(dir + QStringLiteral("/scanbutton-pressed-%1.png").arg(theme)));
+    }
 }
 
 QTEST_MAIN(TestSpriteDiv)
