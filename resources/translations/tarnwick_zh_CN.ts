@@ -240,6 +240,22 @@
         <translation>扫描其他文件夹</translation>
     </message>
     <message>
+        <source>Scan Other Folders...</source>
+        <translation>扫描其他文件夹…</translation>
+    </message>
+    <message>
+        <source>Choose Folders to Scan</source>
+        <translation>选择要扫描的文件夹</translation>
+    </message>
+    <message>
+        <source>Found in this scan</source>
+        <translation>本次扫描发现</translation>
+    </message>
+    <message>
+        <source>Space saved</source>
+        <translation>已节省空间</translation>
+    </message>
+    <message>
         <source>Scan the Downloads folder automatically at launch</source>
         <translation>启动时自动扫描“下载”文件夹</translation>
     </message>
