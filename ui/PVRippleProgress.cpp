@@ -161,6 +161,7 @@ void PVRippleProgress::frame()
 
 void PVRippleProgress::paintEvent(QPaintEvent *)
 {
+    ensureRing();
     const bool dark = Tarnwick::isDarkUI(this);
     const QColor green = PVColors::systemGreen(dark);
     const QPointF centre = QRectF(rect()).center();

@@ -143,9 +143,7 @@ void PVSpriteButton::mousePressEvent(QMouseEvent *event)
         return;
     }
     event->accept();
-    div->setIsClicking(true);
-    if (PVSpriteDivDelegete *delegete = div->delegete())
-        delegete->clickWithCallBack(div->titleCallback());
+    div->press();
 }
 
 void PVSpriteButton::mouseReleaseEvent(QMouseEvent *event)
@@ -155,6 +153,5 @@ void PVSpriteButton::mouseReleaseEvent(QMouseEvent *event)
         event->ignore();
         return;
     }
-    div->updateWithRate(0.0);
-    div->setIsClicking(false);
+    div->release();
 }

@@ -1,13 +1,17 @@
 #include "PVSpriteDiv.h"
 
+#include "Adds.h"
 #include "PVColors.h"
 #include "PVSpriteButton.h"
 #include "TWMultilingualManager.h"
 #include "Tarnwick.h"
 
+#include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -33,6 +37,8 @@ PVSpriteDiv::PVSpriteDiv(QWidget *parent)
     , m_rateController(new PVProgressController(this))
 {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
+    // Tab reaches it; a mouse click does not leave a focus ring behind.
+    setFocusPolicy(Qt::TabFocus);
     setAccessibleName(m_title);
     updateColors();
     m_spriteView = new PVSpriteButton(this);
@@ -98,11 +104,54 @@ PVSpriteDiv::TitleCallback PVSpriteDiv::titleCallback()
 {
     QPointer<PVSpriteDiv> self(this);
     return [self](const QString &title) {
-        if (!self)
-            return;
-        self->setTitle(title);
-        self->updateWithRate(0.0);
+        auto apply = [self, title] {
+            if (!self)
+                return;
+            self->setTitle(title);
+            self->updateWithRate(0.0);
+        };
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            apply();
+        else
+            QMetaObject::invokeMethod(QCoreApplication::instance(), apply, Qt::QueuedConnection);
     };
+}
+
+void PVSpriteDiv::press()
+{
+    setIsClicking(true);
+    if (m_delegete)
+        m_delegete->clickWithCallBack(titleCallback());
+}
+
+void PVSpriteDiv::release()
+{
+    updateWithRate(0.0);
+    setIsClicking(false);
+}
+
+void PVSpriteDiv::keyPressEvent(QKeyEvent *event)
+{
+    const bool activates = event->key() == Qt::Key_Space || event->key() == Qt::Key_Return
+        || event->key() == Qt::Key_Enter;
+    if (!activates) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (!event->isAutoRepeat() && !m_isClicking)
+        press();
+}
+
+void PVSpriteDiv::keyReleaseEvent(QKeyEvent *event)
+{
+    const bool activates = event->key() == Qt::Key_Space || event->key() == Qt::Key_Return
+        || event->key() == Qt::Key_Enter;
+    if (!activates) {
+        QWidget::keyReleaseEvent(event);
+        return;
+    }
+    if (!event->isAutoRepeat() && m_isClicking)
+        release();
 }
 
 void PVSpriteDiv::startAnimation()
@@ -323,6 +372,11 @@ void PVSpriteDiv::paintEvent(QPaintEvent *)
 
     painter.setBrush(Qt::NoBrush);
     painter.drawEllipse(disc);
+
+    if (hasFocus()) {
+        painter.setPen(QPen(Adds::projectColor(this), 2.0));
+        painter.drawEllipse(disc.adjusted(-3, -3, 3, 3));
+    }
 
     // The label grows with the disc, never below its designed size.
     QFont font = this->font();

@@ -68,8 +68,15 @@ public:
     void updateWithRate(double target, bool fast = true);
     // The end of a run: the ring back to 0 with the fast step, not pressed.
     void completeScan();
-    // Sets the title and resets the ring; safe to keep after the button is gone.
+    // Sets the title and resets the ring; safe to keep after the button is
+    // gone, and when called off the UI thread it is carried over to it.
     TitleCallback titleCallback();
+
+    // What the mouse (on the disc) and the keyboard (Space, Enter) do: press
+    // shows the pressed state and hands the delegate titleCallback(); release
+    // ends the pressed state and resets the ring.
+    void press();
+    void release();
 
     // Pulses the disc's opacity between 1.0 and 0.6, a second each way.
     void startAnimation();
@@ -115,6 +122,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
     void updateColors();

@@ -77,6 +77,9 @@ private slots:
     void clickWithoutDelegateOnlyPresses();
     void titleCallbackOutlivesButton();
     void completeScan();
+    void keyboardActivates_data();
+    void keyboardActivates();
+    void titleCallbackFromWorkerThread();
 
     void paint_data();
     void paint();
@@ -263,6 +266,46 @@ void TestSpriteDiv::completeScan()
     div.completeScan();
     QCOMPARE(div.rate(), 0.0);
     QVERIFY(!div.isClicking());
+}
+
+void TestSpriteDiv::keyboardActivates_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("clicks");
+
+    QTest::newRow("space") << int(Qt::Key_Space) << 1;
+    QTest::newRow("return") << int(Qt::Key_Return) << 1;
+    QTest::newRow("enter") << int(Qt::Key_Enter) << 1;
+    QTest::newRow("another key") << int(Qt::Key_A) << 0;
+}
+
+void TestSpriteDiv::keyboardActivates()
+{
+    QFETCH(int, key);
+    QFETCH(int, clicks);
+
+    PVSpriteDiv div;
+    RecordingDelegate delegate;
+    div.setDelegete(&delegate);
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(&div, &press);
+    QKeyEvent repeat(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
+    QCoreApplication::sendEvent(&div, &repeat); // held down: still one click
+    QCOMPARE(delegate.clicks, clicks);
+    QCOMPARE(div.isClicking(), clicks > 0);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(&div, &release);
+    QVERIFY(!div.isClicking());
+}
+
+void TestSpriteDiv::titleCallbackFromWorkerThread()
+{
+    PVSpriteDiv div;
+    const PVSpriteDivDelegete::TitleCallback callback = div.titleCallback();
+    QScopedPointer<QThread> worker(QThread::create([callback] { callback(QStringLiteral("Stop")); }));
+    worker->start();
+    QVERIFY(worker->wait());
+    QTRY_COMPARE(div.title(), QStringLiteral("Stop")); // arrives on the UI thread
 }
 
 void TestSpriteDiv::paint_data()
