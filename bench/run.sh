@@ -33,7 +33,7 @@ if [[ ! -f $build/CMakeCache.txt ]]; then
 fi
 build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
 [[ $build_type == Release ]] || note "warning: $build is a '$build_type' build; figures are only meaningful for Release"
-targets=(bench_walk bench_categorise)
+targets=(bench_walk bench_categorise bench_remove)
 [[ -f $repo/tools/tarnwick-scan.cpp ]] && targets+=(tarnwick-scan)
 build_log=$(mktemp /tmp/tarnwick-bench-build.XXXXXX)
 if ! cmake --build "$build" --target "${targets[@]}" -j2 >"$build_log" 2>&1; then
@@ -43,13 +43,15 @@ fi
 rm -f "$build_log"
 walk=$build/bench/bench_walk
 categorise=$build/bench/bench_categorise
+remove=$build/bench/bench_remove
 scan=$build/tools/tarnwick-scan
 [[ -x $scan ]] || scan=""
 
 # --- data -----------------------------------------------------------------------
 python3 "$here/generate_tree.py" --items "$items_wanted" "$tree" >&2
 empty=$(mktemp -d /tmp/tarnwick-bench-empty.XXXXXX)
-trap 'rmdir "$empty"' EXIT
+scratch=$(mktemp -d /tmp/tarnwick-bench-scratch.XXXXXX)
+trap 'rmdir "$empty"; rm -rf "$scratch"' EXIT
 
 # --- commands -------------------------------------------------------------------
 names=() cmds=()
@@ -135,4 +137,46 @@ if [[ -x /usr/bin/time ]]; then
     mem_row "bench_walk --keep" "" "$walk" --keep
     [[ -n $scan ]] && mem_row "tarnwick-scan --summary" " (<400)" "$scan" --summary
     command -v ncdu >/dev/null && mem_row "ncdu -o" "" ncdu -0 -o /dev/null
+fi
+
+# --- removal --------------------------------------------------------------------
+# Each round removes a hard-linked copy of part of the tree (photo dumps, music
+# library, empty-folder tree, large sparse files; a few thousand items): the same
+# walk and unlinkat calls as on real files, without waiting for data blocks to be
+# freed (the original keeps them), for both sides alike. The whole tree is not
+# used because mass unlinking on a small virtual disk is dominated by the journal.
+if [[ -z ${NO_REMOVE:-} ]]; then
+    parts=("$tree"/DCIM* "$tree/Music" "$tree/Empty tree" "$tree/Large downloads")
+    make_copy() {
+        mkdir "$scratch/copy"
+        cp -al "${parts[@]}" "$scratch/copy/"
+    }
+    make_copy
+    removal_items=$(find "$scratch/copy" -mindepth 1 | wc -l)
+    rm -rf "$scratch/copy"
+    declare -A removal
+    for ((r = 0; r < runs; r++)); do
+        for who in "rm -rf" "bench_remove"; do
+            make_copy
+            sync -f "$scratch" 2>/dev/null || true
+            if [[ $who == "rm -rf" ]]; then
+                t=$({ time rm -rf "$scratch/copy"; } 2>&1)
+            else
+                t=$({ time "$remove" "$scratch/copy" >/dev/null; } 2>&1)
+            fi
+            read -r real user sys <<<"${t##*$'\n'}"
+            removal[$who]+="$real "
+            removal[$who cpu]+="$(awk -v u="$user" -v s="$sys" 'BEGIN { print u + s }') "
+            [[ ! -e $scratch/copy ]] || { note "warning: $who left $scratch/copy behind"; rm -rf "$scratch/copy"; }
+        done
+    done
+    echo
+    echo "removal of $removal_items hard-linked items (median of $runs):"
+    printf '%-16s %12s %10s %12s %10s\n' "command" "wall ms" "vs rm -rf" "cpu ms" "vs rm -rf"
+    for who in "rm -rf" "bench_remove"; do
+        w=$(median_ms "${removal[$who]}") c=$(median_ms "${removal[$who cpu]}")
+        w0=$(median_ms "${removal["rm -rf"]}") c0=$(median_ms "${removal["rm -rf cpu"]}")
+        printf '%-16s %12s %10s %12s %10s\n' "$who" "$w" "$(awk -v a="$w" -v b="$w0" 'BEGIN { printf "%.2fx", a / b }')" \
+            "$c" "$(awk -v a="$c" -v b="$c0" 'BEGIN { printf "%.2fx", (b > 0) ? a / b : 0 }')"
+    done
 fi
