@@ -130,6 +130,32 @@ void PVSpriteDiv::release()
     setIsClicking(false);
 }
 
+void PVSpriteDiv::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    watchWindow();
+}
+
+void PVSpriteDiv::watchWindow()
+{
+    QWidget *top = window();
+    if (top == m_watchedWindow)
+        return;
+    if (m_watchedWindow)
+        m_watchedWindow->removeEventFilter(this);
+    m_watchedWindow = top;
+    top->installEventFilter(this);
+}
+
+bool PVSpriteDiv::eventFilter(QObject *watched, QEvent *event)
+{
+    // A delegate that opens a modal dialog from the press (the folder-access
+    // panel) swallows the release; without this the button would stay pressed.
+    if (watched == m_watchedWindow && event->type() == QEvent::WindowBlocked && m_isClicking)
+        release();
+    return QWidget::eventFilter(watched, event);
+}
+
 void PVSpriteDiv::keyPressEvent(QKeyEvent *event)
 {
     const bool activates = event->key() == Qt::Key_Space || event->key() == Qt::Key_Return
@@ -334,6 +360,8 @@ void PVSpriteDiv::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
         updateColors();
+    else if (event->type() == QEvent::ParentChange && isVisible())
+        watchWindow();
 }
 
 void PVSpriteDiv::paintEvent(QPaintEvent *)

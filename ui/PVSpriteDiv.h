@@ -122,12 +122,15 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
     void updateColors();
     void placeSpriteView();
+    void watchWindow();
     void pulseLegFinished();
 
     PVSpriteDivDelegete *m_delegete = nullptr;
@@ -141,4 +144,5 @@ private:
     QPropertyAnimation *m_pulse = nullptr;
     bool m_isAnimationing = false;
     PVProgressController *m_rateController = nullptr;
+    QPointer<QWidget> m_watchedWindow;
 };

@@ -75,6 +75,7 @@ private slots:
     void titleCallbackResetsAfterRunningWalk();
     void clickOutsideInnerSquareIsIgnored();
     void clickWithoutDelegateOnlyPresses();
+    void modalDialogFromPressEndsPress();
     void titleCallbackOutlivesButton();
     void completeScan();
     void keyboardActivates_data();
@@ -242,6 +243,23 @@ void TestSpriteDiv::clickWithoutDelegateOnlyPresses()
     QVERIFY(!div.isClicking());
     QCOMPARE(div.title(), title);
     QCOMPARE(div.rate(), 0.0);
+}
+
+void TestSpriteDiv::modalDialogFromPressEndsPress()
+{
+    QWidget host;
+    auto *div = new PVSpriteDiv(&host);
+    div->resize(200, 100);
+    host.show();
+    RecordingDelegate delegate;
+    div->setDelegete(&delegate);
+    sendMouse(div->spriteView(), QEvent::MouseButtonPress, QPointF(48, 48));
+    QVERIFY(div->isClicking());
+    // The delegate's dialog blocks the window; the release goes to the dialog.
+    QEvent blocked(QEvent::WindowBlocked);
+    QCoreApplication::sendEvent(&host, &blocked);
+    QVERIFY(!div->isClicking());
+    QCOMPARE(delegate.clicks, 1);
 }
 
 void TestSpriteDiv::titleCallbackOutlivesButton()
