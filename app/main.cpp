@@ -1,4 +1,5 @@
 #include "AppDelegate.h"
+#include "TWIcons.h"
 #include "TWMultilingualManager.h"
 
 #include <QApplication>
@@ -28,6 +29,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Tarnwick"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tarnwick"));
     QApplication::setDesktopFileName(QStringLiteral("tarnwick"));
+    QApplication::setWindowIcon(TWIcons::appIcon());
 
     AppDelegate delegate;
     delegate.applicationWillFinishLaunching();

@@ -11,8 +11,8 @@ TWMainWindow::TWMainWindow(QWidget *parent)
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
     setCentralWidget(content);
-    setMinimumSize(760, 520);
-    resize(980, 640);
+    setMinimumSize(960, 600);
+    resize(1100, 700);
 }
 
 void TWMainWindow::showView(QWidget *view)

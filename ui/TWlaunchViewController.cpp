@@ -44,17 +44,22 @@ TWlaunchViewController::TWlaunchViewController(QWidget *parent)
     m_scanOpView = new PVSpriteDiv(this);
     m_scanOpView->setObjectName(QStringLiteral("scanOpView"));
     m_scanOpView->setTitle(TWMultilingualManager::LocalizedString("Scan"));
-    m_scanOpView->setFixedSize(260, 260);
+    m_scanOpView->setMinimumSize(300, 300);
+    m_scanOpView->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 
     m_displayView1 = new PVCy3d(this);
     m_displayView1->setObjectName(QStringLiteral("displayView1"));
-    m_displayView1->setFixedSize(120, 240);
+    m_displayView1->setMinimumSize(110, 240);
+    m_displayView1->setMaximumWidth(140);
     m_displayView2 = new PVCategoryDisplayView(this);
     m_displayView2->setObjectName(QStringLiteral("displayView2"));
-    m_displayView2->setFixedSize(150, 200);
+    m_displayView2->setMinimumWidth(140);
     m_barChartView = new TWBarChart(this);
     m_barChartView->setObjectName(QStringLiteral("barChartView"));
-    m_barChartView->setFixedSize(220, 220);
+    // Seven rows at their natural pitch; taller only adds empty space above them.
+    m_barChartView->setMinimumWidth(300);
+    m_barChartView->setMaximumWidth(380);
+    m_barChartView->setFixedHeight(250);
 
     m_foundCaption = caption("Found in this scan", this);
     m_savedCaption = caption("Space saved", this);
@@ -83,8 +88,10 @@ TWlaunchViewController::TWlaunchViewController(QWidget *parent)
     found->addLayout(foundCharts);
 
     auto *saved = new QVBoxLayout;
+    saved->addStretch();
     saved->addWidget(m_savedCaption);
     saved->addWidget(m_barChartView, 0, Qt::AlignHCenter);
+    saved->addStretch();
 
     auto *centre = new QHBoxLayout;
     centre->addStretch(1);
