@@ -435,7 +435,7 @@ class Tree:
         os.utime(self.root, (EPOCH, EPOCH))
 
 
-def describe(folder, seed, items):
+def describe(seed, items):
     return f"version={VERSION} seed={seed} items={items}\n".encode()
 
 
@@ -455,7 +455,7 @@ def main():
     parser.add_argument("--force", action="store_true", help="rebuild even when the tree is current")
     args = parser.parse_args()
     folder = os.fsencode(os.path.abspath(args.folder))
-    wanted = describe(folder, args.seed, args.items)
+    wanted = describe(args.seed, args.items)
 
     if os.path.lexists(folder):
         stamp = read_stamp(folder)

@@ -86,7 +86,7 @@ for ((r = 0; r < runs; r++)); do
 done
 
 median_ms() { # seconds list -> median in ms with one decimal
-    printf '%s\n' $1 | sort -g | awk '{a[NR]=$1} END {m=(NR%2)?a[(NR+1)/2]:(a[NR/2]+a[NR/2+1])/2; printf "%.1f", m*1000}'
+    tr ' ' '\n' <<<"$1" | grep . | sort -g | awk '{a[NR]=$1} END {m=(NR%2)?a[(NR+1)/2]:(a[NR/2]+a[NR/2+1])/2; printf "%.1f", m*1000}'
 }
 declare -A med medcpu
 for i in "${!cmds[@]}"; do
