@@ -38,7 +38,6 @@ PVSpriteButton::PVSpriteButton(QWidget *parent)
 {
     setAttribute(Qt::WA_NoSystemBackground);
     setAutoFillBackground(false);
-    setMouseTracking(false);
     m_timer->setInterval(kFrameMs);
     connect(m_timer, &QTimer::timeout, this, &PVSpriteButton::frame);
     placeEmitter();

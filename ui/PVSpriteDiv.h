@@ -19,6 +19,7 @@ class QPropertyAnimation;
 //
 // Driving it:
 //   setDelegete(d)          d->clickWithCallBack(titleCallback()) on a click
+//                           (mouse on the disc, or Space/Enter with focus)
 //   updateWithRate(r)       ring walks to r (fast step; slow for deletions)
 //   completeScan()          ring back to 0 after the running walk, not pressed
 //   titleCallback()         the callback a click hands out, for callers that

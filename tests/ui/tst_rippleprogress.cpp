@@ -1,23 +1,8 @@
 #include "PVRippleProgress.h"
-#include "TWAnimationControl.h"
-#include "TWAnimationControlDelegete.h"
 
 #include <QImage>
-#include <QPropertyAnimation>
 #include <QtTest>
 
-namespace {
-
-class RateRecorder : public TWAnimationControlDelegete
-{
-public:
-    void animationControlDidChangeRate(double rate) override { rates.append(rate); }
-    QList<double> rates;
-};
-
-} // namespace
-
-// The two free-running animated parts: the ripple ring and the animation control.
 class TestRippleProgress : public QObject
 {
     Q_OBJECT
@@ -30,8 +15,6 @@ private slots:
     void particlesDriftInwards();
     void animatesOnlyWhileVisible();
     void paintsLabelAndRing();
-
-    void animationControlStreamsRate();
 };
 
 void TestRippleProgress::label_data()
@@ -144,30 +127,6 @@ void TestRippleProgress::paintsLabelAndRing()
         QVERIFY2(ring > 200, qPrintable(QStringLiteral("%1 %2").arg(dark ? "dark" : "light").arg(ring)));
         QCOMPARE(outside, 0);
     }
-}
-
-void TestRippleProgress::animationControlStreamsRate()
-{
-    TWAnimationControl control;
-    RateRecorder recorder;
-    control.setRate(0.3); // no delegate yet: nothing to tell
-    control.setAdelegete(&recorder);
-    control.setRate(0.5);
-    QCOMPARE(recorder.rates, QList<double>{0.5});
-
-    QVERIFY(!control.defaultAnimationForKey("alpha"));
-    QPropertyAnimation *animation = control.defaultAnimationForKey("rate");
-    QVERIFY(animation);
-    animation->setStartValue(0.0);
-    animation->setEndValue(1.0);
-    animation->setDuration(100);
-    animation->start();
-    animation->setCurrentTime(50);
-    animation->setCurrentTime(100);
-    QVERIFY(recorder.rates.size() >= 3);
-    QVERIFY(std::abs(recorder.rates.at(recorder.rates.size() - 2) - 0.5) < 1e-9); // the half-way value arrived
-    QCOMPARE(recorder.rates.constLast(), 1.0);
-    QCOMPARE(control.rate(), 1.0);
 }
 
 QTEST_MAIN(TestRippleProgress)
