@@ -34,7 +34,7 @@ PVEmitterDescription nodeDescription(double radius, bool dark)
     d.emissionRange = 0.0;
     d.positionRange = QPointF(0.1 * unit, 0.1 * unit);
     d.acceleration = QPointF(0.0, -1.1 * radius);
-    d.size = std::max(2.0, 0.035 * unit);
+    d.size = std::max(2.0, 0.026 * unit);
     d.scale = 1.0;
     d.scaleRange = 0.6;
     d.scaleSpeed = -0.4;
