@@ -229,8 +229,10 @@ void AppDelegate::finishScan(TitleCallback callBack)
     pollScanProgress();
     m_collector.reset();
 
-    if (!m_table.isEmptyConentForALLFeatures())
+    if (!m_table.isEmptyConentForALLFeatures()) {
+        m_tabVC2->reloadCategories(m_table.categorys());
         changefeatureTo(1);
+    }
     _isSanning = false;
     if (callBack)
         callBack(TWMultilingualManager::LocalizedString("Scan"));

@@ -1,6 +1,13 @@
 #include "TWContentViewController.h"
 
+#include "Adds.h"
+#include "TWIcons.h"
 #include "TWMultilingualManager.h"
+#include "TWTextFormat.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QTreeWidget>
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -36,7 +43,22 @@ TWContentViewController::TWContentViewController(QWidget *parent)
     bar->addStretch();
     bar->addSpacing(m_backButton->sizeHint().width());
     layout->addLayout(bar);
-    layout->addStretch();
+
+    m_featureTable = new QTreeWidget(this);
+    m_featureTable->setObjectName(QStringLiteral("featureTable"));
+    m_featureTable->setColumnCount(3);
+    m_featureTable->setHeaderLabels({TWMultilingualManager::LocalizedString("Category"),
+                                     TWMultilingualManager::LocalizedString("Items"),
+                                     TWMultilingualManager::LocalizedString("Size")});
+    m_featureTable->setRootIsDecorated(false);
+    m_featureTable->setUniformRowHeights(true);
+    m_featureTable->setIconSize(QSize(24, 24));
+    m_featureTable->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_featureTable->header()->setStretchLastSection(false);
+    m_featureTable->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_featureTable->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    m_featureTable->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    layout->addWidget(m_featureTable, 1);
 
     m_mask = new QWidget(this);
     m_mask->setObjectName(QStringLiteral("mask"));
@@ -45,6 +67,46 @@ TWContentViewController::TWContentViewController(QWidget *parent)
     maskPalette.setColor(QPalette::Window, QColor(0, 0, 0, 60));
     m_mask->setPalette(maskPalette);
     m_mask->hide();
+}
+
+namespace {
+
+// The accent-tinted icon, white-ish on a selected row so it stays visible there.
+QIcon categoryIcon(const QString &name, const QWidget *widget)
+{
+    QIcon icon(QPixmap::fromImage(TWIcons::categoryIcon(name, 48, Adds::projectColor(widget))));
+    icon.addPixmap(QPixmap::fromImage(TWIcons::categoryIcon(name, 48, widget->palette().color(QPalette::HighlightedText))),
+                   QIcon::Selected);
+    return icon;
+}
+
+} // namespace
+
+void TWContentViewController::reloadCategories(const std::vector<KTCategoryObjPtr> &categories)
+{
+    m_categories = categories;
+    m_featureTable->clear();
+    for (const KTCategoryObjPtr &category : categories) {
+        auto *row = new QTreeWidgetItem(m_featureTable);
+        row->setIcon(0, categoryIcon(category->attachImage(), this));
+        row->setText(0, category->title());
+        row->setText(1, TWTextFormat::itemCountString(static_cast<qint64>(category->contents().size())));
+        row->setText(2, TWTextFormat::decimalSizeString(category->size()));
+        row->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+        row->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
+    }
+    if (m_featureTable->topLevelItemCount() > 0)
+        m_featureTable->setCurrentItem(m_featureTable->topLevelItem(0));
+}
+
+void TWContentViewController::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The icons carry the accent colour, which follows the palette.
+    if (event->type() == QEvent::PaletteChange) {
+        for (int i = 0; i < m_featureTable->topLevelItemCount() && i < int(m_categories.size()); ++i)
+            m_featureTable->topLevelItem(i)->setIcon(0, categoryIcon(m_categories[std::size_t(i)]->attachImage(), this));
+    }
 }
 
 void TWContentViewController::renderMask(bool render)

@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 
 using namespace TestSupport;
 
@@ -146,6 +147,12 @@ void TestScanFlow::automaticScanReachesTheResults()
     // The Downloads folder itself is never listed; its subfolders are, sorted by name.
     QCOMPARE(namesIn(*c[TWCategoryTable::Folders]), (QStringList{QStringLiteral("empty"), QStringLiteral("unpacked")}));
     QCOMPARE(namesIn(*c[TWCategoryTable::EmptyFolders]), QStringList{QStringLiteral("empty")});
+    // The category list shows what was found.
+    QTreeWidget *list = app.tabVC2()->featureTable();
+    QCOMPARE(list->topLevelItemCount(), 12);
+    QCOMPARE(list->topLevelItem(TWCategoryTable::Movies)->text(0), QStringLiteral("Movies"));
+    QCOMPARE(list->topLevelItem(TWCategoryTable::Movies)->text(1), QStringLiteral("1 item"));
+    QCOMPARE(list->topLevelItem(TWCategoryTable::Folders)->text(1), QStringLiteral("2 items"));
     // The charts were fed: the last progress is the whole scan.
     QCOMPARE(app.tabVC1()->p(), 1.0);
 }
