@@ -234,6 +234,14 @@ QRectF PVSpriteDiv::baseRect(const QSizeF &size)
     return QRectF(QPointF(0, 0), size).adjusted(-2, 2, 2, -2).translated(0, 2);
 }
 
+QRectF PVSpriteDiv::contentBaseRect(const QSizeF &size)
+{
+    // The disc is the band height less 20 and the flame layer reaches disc/7.6
+    // past it, 10 of which the band already leaves free: solve for the room.
+    const double room = std::max(0.0, std::floor((size.height() - 96.0) / 9.6));
+    return baseRect(QSizeF(size.width(), size.height() - 2 * room)).translated(0, room);
+}
+
 double PVSpriteDiv::bumpRadius(const QRectF &base)
 {
     return (base.height() - 8) / 2;
@@ -282,7 +290,7 @@ double PVSpriteDiv::flameRadius(const QRectF &disc)
 
 void PVSpriteDiv::placeSpriteView()
 {
-    const QRectF disc = discRect(baseRect(size()));
+    const QRectF disc = discRect(contentBaseRect(size()));
     const QRect layer = flameLayerRect(disc).toRect();
     if (m_spriteView->geometry() != layer)
         m_spriteView->setGeometry(layer);
@@ -367,7 +375,7 @@ void PVSpriteDiv::changeEvent(QEvent *event)
 void PVSpriteDiv::paintEvent(QPaintEvent *)
 {
     const bool dark = Tarnwick::isDarkUI(this);
-    const QRectF base = baseRect(size());
+    const QRectF base = contentBaseRect(size());
     const QRectF disc = discRect(base);
     const QRectF inner = innerDiscRect(disc);
     const QPen outline(m_lineColor, 1.0);

@@ -94,6 +94,10 @@ public:
     // The button's working rectangle: wider by 2 on each side, 2 shorter at
     // top and bottom, then 2 lower.
     static QRectF baseRect(const QSizeF &size);
+    // The working rectangle of a widget of this size: the band and disc keep
+    // clear of the top and bottom edges by as much as the flame reaches past
+    // the disc, so the flame is never cut off by the widget's own edge.
+    static QRectF contentBaseRect(const QSizeF &size);
     // Radius of the bump the background band makes around the disc.
     static double bumpRadius(const QRectF &base);
     static QRectF discRect(const QRectF &base);

@@ -44,7 +44,7 @@ TWlaunchViewController::TWlaunchViewController(QWidget *parent)
     m_scanOpView = new PVSpriteDiv(this);
     m_scanOpView->setObjectName(QStringLiteral("scanOpView"));
     m_scanOpView->setTitle(TWMultilingualManager::LocalizedString("Scan"));
-    m_scanOpView->setMinimumSize(300, 300);
+    m_scanOpView->setMinimumSize(400, 300);
     m_scanOpView->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 
     m_displayView1 = new PVCy3d(this);

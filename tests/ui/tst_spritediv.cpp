@@ -69,6 +69,8 @@ private slots:
     void geometry();
     void rimPoint_data();
     void rimPoint();
+    void flameLayerStaysInsideTheWidget_data();
+    void flameLayerStaysInsideTheWidget();
     void bandRisesAroundDisc();
 
     void clickCallsDelegateWithTitleCallback();
@@ -135,9 +137,12 @@ void TestSpriteDiv::geometry()
     PVSpriteDiv div;
     div.resize(size);
     div.show();
-    // The flame layer leaves room round the disc for the flame's tongue.
-    QCOMPARE(QRectF(div.spriteView()->geometry()), disc.adjusted(-margin, -margin, margin, margin));
-    QCOMPARE(div.spriteView()->disc(), QRectF(QPointF(margin, margin), disc.size()));
+    // The flame layer leaves room round the disc for the flame's tongue; in a
+    // tall widget the disc keeps clear of the edges so the layer fits.
+    const QRectF placed = PVSpriteDiv::discRect(PVSpriteDiv::contentBaseRect(size));
+    const double m = PVSpriteDiv::flameMargin(placed);
+    QCOMPARE(QRectF(div.spriteView()->geometry()), placed.adjusted(-m, -m, m, m));
+    QCOMPARE(div.spriteView()->disc(), QRectF(QPointF(m, m), placed.size()));
 }
 
 void TestSpriteDiv::rimPoint_data()
@@ -164,6 +169,25 @@ void TestSpriteDiv::rimPoint()
     QVERIFY2(QLineF(p, point).length() < 1e-9, qPrintable(QStringLiteral("%1,%2").arg(p.x()).arg(p.y())));
     QCOMPARE(PVSpriteDiv::pieStartAngle(), 90 * 16);
     QCOMPARE(PVSpriteDiv::pieSpanAngle(rate), span);
+}
+
+void TestSpriteDiv::flameLayerStaysInsideTheWidget_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("design size") << QSize(320, 180);
+    QTest::newRow("home view") << QSize(400, 300);
+    QTest::newRow("tall") << QSize(500, 520);
+    QTest::newRow("small") << QSize(120, 70);
+}
+
+void TestSpriteDiv::flameLayerStaysInsideTheWidget()
+{
+    QFETCH(QSize, size);
+    const QRectF layer = PVSpriteDiv::flameLayerRect(PVSpriteDiv::discRect(PVSpriteDiv::contentBaseRect(size)));
+    QVERIFY2(layer.top() >= -1.5 && layer.bottom() <= size.height() + 1.5,
+             qPrintable(QStringLiteral("%1..%2 in %3").arg(layer.top()).arg(layer.bottom()).arg(size.height())));
+    // The room is taken only where the flame needs it: the disc still fills most of the height.
+    QVERIFY(PVSpriteDiv::discRect(PVSpriteDiv::contentBaseRect(size)).height() >= 0.6 * (size.height() - 20));
 }
 
 void TestSpriteDiv::bandRisesAroundDisc()
