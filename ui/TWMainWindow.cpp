@@ -11,8 +11,8 @@ TWMainWindow::TWMainWindow(QWidget *parent)
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
     setCentralWidget(content);
-    setMinimumSize(960, 600);
-    resize(1100, 700);
+    setMinimumSize(1000, 620);
+    resize(1120, 720);
 }
 
 void TWMainWindow::showView(QWidget *view)

@@ -97,7 +97,9 @@ TWlaunchViewController::TWlaunchViewController(QWidget *parent)
     centre->addStretch(1);
     centre->addLayout(found);
     centre->addStretch(1);
+    centre->addSpacing(12);
     centre->addWidget(m_scanOpView, 0, Qt::AlignVCenter);
+    centre->addSpacing(12);
     centre->addStretch(1);
     centre->addLayout(saved);
     centre->addStretch(1);
