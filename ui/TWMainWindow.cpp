@@ -11,7 +11,7 @@ TWMainWindow::TWMainWindow(QWidget *parent)
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
     setCentralWidget(content);
-    setMinimumSize(1000, 620);
+    setMinimumSize(1040, 620);
     resize(1120, 720);
 }
 

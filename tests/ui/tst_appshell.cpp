@@ -35,7 +35,7 @@ void TestAppShell::launchShowsHomeView()
     QCOMPARE(app.window()->windowTitle(), QStringLiteral("Tarnwick"));
     QVERIFY(!app.isScanning());
     // Nothing smaller than the minimum size can clip the home view.
-    QVERIFY(app.window()->minimumWidth() >= app.tabVC1()->minimumSizeHint().width());
+    QVERIFY2(app.window()->minimumWidth() >= app.tabVC1()->minimumSizeHint().width(), qPrintable(QString::number(app.tabVC1()->minimumSizeHint().width())));
     QVERIFY(app.window()->minimumHeight() >= app.tabVC1()->minimumSizeHint().height());
 }
 
