@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -54,10 +55,12 @@ private:
 
 void printUsage()
 {
-    std::fputs("usage: bench_walk [--keep] [--repeat N] [FOLDER]\n"
+    std::fputs("usage: bench_walk [--keep] [--repeat N] [--stop-after MS] [FOLDER]\n"
                "Walks FOLDER (default /tmp/tarnwick-bench-tree) with the scan engine and prints\n"
                "one line per walk: items, folders, bytes, allocated bytes, final progress, ms.\n"
-               "--keep retains every reported item until the walk ends.\n",
+               "--keep retains every reported item until the walk ends.\n"
+               "--stop-after raises the stop flag from another thread after MS milliseconds\n"
+               "and prints how long the walk took to end after that.\n",
                stderr);
 }
 
@@ -68,11 +71,14 @@ int main(int argc, char **argv)
     QByteArray root("/tmp/tarnwick-bench-tree");
     bool keepItems = false;
     int repeat = 1;
+    int stopAfterMs = -1;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--keep") == 0) {
             keepItems = true;
         } else if (std::strcmp(argv[i], "--repeat") == 0 && i + 1 < argc) {
             repeat = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--stop-after") == 0 && i + 1 < argc) {
+            stopAfterMs = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
             printUsage();
             return 0;
@@ -93,10 +99,27 @@ int main(int argc, char **argv)
         double total = 0.0;
         FileOpResult error;
 
+        // The stopper stands for the UI thread: it raises the flag and notes when.
+        std::atomic<std::chrono::steady_clock::rep> stopRaisedAt{0};
+        std::thread stopper;
         const auto start = std::chrono::steady_clock::now();
+        if (stopAfterMs >= 0) {
+            stopper = std::thread([&] {
+                std::this_thread::sleep_until(start + std::chrono::milliseconds(stopAfterMs));
+                stopRaisedAt.store(std::chrono::steady_clock::now().time_since_epoch().count());
+                isStop.store(true);
+            });
+        }
         const bool ok = engine.scanFor(root, total, 1.0, isStop, &error);
         const auto end = std::chrono::steady_clock::now();
+        if (stopper.joinable())
+            stopper.join();
         const double ms = std::chrono::duration<double, std::milli>(end - start).count();
+        if (const auto raised = stopRaisedAt.load()) {
+            const std::chrono::steady_clock::time_point raisedAt{std::chrono::steady_clock::duration(raised)};
+            // Negative when the walk was over before the flag went up.
+            std::printf("stop_latency_ms=%.3f ", std::chrono::duration<double, std::milli>(end - raisedAt).count());
+        }
 
         std::printf("items=%llu folders=%llu bytes=%llu allocated=%llu skipped=%llu progress=%.6f ms=%.1f\n",
                     static_cast<unsigned long long>(delegate.items()),

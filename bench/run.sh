@@ -106,6 +106,7 @@ echo "tree: $tree ($items items incl. root; $(du -sh "$tree" | cut -f1) on disk)
 echo "host: $(nproc) cores, $(uname -r), $(findmnt -no FSTYPE -T "$tree" 2>/dev/null || echo '?') file system; warm cache, median of $runs"
 echo "bench_walk in-process: $walk_line"
 echo "bench_categorise phases: $("$categorise" "$tree")"
+echo "stop request 50 ms into the walk: $("$walk" --stop-after 50 "$tree")"
 echo
 printf '%-16s %12s %10s %12s %10s\n' "command" "wall ms" "vs du -s" "cpu ms" "vs du -s"
 for n in "${names[@]}"; do
