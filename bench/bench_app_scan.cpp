@@ -1,0 +1,64 @@
+// Scans a folder through the real application controller, offscreen, and
+// reports how long the scan took and the longest stall of the UI thread.
+
+#include "AppDelegate.h"
+#include "TWStoreObject.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_app_scan FOLDER\n");
+        return 2;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir config; // the user's own settings stay untouched
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    QApplication app(argc, argv);
+
+    AppDelegate delegate;
+    TWStoreObject::store()->setAutoScan(false);
+    delegate.applicationWillFinishLaunching();
+    delegate.applicationDidFinishLaunching();
+
+    // A fast timer on the UI thread: the longest gap between its ticks is how
+    // long the window could not react.
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    bool scanning = false;
+    QTimer ticker;
+    ticker.setInterval(2);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (scanning)
+            longestGap = std::max(longestGap, sinceTick.elapsed());
+        sinceTick.restart();
+    });
+    ticker.start();
+
+    QEventLoop loop;
+    QObject::connect(&delegate, &AppDelegate::scanFinished, &loop, &QEventLoop::quit);
+    QElapsedTimer clock;
+    QTimer::singleShot(50, [&] {
+        scanning = true;
+        sinceTick.restart();
+        clock.start();
+        delegate.scan({QByteArray(argv[1])}, {});
+    });
+    loop.exec();
+    const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    scanning = false;
+
+    qint64 items = 0;
+    for (qint64 type = 0; type <= TWCategoryTable::Other; ++type)
+        items += static_cast<qint64>(delegate.categorys()[static_cast<std::size_t>(type)]->contents().size());
+    std::printf("items=%lld ms=%.1f max_gap_ms=%lld\n", static_cast<long long>(items), ms,
+                static_cast<long long>(longestGap));
+    return 0;
+}
