@@ -3,6 +3,7 @@
 
 #include "DirectoryListing.h"
 #include "ItemStatus.h"
+#include "ProcessLimits.h"
 #include "TWCategoryTable.h"
 #include "TWMultilingualManager.h"
 #include "TWScanCollector.h"
@@ -20,7 +21,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -53,15 +53,6 @@ struct Options
     bool summary = false;
     std::vector<QByteArray> roots;
 };
-
-void raiseOpenFileLimit()
-{
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
-        limit.rlim_cur = limit.rlim_max;
-        ::setrlimit(RLIMIT_NOFILE, &limit);
-    }
-}
 
 // The settings as the application would use them, read without touching the
 // file: a broken file is the application's to move aside, not this tool's.
@@ -252,7 +243,7 @@ int parseArguments(int argc, char *argv[], Options &options)
 
 int main(int argc, char *argv[])
 {
-    raiseOpenFileLimit();
+    ProcessLimits::raiseOpenFileLimit();
     QCoreApplication app(argc, argv);
     Options options;
     if (const int status = parseArguments(argc, argv, options); status >= 0)

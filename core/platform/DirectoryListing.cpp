@@ -4,15 +4,6 @@
 #include <cstring>
 #include <dirent.h>
 
-namespace {
-
-bool isDotOrDotDot(const char *name)
-{
-    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-}
-
-} // namespace
-
 DirectoryListing DirectoryListing::ofPath(const QByteArray &path)
 {
     DirectoryListing listing;
@@ -29,7 +20,7 @@ DirectoryListing DirectoryListing::ofPath(const QByteArray &path)
                 listing.error = errno;
             break;
         }
-        if (!isDotOrDotDot(entry->d_name))
+        if (!DirectoryListing::isDotOrDotDot(entry->d_name))
             listing.names.emplace_back(entry->d_name, static_cast<qsizetype>(std::strlen(entry->d_name)));
     }
     ::closedir(dir);
@@ -43,7 +34,7 @@ bool DirectoryListing::isEmptyFolder(const QByteArray &path)
         return true;
     bool empty = true;
     while (const dirent *entry = ::readdir(dir)) {
-        if (!isDotOrDotDot(entry->d_name)) {
+        if (!DirectoryListing::isDotOrDotDot(entry->d_name)) {
             empty = false;
             break;
         }

@@ -17,4 +17,10 @@ struct DirectoryListing
     // Cheaper than a full listing when only emptiness matters; a folder that
     // cannot be listed counts as empty.
     static bool isEmptyFolder(const QByteArray &path);
+
+    // "." and "..", which no listing reports.
+    static bool isDotOrDotDot(const char *name)
+    {
+        return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+    }
 };

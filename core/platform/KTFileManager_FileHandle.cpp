@@ -1,5 +1,6 @@
 #include "KTFileManager_FileHandle.h"
 
+#include "DirectoryListing.h"
 #include "TWMultilingualManager.h"
 #include <QRandomGenerator>
 
@@ -75,10 +76,6 @@ bool isUsableName(const QByteArray &name)
     return !name.isEmpty() && name != "." && name != ".." && !name.contains('/');
 }
 
-bool isDotOrDotDot(const char *name)
-{
-    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-}
 
 // Reads the entry names of an open folder. The descriptor stays owned by the
 // caller; the listing works on a duplicate so the original can be reused.
@@ -103,7 +100,7 @@ bool readNames(int dirFd, std::vector<std::string> &names, int &error)
             error = errno;
             break;
         }
-        if (!isDotOrDotDot(entry->d_name))
+        if (!DirectoryListing::isDotOrDotDot(entry->d_name))
             names.emplace_back(entry->d_name);
     }
     ::closedir(dir);

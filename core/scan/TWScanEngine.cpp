@@ -2,6 +2,7 @@
 
 #include "UserFolders.h"
 
+#include "DirectoryListing.h"
 #include "TWMultilingualManager.h"
 
 #include <cerrno>
@@ -13,10 +14,6 @@
 
 namespace {
 
-bool isDotOrDotDot(const char *name)
-{
-    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-}
 
 // Entry names of one folder packed into one buffer: one allocation per folder
 // instead of one per entry.
@@ -89,7 +86,7 @@ TWScanEngine::Outcome TWScanEngine::walkFolder(int parentFd, const char *name, c
         const dirent *entry = ::readdir(dir);
         if (!entry)
             break;
-        if (isDotOrDotDot(entry->d_name))
+        if (DirectoryListing::isDotOrDotDot(entry->d_name))
             continue;
         names.offsets.push_back(names.bytes.size());
         names.bytes.append(entry->d_name, std::strlen(entry->d_name) + 1);
