@@ -199,15 +199,29 @@ void printJson(const TWCategoryTable &table, const Options &options, FILE *out)
     std::fwrite(text.data(), 1, text.size(), out);
 }
 
+// Terminal columns a text takes: East Asian wide characters take two.
+int displayWidth(const QString &text)
+{
+    int width = 0;
+    for (const char32_t c : text.toUcs4())
+        width += (c >= 0x1100 && (c <= 0x115F || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3)
+                                  || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F)
+                                  || (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6)
+                                  || (c >= 0x20000 && c <= 0x3FFFD)))
+                     ? 2
+                     : 1;
+    return width;
+}
+
 void printTable(const TWCategoryTable &table, FILE *out)
 {
     int width = 0;
     for (const auto &category : table.categorys())
-        width = std::max(width, static_cast<int>(category->title().toUtf8().size()));
+        width = std::max(width, displayWidth(category->title()));
     for (const auto &category : table.categorys()) {
-        const QByteArray title = category->title().toUtf8();
-        std::fprintf(out, "%-*s %8zu  %s\n", width, title.constData(), category->contents().size(),
-                     TWTextFormat::decimalSizeString(category->size()).toUtf8().constData());
+        const QString padding(width - displayWidth(category->title()), QLatin1Char(' '));
+        std::fprintf(out, "%s %8zu  %s\n", (category->title() + padding).toUtf8().constData(),
+                     category->contents().size(), TWTextFormat::decimalSizeString(category->size()).toUtf8().constData());
     }
 }
 
@@ -245,6 +259,7 @@ int main(int argc, char *argv[])
 {
     ProcessLimits::raiseOpenFileLimit();
     QCoreApplication app(argc, argv);
+    TWMultilingualManager::installTranslators(app);
     Options options;
     if (const int status = parseArguments(argc, argv, options); status >= 0)
         return status;

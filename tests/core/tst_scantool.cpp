@@ -24,12 +24,12 @@ QString toolPath()
     return QFile::decodeName(dir.isEmpty() ? QByteArray("../tools") : dir) + QStringLiteral("/tarnwick-scan");
 }
 
-Run runTool(const QStringList &arguments, const QString &configHome)
+Run runTool(const QStringList &arguments, const QString &configHome, const QString &language = QStringLiteral("en"))
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
-    env.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en"));
+    env.insert(QStringLiteral("LANGUAGE"), language);
     process.setProcessEnvironment(env);
     process.start(toolPath(), arguments);
     if (!process.waitForFinished(60000))
@@ -63,6 +63,7 @@ private slots:
     void usageErrors_data();
     void usageErrors();
     void missingFolderStillReportsTheOthers();
+    void titlesFollowTheLanguage();
     void cleanupTestCase() { ::unlink((m_root + "/caf\xe9.pdf").constData()); }
 
 private:
@@ -189,6 +190,16 @@ void TestScanTool::missingFolderStillReportsTheOthers()
     const QJsonObject report = QJsonDocument::fromJson(run.out).object();
     QCOMPARE(report.value(QStringLiteral("roots")).toArray().size(), 1);
     QCOMPARE(category(report, 1).value(QStringLiteral("count")).toInt(), 1);
+}
+
+void TestScanTool::titlesFollowTheLanguage()
+{
+    const Run run = runTool({QStringLiteral("--json"), QStringLiteral("--summary"), QFile::decodeName(m_root)},
+                            m_config.path(), QStringLiteral("zh_CN"));
+    QCOMPARE(run.exitCode, 0);
+    const QJsonObject images = category(QJsonDocument::fromJson(run.out).object(), 0);
+    QCOMPARE(images.value(QStringLiteral("key")).toString(), QStringLiteral("Images")); // keys never change
+    QCOMPARE(images.value(QStringLiteral("title")).toString(), QString::fromUtf8("\xe5\x9b\xbe\xe7\x89\x87"));
 }
 
 QTEST_GUILESS_MAIN(TestScanTool)
