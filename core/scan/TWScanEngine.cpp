@@ -9,10 +9,13 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
+
+constexpr std::size_t kEntryBufferSize = 32768;
 
 
 // Entry names of one folder packed into one buffer: one allocation per folder
@@ -38,6 +41,8 @@ bool TWScanEngine::scanFor(const QByteArray &root, double &total, double interna
     m_total = &total;
     m_isStop = &isStop;
     m_error = FileOpResult::success();
+    if (!m_entryBuffer)
+        m_entryBuffer = std::make_unique<char[]>(kEntryBufferSize);
 
     const ItemStatus status = ItemStatus::at(AT_FDCWD, m_path.c_str());
     Outcome outcome = Outcome::Done;
@@ -69,43 +74,45 @@ bool TWScanEngine::scanFor(const QByteArray &root, double &total, double interna
 TWScanEngine::Outcome TWScanEngine::walkFolder(int parentFd, const char *name, const ItemStatus &status, double share,
                                                int depth)
 {
+    // getdents64 on the folder's own descriptor: fdopendir and readdir would add
+    // an fstat and two fcntl calls per folder to the same getdents64 calls.
     const int fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    DIR *dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
-    if (!dir) {
-        const int code = errno ? errno : EIO;
-        if (fd >= 0)
-            ::close(fd);
-        m_error = FileOpResult::failure(code, QByteArray::fromStdString(m_path),
+    if (fd < 0) {
+        m_error = FileOpResult::failure(errno ? errno : EIO, QByteArray::fromStdString(m_path),
                                         TWMultilingualManager::LocalizedString("Could not list"));
         return Outcome::Failed;
     }
 
     NameList names;
+    char *const buffer = m_entryBuffer.get();
     for (;;) {
-        errno = 0;
-        const dirent *entry = ::readdir(dir);
-        if (!entry)
+        const long got = ::syscall(SYS_getdents64, fd, buffer, kEntryBufferSize);
+        if (got == 0)
             break;
-        if (DirectoryListing::isDotOrDotDot(entry->d_name))
-            continue;
-        names.offsets.push_back(names.bytes.size());
-        names.bytes.append(entry->d_name, std::strlen(entry->d_name) + 1);
-    }
-    if (errno != 0) {
-        m_error = FileOpResult::failure(errno, QByteArray::fromStdString(m_path),
-                                        TWMultilingualManager::LocalizedString("Could not list"));
-        ::closedir(dir);
-        return Outcome::Failed;
+        if (got < 0) {
+            m_error = FileOpResult::failure(errno ? errno : EIO, QByteArray::fromStdString(m_path),
+                                            TWMultilingualManager::LocalizedString("Could not list"));
+            ::close(fd);
+            return Outcome::Failed;
+        }
+        for (long offset = 0; offset < got;) {
+            const auto *entry = reinterpret_cast<const struct dirent64 *>(buffer + offset);
+            offset += entry->d_reclen;
+            if (DirectoryListing::isDotOrDotDot(entry->d_name))
+                continue;
+            names.offsets.push_back(names.bytes.size());
+            names.bytes.append(entry->d_name, std::strlen(entry->d_name) + 1);
+        }
     }
 
     if (names.size() == 0) {
-        ::closedir(dir);
+        ::close(fd);
         *m_total += share;
         report(status, true, true, depth);
         return Outcome::Done;
     }
 
-    const int dirFd = ::dirfd(dir);
+    const int dirFd = fd;
     const double childShare = share / static_cast<double>(names.size());
     const std::size_t pathLength = m_path.size();
     Outcome outcome = Outcome::Done;
@@ -135,7 +142,7 @@ TWScanEngine::Outcome TWScanEngine::walkFolder(int parentFd, const char *name, c
             break;
         }
     }
-    ::closedir(dir);
+    ::close(fd);
     if (outcome == Outcome::Done)
         report(status, true, false, depth);
     return outcome;

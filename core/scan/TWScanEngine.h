@@ -6,6 +6,7 @@
 #include <QByteArray>
 
 #include <atomic>
+#include <memory>
 #include <string>
 
 // Walks one folder tree depth first and reports every item to its delegate with
@@ -41,6 +42,9 @@ private:
 
     // Per-walk state, valid during scanFor() only.
     std::string m_path;
+    // Raw entries of the folder being listed; its names are copied out before
+    // the walk descends, so one buffer serves every level.
+    std::unique_ptr<char[]> m_entryBuffer;
     std::string m_libraryPath;
     double *m_total = nullptr;
     const std::atomic<bool> *m_isStop = nullptr;
