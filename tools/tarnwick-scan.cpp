@@ -181,7 +181,7 @@ void printJson(const TWCategoryTable &table, const Options &options, FILE *out)
                 first = false;
                 appendRawField(text, "path", f->filePath());
                 text += ", ";
-                appendRawField(text, "name", f->fileName());
+                appendRawField(text, "name", f->fileName().toByteArray());
                 text += ", \"size\": " + std::to_string(f->fileSize()) + ", \"type\": ";
                 appendJsonString(text, QString::fromLatin1(f->fileType()));
                 text += ", \"created\": \"" + isoDate(f->createTime()) + "\", \"lastUsed\": \""

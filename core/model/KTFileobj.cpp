@@ -12,7 +12,7 @@ KTFileobj::KTFileobj()
 
 QString KTFileobj::displayName() const
 {
-    return QFile::decodeName(m_fileName);
+    return QFile::decodeName(fileName().toByteArray());
 }
 
 QString KTFileobj::displayPath() const
@@ -40,12 +40,33 @@ QString KTFileobj::infoSpecail(const QString &languageFlag) const
     return TWTextFormat::fileInfoLine(m_fileSize, m_lassAccessTime, languageFlag);
 }
 
+void KTFileobj::setFilePath(const QByteArray &path)
+{
+    m_filePath = path;
+    m_nameOffset = path.lastIndexOf('/') + 1;
+}
+
+std::shared_ptr<KTFileobj> KTFileobj::superObj() const
+{
+    return m_tree ? m_tree->superObj.lock() : nullptr;
+}
+
+const std::vector<KTFileobjPtr> &KTFileobj::chilren() const
+{
+    static const std::vector<KTFileobjPtr> none;
+    return m_tree ? m_tree->chilren : none;
+}
+
 void KTFileobj::addChilren(const KTFileobjPtr &child)
 {
     if (!child)
         return;
-    m_chilren.push_back(child);
-    child->m_superObj = weak_from_this();
+    if (!m_tree)
+        m_tree = std::make_unique<TreeLinks>();
+    m_tree->chilren.push_back(child);
+    if (!child->m_tree)
+        child->m_tree = std::make_unique<TreeLinks>();
+    child->m_tree->superObj = weak_from_this();
 }
 
 void KTFileobj::addChilrens(const std::vector<KTFileobjPtr> &children)

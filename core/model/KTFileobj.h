@@ -3,6 +3,7 @@
 #include "KTObject.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
 
@@ -24,10 +25,11 @@ public:
     KTFileobj();
     static KTFileobjPtr create() { return std::make_shared<KTFileobj>(); }
 
-    const QByteArray &fileName() const { return m_fileName; }
-    void setFileName(const QByteArray &name) { m_fileName = name; }
+    // The last component of filePath, extension included. A view into the
+    // path rather than a copy: a scan holds one record per item.
+    QByteArrayView fileName() const { return QByteArrayView(m_filePath).sliced(m_nameOffset); }
     const QByteArray &filePath() const { return m_filePath; }
-    void setFilePath(const QByteArray &path) { m_filePath = path; }
+    void setFilePath(const QByteArray &path);
     // For display only: the bytes decoded the way the file system names them.
     QString displayName() const;
     QString displayPath() const;
@@ -51,18 +53,25 @@ public:
     const QByteArray &fileType() const { return m_fileType; }
     void setFileType(const QByteArray &type) { m_fileType = type; }
 
-    std::shared_ptr<KTFileobj> superObj() const { return m_superObj.lock(); }
-    const std::vector<KTFileobjPtr> &chilren() const { return m_chilren; }
+    std::shared_ptr<KTFileobj> superObj() const;
+    const std::vector<KTFileobjPtr> &chilren() const;
     void addChilren(const KTFileobjPtr &child);
     void addChilrens(const std::vector<KTFileobjPtr> &children);
 
 private:
-    QByteArray m_fileName;
+    // Parent and children exist only in record trees, which a scan never
+    // builds; kept apart so a scan record does not pay for them.
+    struct TreeLinks
+    {
+        std::weak_ptr<KTFileobj> superObj;
+        std::vector<KTFileobjPtr> chilren;
+    };
+
     QByteArray m_filePath;
+    qsizetype m_nameOffset = 0;
     QDateTime m_createTime;
     QDateTime m_lassAccessTime;
     qint64 m_fileSize = 0;
     QByteArray m_fileType;
-    std::weak_ptr<KTFileobj> m_superObj;
-    std::vector<KTFileobjPtr> m_chilren;
+    std::unique_ptr<TreeLinks> m_tree;
 };

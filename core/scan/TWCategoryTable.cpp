@@ -8,6 +8,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <string_view>
 
 namespace {
 
@@ -114,13 +115,47 @@ void TWCategoryTable::reSetAll()
 
 void TWCategoryTable::sortBy(std::vector<KTFileobjPtr> &list, qint64 sortKey)
 {
-    if (sortKey == 0) {
-        std::stable_sort(list.begin(), list.end(),
-                         [](const KTFileobjPtr &a, const KTFileobjPtr &b) { return a->fileName() < b->fileName(); });
-    } else {
-        std::stable_sort(list.begin(), list.end(),
-                         [](const KTFileobjPtr &a, const KTFileobjPtr &b) { return a->fileSize() > b->fileSize(); });
+    // Sorting a copy of the keys next to each position keeps the comparisons in
+    // cache: a list can hold every record of a large scan, and chasing each
+    // record for its name costs more than the sort itself.
+    struct Entry
+    {
+        quint64 key;   // the name's first eight bytes, or the size
+        quint32 index; // position in list: ties keep their order
+    };
+    std::vector<Entry> entries(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        quint64 key = 0;
+        if (sortKey == 0) {
+            const QByteArrayView name = list[i]->fileName();
+            for (qsizetype b = 0; b < 8; ++b)
+                key = (key << 8) | (b < name.size() ? static_cast<unsigned char>(name[b]) : 0u);
+        } else {
+            key = static_cast<quint64>(list[i]->fileSize()) ^ (quint64(1) << 63); // signed order as unsigned
+        }
+        entries[i] = {key, static_cast<quint32>(i)};
     }
+    const auto nameOf = [&list](const Entry &e) {
+        const QByteArrayView name = list[e.index]->fileName();
+        return std::string_view(name.data(), static_cast<std::size_t>(name.size()));
+    };
+    if (sortKey == 0) {
+        std::sort(entries.begin(), entries.end(), [&](const Entry &a, const Entry &b) {
+            if (a.key != b.key)
+                return a.key < b.key;
+            const int order = nameOf(a).compare(nameOf(b)); // byte order: capitals first
+            return order != 0 ? order < 0 : a.index < b.index;
+        });
+    } else {
+        std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
+            return a.key != b.key ? a.key > b.key : a.index < b.index; // largest first
+        });
+    }
+    std::vector<KTFileobjPtr> sorted;
+    sorted.reserve(list.size());
+    for (const Entry &e : entries)
+        sorted.push_back(std::move(list[e.index]));
+    list = std::move(sorted);
 }
 
 void TWCategoryTable::sortAllCategoriesAfterScan(qint64 sortIndex)

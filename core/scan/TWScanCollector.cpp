@@ -59,7 +59,6 @@ void TWScanCollector::updateWithFile(const TWScanItem &item, double progress)
         return;
 
     auto f = KTFileobj::create();
-    f->setFileName(item.fileName());
     const auto dates = TWItemMeasurements::datesInfoAddFor(item.status, m_now);
     f->setCreateTime(dates.first);
     f->setFilePath(item.path);

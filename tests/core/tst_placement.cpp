@@ -23,7 +23,6 @@ KTFileobjPtr makeRecord(const QByteArray &name, qint64 size, const QDateTime &cr
                         bool folder = false)
 {
     auto f = KTFileobj::create();
-    f->setFileName(name);
     f->setFilePath("/dl/" + name);
     f->setFileSize(size);
     f->setFileType(folder ? QByteArray(FileTypes::kFolderType) : FileTypes::typeForFileName(name));
@@ -60,6 +59,7 @@ private slots:
     void daysOf_data();
     void daysOf();
     void sortAfterScan();
+    void sortLongNamesAndTies();
     void tableOrderAndTitles();
 };
 
@@ -221,7 +221,7 @@ void TestPlacement::sortAfterScan()
     auto names = [&] {
         QByteArrayList list;
         for (const auto &f : table.at(TWCategoryTable::Other).contents())
-            list << f->fileName();
+            list << f->fileName().toByteArray();
         return list;
     };
     table.sortAllCategoriesAfterScan(0);
@@ -230,6 +230,28 @@ void TestPlacement::sortAfterScan()
     QCOMPARE(names(), (QByteArrayList{"B", "b", "a"}));
     // Small Files is sorted too.
     QCOMPARE(table.at(TWCategoryTable::SmallFiles).contents().front()->fileSize(), 9);
+}
+
+void TestPlacement::sortLongNamesAndTies()
+{
+    TWCategoryTable table;
+    for (auto [name, size] : {std::pair<const char *, qint64>{"download-2.zip", 7}, {"download-10.zip", 7},
+                              {"download-1.zip", 7}, {"download-1.zip.7z", 3}, {"\xe9t\xe9.zip", 7}})
+        table.apeendFile(makeRecord(name, size, daysAgo(100), daysAgo(100)), kNow);
+    auto names = [&] {
+        QByteArrayList list;
+        for (const auto &f : table.at(TWCategoryTable::Archives).contents())
+            list << f->fileName().toByteArray();
+        return list;
+    };
+    table.sortAllCategoriesAfterScan(0);
+    // Plain byte order, past the first eight bytes too; bytes above 0x7f after ASCII.
+    QCOMPARE(names(), (QByteArrayList{"download-1.zip", "download-1.zip.7z", "download-10.zip", "download-2.zip",
+                                      "\xe9t\xe9.zip"}));
+    table.sortAllCategoriesAfterScan(1);
+    // Equal sizes keep the order they had.
+    QCOMPARE(names(), (QByteArrayList{"download-1.zip", "download-10.zip", "download-2.zip", "\xe9t\xe9.zip",
+                                      "download-1.zip.7z"}));
 }
 
 void TestPlacement::tableOrderAndTitles()

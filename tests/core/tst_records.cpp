@@ -8,7 +8,6 @@ namespace {
 KTFileobjPtr record(const QByteArray &name, qint64 size)
 {
     KTFileobjPtr f = KTFileobj::create();
-    f->setFileName(name);
     f->setFilePath("/dl/" + name);
     f->setFileSize(size);
     return f;

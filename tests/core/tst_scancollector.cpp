@@ -70,7 +70,7 @@ void TestScanCollector::folderSizesMatchTheirDefinition()
     for (qint64 type = 0; type <= TWCategoryTable::Other; ++type)
         QCOMPARE(collector.runningSize(type), table.at(type).size());
     QCOMPARE(table.at(TWCategoryTable::EmptyFolders).contents().size(), std::size_t(1));
-    QCOMPARE(table.at(TWCategoryTable::EmptyFolders).contents().front()->fileName(), QByteArray("empty"));
+    QCOMPARE(table.at(TWCategoryTable::EmptyFolders).contents().front()->fileName().toByteArray(), QByteArray("empty"));
     // The root's own report is dropped from the lists but counts in the running total.
     QCOMPARE(collector.t_size(), expectedTotal + TWItemMeasurements::itemSizeAtPath(root));
     QVERIFY(KTFileManager_FileHandle::removePath(root + "/pkg").ok());
