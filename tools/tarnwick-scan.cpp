@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unistd.h>
@@ -313,6 +314,11 @@ int main(int argc, char *argv[])
         printJson(table, options, stdout);
     else
         printTable(table, stdout);
-    std::fflush(stdout);
-    return exitStatus;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "tarnwick-scan: could not write the report: %s\n", std::strerror(errno));
+        exitStatus = 1;
+    }
+    // A report of a large tree holds a record per item; the system takes the
+    // memory back at once, faster than freeing record by record.
+    std::_Exit(exitStatus);
 }

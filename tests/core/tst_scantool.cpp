@@ -64,6 +64,7 @@ private slots:
     void usageErrors();
     void missingFolderStillReportsTheOthers();
     void titlesFollowTheLanguage();
+    void fullOutputIsAnError();
     void cleanupTestCase() { ::unlink((m_root + "/caf\xe9.pdf").constData()); }
 
 private:
@@ -190,6 +191,17 @@ void TestScanTool::missingFolderStillReportsTheOthers()
     const QJsonObject report = QJsonDocument::fromJson(run.out).object();
     QCOMPARE(report.value(QStringLiteral("roots")).toArray().size(), 1);
     QCOMPARE(category(report, 1).value(QStringLiteral("count")).toInt(), 1);
+}
+
+void TestScanTool::fullOutputIsAnError()
+{
+    // /dev/full takes nothing: the report is lost, and the tool must say so.
+    QProcess process;
+    process.setStandardOutputFile(QStringLiteral("/dev/full"));
+    process.start(toolPath(), {QFile::decodeName(m_root)});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 1);
+    QVERIFY(process.readAllStandardError().contains("could not write the report"));
 }
 
 void TestScanTool::titlesFollowTheLanguage()
