@@ -43,7 +43,7 @@ QString KTFileobj::infoSpecail(const QString &languageFlag) const
 void KTFileobj::setFilePath(const QByteArray &path)
 {
     m_filePath = path;
-    m_nameOffset = path.lastIndexOf('/') + 1;
+    m_nameOffset = static_cast<qint32>(path.lastIndexOf('/') + 1);
 }
 
 std::shared_ptr<KTFileobj> KTFileobj::superObj() const

@@ -27,7 +27,7 @@ public:
 
     // The last component of filePath, extension included. A view into the
     // path rather than a copy: a scan holds one record per item.
-    QByteArrayView fileName() const { return QByteArrayView(m_filePath).sliced(m_nameOffset); }
+    QByteArrayView fileName() const { return QByteArrayView(m_filePath).sliced(qsizetype(m_nameOffset)); }
     const QByteArray &filePath() const { return m_filePath; }
     void setFilePath(const QByteArray &path);
     // For display only: the bytes decoded the way the file system names them.
@@ -45,6 +45,11 @@ public:
     void setCreateTime(const QDateTime &when) { m_createTime = when; }
     const QDateTime &lassAccessTime() const { return m_lassAccessTime; }
     void setLassAccessTime(const QDateTime &when) { m_lassAccessTime = when; }
+
+    // Place of the record in its scan's name order, set by the category table
+    // when it sorts after a scan, so every list can sort by number.
+    quint32 sortRank() const { return m_sortRank; }
+    void setSortRank(quint32 rank) { m_sortRank = rank; }
 
     qint64 fileSize() const { return m_fileSize; }
     void setFileSize(qint64 bytes) { m_fileSize = bytes; }
@@ -68,7 +73,8 @@ private:
     };
 
     QByteArray m_filePath;
-    qsizetype m_nameOffset = 0;
+    qint32 m_nameOffset = 0;
+    quint32 m_sortRank = 0;
     QDateTime m_createTime;
     QDateTime m_lassAccessTime;
     qint64 m_fileSize = 0;

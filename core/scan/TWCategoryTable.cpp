@@ -160,6 +160,56 @@ void TWCategoryTable::sortBy(std::vector<KTFileobjPtr> &list, qint64 sortKey)
 
 void TWCategoryTable::sortAllCategoriesAfterScan(qint64 sortIndex)
 {
-    for (const auto &category : _categorys)
-        sortBy(category->contents(), sortIndex);
+    if (sortIndex != 0) {
+        for (const auto &category : _categorys)
+            sortBy(category->contents(), sortIndex);
+        return;
+    }
+    // By name: every placed record sits in exactly one file-type category, so
+    // the names are compared once, for all records together, and each list then
+    // sorts by the rank that gives. A record is in up to five lists at a time.
+    struct Named
+    {
+        quint64 prefix; // first eight bytes of the name, for most comparisons
+        std::string_view rest; // the name past those bytes
+        quint32 position;      // ties keep the order of the lists
+        KTFileobj *record;
+    };
+    std::vector<Named> all;
+    for (qint64 type = Images; type <= Other; ++type)
+        for (const KTFileobjPtr &f : at(type).contents()) {
+            const QByteArrayView name = f->fileName();
+            quint64 prefix = 0;
+            for (qsizetype b = 0; b < 8; ++b)
+                prefix = (prefix << 8) | (b < name.size() ? static_cast<unsigned char>(name[b]) : 0u);
+            // Names hold no NUL byte, so equal prefixes mean equal first eight bytes.
+            const std::size_t skip = std::min<std::size_t>(8, static_cast<std::size_t>(name.size()));
+            all.push_back({prefix,
+                           std::string_view(name.data() + skip, static_cast<std::size_t>(name.size()) - skip),
+                           static_cast<quint32>(all.size()), f.get()});
+        }
+    std::sort(all.begin(), all.end(), [](const Named &a, const Named &b) {
+        if (a.prefix != b.prefix)
+            return a.prefix < b.prefix;
+        if (const int order = a.rest.compare(b.rest))
+            return order < 0;
+        return a.position < b.position;
+    });
+    for (std::size_t i = 0; i < all.size(); ++i)
+        all[i].record->setSortRank(static_cast<quint32>(i));
+
+    // Ranks are distinct and below the record count: each list drops its records
+    // into their rank's slot and picks them up in order, with no comparisons.
+    std::vector<KTFileobjPtr> byRank(all.size());
+    for (const auto &category : _categorys) {
+        std::vector<KTFileobjPtr> &list = category->contents();
+        for (KTFileobjPtr &f : list) {
+            const quint32 rank = f->sortRank();
+            byRank[rank] = std::move(f);
+        }
+        std::size_t next = 0;
+        for (KTFileobjPtr &slot : byRank)
+            if (slot)
+                list[next++] = std::move(slot);
+    }
 }
