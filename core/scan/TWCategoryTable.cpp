@@ -176,6 +176,10 @@ void TWCategoryTable::sortAllCategoriesAfterScan(qint64 sortIndex)
         KTFileobj *record;
     };
     std::vector<Named> all;
+    std::size_t placed = 0;
+    for (qint64 type = Images; type <= Other; ++type)
+        placed += at(type).contents().size();
+    all.reserve(placed);
     for (qint64 type = Images; type <= Other; ++type)
         for (const KTFileobjPtr &f : at(type).contents()) {
             const QByteArrayView name = f->fileName();
@@ -197,10 +201,12 @@ void TWCategoryTable::sortAllCategoriesAfterScan(qint64 sortIndex)
     });
     for (std::size_t i = 0; i < all.size(); ++i)
         all[i].record->setSortRank(static_cast<quint32>(i));
+    const std::size_t recordCount = all.size();
+    std::vector<Named>().swap(all); // gone before the next buffer: a large scan's peak memory counts
 
     // Ranks are distinct and below the record count: each list drops its records
     // into their rank's slot and picks them up in order, with no comparisons.
-    std::vector<KTFileobjPtr> byRank(all.size());
+    std::vector<KTFileobjPtr> byRank(recordCount);
     for (const auto &category : _categorys) {
         std::vector<KTFileobjPtr> &list = category->contents();
         for (KTFileobjPtr &f : list) {
