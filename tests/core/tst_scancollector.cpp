@@ -34,6 +34,7 @@ private slots:
     void skippedRootReportMakesNoRecordAndNoProgress();
     void severalRootsShareTheProgress();
     void unreadableRootIsReportedAndTheRestScanned();
+    void stopEndsTheWholeRun();
 };
 
 void TestScanCollector::folderSizesMatchTheirDefinition()
@@ -132,6 +133,26 @@ void TestScanCollector::unreadableRootIsReportedAndTheRestScanned()
     QCOMPARE(failures.size(), std::size_t(1));
     QCOMPARE(failures.front().errorCode, ENOENT);
     QCOMPARE(table.at(TWCategoryTable::Music).contents().size(), std::size_t(1));
+}
+
+void TestScanCollector::stopEndsTheWholeRun()
+{
+    QTemporaryDir a;
+    QTemporaryDir b;
+    const QByteArray rootA = QFile::encodeName(a.path());
+    const QByteArray rootB = QFile::encodeName(b.path());
+    for (const char *name : {"1.mp3", "2.mp3", "3.mp3"})
+        QVERIFY(writeFile(rootA + '/' + name, 10));
+    QVERIFY(writeFile(rootB + "/other.pdf", 10));
+
+    TWCategoryTable table;
+    TWScanEngine engine;
+    TWScanCollector collector(table);
+    std::atomic<bool> stop{false};
+    collector.setProgressHandler([&](double, quint64) { stop = true; }); // stop at the first item
+    collector.scan(engine, {rootA, rootB}, stop);
+    QCOMPARE(table.at(TWCategoryTable::Music).contents().size(), std::size_t(1));
+    QVERIFY(table.at(TWCategoryTable::PDFDocuments).contents().empty()); // the second root is not entered
 }
 
 QTEST_GUILESS_MAIN(TestScanCollector)
