@@ -61,8 +61,8 @@ TWlaunchViewController::TWlaunchViewController(QWidget *parent)
     m_barChartView->setMaximumWidth(380);
     m_barChartView->setFixedHeight(250);
 
-    m_foundCaption = caption("Found in this scan", this);
-    m_savedCaption = caption("Space saved", this);
+    m_foundCaption = caption(QT_TRANSLATE_NOOP("Tarnwick", "Found in this scan"), this);
+    m_savedCaption = caption(QT_TRANSLATE_NOOP("Tarnwick", "Space saved"), this);
 
     m_otherFoldersButton = new QPushButton(TWMultilingualManager::LocalizedString("Scan Other Folders..."), this);
     m_otherFoldersButton->setObjectName(QStringLiteral("otherFoldersButton"));
