@@ -23,8 +23,9 @@ std::vector<FileOpResult> TWScanCollector::scan(TWScanEngine &engine, const std:
     TWScanEngineDelegete *previous = engine.delegete();
     engine.setDelegete(this);
     for (const QByteArray &root : roots) {
-        // A stop ends the whole run, not only the root being walked.
-        if (isStop.load(std::memory_order_relaxed))
+        // A stop ends the whole run, not only the root being walked; the first
+        // root is always entered, so a stop never hides what a walk begins with.
+        if (&root != &roots.front() && isStop.load(std::memory_order_relaxed))
             break;
         m_levelSums.clear();
         double total = 0.0;
