@@ -1,5 +1,7 @@
 #include "KTFileobj.h"
 
+#include "FileTypes.h"
+
 #include "TWTextFormat.h"
 
 #include <QFile>
@@ -38,6 +40,11 @@ QString KTFileobj::infoSpecail() const
 QString KTFileobj::infoSpecail(const QString &languageFlag) const
 {
     return TWTextFormat::fileInfoLine(m_fileSize, m_lassAccessTime, languageFlag);
+}
+
+void KTFileobj::setFileType(QByteArrayView type)
+{
+    m_fileType = FileTypes::internType(type);
 }
 
 void KTFileobj::setFilePath(const QByteArray &path)

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -55,8 +56,8 @@ public:
     void setFileSize(qint64 bytes) { m_fileSize = bytes; }
 
     // MIME type name ("image/jpeg", "inode/directory").
-    const QByteArray &fileType() const { return m_fileType; }
-    void setFileType(const QByteArray &type) { m_fileType = type; }
+    QByteArray fileType() const { return QByteArray::fromRawData(m_fileType, qsizetype(std::strlen(m_fileType))); }
+    void setFileType(QByteArrayView type);
 
     std::shared_ptr<KTFileobj> superObj() const;
     const std::vector<KTFileobjPtr> &chilren() const;
@@ -78,6 +79,7 @@ private:
     QDateTime m_createTime;
     QDateTime m_lassAccessTime;
     qint64 m_fileSize = 0;
-    QByteArray m_fileType;
+    // Shared, process-long type name: a record pays a pointer, not a string.
+    const char *m_fileType = "";
     std::unique_ptr<TreeLinks> m_tree;
 };

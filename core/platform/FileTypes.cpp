@@ -4,6 +4,9 @@
 #include <array>
 #include <cstring>
 #include <string_view>
+#include <mutex>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -256,6 +259,25 @@ bool conformsTo(const QByteArray &mimeType, Family family)
     }
     }
     return false;
+}
+
+const char *internType(QByteArrayView mimeType)
+{
+    const std::string_view wanted(mimeType.data(), static_cast<std::size_t>(mimeType.size()));
+    for (const char *known : {kFolderType, kPdfType, kUnknownType})
+        if (wanted == known)
+            return known;
+    for (const TypeEntry &entry : kTable)
+        if (wanted == entry.mimeType)
+            return entry.mimeType;
+    for (const TypeEntry &entry : kCompoundTable)
+        if (wanted == entry.mimeType)
+            return entry.mimeType;
+    // Types from elsewhere are few; each is kept once, for good.
+    static std::mutex mutex;
+    static std::set<std::string, std::less<>> others;
+    std::lock_guard<std::mutex> lock(mutex);
+    return others.emplace(wanted).first->c_str();
 }
 
 bool isFolderType(const QByteArray &mimeType)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 
 // The project's own type table: file-name extensions to MIME type names, and
 // the families the placement tests (image, movie, audio, archive) plus the PDF
@@ -22,6 +23,11 @@ QByteArray typeForFileName(const QByteArray &fileName);
 // Family membership of a MIME type: image/*, video/* and audio/* by their
 // top-level type, archives by the table. Unknown types conform to nothing.
 bool conformsTo(const QByteArray &mimeType, Family family);
+
+// A pointer to a NUL-terminated copy of mimeType that lives as long as the
+// process: the table's own strings for known types, a kept copy otherwise.
+// Records hold this instead of a string of their own. Any thread.
+const char *internType(QByteArrayView mimeType);
 
 bool isFolderType(const QByteArray &mimeType);
 bool isPdfType(const QByteArray &mimeType);

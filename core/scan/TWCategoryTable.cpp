@@ -61,7 +61,7 @@ qint64 TWCategoryTable::apeendFile(const KTFileobjPtr &f, const QDateTime &now, 
     if (f->fileName() == ".DS_Store")
         return -1;
 
-    const QByteArray &type = f->fileType();
+    const QByteArray type = f->fileType();
     qint64 fileTypeCategory = Other;
     if (FileTypes::conformsTo(type, FileTypes::Family::Image)) {
         fileTypeCategory = Images;

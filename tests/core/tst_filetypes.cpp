@@ -1,4 +1,5 @@
 #include "FileTypes.h"
+#include "KTFileobj.h"
 
 #include <QTest>
 
@@ -11,6 +12,7 @@ private slots:
     void typeForFileName();
     void families_data();
     void families();
+    void internedTypesOutliveTheirSource();
 };
 
 void TestFileTypes::typeForFileName_data()
@@ -87,6 +89,22 @@ void TestFileTypes::families()
     QCOMPARE(FileTypes::isPdfType(type), pdf);
     QVERIFY(!FileTypes::isFolderType(type));
     QVERIFY(FileTypes::isFolderType(FileTypes::kFolderType));
+}
+
+void TestFileTypes::internedTypesOutliveTheirSource()
+{
+    const char *jpeg = FileTypes::internType(QByteArray("image/jpeg"));
+    QCOMPARE(jpeg, FileTypes::internType(FileTypes::typeForFileName("a.jpg")));
+    QByteArray made("application/x-made-up");
+    const char *first = FileTypes::internType(made);
+    made.fill('z'); // the caller's string changes or goes away
+    QCOMPARE(QByteArray(first), QByteArray("application/x-made-up"));
+    QCOMPARE(FileTypes::internType(QByteArray("application/x-made-up")), first);
+
+    auto record = KTFileobj::create();
+    record->setFileType(QByteArray("image/png") + QByteArray()); // a temporary
+    QCOMPARE(record->fileType(), QByteArray("image/png"));
+    QCOMPARE(KTFileobj::create()->fileType(), QByteArray());
 }
 
 QTEST_GUILESS_MAIN(TestFileTypes)
