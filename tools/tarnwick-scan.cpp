@@ -9,7 +9,7 @@
 #include "TWScanCollector.h"
 #include "TWStoreObject.h"
 #include "TWTextFormat.h"
-#include "UserFolders.h"
+#include "TWUserDefaults.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -59,7 +59,7 @@ struct Options
 // file: a broken file is the application's to move aside, not this tool's.
 void loadSettings()
 {
-    QFile file(QFile::decodeName(UserFolders::configHome() + "/tarnwick/defaults.json"));
+    QFile file(TWUserDefaults::standardFilePath());
     if (!file.open(QIODevice::ReadOnly))
         return;
     const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());

@@ -167,13 +167,17 @@ void TWUserDefaults::load()
                                .arg(m_filePath, errnoText(error));
 }
 
+QString TWUserDefaults::standardFilePath()
+{
+    return QFile::decodeName(UserFolders::configHome()) + QStringLiteral("/tarnwick/defaults.json");
+}
+
 TWUserDefaults &TWUserDefaults::standardUserDefaults()
 {
     StandardInstance &instance = standardInstance();
     QMutexLocker locker(&instance.mutex);
     if (!instance.current) {
-        const QString path = QFile::decodeName(UserFolders::configHome()) + QStringLiteral("/tarnwick/defaults.json");
-        instance.all.push_back(std::make_unique<TWUserDefaults>(path));
+        instance.all.push_back(std::make_unique<TWUserDefaults>(standardFilePath()));
         instance.current = instance.all.back().get();
     }
     return *instance.current;

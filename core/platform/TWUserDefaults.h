@@ -23,6 +23,8 @@ public:
 
     // Made on first use from the XDG config folder, exactly once.
     static TWUserDefaults &standardUserDefaults();
+    // Where the standard store lives: tarnwick/defaults.json in the XDG config folder.
+    static QString standardFilePath();
     // The next standardUserDefaults() reads the environment and the file again.
     // Instances handed out before stay valid (they are kept, not deleted).
     static void resetStandardUserDefaultsForTesting();

@@ -50,6 +50,15 @@ inline bool exists(const QByteArray &path)
     return ::lstat(path.constData(), &sb) == 0;
 }
 
+// The path with every link resolved, or empty when it cannot be resolved.
+inline QByteArray realOf(const QByteArray &path)
+{
+    char *resolved = ::realpath(path.constData(), nullptr);
+    const QByteArray out = resolved ? QByteArray(resolved) : QByteArray();
+    std::free(resolved);
+    return out;
+}
+
 // Hands a fixture tree to "nobody", so a test running as root can drop to that
 // user and meet permissions the way an ordinary user does.
 inline void chownTree(const QByteArray &path, uid_t uid)

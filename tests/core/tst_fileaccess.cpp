@@ -20,14 +20,6 @@ using namespace TestSupport;
 
 namespace {
 
-QByteArray realOf(const QByteArray &path)
-{
-    char *resolved = ::realpath(path.constData(), nullptr);
-    const QByteArray out = resolved ? QByteArray(resolved) : QByteArray();
-    std::free(resolved);
-    return out;
-}
-
 // Answers with a scripted folder and remembers what it was asked.
 class ScriptedPanel : public AppSandboxFileAccessPanel
 {

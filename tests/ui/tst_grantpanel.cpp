@@ -28,14 +28,6 @@ using namespace TestSupport;
 
 namespace {
 
-QByteArray realOf(const QByteArray &path)
-{
-    char *resolved = ::realpath(path.constData(), nullptr);
-    const QByteArray out = resolved ? QByteArray(resolved) : QByteArray();
-    std::free(resolved);
-    return out;
-}
-
 TWFolderChooser *shownChooser()
 {
     return qobject_cast<TWFolderChooser *>(QApplication::activeModalWidget());

@@ -8,6 +8,8 @@
 #include "TWStoreObject.h"
 #include "TWlaunchViewController.h"
 
+#include "ThemeTestPalettes.h"
+
 #include <QApplication>
 #include <QPushButton>
 #include <QStyle>
@@ -17,23 +19,6 @@
 #include <QToolButton>
 
 namespace {
-
-QPalette darkPalette()
-{
-    QPalette p;
-    p.setColor(QPalette::Window, QColor(40, 40, 44));
-    p.setColor(QPalette::WindowText, QColor(230, 230, 230));
-    p.setColor(QPalette::Base, QColor(30, 30, 33));
-    p.setColor(QPalette::AlternateBase, QColor(45, 45, 50));
-    p.setColor(QPalette::Text, QColor(230, 230, 230));
-    p.setColor(QPalette::Button, QColor(55, 55, 60));
-    p.setColor(QPalette::ButtonText, QColor(230, 230, 230));
-    p.setColor(QPalette::Highlight, QColor(53, 132, 228));
-    p.setColor(QPalette::HighlightedText, Qt::white);
-    p.setColor(QPalette::PlaceholderText, QColor(150, 150, 150));
-    p.setColor(QPalette::Mid, QColor(70, 70, 75));
-    return p;
-}
 
 // Pictures go to TW_RENDER_DIR when it is set, for people to look at.
 void keep(const QImage &image, const QString &name)
@@ -109,7 +94,7 @@ void TestLooks::views()
 {
     QFETCH(bool, dark);
     QFETCH(QString, state);
-    QApplication::setPalette(dark ? darkPalette() : QApplication::style()->standardPalette());
+    QApplication::setPalette(ThemeTestPalettes::make(dark));
     TWStoreObject::set_store(std::make_shared<TWStoreObject>());
     TWStoreObject::store()->setAutoScan(false);
     TWStoreObject::store()->setPictrue(120'000'000);
