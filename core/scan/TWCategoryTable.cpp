@@ -8,6 +8,8 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <array>
+#include <thread>
 #include <string_view>
 
 namespace {
@@ -32,6 +34,65 @@ constexpr CategoryDef kCategories[TWCategoryTable::Count] = {
     {QT_TRANSLATE_NOOP("Tarnwick", "Empty Folders"), "emptyf"},
     {QT_TRANSLATE_NOOP("Tarnwick", "Small Files"), "tiny"},
 };
+
+// A record's name as the sort after a scan compares it.
+struct NamedRecord
+{
+    // The name's first sixteen bytes, zero-padded: names hold no NUL byte, so
+    // equal keys mean equal names up to there, and only names alike that far
+    // need the record again.
+    quint64 head = 0;
+    quint64 next = 0;
+    quint32 position = 0; // ties keep the order of the lists
+    KTFileobj *record = nullptr;
+
+    static quint64 bytesAt(QByteArrayView name, qsizetype from)
+    {
+        quint64 key = 0;
+        for (qsizetype b = from; b < from + 8; ++b)
+            key = (key << 8) | (b < name.size() ? static_cast<unsigned char>(name[b]) : 0u);
+        return key;
+    }
+
+    static NamedRecord of(KTFileobj *record, quint32 position)
+    {
+        const QByteArrayView name = record->fileName();
+        return {bytesAt(name, 0), bytesAt(name, 8), position, record};
+    }
+
+    std::string_view rest() const
+    {
+        const QByteArrayView name = record->fileName();
+        const qsizetype skip = std::min<qsizetype>(16, name.size());
+        return std::string_view(name.data() + skip, static_cast<std::size_t>(name.size() - skip));
+    }
+
+    static bool before(const NamedRecord &a, const NamedRecord &b)
+    {
+        if (a.head != b.head)
+            return a.head < b.head;
+        if (a.next != b.next)
+            return a.next < b.next;
+        // A zero last byte means a name shorter than sixteen: nothing past the key.
+        if ((a.next & 0xff) != 0)
+            if (const int order = a.rest().compare(b.rest()))
+                return order < 0;
+        return a.position < b.position;
+    }
+};
+
+// Runs work(0) and work(1), at the same time when shared.
+template <typename Work>
+void onTwoThreads(bool shared, Work &&work)
+{
+    if (!shared) {
+        work(0);
+        work(1);
+        return;
+    }
+    std::jthread helper([&work] { work(1); });
+    work(0);
+}
 
 } // namespace
 
@@ -168,54 +229,70 @@ void TWCategoryTable::sortAllCategoriesAfterScan(qint64 sortIndex)
     // By name: every placed record sits in exactly one file-type category, so
     // the names are compared once, for all records together, and each list then
     // sorts by the rank that gives. A record is in up to five lists at a time.
-    struct Named
-    {
-        quint64 prefix; // first eight bytes of the name, for most comparisons
-        std::string_view rest; // the name past those bytes
-        quint32 position;      // ties keep the order of the lists
-        KTFileobj *record;
-    };
-    std::vector<Named> all;
-    std::size_t placed = 0;
+    // A large scan's records are shared out between two threads: reading the
+    // names is mostly waiting on memory, and the scan has just ended, so the
+    // second core is free.
+    std::size_t recordCount = 0;
     for (qint64 type = Images; type <= Other; ++type)
-        placed += at(type).contents().size();
-    all.reserve(placed);
-    for (qint64 type = Images; type <= Other; ++type)
-        for (const KTFileobjPtr &f : at(type).contents()) {
-            const QByteArrayView name = f->fileName();
-            quint64 prefix = 0;
-            for (qsizetype b = 0; b < 8; ++b)
-                prefix = (prefix << 8) | (b < name.size() ? static_cast<unsigned char>(name[b]) : 0u);
-            // Names hold no NUL byte, so equal prefixes mean equal first eight bytes.
-            const std::size_t skip = std::min<std::size_t>(8, static_cast<std::size_t>(name.size()));
-            all.push_back({prefix,
-                           std::string_view(name.data() + skip, static_cast<std::size_t>(name.size()) - skip),
-                           static_cast<quint32>(all.size()), f.get()});
+        recordCount += at(type).contents().size();
+    const bool shared = recordCount >= kSharedSortRecords;
+    const std::size_t mid = shared ? recordCount / 2 : recordCount;
+
+    std::vector<NamedRecord> all(recordCount);
+    onTwoThreads(shared, [this, &all, mid](int half) {
+        const std::size_t from = half == 0 ? 0 : mid;
+        const std::size_t to = half == 0 ? mid : all.size();
+        std::size_t index = 0;
+        for (qint64 type = Images; type <= Other && index < to; ++type) {
+            const std::vector<KTFileobjPtr> &list = at(type).contents();
+            if (index + list.size() <= from) {
+                index += list.size();
+                continue;
+            }
+            for (std::size_t i = from > index ? from - index : 0; i < list.size() && index + i < to; ++i)
+                all[index + i] = NamedRecord::of(list[i].get(), static_cast<quint32>(index + i));
+            index += list.size();
         }
-    std::sort(all.begin(), all.end(), [](const Named &a, const Named &b) {
-        if (a.prefix != b.prefix)
-            return a.prefix < b.prefix;
-        if (const int order = a.rest.compare(b.rest))
-            return order < 0;
-        return a.position < b.position;
+        std::sort(all.begin() + static_cast<std::ptrdiff_t>(from), all.begin() + static_cast<std::ptrdiff_t>(to),
+                  NamedRecord::before);
     });
-    for (std::size_t i = 0; i < all.size(); ++i)
-        all[i].record->setSortRank(static_cast<quint32>(i));
-    const std::size_t recordCount = all.size();
-    std::vector<Named>().swap(all); // gone before the next buffer: a large scan's peak memory counts
+    // The halves merge into ranks directly; on a tie the first half's position
+    // is lower, so it goes first and ties keep their order.
+    quint32 rank = 0;
+    for (std::size_t i = 0, j = mid; i < mid || j < recordCount;) {
+        const bool takeFirst = j == recordCount || (i < mid && !NamedRecord::before(all[j], all[i]));
+        (takeFirst ? all[i++] : all[j++]).record->setSortRank(rank++);
+    }
+    std::vector<NamedRecord>().swap(all); // gone before the next buffers: a large scan's peak memory counts
 
     // Ranks are distinct and below the record count: each list drops its records
     // into their rank's slot and picks them up in order, with no comparisons.
-    std::vector<KTFileobjPtr> byRank(recordCount);
+    // The lists are split so both threads move about as many entries.
+    std::size_t entries = 0;
+    for (const auto &category : _categorys)
+        entries += category->contents().size();
+    std::array<std::vector<KTCategoryObj *>, 2> halves;
+    std::size_t firstHalfEntries = 0;
     for (const auto &category : _categorys) {
-        std::vector<KTFileobjPtr> &list = category->contents();
-        for (KTFileobjPtr &f : list) {
-            const quint32 rank = f->sortRank();
-            byRank[rank] = std::move(f);
-        }
-        std::size_t next = 0;
-        for (KTFileobjPtr &slot : byRank)
-            if (slot)
-                list[next++] = std::move(slot);
+        const bool first = !shared || firstHalfEntries < entries / 2;
+        if (first)
+            firstHalfEntries += category->contents().size();
+        halves[first ? 0 : 1].push_back(category.get());
     }
+    onTwoThreads(shared, [&halves, recordCount](int half) {
+        if (halves[static_cast<std::size_t>(half)].empty())
+            return;
+        std::vector<KTFileobjPtr> byRank(recordCount);
+        for (KTCategoryObj *category : halves[static_cast<std::size_t>(half)]) {
+            std::vector<KTFileobjPtr> &list = category->contents();
+            for (KTFileobjPtr &f : list) {
+                const quint32 rank = f->sortRank();
+                byRank[rank] = std::move(f);
+            }
+            std::size_t next = 0;
+            for (KTFileobjPtr &slot : byRank)
+                if (slot)
+                    list[next++] = std::move(slot);
+        }
+    });
 }

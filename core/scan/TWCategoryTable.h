@@ -56,6 +56,10 @@ public:
     void reSetAll();
 
     // 0 by name (byte order, capitals first), anything else by size, largest first.
+    // From this many records on, the sort after a scan shares its work
+    // between two threads.
+    static constexpr std::size_t kSharedSortRecords = 16384;
+
     static void sortBy(std::vector<KTFileobjPtr> &list, qint64 sortKey);
     void sortAllCategoriesAfterScan(qint64 sortIndex);
 

@@ -2,6 +2,126 @@
 
 #include "TWItemMeasurements.h"
 
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// One entry of the walk as it crosses from the walking thread to the placing
+// one, in walk order.
+struct Handed
+{
+    enum class Kind : quint8 { RootBegins, Item, Skipped };
+    Kind kind = Kind::Item;
+    std::size_t root = 0;  // RootBegins: index of the root
+    double progress = 0.0; // Item: the engine's share of the current root
+    TWScanItem item;
+};
+using Batch = std::vector<Handed>;
+
+// Bounded hand-over between the two threads of a scan. Items travel in batches
+// so the lock is taken once per few hundred of them; the walker waits when the
+// placer falls behind, so a large tree never piles up in memory.
+class Handoff
+{
+public:
+    static constexpr std::size_t kBatchSize = 512;
+    static constexpr std::size_t kMaxBatches = 8;
+
+    // False once the reader has gone: the walker then only has to finish.
+    bool push(Batch &&batch)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_abandoned || m_batches.size() < kMaxBatches; });
+        if (m_abandoned)
+            return false;
+        m_batches.push_back(std::move(batch));
+        m_changed.notify_all();
+        return true;
+    }
+
+    // Waits for the next batch; false when the walker is done and all is read.
+    bool pop(Batch &batch)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_closed || !m_batches.empty(); });
+        if (m_batches.empty())
+            return false;
+        batch = std::move(m_batches.front());
+        m_batches.pop_front();
+        m_changed.notify_all();
+        return true;
+    }
+
+    void close()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_closed = true;
+        m_changed.notify_all();
+    }
+
+    void abandon()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_abandoned = true;
+        m_batches.clear();
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Batch> m_batches;
+    bool m_closed = false;
+    bool m_abandoned = false;
+};
+
+// The engine's delegate on the walking thread: copies each report into the
+// current batch and passes full batches on.
+class Forwarder : public TWScanEngineDelegete
+{
+public:
+    explicit Forwarder(Handoff &handoff)
+        : m_handoff(handoff)
+    {
+        m_batch.reserve(Handoff::kBatchSize);
+    }
+
+    void rootBegins(std::size_t root) { add(Handed{Handed::Kind::RootBegins, root, 0.0, {}}); }
+    void updateWithFile(const TWScanItem &item, double progress) override
+    {
+        add(Handed{Handed::Kind::Item, 0, progress, item});
+    }
+    void didSkipFolder(const TWScanItem &item) override { add(Handed{Handed::Kind::Skipped, 0, 0.0, item}); }
+
+    void flush()
+    {
+        if (m_batch.empty() || !m_open)
+            return;
+        m_open = m_handoff.push(std::move(m_batch));
+        m_batch = Batch();
+        m_batch.reserve(Handoff::kBatchSize);
+    }
+
+private:
+    void add(Handed &&handed)
+    {
+        if (!m_open)
+            return;
+        m_batch.push_back(std::move(handed));
+        if (m_batch.size() == Handoff::kBatchSize)
+            flush();
+    }
+
+    Handoff &m_handoff;
+    Batch m_batch;
+    bool m_open = true;
+};
+
+} // namespace
+
 TWScanCollector::TWScanCollector(TWCategoryTable &table)
     : m_table(table)
 {
@@ -20,21 +140,64 @@ std::vector<FileOpResult> TWScanCollector::scan(TWScanEngine &engine, const std:
     for (auto &size : m_runningSizes)
         size.store(0, std::memory_order_relaxed);
 
-    TWScanEngineDelegete *previous = engine.delegete();
-    engine.setDelegete(this);
-    for (const QByteArray &root : roots) {
-        // A stop ends the whole run, not only the root being walked; the first
-        // root is always entered, so a stop never hides what a walk begins with.
-        if (&root != &roots.front() && isStop.load(std::memory_order_relaxed))
-            break;
-        m_levelSums.clear();
-        double total = 0.0;
-        FileOpResult error;
-        if (!engine.scanFor(root, total, 1.0, isStop, &error))
-            failures.push_back(error);
-        _base_progress += _increase_progress;
+    // Walking is mostly waiting on the kernel and placing is mostly allocating:
+    // on two threads the placing hides behind the walk.
+    Handoff handoff;
+    std::thread walker([&engine, &roots, &isStop, &handoff, &failures] {
+        Forwarder forwarder(handoff);
+        TWScanEngineDelegete *previous = engine.delegete();
+        engine.setDelegete(&forwarder);
+        for (std::size_t i = 0; i < roots.size(); ++i) {
+            // A stop ends the whole run, not only the root being walked; the first
+            // root is always entered, so a stop never hides what a walk begins with.
+            if (i > 0 && isStop.load(std::memory_order_relaxed))
+                break;
+            forwarder.rootBegins(i);
+            double total = 0.0;
+            FileOpResult error;
+            if (!engine.scanFor(roots[i], total, 1.0, isStop, &error))
+                failures.push_back(error);
+        }
+        forwarder.flush();
+        engine.setDelegete(previous);
+        handoff.close();
+    });
+    // Joins the walker however this thread leaves, after releasing it from a
+    // full hand-over if placing failed.
+    struct Join
+    {
+        Handoff &handoff;
+        std::thread &walker;
+        bool done = false;
+        ~Join()
+        {
+            if (!done)
+                handoff.abandon();
+            walker.join();
+        }
+    } join{handoff, walker};
+
+    bool handledAny = false;
+    Batch batch;
+    while (handoff.pop(batch)) {
+        for (const Handed &handed : batch) {
+            if (handed.kind == Handed::Kind::RootBegins) {
+                m_levelSums.clear();
+                _base_progress = static_cast<double>(handed.root) * _increase_progress;
+                continue;
+            }
+            // The walker stops on its own; what it walked before it saw the
+            // stop is dropped here, so a stop shows what the user saw found.
+            if (handledAny && isStop.load(std::memory_order_relaxed))
+                break;
+            handledAny = true;
+            if (handed.kind == Handed::Kind::Item)
+                updateWithFile(handed.item, handed.progress);
+            else
+                didSkipFolder(handed.item);
+        }
     }
-    engine.setDelegete(previous);
+    join.done = true;
     return failures;
 }
 

@@ -13,8 +13,10 @@
 // Turns what the walk reports into measured file records and places them in a
 // category table. A folder's size is the sum of what was reported inside it,
 // so no subtree is read twice. Used by the application and the command-line
-// tool alike; lives on the scan thread for the length of one scan.
-class TWScanCollector : public TWScanEngineDelegete
+// tool alike. Lives on the thread that calls scan(): the records, the table and
+// the progress handler are only touched there. The walk itself runs on a
+// helper thread that scan() starts and joins, so walking and placing overlap.
+class TWScanCollector
 {
 public:
     // progress: the share of the whole scan done, with the running byte total.
@@ -29,7 +31,10 @@ public:
     void setNow(const QDateTime &now) { m_now = now; }
 
     // Walks every root in order with engine, each taking an equal share of the
-    // progress. Answers the roots that could not be read completely.
+    // progress. Answers the roots that could not be read completely. Once isStop
+    // is raised nothing more is placed, except that the run's first item always
+    // is, so a stop before the walk gets going still shows what it began with.
+    // engine is used from the helper thread until scan() returns.
     std::vector<FileOpResult> scan(TWScanEngine &engine, const std::vector<QByteArray> &roots,
                                    const std::atomic<bool> &isStop);
 
@@ -38,10 +43,10 @@ public:
     // scan thread, readable from any thread while the scan runs.
     qint64 runningSize(qint64 type) const { return m_runningSizes[static_cast<std::size_t>(type)].load(std::memory_order_relaxed); }
 
-    void updateWithFile(const TWScanItem &item, double progress) override;
-    void didSkipFolder(const TWScanItem &item) override;
-
 private:
+    // progress is the share of the current root, as the engine gives it.
+    void updateWithFile(const TWScanItem &item, double progress);
+    void didSkipFolder(const TWScanItem &item);
     quint64 &levelSum(int depth);
 
     TWCategoryTable &m_table;

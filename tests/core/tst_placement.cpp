@@ -8,6 +8,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <string_view>
+
 using namespace TestSupport;
 
 namespace {
@@ -60,6 +63,8 @@ private slots:
     void daysOf();
     void sortAfterScan();
     void sortLongNamesAndTies();
+    void sortByNameIsByteOrderInEveryList_data();
+    void sortByNameIsByteOrderInEveryList();
     void tableOrderAndTitles();
 };
 
@@ -252,6 +257,64 @@ void TestPlacement::sortLongNamesAndTies()
     // Equal sizes keep the order they had.
     QCOMPARE(names(), (QByteArrayList{"download-1.zip", "download-10.zip", "download-2.zip", "\xe9t\xe9.zip",
                                       "download-1.zip.7z"}));
+}
+
+void TestPlacement::sortByNameIsByteOrderInEveryList_data()
+{
+    QTest::addColumn<QByteArrayList>("names");
+    QTest::newRow("eight-byte boundary") << QByteArrayList{"abcdefgh", "abcdefg", "abcdefghi", "abcdefgA", "abcdefgh"};
+    QTest::newRow("sixteen-byte boundary")
+        << QByteArrayList{"abcdefghijklmnop", "abcdefghijklmnopq", "abcdefghijklmno", "abcdefghijklmnoa",
+                          "abcdefghijklmnop", "abcdefghijklmnopa"};
+    QTest::newRow("alike past sixteen bytes")
+        << QByteArrayList{"Screenshot 2026-12-13 at 10.01.png", "Screenshot 2026-12-13 at 9.59.png",
+                          "Screenshot 2026-12-13 at 10.01 (1).png", "Screenshot 2026-12-13 at 10.01.png",
+                          "Screenshot 2026-12-13 at 10.0"};
+    QTest::newRow("bytes above 0x7f") << QByteArrayList{"\xff", "\x80" "a", "z", "\xe9t\xe9", "Z", "\x80"};
+
+    // Enough records for the sort to share its work between threads, alike in
+    // their first bytes and often equal, spread over every list.
+    const QByteArrayList stems{"", "a", "download-", "Screenshot 2026-12-13 at ", "abcdefghijklmnop", "\xe9t\xe9-"};
+    const QByteArrayList tails{"", "1", "10", "2", ".png", ".mp3", ".zip", ".pdf", " (1).png", "x.mov"};
+    QByteArrayList many;
+    for (std::size_t i = 0; many.size() < qsizetype(TWCategoryTable::kSharedSortRecords) + 3001; ++i) {
+        const QByteArray stem = stems[qsizetype(i % 6)];
+        const QByteArray middle = QByteArray::number(qulonglong((i * 7919) % 211));
+        many << stem + middle + tails[qsizetype((i / 6) % 10)];
+    }
+    QTest::newRow("large, shared between threads") << many;
+}
+
+void TestPlacement::sortByNameIsByteOrderInEveryList()
+{
+    QFETCH(QByteArrayList, names);
+    TWCategoryTable table;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        // A distinct folder for each, so equal names are still told apart.
+        auto f = makeRecord(names[i], i % 7 == 0 ? 10 : 50'000'000 + i, daysAgo(double(i % 300)), daysAgo(double(i % 3)));
+        f->setFilePath("/dl/" + QByteArray::number(i) + '/' + names[i]);
+        table.apeendFile(f, kNow);
+    }
+    std::vector<std::vector<KTFileobjPtr>> expected;
+    for (const auto &category : table.categorys()) {
+        std::vector<KTFileobjPtr> list = category->contents();
+        std::stable_sort(list.begin(), list.end(), [](const KTFileobjPtr &a, const KTFileobjPtr &b) {
+            const QByteArrayView x = a->fileName();
+            const QByteArrayView y = b->fileName();
+            return std::string_view(x.data(), std::size_t(x.size())) < std::string_view(y.data(), std::size_t(y.size()));
+        });
+        expected.push_back(std::move(list));
+    }
+    table.sortAllCategoriesAfterScan(0);
+    for (std::size_t type = 0; type < expected.size(); ++type) {
+        const auto &list = table.categorys()[type]->contents();
+        QCOMPARE(list.size(), expected[type].size());
+        for (std::size_t i = 0; i < list.size(); ++i)
+            QVERIFY2(list[i] == expected[type][i], qPrintable(QStringLiteral("list %1, place %2: %3 before %4")
+                                                                  .arg(type)
+                                                                  .arg(i)
+                                                                  .arg(list[i]->displayPath(), expected[type][i]->displayPath())));
+    }
 }
 
 void TestPlacement::tableOrderAndTitles()

@@ -3,11 +3,16 @@
 #include "TWScanCollector.h"
 #include "TWStoreObject.h"
 
+#include "FileTypes.h"
 #include "KTFileManager_FileHandle.h"
 #include "TestSupport.h"
 
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
+#include <thread>
 
 using namespace TestSupport;
 
@@ -20,6 +25,31 @@ std::vector<KTFileobjPtr> allRecords(const TWCategoryTable &table)
         for (const auto &f : table.at(type).contents())
             records.push_back(f);
     return records;
+}
+
+// Three roots of nested folders, together several times more items than the
+// walk hands over at once. Answers the roots.
+std::vector<QByteArray> makeLargeRoots(const QByteArray &base)
+{
+    std::vector<QByteArray> roots;
+    for (int r = 0; r < 3; ++r) {
+        const QByteArray root = base + "/root" + QByteArray::number(r);
+        if (!makeDir(root))
+            return {};
+        for (int d = 0; d < 6; ++d) {
+            const QByteArray folder = root + "/dir" + QByteArray::number(d);
+            if (!makeDir(folder) || !makeDir(folder + "/inner"))
+                return {};
+            for (int f = 0; f < 60; ++f) {
+                const QByteArray where = f % 3 == 0 ? folder + "/inner" : folder;
+                const char *ext = f % 2 ? ".png" : ".mp3";
+                if (!writeFile(where + "/f" + QByteArray::number(f) + ext, 100 * (f + 1)))
+                    return {};
+            }
+        }
+        roots.push_back(root);
+    }
+    return roots;
 }
 
 } // namespace
@@ -35,6 +65,9 @@ private slots:
     void severalRootsShareTheProgress();
     void unreadableRootIsReportedAndTheRestScanned();
     void stopEndsTheWholeRun();
+    void largeRunsArriveWhole();
+    void nothingIsPlacedAfterTheStop_data();
+    void nothingIsPlacedAfterTheStop();
 };
 
 void TestScanCollector::folderSizesMatchTheirDefinition()
@@ -153,6 +186,84 @@ void TestScanCollector::stopEndsTheWholeRun()
     collector.scan(engine, {rootA, rootB}, stop);
     QCOMPARE(table.at(TWCategoryTable::Music).contents().size(), std::size_t(1));
     QVERIFY(table.at(TWCategoryTable::PDFDocuments).contents().empty()); // the second root is not entered
+}
+
+void TestScanCollector::largeRunsArriveWhole()
+{
+    QTemporaryDir dir;
+    const std::vector<QByteArray> roots = makeLargeRoots(QFile::encodeName(dir.path()));
+    QCOMPARE(roots.size(), std::size_t(3));
+
+    TWCategoryTable table;
+    TWScanEngine engine;
+    TWScanCollector collector(table);
+    QList<double> progress;
+    const auto scanningThread = std::this_thread::get_id();
+    bool handlerOnScanningThread = true;
+    collector.setProgressHandler([&](double p, quint64) {
+        progress.append(p);
+        handlerOnScanningThread = handlerOnScanningThread && std::this_thread::get_id() == scanningThread;
+    });
+    std::atomic<bool> stop{false};
+    QVERIFY(collector.scan(engine, roots, stop).empty());
+
+    // Every file and both folder levels, each once; the roots are not listed.
+    const auto records = allRecords(table);
+    QCOMPARE(records.size(), std::size_t(3 * 6 * (60 + 2)));
+    QCOMPARE(table.at(TWCategoryTable::Music).contents().size(), std::size_t(3 * 6 * 30));
+    QCOMPARE(table.at(TWCategoryTable::Images).contents().size(), std::size_t(3 * 6 * 30));
+    QSet<QByteArray> paths;
+    for (const auto &f : records) {
+        paths.insert(f->filePath());
+        if (f->fileType() == FileTypes::kFolderType) // sums built across hand-over batches and roots
+            QCOMPARE(quint64(f->fileSize()), TWItemMeasurements::itemSizeAtPath(f->filePath()));
+    }
+    QCOMPARE(std::size_t(paths.size()), records.size());
+
+    QVERIFY(handlerOnScanningThread);
+    QCOMPARE(progress.size(), qsizetype(3 * (6 * 62 + 1)));
+    QVERIFY(std::is_sorted(progress.begin(), progress.end()));
+    QCOMPARE(progress.back(), 1.0);
+    // The running total counts every report, a folder's sum as well as what it holds.
+    quint64 total = 0;
+    for (const auto &f : records)
+        total += quint64(f->fileSize());
+    for (const QByteArray &root : roots)
+        total += TWItemMeasurements::itemSizeAtPath(root);
+    QCOMPARE(collector.t_size(), total);
+}
+
+void TestScanCollector::nothingIsPlacedAfterTheStop_data()
+{
+    QTest::addColumn<int>("stopAt");
+    QTest::addColumn<int>("records");
+    QTest::newRow("first item") << 1 << 1;
+    QTest::newRow("inside the first hand-over") << 200 << 200;
+    QTest::newRow("past the first hand-over") << 700 << 699; // the first root's own report is no record
+    QTest::newRow("in the second root") << 373 + 200 << 372 + 200;
+}
+
+void TestScanCollector::nothingIsPlacedAfterTheStop()
+{
+    QFETCH(int, stopAt);
+    QFETCH(int, records);
+    QTemporaryDir dir;
+    const std::vector<QByteArray> roots = makeLargeRoots(QFile::encodeName(dir.path()));
+    QCOMPARE(roots.size(), std::size_t(3));
+
+    TWCategoryTable table;
+    TWScanEngine engine;
+    TWScanCollector collector(table);
+    std::atomic<bool> stop{false};
+    int seen = 0;
+    // The walk runs ahead of the placing; what it found past the stop is dropped.
+    collector.setProgressHandler([&](double, quint64) {
+        if (++seen == stopAt)
+            stop = true;
+    });
+    collector.scan(engine, roots, stop);
+    QCOMPARE(seen, stopAt);
+    QCOMPARE(allRecords(table).size(), std::size_t(records));
 }
 
 QTEST_GUILESS_MAIN(TestScanCollector)
