@@ -5,52 +5,89 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <thread>
 
 namespace {
 
 // One entry of the walk as it crosses from the walking thread to the placing
-// one, in walk order.
+// one, in walk order. The path lives in its batch's byte buffer: the walker
+// then allocates nothing per item, and the placer makes the one copy a record
+// keeps.
 struct Handed
 {
     enum class Kind : quint8 { RootBegins, Item, Skipped };
     Kind kind = Kind::Item;
+    bool isFolder = false;
+    bool isEmptyFolder = false;
+    int depth = 0;
     std::size_t root = 0;  // RootBegins: index of the root
     double progress = 0.0; // Item: the engine's share of the current root
-    TWScanItem item;
+    std::size_t pathOffset = 0;
+    std::size_t pathLength = 0;
+    ItemStatus status;
 };
-using Batch = std::vector<Handed>;
+
+struct Batch
+{
+    std::vector<Handed> entries;
+    std::string paths;
+
+    bool empty() const { return entries.empty(); }
+    void clear()
+    {
+        entries.clear();
+        paths.clear();
+    }
+    QByteArray pathOf(const Handed &handed) const
+    {
+        return QByteArray(paths.data() + handed.pathOffset, static_cast<qsizetype>(handed.pathLength));
+    }
+};
 
 // Bounded hand-over between the two threads of a scan. Items travel in batches
 // so the lock is taken once per few hundred of them; the walker waits when the
-// placer falls behind, so a large tree never piles up in memory.
+// placer falls behind, so a large tree never piles up in memory. Read batches
+// go back to the walker to be filled again.
 class Handoff
 {
 public:
-    static constexpr std::size_t kBatchSize = 512;
-    static constexpr std::size_t kMaxBatches = 8;
+    static constexpr std::size_t kBatchSize = 256;
+    static constexpr std::size_t kMaxBatches = 4;
 
-    // False once the reader has gone: the walker then only has to finish.
-    bool push(Batch &&batch)
+    // Hands batch over and answers an empty one to fill next. False once the
+    // reader has gone: the walker then only has to finish.
+    bool push(Batch &batch)
     {
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_abandoned || m_batches.size() < kMaxBatches; });
+        m_changed.wait(lock, [this] { return m_abandoned || m_full.size() < kMaxBatches; });
         if (m_abandoned)
             return false;
-        m_batches.push_back(std::move(batch));
+        m_full.push_back(std::move(batch));
+        if (m_spare.empty()) {
+            batch = Batch();
+        } else {
+            batch = std::move(m_spare.back());
+            m_spare.pop_back();
+        }
         m_changed.notify_all();
         return true;
     }
 
-    // Waits for the next batch; false when the walker is done and all is read.
+    // Takes back the batch just read and waits for the next one; false when
+    // the walker is done and everything is read.
     bool pop(Batch &batch)
     {
+        batch.clear();
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_closed || !m_batches.empty(); });
-        if (m_batches.empty())
+        if (batch.entries.capacity() > 0)
+            m_spare.push_back(std::move(batch));
+        m_changed.wait(lock, [this] { return m_closed || !m_full.empty(); });
+        if (m_full.empty())
             return false;
-        batch = std::move(m_batches.front());
-        m_batches.pop_front();
+        batch = std::move(m_full.front());
+        m_full.pop_front();
         m_changed.notify_all();
         return true;
     }
@@ -66,14 +103,15 @@ public:
     {
         const std::lock_guard lock(m_mutex);
         m_abandoned = true;
-        m_batches.clear();
+        m_full.clear();
         m_changed.notify_all();
     }
 
 private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::deque<Batch> m_batches;
+    std::deque<Batch> m_full;
+    std::vector<Batch> m_spare;
     bool m_closed = false;
     bool m_abandoned = false;
 };
@@ -86,32 +124,60 @@ public:
     explicit Forwarder(Handoff &handoff)
         : m_handoff(handoff)
     {
-        m_batch.reserve(Handoff::kBatchSize);
     }
 
-    void rootBegins(std::size_t root) { add(Handed{Handed::Kind::RootBegins, root, 0.0, {}}); }
+    void rootBegins(std::size_t root)
+    {
+        Handed handed;
+        handed.kind = Handed::Kind::RootBegins;
+        handed.root = root;
+        add(handed, {});
+    }
+
+    void updateWithPath(std::string_view path, const ItemStatus &status, bool isFolder, bool isEmptyFolder, int depth,
+                        double progress) override
+    {
+        Handed handed;
+        handed.isFolder = isFolder;
+        handed.isEmptyFolder = isEmptyFolder;
+        handed.depth = depth;
+        handed.progress = progress;
+        handed.status = status;
+        add(handed, path);
+    }
+
     void updateWithFile(const TWScanItem &item, double progress) override
     {
-        add(Handed{Handed::Kind::Item, 0, progress, item});
+        updateWithPath(std::string_view(item.path.constData(), static_cast<std::size_t>(item.path.size())),
+                       item.status, item.isFolder, item.isEmptyFolder, item.depth, progress);
     }
-    void didSkipFolder(const TWScanItem &item) override { add(Handed{Handed::Kind::Skipped, 0, 0.0, item}); }
+
+    void didSkipFolder(const TWScanItem &item) override
+    {
+        Handed handed;
+        handed.kind = Handed::Kind::Skipped;
+        handed.isFolder = true;
+        handed.depth = item.depth;
+        handed.status = item.status;
+        add(handed, std::string_view(item.path.constData(), static_cast<std::size_t>(item.path.size())));
+    }
 
     void flush()
     {
-        if (m_batch.empty() || !m_open)
-            return;
-        m_open = m_handoff.push(std::move(m_batch));
-        m_batch = Batch();
-        m_batch.reserve(Handoff::kBatchSize);
+        if (!m_batch.empty() && m_open)
+            m_open = m_handoff.push(m_batch);
     }
 
 private:
-    void add(Handed &&handed)
+    void add(Handed &handed, std::string_view path)
     {
         if (!m_open)
             return;
-        m_batch.push_back(std::move(handed));
-        if (m_batch.size() == Handoff::kBatchSize)
+        handed.pathOffset = m_batch.paths.size();
+        handed.pathLength = path.size();
+        m_batch.paths.append(path);
+        m_batch.entries.push_back(handed);
+        if (m_batch.entries.size() == Handoff::kBatchSize)
             flush();
     }
 
@@ -180,7 +246,7 @@ std::vector<FileOpResult> TWScanCollector::scan(TWScanEngine &engine, const std:
     bool handledAny = false;
     Batch batch;
     while (handoff.pop(batch)) {
-        for (const Handed &handed : batch) {
+        for (const Handed &handed : batch.entries) {
             if (handed.kind == Handed::Kind::RootBegins) {
                 m_levelSums.clear();
                 _base_progress = static_cast<double>(handed.root) * _increase_progress;
@@ -191,10 +257,12 @@ std::vector<FileOpResult> TWScanCollector::scan(TWScanEngine &engine, const std:
             if (handledAny && isStop.load(std::memory_order_relaxed))
                 break;
             handledAny = true;
+            const TWScanItem item{batch.pathOf(handed), handed.status, handed.isFolder, handed.isEmptyFolder,
+                                  handed.depth};
             if (handed.kind == Handed::Kind::Item)
-                updateWithFile(handed.item, handed.progress);
+                updateWithFile(item, handed.progress);
             else
-                didSkipFolder(handed.item);
+                didSkipFolder(item);
         }
     }
     join.done = true;

@@ -152,6 +152,5 @@ void TWScanEngine::report(const ItemStatus &status, bool isFolder, bool isEmpty,
 {
     if (!m_delegete)
         return;
-    m_delegete->updateWithFile(TWScanItem{QByteArray::fromStdString(m_path), status, isFolder, isEmpty, depth},
-                               *m_total);
+    m_delegete->updateWithPath(m_path, status, isFolder, isEmpty, depth, *m_total);
 }

@@ -2,6 +2,8 @@
 
 #include "TWScanItem.h"
 
+#include <string_view>
+
 // Receives what a walk finds, on the walking thread. Implemented by whoever runs
 // the scan; the engine never owns it.
 class TWScanEngineDelegete
@@ -12,6 +14,17 @@ public:
     // An item has been walked; progress is the running total of the current
     // root (0.0 to 1.0 for a full walk). Folders come after their content.
     virtual void updateWithFile(const TWScanItem &item, double progress) = 0;
+
+    // The same report with the path as the walk holds it, valid during the
+    // call only. The engine calls this one; a delegate that only passes
+    // reports on can copy the bytes without making a QByteArray per item.
+    virtual void updateWithPath(std::string_view path, const ItemStatus &status, bool isFolder, bool isEmptyFolder,
+                                int depth, double progress)
+    {
+        updateWithFile(TWScanItem{QByteArray(path.data(), static_cast<qsizetype>(path.size())), status, isFolder,
+                                  isEmptyFolder, depth},
+                       progress);
+    }
 
     // A folder the walk leaves out on purpose (the home's "Library"); it is
     // neither entered nor reported, so a delegate that sums sizes may measure it.
