@@ -9,8 +9,8 @@
 
 #include <algorithm>
 #include <array>
-#include <thread>
 #include <string_view>
+#include <thread>
 
 namespace {
 
