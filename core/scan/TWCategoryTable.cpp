@@ -35,16 +35,58 @@ constexpr CategoryDef kCategories[TWCategoryTable::Count] = {
     {QT_TRANSLATE_NOOP("Tarnwick", "Small Files"), "tiny"},
 };
 
-// A record's name as the sort after a scan compares it.
+// The records of the seven file-type lists, numbered one after the other in
+// table order. Each number names one record, so the sort after a scan keeps
+// numbers instead of pointers beside its keys.
+class PlacedRecords
+{
+public:
+    explicit PlacedRecords(const std::vector<KTCategoryObjPtr> &categories)
+    {
+        for (qint64 type = TWCategoryTable::Images; type <= TWCategoryTable::Other; ++type) {
+            m_lists[static_cast<std::size_t>(type)] = &categories[static_cast<std::size_t>(type)]->contents();
+            m_starts[static_cast<std::size_t>(type)] = m_count;
+            m_count += categories[static_cast<std::size_t>(type)]->contents().size();
+        }
+    }
+
+    std::size_t size() const { return m_count; }
+
+    KTFileobj *at(std::size_t position) const
+    {
+        std::size_t list = kLists - 1;
+        while (m_starts[list] > position)
+            --list;
+        return (*m_lists[list])[position - m_starts[list]].get();
+    }
+
+    // Calls visit(record, position) for positions from to to - 1, in order.
+    template <typename Visit>
+    void forRange(std::size_t from, std::size_t to, Visit &&visit) const
+    {
+        for (std::size_t list = 0; list < kLists; ++list) {
+            const std::size_t start = m_starts[list];
+            const std::size_t end = start + m_lists[list]->size();
+            for (std::size_t position = std::max(from, start); position < std::min(to, end); ++position)
+                visit((*m_lists[list])[position - start].get(), position);
+        }
+    }
+
+private:
+    static constexpr std::size_t kLists = TWCategoryTable::Other + 1;
+    std::array<const std::vector<KTFileobjPtr> *, kLists> m_lists{};
+    std::array<std::size_t, kLists> m_starts{};
+    std::size_t m_count = 0;
+};
+
+// A record's name as the sort after a scan compares it: the first sixteen
+// bytes, zero-padded. Names hold no NUL byte, so equal keys mean equal names
+// up to there, and only names alike that far need the record again.
 struct NamedRecord
 {
-    // The name's first sixteen bytes, zero-padded: names hold no NUL byte, so
-    // equal keys mean equal names up to there, and only names alike that far
-    // need the record again.
     quint64 head = 0;
     quint64 next = 0;
-    quint32 position = 0; // ties keep the order of the lists
-    KTFileobj *record = nullptr;
+    quint32 position = 0; // the record, and the order of ties
 
     static quint64 bytesAt(QByteArrayView name, qsizetype from)
     {
@@ -54,20 +96,26 @@ struct NamedRecord
         return key;
     }
 
-    static NamedRecord of(KTFileobj *record, quint32 position)
+    static NamedRecord of(const KTFileobj &record, std::size_t position)
     {
-        const QByteArrayView name = record->fileName();
-        return {bytesAt(name, 0), bytesAt(name, 8), position, record};
+        const QByteArrayView name = record.fileName();
+        return {bytesAt(name, 0), bytesAt(name, 8), static_cast<quint32>(position)};
     }
+};
 
-    std::string_view rest() const
+// Byte order of the names, ties in position order.
+struct NameOrder
+{
+    const PlacedRecords &records;
+
+    std::string_view restOf(const NamedRecord &n) const
     {
-        const QByteArrayView name = record->fileName();
+        const QByteArrayView name = records.at(n.position)->fileName();
         const qsizetype skip = std::min<qsizetype>(16, name.size());
         return std::string_view(name.data() + skip, static_cast<std::size_t>(name.size() - skip));
     }
 
-    static bool before(const NamedRecord &a, const NamedRecord &b)
+    bool operator()(const NamedRecord &a, const NamedRecord &b) const
     {
         if (a.head != b.head)
             return a.head < b.head;
@@ -75,11 +123,34 @@ struct NamedRecord
             return a.next < b.next;
         // A zero last byte means a name shorter than sixteen: nothing past the key.
         if ((a.next & 0xff) != 0)
-            if (const int order = a.rest().compare(b.rest()))
+            if (const int order = restOf(a).compare(restOf(b)))
                 return order < 0;
         return a.position < b.position;
     }
 };
+
+// Reorders list in place so that its entry i is the one that was at order[i].
+// order is used up: every index ends up pointing at itself.
+void applyOrder(std::vector<KTFileobjPtr> &list, std::vector<quint32> &order)
+{
+    for (std::size_t start = 0; start < list.size(); ++start) {
+        if (order[start] == start)
+            continue;
+        // Follow the cycle through start, moving each entry into its place.
+        KTFileobjPtr first = std::move(list[start]);
+        std::size_t at = start;
+        for (;;) {
+            const std::size_t from = order[at];
+            order[at] = static_cast<quint32>(at);
+            if (from == start) {
+                list[at] = std::move(first);
+                break;
+            }
+            list[at] = std::move(list[from]);
+            at = from;
+        }
+    }
+}
 
 // Runs work(0) and work(1), at the same time when shared.
 template <typename Work>
@@ -232,42 +303,35 @@ void TWCategoryTable::sortAllCategoriesAfterScan(qint64 sortIndex)
     // A large scan's records are shared out between two threads: reading the
     // names is mostly waiting on memory, and the scan has just ended, so the
     // second core is free.
-    std::size_t recordCount = 0;
-    for (qint64 type = Images; type <= Other; ++type)
-        recordCount += at(type).contents().size();
+    const PlacedRecords placed(_categorys);
+    const std::size_t recordCount = placed.size();
     const bool shared = recordCount >= kSharedSortRecords;
     const std::size_t mid = shared ? recordCount / 2 : recordCount;
+    const NameOrder before{placed};
 
     std::vector<NamedRecord> all(recordCount);
-    onTwoThreads(shared, [this, &all, mid](int half) {
+    onTwoThreads(shared, [&placed, &all, &before, mid](int half) {
         const std::size_t from = half == 0 ? 0 : mid;
         const std::size_t to = half == 0 ? mid : all.size();
-        std::size_t index = 0;
-        for (qint64 type = Images; type <= Other && index < to; ++type) {
-            const std::vector<KTFileobjPtr> &list = at(type).contents();
-            if (index + list.size() <= from) {
-                index += list.size();
-                continue;
-            }
-            for (std::size_t i = from > index ? from - index : 0; i < list.size() && index + i < to; ++i)
-                all[index + i] = NamedRecord::of(list[i].get(), static_cast<quint32>(index + i));
-            index += list.size();
-        }
+        placed.forRange(from, to, [&all](const KTFileobj *f, std::size_t position) {
+            all[position] = NamedRecord::of(*f, position);
+        });
         std::sort(all.begin() + static_cast<std::ptrdiff_t>(from), all.begin() + static_cast<std::ptrdiff_t>(to),
-                  NamedRecord::before);
+                  before);
     });
     // The halves merge into ranks directly; on a tie the first half's position
     // is lower, so it goes first and ties keep their order.
     quint32 rank = 0;
     for (std::size_t i = 0, j = mid; i < mid || j < recordCount;) {
-        const bool takeFirst = j == recordCount || (i < mid && !NamedRecord::before(all[j], all[i]));
-        (takeFirst ? all[i++] : all[j++]).record->setSortRank(rank++);
+        const bool takeFirst = j == recordCount || (i < mid && !before(all[j], all[i]));
+        placed.at((takeFirst ? all[i++] : all[j++]).position)->setSortRank(rank++);
     }
     std::vector<NamedRecord>().swap(all); // gone before the next buffers: a large scan's peak memory counts
 
-    // Ranks are distinct and below the record count: each list drops its records
-    // into their rank's slot and picks them up in order, with no comparisons.
-    // The lists are split so both threads move about as many entries.
+    // Ranks are distinct and below the record count: each list notes where each
+    // rank sits, reads its new order off in rank order and moves its entries
+    // into place, with no comparisons and no second copy of the list. The
+    // lists are split so both threads move about as many entries.
     std::size_t entries = 0;
     for (const auto &category : _categorys)
         entries += category->contents().size();
@@ -282,17 +346,19 @@ void TWCategoryTable::sortAllCategoriesAfterScan(qint64 sortIndex)
     onTwoThreads(shared, [&halves, recordCount](int half) {
         if (halves[static_cast<std::size_t>(half)].empty())
             return;
-        std::vector<KTFileobjPtr> byRank(recordCount);
+        std::vector<quint32> slotOfRank(recordCount); // 1 + index in the list, 0 when absent
+        std::vector<quint32> order;                   // new index -> old index
         for (KTCategoryObj *category : halves[static_cast<std::size_t>(half)]) {
             std::vector<KTFileobjPtr> &list = category->contents();
-            for (KTFileobjPtr &f : list) {
-                const quint32 rank = f->sortRank();
-                byRank[rank] = std::move(f);
-            }
-            std::size_t next = 0;
-            for (KTFileobjPtr &slot : byRank)
-                if (slot)
-                    list[next++] = std::move(slot);
+            for (std::size_t i = 0; i < list.size(); ++i)
+                slotOfRank[list[i]->sortRank()] = static_cast<quint32>(i + 1);
+            order.clear();
+            for (quint32 &slot : slotOfRank)
+                if (slot != 0) {
+                    order.push_back(slot - 1);
+                    slot = 0;
+                }
+            applyOrder(list, order);
         }
     });
 }
