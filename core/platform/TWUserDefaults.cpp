@@ -225,7 +225,11 @@ QStringList TWUserDefaults::keys() const
 
 qint64 TWUserDefaults::integerForKey(const QString &key) const
 {
-    const QJsonValue v = value(key);
+    return integerFromJson(value(key));
+}
+
+qint64 TWUserDefaults::integerFromJson(const QJsonValue &v)
+{
     if (!v.isDouble())
         return 0;
     // Integers written by this store keep all 64 bits; only other numbers

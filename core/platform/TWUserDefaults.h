@@ -39,6 +39,8 @@ public:
     // 0 when missing or not a number; a fraction is cut toward zero, a number
     // beyond the 64-bit range saturates.
     qint64 integerForKey(const QString &key) const;
+    // The same reading for any JSON value, such as a key of a nested object.
+    static qint64 integerFromJson(const QJsonValue &v);
     // Writes the whole store atomically (file 0600, missing folders 0700).
     // False, with the reason in error, when the write failed or the file found
     // at load time could not be read and must be kept as it is.

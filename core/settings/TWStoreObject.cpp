@@ -4,7 +4,6 @@
 
 #include <QJsonValue>
 
-#include <cmath>
 #include <limits>
 #include <mutex>
 #include <utility>
@@ -23,18 +22,7 @@ qint64 saturatingAdd(qint64 a, qint64 b)
 
 qint64 readInteger(const QJsonObject &archive, const char *key)
 {
-    const QJsonValue v = archive.value(QLatin1String(key));
-    if (!v.isDouble())
-        return 0;
-    const qint64 exact = v.toInteger(std::numeric_limits<qint64>::min());
-    if (exact != std::numeric_limits<qint64>::min())
-        return exact;
-    const double d = std::trunc(v.toDouble());
-    if (d >= 9223372036854775807.0)
-        return kMax;
-    if (d <= -9223372036854775808.0)
-        return std::numeric_limits<qint64>::min();
-    return static_cast<qint64>(d);
+    return TWUserDefaults::integerFromJson(archive.value(QLatin1String(key)));
 }
 
 bool readBool(const QJsonObject &archive, const char *key)
