@@ -259,9 +259,7 @@ void TWCategoryTable::sortBy(std::vector<KTFileobjPtr> &list, qint64 sortKey)
     for (std::size_t i = 0; i < list.size(); ++i) {
         quint64 key = 0;
         if (sortKey == 0) {
-            const QByteArrayView name = list[i]->fileName();
-            for (qsizetype b = 0; b < 8; ++b)
-                key = (key << 8) | (b < name.size() ? static_cast<unsigned char>(name[b]) : 0u);
+            key = NamedRecord::bytesAt(list[i]->fileName(), 0);
         } else {
             key = static_cast<quint64>(list[i]->fileSize()) ^ (quint64(1) << 63); // signed order as unsigned
         }
