@@ -1,17 +1,17 @@
 #include "AppDelegate.h"
 
-#include "AppSandboxFileAccess.h"
-#include "PVSpriteDiv.h"
-#include "TWContentViewController.h"
-#include "TWFolderChooser.h" // before the request, whose QPointer needs the full type
-#include "TWDownloadsGrantRequest.h"
-#include "TWMainWindow.h"
-#include "TWMultilingualManager.h"
-#include "TWScanCollector.h"
-#include "TWStoreObject.h"
-#include "TWUserDefaults.h"
-#include "TWlaunchViewController.h"
-#include "UserFolders.h"
+#include "access/AppSandboxFileAccess.h"
+#include "grant/TWDownloadsGrantRequest.h"
+#include "grant/TWFolderChooser.h"
+#include "home/TWlaunchViewController.h"
+#include "platform/TWUserDefaults.h"
+#include "platform/UserFolders.h"
+#include "results/TWContentViewController.h"
+#include "scan/TWScanJob.h"
+#include "scanbutton/PVSpriteDiv.h"
+#include "settings/TWStoreObject.h"
+#include "shell/TWMainWindow.h"
+#include "support/TWMultilingualManager.h"
 
 #include <QCoreApplication>
 #include <QThreadPool>
@@ -24,16 +24,19 @@ constexpr int kProgressIntervalMs = 16;
 AppDelegate::AppDelegate(QObject *parent)
     : QObject(parent)
 {
+    qRegisterMetaType<TWScanResult>();
+    m_result.table = std::make_shared<TWCategoryTable>();
     m_window = std::make_unique<TWMainWindow>();
     connect(m_window.get(), &TWMainWindow::windowWillClose, this, &AppDelegate::windowWillClose);
     connect(qApp, &QCoreApplication::aboutToQuit, this, &AppDelegate::applicationWillTerminate);
+    connect(this, &AppDelegate::scanCompleted, this, &AppDelegate::finishScan, Qt::QueuedConnection);
     m_progressTimer.setInterval(kProgressIntervalMs);
     connect(&m_progressTimer, &QTimer::timeout, this, &AppDelegate::pollScanProgress);
 }
 
 AppDelegate::~AppDelegate()
 {
-    // The worker reads the table and the engine: it must be gone before they are.
+    // The task emits through this object: it must be gone before this is.
     m_isStop.store(true);
     waitForScan();
     m_window->showView(nullptr);
@@ -43,16 +46,19 @@ void AppDelegate::applicationWillFinishLaunching()
 {
     readAppData();
     initializeTabView();
-    m_tabVC2->setApp_delegete(this);
-    m_tabVC1->setApp_delegete(this);
+    connect(m_tabVC1.get(), &TWlaunchViewController::scanClicked, this, &AppDelegate::clickWithCallBack);
+    connect(m_tabVC1.get(), &TWlaunchViewController::scanRequested, this,
+            [this](const std::vector<QByteArray> &roots) { scan(roots, m_tabVC1->scanOpView()->titleCallback()); });
+    connect(m_tabVC1.get(), &TWlaunchViewController::preferencesRequested, this, &AppDelegate::openPrefrences);
     connect(m_tabVC2.get(), &TWContentViewController::backRequested, this, &AppDelegate::back);
-    m_tabVC1->scanOpView()->setDelegete(this);
+    m_tabVC1->reloadSavedSpaceChart(savedBytes());
 }
 
 void AppDelegate::applicationDidFinishLaunching()
 {
     m_window->setBaseTitle(TWMultilingualManager::LocalizedString("Tarnwick"));
-    m_table.init_categroys();
+    m_result = TWScanResult{};
+    m_result.table = std::make_shared<TWCategoryTable>();
     m_grantRequest = std::make_unique<TWDownloadsGrantRequest>(AppSandboxFileAccess::fileAccess());
     m_window->show();
     m_window->raise();
@@ -73,6 +79,7 @@ void AppDelegate::applicationWillTerminate()
     if (m_terminated)
         return;
     m_terminated = true;
+    // The job never waits for this thread, so waiting for it cannot deadlock.
     m_isStop.store(true);
     waitForScan();
     storeAppData();
@@ -117,7 +124,7 @@ void AppDelegate::back()
 {
     if (m_tabVC2->isMaskShown())
         m_tabVC2->renderMask(false);
-    m_tabVC1->reloadSavedSpaceChart();
+    m_tabVC1->reloadSavedSpaceChart(savedBytes());
     changefeatureTo(0);
 }
 
@@ -131,6 +138,15 @@ QByteArray AppDelegate::downloadsPath() const
     return UserFolders::downloadsFolder();
 }
 
+std::array<qint64, TWFileTypeTable::kFileTypeCount> AppDelegate::savedBytes()
+{
+    std::array<qint64, TWFileTypeTable::kFileTypeCount> bytes{};
+    const auto store = TWStoreObject::store();
+    for (const TWFileTypeTable::Row &row : TWFileTypeTable::fileTypes())
+        bytes[std::size_t(row.cotentType)] = store->deletedBytes(row.cotentType);
+    return bytes;
+}
+
 void AppDelegate::clickWithCallBack(TitleCallback callBack)
 {
     if (_isSanning) {
@@ -142,6 +158,7 @@ void AppDelegate::clickWithCallBack(TitleCallback callBack)
 
 void AppDelegate::scan_action(TitleCallback callBack)
 {
+    // The grant is settled here, on the UI thread, before any worker starts.
     QPointer<AppDelegate> self(this);
     m_grantRequest->grantUserPermission(m_window.get(), [self, callBack](bool granted) {
         if (self && granted && !self->_isSanning)
@@ -151,9 +168,8 @@ void AppDelegate::scan_action(TitleCallback callBack)
 
 void AppDelegate::auto_scan_event()
 {
-    PVSpriteDiv *button = m_tabVC1->scanOpView();
-    if (button->delegete())
-        button->delegete()->clickWithCallBack(button->titleCallback());
+    // Exactly what a click on the button does, with the button's own callback.
+    clickWithCallBack(m_tabVC1->scanOpView()->titleCallback());
 }
 
 void AppDelegate::scan(const std::vector<QByteArray> &roots, TitleCallback callBack)
@@ -161,38 +177,27 @@ void AppDelegate::scan(const std::vector<QByteArray> &roots, TitleCallback callB
     if (_isSanning || roots.empty())
         return;
     _isSanning = true;
+    m_tabVC1->setScanning(true);
     if (callBack)
         callBack(TWMultilingualManager::LocalizedString("Stop"));
+    m_scanCallBack = std::move(callBack);
     m_isStop.store(false);
-    m_scanProgress.store(0.0);
-    t_size.store(0);
-    m_progressPending.store(false);
-    m_table.reSetAll();
     m_hadScan = true;
 
-    auto collector = std::make_shared<TWScanCollector>(m_table);
-    collector->setSkippedReportPath(downloadsPath());
-    collector->setProgressHandler([this](double progress, quint64 bytes) {
-        m_scanProgress.store(progress, std::memory_order_relaxed);
-        t_size.store(bytes, std::memory_order_relaxed);
-        m_progressPending.store(true, std::memory_order_release);
-    });
-    m_collector = collector;
+    // The thresholds are copied now: a change in the preferences while the
+    // scan runs applies from the next scan on.
+    auto job = std::make_shared<TWScanJob>(roots, TWStoreObject::store()->scanThresholds(), m_sortIndex);
+    job->setSkippedReportPath(downloadsPath());
+    m_job = job;
 
     auto done = std::make_shared<std::promise<void>>();
     m_scanDone = done->get_future();
-    const qint64 sortIndex = m_sortIndex;
-    QPointer<AppDelegate> self(this);
-    QThreadPool::globalInstance()->start([this, self, collector, roots, sortIndex, done, callBack] {
-        collector->scan(_enginer, roots, m_isStop);
-        m_table.sortAllCategoriesAfterScan(sortIndex);
-        // Queued: if the delegate is gone by then, the call is dropped with it.
-        QMetaObject::invokeMethod(
-            self.data(), [self, callBack] {
-                if (self)
-                    self->finishScan(callBack);
-            },
-            Qt::QueuedConnection);
+    QThreadPool::globalInstance()->start([this, job, done] {
+        const TWScanResult result = job->run(m_isStop);
+        // Queued to the UI thread. The destructor waits for done, so this
+        // object is alive here; if it goes before the event is delivered,
+        // the event goes with it.
+        emit scanCompleted(result);
         done->set_value();
     });
     m_progressTimer.start();
@@ -200,10 +205,10 @@ void AppDelegate::scan(const std::vector<QByteArray> &roots, TitleCallback callB
 
 void AppDelegate::pollScanProgress()
 {
-    if (!m_progressPending.exchange(false, std::memory_order_acquire))
+    if (!m_job || !m_job->takeProgressChange())
         return;
-    m_tabVC1->setChartMaxSize(t_size.load(std::memory_order_relaxed));
-    update_scan_progressTo(m_scanProgress.load(std::memory_order_relaxed));
+    m_tabVC1->setChartMaxSize(m_job->t_size());
+    update_scan_progressTo(m_job->progress());
 }
 
 void AppDelegate::update_scan_progressTo(double progress)
@@ -214,27 +219,29 @@ void AppDelegate::update_scan_progressTo(double progress)
 
 void AppDelegate::update_histogram_data()
 {
-    if (!m_collector)
+    if (!m_job)
         return;
-    // The running totals, not the lists: those belong to the worker until it ends.
-    for (qint64 type = 0; type <= TWCategoryTable::Other; ++type)
-        if (PVFileInfo *node = TWlaunchViewController::findNodeOf(type, m_tabVC1->nodes()))
-            node->size = m_collector->runningSize(type);
+    // The job's running totals, not its lists: those are handed over at the end.
+    TWlaunchViewController::TypeSizes sizes{};
+    for (const TWFileTypeTable::Row &row : TWFileTypeTable::fileTypes())
+        sizes[std::size_t(row.cotentType)] = m_job->runningSize(row.cotentType);
+    m_tabVC1->setFoundSizes(sizes);
 }
 
-void AppDelegate::finishScan(TitleCallback callBack)
+void AppDelegate::finishScan(const TWScanResult &result)
 {
     waitForScan();
     m_progressTimer.stop();
     pollScanProgress();
-    m_collector.reset();
+    m_job.reset();
 
-    if (!m_table.isEmptyConentForALLFeatures()) {
-        m_tabVC2->reloadCategories(m_table.categorys());
+    m_result = result;
+    m_tabVC2->setResult(m_result);
+    if (!m_result.isEmpty())
         changefeatureTo(1);
-    }
     _isSanning = false;
-    if (callBack)
+    m_tabVC1->setScanning(false);
+    if (const TitleCallback callBack = std::exchange(m_scanCallBack, nullptr))
         callBack(TWMultilingualManager::LocalizedString("Scan"));
     complete_scan();
     emit scanFinished();

@@ -1,14 +1,15 @@
 #pragma once
 
-#include "PVSpriteDivDelegete.h"
-#include "TWCategoryTable.h"
-#include "TWScanEngine.h"
+#include "model/TWFileTypeTable.h"
+#include "scan/TWScanResult.h"
+#include "scanbutton/PVSpriteDivDelegete.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <future>
@@ -18,15 +19,17 @@
 class TWContentViewController;
 class TWDownloadsGrantRequest;
 class TWMainWindow;
-class TWScanCollector;
+class TWScanJob;
 class TWlaunchViewController;
 
-// The hub of the application: owns the main window, both views, the category
-// table and the scan engine, and runs the flows between them. One instance,
-// made by main(); lives on the UI thread. A scan runs as one task on the global
-// thread pool; while it runs only that task touches the category lists, and
-// the UI reads its progress through atomics on a timer.
-class AppDelegate : public QObject, public PVSpriteDivDelegete
+// The hub of the application: owns the main window, both views and the result
+// of the last scan, and runs the flows between them. One instance, made by
+// main(); lives on the UI thread. Views reach it only through their signals.
+// A scan runs as one TWScanJob task on the global thread pool, filling a table
+// of its own; the UI polls its progress atomics on a timer, and the finished
+// result comes back through a queued signal, after which it is put in place
+// and given to the views. No list a worker fills is read before that.
+class AppDelegate : public QObject
 {
     Q_OBJECT
 
@@ -56,8 +59,8 @@ public:
     // The preferences window comes later; until then the button does nothing.
     void openPrefrences() {}
 
-    // The scan run.
-    void clickWithCallBack(TitleCallback callBack) override;
+    // The scan run. Every way into a scan ends in scan().
+    void clickWithCallBack(TitleCallback callBack);
     void scan_action(TitleCallback callBack);
     void scan(const std::vector<QByteArray> &roots, TitleCallback callBack);
     void auto_scan_event();
@@ -73,24 +76,29 @@ public:
     QWidget *displayView() const { return m_displayView; }
     TWDownloadsGrantRequest *grantRequest() const { return m_grantRequest.get(); }
 
-    const std::vector<KTCategoryObjPtr> &categorys() const { return m_table.categorys(); }
-    TWCategoryTable &categoryTable() { return m_table; }
-    TWScanEngine &enginer() { return _enginer; }
+    // The result of the last finished scan; its table is empty before the first.
+    const TWScanResult &scanResult() const { return m_result; }
+    const std::vector<KTCategoryObjPtr> &categorys() const { return m_result.table->categorys(); }
+    TWCategoryTable &categoryTable() { return *m_result.table; }
     std::atomic<bool> &isStop() { return m_isStop; }
     qint64 sortIndex() const { return m_sortIndex; }
     void setSortIndex(qint64 index) { m_sortIndex = index; }
 
 signals:
-    // A scan has ended and its results are in the lists (also when it found nothing).
+    // A scan has ended and its result is in place (also when it found nothing).
     void scanFinished();
+    // Emitted from the scan's pool thread; received queued, on the UI thread.
+    void scanCompleted(const TWScanResult &result);
 
 private:
     void update_scan_progressTo(double progress);
     void update_histogram_data();
     void complete_scan();
-    void finishScan(TitleCallback callBack);
+    void finishScan(const TWScanResult &result);
     void pollScanProgress();
     void waitForScan();
+    // The tallies of deleted bytes, per file type.
+    static std::array<qint64, TWFileTypeTable::kFileTypeCount> savedBytes();
 
     std::unique_ptr<TWMainWindow> m_window;
     std::unique_ptr<TWlaunchViewController> m_tabVC1;
@@ -98,8 +106,7 @@ private:
     std::unique_ptr<TWDownloadsGrantRequest> m_grantRequest;
     QPointer<QWidget> m_displayView;
 
-    TWCategoryTable m_table;
-    TWScanEngine _enginer;
+    TWScanResult m_result;
     bool _isSanning = false;
     bool m_hadScan = false;
     qint64 m_sortIndex = 0;
@@ -107,12 +114,10 @@ private:
     std::atomic<bool> m_isStop{false};
     bool m_terminated = false;
 
-    // The running scan: its collector (owned by the task), what the worker
-    // last reported, and the task's end.
-    std::shared_ptr<TWScanCollector> m_collector;
-    std::atomic<double> m_scanProgress{0.0};
-    std::atomic<quint64> t_size{0};
-    std::atomic<bool> m_progressPending{false};
+    // The running scan: the job (its progress is read here), the title
+    // callback of the button that started it, and the task's end.
+    std::shared_ptr<TWScanJob> m_job;
+    TitleCallback m_scanCallBack;
     std::future<void> m_scanDone;
     QTimer m_progressTimer;
 };

@@ -1,7 +1,7 @@
 #include "AppDelegate.h"
-#include "ProcessLimits.h"
-#include "TWIcons.h"
-#include "TWMultilingualManager.h"
+#include "platform/ProcessLimits.h"
+#include "support/TWMultilingualManager.h"
+#include "theme/TWIcons.h"
 
 #include <QApplication>
 

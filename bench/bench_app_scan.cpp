@@ -2,7 +2,7 @@
 // reports how long the scan took and the longest stall of the UI thread.
 
 #include "AppDelegate.h"
-#include "TWStoreObject.h"
+#include "settings/TWStoreObject.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

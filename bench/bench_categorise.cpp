@@ -1,10 +1,12 @@
-#include "TWCategoryTable.h"
-#include "TWScanCollector.h"
-#include "TWScanEngine.h"
+#include "platform/FileTypes.h"
+#include "scan/TWCategoryTable.h"
+#include "scan/TWScanCollector.h"
+#include "scan/TWScanEngine.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -54,12 +56,44 @@ quint64 heapInUse()
     return info.uordblks + info.hblkhd;
 }
 
+// The type lookup alone, as a scan makes it for each file: the type from the
+// name, kept by the record, and the family tests of the placement. Run after
+// the scan, so the lookup is warm; the best of a few rounds, per name.
+void printTypeLookup(const TWCategoryTable &table)
+{
+    std::vector<QByteArray> names;
+    for (qint64 type = TWCategoryTable::Images; type <= TWCategoryTable::Other; ++type)
+        if (type != TWCategoryTable::Folders)
+            for (const auto &record : table.at(type).contents())
+                names.push_back(record->fileName().toByteArray());
+    if (names.empty())
+        return;
+
+    double bestNs = 0.0;
+    std::size_t placed = 0;
+    for (int round = 0; round < 5; ++round) {
+        const auto start = std::chrono::steady_clock::now();
+        for (const QByteArray &name : names) {
+            const char *interned = FileTypes::internType(FileTypes::typeForFileName(name));
+            const QByteArray type = QByteArray::fromRawData(interned, static_cast<qsizetype>(std::strlen(interned)));
+            placed += FileTypes::conformsTo(type, FileTypes::Family::Image)
+                || FileTypes::conformsTo(type, FileTypes::Family::Movie)
+                || FileTypes::conformsTo(type, FileTypes::Family::Audio)
+                || FileTypes::conformsTo(type, FileTypes::Family::Archive) || FileTypes::isPdfType(type);
+        }
+        const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+        bestNs = round == 0 ? ns : std::min(bestNs, ns);
+    }
+    std::printf(" type_lookup_ns_per_file=%.0f typed_files=%zu", bestNs / static_cast<double>(names.size()),
+                placed / 5);
+}
+
 } // namespace
 
 // Times a scan as the application runs it, phase by phase: walk with measurement
 // and placement into the twelve lists, the sort after the scan (by name, the
 // default, and by size), and freeing the records; and the heap the filled table
-// holds per item.
+// holds per item; then the type lookup alone, per file.
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -104,6 +138,7 @@ int main(int argc, char **argv)
     std::printf(" list_entries=%llu heap_bytes_per_record=%.0f",
                 static_cast<unsigned long long>(entries),
                 items ? static_cast<double>(heapFilled - heapBefore) / static_cast<double>(items) : 0.0);
+    printTypeLookup(*table);
 
     clock.restart();
     table.reset();

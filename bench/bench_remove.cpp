@@ -1,4 +1,4 @@
-#include "KTFileManager_FileHandle.h"
+#include "platform/KTFileManager_FileHandle.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "TWScanEngine.h"
+#include "scan/TWScanEngine.h"
 
 #include <QByteArray>
 

@@ -1,15 +1,15 @@
 // tarnwick-scan: scans folders exactly as the application does and prints the
 // twelve lists, without a display and without changing anything on disk.
 
-#include "DirectoryListing.h"
-#include "ItemStatus.h"
-#include "ProcessLimits.h"
-#include "TWCategoryTable.h"
-#include "TWMultilingualManager.h"
-#include "TWScanCollector.h"
-#include "TWStoreObject.h"
-#include "TWTextFormat.h"
-#include "TWUserDefaults.h"
+#include "platform/DirectoryListing.h"
+#include "platform/ItemStatus.h"
+#include "platform/ProcessLimits.h"
+#include "platform/TWUserDefaults.h"
+#include "scan/TWCategoryTable.h"
+#include "scan/TWScanJob.h"
+#include "settings/TWStoreObject.h"
+#include "support/TWMultilingualManager.h"
+#include "support/TWTextFormat.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -55,18 +55,12 @@ struct Options
     std::vector<QByteArray> roots;
 };
 
-// The settings as the application would use them, read without touching the
-// file: a broken file is the application's to move aside, not this tool's.
+// The settings as the application reads them, without touching the file: a
+// broken file is the application's to move aside, not this tool's.
 void loadSettings()
 {
-    QFile file(TWUserDefaults::standardFilePath());
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
-    if (!doc.isObject())
-        return;
-    if (auto record = TWStoreObject::decode(doc.object().value(QLatin1String(TWStoreObject::kDefaultsKey))))
-        TWStoreObject::set_store(std::move(record));
+    TWUserDefaults defaults(TWUserDefaults::standardFilePath(), TWUserDefaults::Access::ReadOnly);
+    TWStoreObject::readFrom(defaults);
 }
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
@@ -152,7 +146,7 @@ std::string isoDate(const QDateTime &when)
 
 void printJson(const TWCategoryTable &table, const Options &options, FILE *out)
 {
-    const auto settings = TWStoreObject::store();
+    const TWScanThresholds &settings = table.thresholds();
     std::string text = "{\n  \"roots\": [";
     for (std::size_t i = 0; i < options.roots.size(); ++i) {
         text += i ? ", " : "";
@@ -161,10 +155,10 @@ void printJson(const TWCategoryTable &table, const Options &options, FILE *out)
         else
             text += "{\"pathBase64\": \"" + options.roots[i].toBase64().toStdString() + "\"}";
     }
-    text += "],\n  \"settings\": {\"miniSize\": " + std::to_string(settings->miniSize())
-            + ", \"smallerSize\": " + std::to_string(settings->smallerSize())
-            + ", \"inDays\": " + std::to_string(settings->inDays())
-            + ", \"outDays\": " + std::to_string(settings->outDays()) + "},\n  \"categories\": [";
+    text += "],\n  \"settings\": {\"miniSize\": " + std::to_string(settings.miniSize)
+            + ", \"smallerSize\": " + std::to_string(settings.smallerSize)
+            + ", \"inDays\": " + std::to_string(settings.inDays)
+            + ", \"outDays\": " + std::to_string(settings.outDays) + "},\n  \"categories\": [";
     for (qint64 type = 0; type < TWCategoryTable::Count; ++type) {
         const KTCategoryObj &category = table.at(type);
         text += type ? ",\n    {" : "\n    {";
@@ -284,14 +278,12 @@ int main(int argc, char *argv[])
     }
 
     loadSettings();
-    TWCategoryTable table;
-    TWScanEngine engine;
-    TWScanCollector collector(table);
+    TWScanJob job(readable, TWStoreObject::store()->scanThresholds(), 0);
 
     const bool showProgress = ::isatty(STDERR_FILENO) == 1;
     auto lastShown = std::chrono::steady_clock::now();
     if (showProgress) {
-        collector.setProgressHandler([&](double progress, quint64) {
+        job.setProgressHandler([&](double progress, quint64) {
             const auto now = std::chrono::steady_clock::now();
             if (now - lastShown < std::chrono::milliseconds(100))
                 return;
@@ -300,14 +292,14 @@ int main(int argc, char *argv[])
         });
     }
     const std::atomic<bool> isStop{false};
-    const std::vector<FileOpResult> failures = collector.scan(engine, readable, isStop);
+    const TWScanResult result = job.run(isStop);
     if (showProgress)
         std::fputs("\r\033[K", stderr);
-    for (const FileOpResult &failure : failures) {
+    for (const FileOpResult &failure : result.failures) {
         std::fprintf(stderr, "tarnwick-scan: %s\n", failure.message.toLocal8Bit().constData());
         exitStatus = 1;
     }
-    table.sortAllCategoriesAfterScan(0);
+    const TWCategoryTable &table = *result.table;
 
     options.roots = readable;
     if (options.json)

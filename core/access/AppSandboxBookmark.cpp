@@ -1,7 +1,7 @@
-#include "AppSandboxBookmark.h"
+#include "access/AppSandboxBookmark.h"
 
-#include "AppSandboxFileURL.h"
-#include "ItemStatus.h"
+#include "access/AppSandboxFileURL.h"
+#include "platform/ItemStatus.h"
 
 #include <QJsonObject>
 

@@ -1,9 +1,9 @@
-#include "AppSandboxFileAccess.h"
+#include "access/AppSandboxFileAccess.h"
 
-#include "AppSandboxFileAccessOpenSavePanelDelegate.h"
-#include "AppSandboxFileURL.h"
-#include "ItemStatus.h"
-#include "TWUserDefaults.h"
+#include "access/AppSandboxFileAccessOpenSavePanelDelegate.h"
+#include "access/AppSandboxFileURL.h"
+#include "platform/ItemStatus.h"
+#include "platform/TWUserDefaults.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

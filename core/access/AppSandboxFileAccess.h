@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AppSandboxFileAccessPanel.h"
-#include "AppSandboxFileAccessPersist.h"
+#include "access/AppSandboxFileAccessPanel.h"
+#include "access/AppSandboxFileAccessPersist.h"
 
 #include <QByteArray>
 #include <QMutex>

@@ -1,6 +1,6 @@
-#include "AppSandboxFileAccessOpenSavePanelDelegate.h"
+#include "access/AppSandboxFileAccessOpenSavePanelDelegate.h"
 
-#include "AppSandboxFileURL.h"
+#include "access/AppSandboxFileURL.h"
 
 AppSandboxFileAccessOpenSavePanelDelegate::AppSandboxFileAccessOpenSavePanelDelegate(const QUrl &fileURL)
     : m_url(fileURL)

@@ -1,7 +1,7 @@
-#include "AppSandboxFileAccessPersist.h"
+#include "access/AppSandboxFileAccessPersist.h"
 
-#include "AppSandboxFileURL.h"
-#include "TWUserDefaults.h"
+#include "access/AppSandboxFileURL.h"
+#include "platform/TWUserDefaults.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AppSandboxBookmark.h"
+#include "access/AppSandboxBookmark.h"
 
 #include <QString>
 #include <QUrl>

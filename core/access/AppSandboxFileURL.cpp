@@ -1,4 +1,4 @@
-#include "AppSandboxFileURL.h"
+#include "access/AppSandboxFileURL.h"
 
 #include <QList>
 

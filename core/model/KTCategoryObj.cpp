@@ -1,4 +1,4 @@
-#include "KTCategoryObj.h"
+#include "model/KTCategoryObj.h"
 
 KTCategoryObj::KTCategoryObj(const QString &title, const QString &attachImage)
     : KTObject(title, attachImage)

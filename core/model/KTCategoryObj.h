@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KTFileobj.h"
-#include "KTObject.h"
-#include "TWConf.h"
+#include "model/KTFileobj.h"
+#include "model/KTObject.h"
+#include "model/TWConf.h"
 
 #include <memory>
 #include <vector>

@@ -1,8 +1,8 @@
-#include "KTFileobj.h"
+#include "model/KTFileobj.h"
 
-#include "FileTypes.h"
+#include "platform/FileTypes.h"
 
-#include "TWTextFormat.h"
+#include "support/TWTextFormat.h"
 
 #include <QFile>
 

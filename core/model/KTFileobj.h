@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KTObject.h"
+#include "model/KTObject.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -1,4 +1,4 @@
-#include "KTObject.h"
+#include "model/KTObject.h"
 
 KTObject::KTObject(const QString &title, const QString &attachImage)
     : m_title(title)

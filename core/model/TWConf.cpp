@@ -1,4 +1,4 @@
-#include "TWConf.h"
+#include "model/TWConf.h"
 
 void TWConf::reset()
 {

@@ -1,4 +1,4 @@
-#include "FileOpResult.h"
+#include "platform/FileOpResult.h"
 
 #include <QFile>
 

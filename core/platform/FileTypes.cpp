@@ -1,4 +1,4 @@
-#include "FileTypes.h"
+#include "platform/FileTypes.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "ItemDates.h"
+#include "platform/ItemDates.h"
 
 ItemDates ItemDates::fromStatus(const ItemStatus &status)
 {

@@ -1,4 +1,4 @@
-#include "ItemStatus.h"
+#include "platform/ItemStatus.h"
 
 #include <atomic>
 #include <cerrno>

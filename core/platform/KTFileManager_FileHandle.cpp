@@ -1,7 +1,7 @@
-#include "KTFileManager_FileHandle.h"
+#include "platform/KTFileManager_FileHandle.h"
 
-#include "DirectoryListing.h"
-#include "TWMultilingualManager.h"
+#include "platform/DirectoryListing.h"
+#include "support/TWMultilingualManager.h"
 #include <QRandomGenerator>
 
 #include <cerrno>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FileOpResult.h"
+#include "platform/FileOpResult.h"
 
 #include <QByteArray>
 

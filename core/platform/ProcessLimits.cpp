@@ -1,4 +1,4 @@
-#include "ProcessLimits.h"
+#include "platform/ProcessLimits.h"
 
 #include <sys/resource.h>
 

@@ -1,6 +1,6 @@
-#include "TWUserDefaults.h"
+#include "platform/TWUserDefaults.h"
 
-#include "UserFolders.h"
+#include "platform/UserFolders.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -124,8 +124,9 @@ StandardInstance &standardInstance()
 
 } // namespace
 
-TWUserDefaults::TWUserDefaults(const QString &filePath)
+TWUserDefaults::TWUserDefaults(const QString &filePath, Access access)
     : m_filePath(filePath)
+    , m_access(access)
 {
     load();
 }
@@ -150,6 +151,8 @@ void TWUserDefaults::load()
         m_object = document.object();
         return;
     }
+    if (m_access == Access::ReadOnly)
+        return;
 
     const QByteArray stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddTHHmmss")).toLatin1();
     const QByteArray base = path + ".broken-" + stamp;
@@ -255,6 +258,8 @@ bool TWUserDefaults::synchronize(QString *error)
             *error = reason;
         return false;
     };
+    if (m_access == Access::ReadOnly)
+        return fail(QStringLiteral("%1 is open read-only").arg(m_filePath));
     if (!m_writeBlockedReason.isEmpty())
         return fail(m_writeBlockedReason);
 

@@ -17,7 +17,12 @@
 class TWUserDefaults
 {
 public:
-    explicit TWUserDefaults(const QString &filePath);
+    enum class Access { ReadWrite, ReadOnly };
+
+    // ReadOnly reads the file and never changes it: a broken file is left
+    // where it is (its content ignored) and synchronize() writes nothing. The
+    // command-line tools read the application's settings that way.
+    explicit TWUserDefaults(const QString &filePath, Access access = Access::ReadWrite);
     TWUserDefaults(const TWUserDefaults &) = delete;
     TWUserDefaults &operator=(const TWUserDefaults &) = delete;
 
@@ -54,6 +59,7 @@ private:
 
     mutable QMutex m_mutex;
     const QString m_filePath;
+    const Access m_access;
     QJsonObject m_object;
     // Set when the file exists but could not be read or moved aside.
     QString m_writeBlockedReason;

@@ -1,9 +1,9 @@
-#include "TWCategoryTable.h"
+#include "scan/TWCategoryTable.h"
 
-#include "FileTypes.h"
-#include "TWItemMeasurements.h"
-#include "TWMultilingualManager.h"
-#include "TWStoreObject.h"
+#include "model/TWFileTypeTable.h"
+#include "platform/FileTypes.h"
+#include "scan/TWItemMeasurements.h"
+#include "support/TWMultilingualManager.h"
 
 #include <QtGlobal>
 
@@ -13,27 +13,6 @@
 #include <thread>
 
 namespace {
-
-struct CategoryDef
-{
-    const char *title;
-    const char *icon;
-};
-
-constexpr CategoryDef kCategories[TWCategoryTable::Count] = {
-    {QT_TRANSLATE_NOOP("Tarnwick", "Images"), "pictures"},
-    {QT_TRANSLATE_NOOP("Tarnwick", "Movies"), "movies"},
-    {QT_TRANSLATE_NOOP("Tarnwick", "Music"), "audio"},
-    {QT_TRANSLATE_NOOP("Tarnwick", "Archives"), "archive"},
-    {QT_TRANSLATE_NOOP("Tarnwick", "Folders"), "folders"},
-    {QT_TRANSLATE_NOOP("Tarnwick", "PDF Documents"), "pdf"},
-    {QT_TRANSLATE_NOOP("Tarnwick", "Other"), "other"},
-    {QT_TRANSLATE_NOOP("Tarnwick", "Recent"), "recent"},
-    {QT_TRANSLATE_NOOP("Tarnwick", "Old Files"), "older"},
-    {QT_TRANSLATE_NOOP("Tarnwick", "Large Files"), "large"},
-    {QT_TRANSLATE_NOOP("Tarnwick", "Empty Folders"), "emptyf"},
-    {QT_TRANSLATE_NOOP("Tarnwick", "Small Files"), "tiny"},
-};
 
 // The records of the seven file-type lists, numbered one after the other in
 // table order. Each number names one record, so the sort after a scan keeps
@@ -169,21 +148,21 @@ void onTwoThreads(bool shared, Work &&work)
 
 const char *TWCategoryTable::titleKey(qint64 type)
 {
-    return kCategories[type].title;
+    return TWFileTypeTable::kRows[static_cast<std::size_t>(type)].key;
 }
 
 const char *TWCategoryTable::iconName(qint64 type)
 {
-    return kCategories[type].icon;
+    return TWFileTypeTable::kRows[static_cast<std::size_t>(type)].iconName;
 }
 
 void TWCategoryTable::init_categroys()
 {
     _categorys.clear();
-    for (qint64 type = 0; type < Count; ++type) {
-        auto category = std::make_shared<KTCategoryObj>(
-            TWMultilingualManager::LocalizedString(kCategories[type].title), QString::fromLatin1(kCategories[type].icon));
-        category->setCotentType(type);
+    for (const TWFileTypeTable::Row &row : TWFileTypeTable::kRows) {
+        auto category = std::make_shared<KTCategoryObj>(TWMultilingualManager::LocalizedString(row.key),
+                                                        QString::fromLatin1(row.iconName));
+        category->setCotentType(row.cotentType);
         _categorys.push_back(std::move(category));
     }
 }
@@ -218,16 +197,15 @@ qint64 TWCategoryTable::apeendFile(const KTFileobjPtr &f, const QDateTime &now, 
             at(EmptyFolders).contents().push_back(f);
     }
 
-    const auto settings = TWStoreObject::store();
     const bool hidden = f->fileName().startsWith('.');
-    if (!hidden && TWItemMeasurements::daysOf(f->lassAccessTime(), now) < settings->inDays())
+    if (!hidden && TWItemMeasurements::daysOf(f->lassAccessTime(), now) < m_thresholds.inDays)
         at(Recent).contents().push_back(f);
-    if (!hidden && TWItemMeasurements::daysOf(f->createTime(), now) > settings->outDays())
+    if (!hidden && TWItemMeasurements::daysOf(f->createTime(), now) > m_thresholds.outDays)
         at(OldFiles).contents().push_back(f);
     if (!isFolder) {
-        if (f->fileSize() > settings->miniSize())
+        if (f->fileSize() > m_thresholds.miniSize)
             at(LargeFiles).contents().push_back(f);
-        if (f->fileSize() < settings->smallerSize())
+        if (f->fileSize() < m_thresholds.smallerSize)
             at(SmallFiles).contents().push_back(f);
     }
     return fileTypeCategory;

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "KTCategoryObj.h"
+#include "model/KTCategoryObj.h"
+#include "model/TWScanThresholds.h"
 
 #include <QByteArray>
 
@@ -8,9 +9,10 @@
 #include <vector>
 
 // The twelve lists a scan fills: seven file-type categories, into which every
-// item falls once, and five smart groups that take an item besides. Owned by
-// AppDelegate (or the command-line tool). The scan thread fills it while no
-// view reads it; the UI thread reads it after the scan has handed over.
+// item falls once, and five smart groups that take an item besides. A scan job
+// makes and fills one on its worker thread; once the job hands it over in its
+// result, only the UI thread touches it (AppDelegate and the views that hold
+// the result), and the command-line tools own theirs.
 class TWCategoryTable
 {
 public:
@@ -30,8 +32,13 @@ public:
         Count
     };
 
-    // Builds the twelve categories with their translated titles.
-    TWCategoryTable() { init_categroys(); }
+    // Builds the twelve categories with their translated titles; placement
+    // uses thresholds for the smart groups.
+    explicit TWCategoryTable(const TWScanThresholds &thresholds = {})
+        : m_thresholds(thresholds)
+    {
+        init_categroys();
+    }
     void init_categroys();
 
     const std::vector<KTCategoryObjPtr> &categorys() const { return _categorys; }
@@ -46,8 +53,9 @@ public:
     void setScanFolders(const std::vector<QByteArray> &roots) { _scanFolders = roots; }
     const std::vector<QByteArray> &scanFolders() const { return _scanFolders; }
 
-    // Places one measured record. The thresholds are read from the shared
-    // settings at each call. emptyFolderHint, when given, saves listing a
+    const TWScanThresholds &thresholds() const { return m_thresholds; }
+
+    // Places one measured record by the table's thresholds. emptyFolderHint, when given, saves listing a
     // folder again when the walk already knows whether it was empty. Answers
     // the file-type category the record went to, or -1 when it was dropped.
     qint64 apeendFile(const KTFileobjPtr &f, const QDateTime &now, std::optional<bool> emptyFolderHint = std::nullopt);
@@ -66,4 +74,5 @@ public:
 private:
     std::vector<KTCategoryObjPtr> _categorys;
     std::vector<QByteArray> _scanFolders;
+    TWScanThresholds m_thresholds;
 };

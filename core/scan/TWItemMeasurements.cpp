@@ -1,8 +1,8 @@
-#include "TWItemMeasurements.h"
+#include "scan/TWItemMeasurements.h"
 
-#include "DirectoryListing.h"
-#include "FileTypes.h"
-#include "ItemDates.h"
+#include "platform/DirectoryListing.h"
+#include "platform/FileTypes.h"
+#include "platform/ItemDates.h"
 
 #include <cmath>
 #include <deque>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ItemStatus.h"
+#include "platform/ItemStatus.h"
 
 #include <QByteArray>
 #include <QDateTime>

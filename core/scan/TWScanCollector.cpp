@@ -1,6 +1,6 @@
-#include "TWScanCollector.h"
+#include "scan/TWScanCollector.h"
 
-#include "TWItemMeasurements.h"
+#include "scan/TWItemMeasurements.h"
 
 #include <condition_variable>
 #include <deque>

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "TWCategoryTable.h"
-#include "TWScanEngine.h"
+#include "model/TWFileTypeTable.h"
+#include "scan/TWCategoryTable.h"
+#include "scan/TWScanEngine.h"
 
 #include <QDateTime>
 
@@ -59,5 +60,5 @@ private:
     // Bytes reported so far at each depth of the walk, not yet claimed by
     // the folder that holds them.
     std::vector<quint64> m_levelSums;
-    std::array<std::atomic<qint64>, TWCategoryTable::Other + 1> m_runningSizes{};
+    std::array<std::atomic<qint64>, TWFileTypeTable::kFileTypeCount> m_runningSizes{};
 };

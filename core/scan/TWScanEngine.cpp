@@ -1,9 +1,9 @@
-#include "TWScanEngine.h"
+#include "scan/TWScanEngine.h"
 
-#include "UserFolders.h"
+#include "platform/UserFolders.h"
 
-#include "DirectoryListing.h"
-#include "TWMultilingualManager.h"
+#include "platform/DirectoryListing.h"
+#include "support/TWMultilingualManager.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FileOpResult.h"
-#include "TWScanEngineDelegete.h"
+#include "platform/FileOpResult.h"
+#include "scan/TWScanEngineDelegete.h"
 
 #include <QByteArray>
 

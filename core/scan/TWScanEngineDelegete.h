@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TWScanItem.h"
+#include "scan/TWScanItem.h"
 
 #include <string_view>
 

@@ -1,6 +1,7 @@
-#include "TWStoreObject.h"
+#include "settings/TWStoreObject.h"
 
-#include "TWUserDefaults.h"
+#include "model/TWFileTypeTable.h"
+#include "platform/TWUserDefaults.h"
 
 #include <QJsonValue>
 
@@ -99,6 +100,11 @@ qint64 TWStoreObject::outDays() const
     }
 }
 
+TWScanThresholds TWStoreObject::scanThresholds() const
+{
+    return {miniSize(), smallerSize(), inDays(), outDays()};
+}
+
 qint64 TWStoreObject::altogether() const
 {
     qint64 sum = 0;
@@ -114,24 +120,22 @@ QList<qint64> TWStoreObject::values() const
 
 std::atomic<qint64> *TWStoreObject::counterFor(qint64 cotentType)
 {
-    switch (cotentType) {
-    case 0:
-        return &m_pictrue;
-    case 1:
-        return &m_movie;
-    case 2:
-        return &m_audio;
-    case 3:
-        return &m_arhive;
-    case 4:
-        return &m_folder;
-    case 5:
-        return &m_pdf;
-    case 6:
-        return &m_others;
-    default:
+    if (cotentType < 0 || cotentType >= kCounterCount)
         return nullptr;
-    }
+    return &m_counters[static_cast<std::size_t>(cotentType)];
+}
+
+qint64 TWStoreObject::deletedBytes(qint64 cotentType) const
+{
+    if (cotentType < 0 || cotentType >= kCounterCount)
+        return 0;
+    return m_counters[static_cast<std::size_t>(cotentType)].load();
+}
+
+void TWStoreObject::setDeletedBytes(qint64 cotentType, qint64 bytes)
+{
+    if (std::atomic<qint64> *counter = counterFor(cotentType))
+        counter->store(bytes);
 }
 
 void TWStoreObject::addDeletedBytes(qint64 cotentType, qint64 bytes)
@@ -149,13 +153,8 @@ void TWStoreObject::addDeletedBytes(qint64 cotentType, qint64 bytes)
 QJsonObject TWStoreObject::encode() const
 {
     QJsonObject archive;
-    archive.insert(QStringLiteral("pictrue"), pictrue());
-    archive.insert(QStringLiteral("movie"), movie());
-    archive.insert(QStringLiteral("audio"), audio());
-    archive.insert(QStringLiteral("arhive"), arhive());
-    archive.insert(QStringLiteral("folder"), folder());
-    archive.insert(QStringLiteral("pdf"), pdf());
-    archive.insert(QStringLiteral("others"), others());
+    for (const TWFileTypeTable::Row &row : TWFileTypeTable::fileTypes())
+        archive.insert(QLatin1String(row.counter), deletedBytes(row.cotentType));
     archive.insert(QStringLiteral("largeMinsizeIndex"), largeMinsizeIndex());
     archive.insert(QStringLiteral("lastAccesedIndex"), lastAccesedIndex());
     archive.insert(QStringLiteral("is_hidden_delete_prompt"), is_hidden_delete_prompt());
@@ -170,13 +169,8 @@ std::shared_ptr<TWStoreObject> TWStoreObject::decode(const QJsonValue &value)
         return nullptr;
     const QJsonObject archive = value.toObject();
     auto record = std::make_shared<TWStoreObject>();
-    record->setPictrue(readInteger(archive, "pictrue"));
-    record->setMovie(readInteger(archive, "movie"));
-    record->setAudio(readInteger(archive, "audio"));
-    record->setArhive(readInteger(archive, "arhive"));
-    record->setFolder(readInteger(archive, "folder"));
-    record->setPdf(readInteger(archive, "pdf"));
-    record->setOthers(readInteger(archive, "others"));
+    for (const TWFileTypeTable::Row &row : TWFileTypeTable::fileTypes())
+        record->setDeletedBytes(row.cotentType, readInteger(archive, row.counter));
     record->setLargeMinsizeIndex(readInteger(archive, "largeMinsizeIndex"));
     record->setLastAccesedIndex(readInteger(archive, "lastAccesedIndex"));
     record->setIs_hidden_delete_prompt(readBool(archive, "is_hidden_delete_prompt"));

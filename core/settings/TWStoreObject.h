@@ -1,9 +1,13 @@
 #pragma once
 
+#include "model/TWFileTypeTable.h"
+#include "model/TWScanThresholds.h"
+
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
 
+#include <array>
 #include <atomic>
 #include <memory>
 
@@ -20,7 +24,7 @@ class TWStoreObject
 {
 public:
     // Number of file-type counters; content types 0..6.
-    static constexpr int kCounterCount = 7;
+    static constexpr int kCounterCount = int(TWFileTypeTable::kFileTypeCount);
     // The user-defaults key of the archived record.
     static constexpr const char *kDefaultsKey = "DeleteData";
 
@@ -28,20 +32,25 @@ public:
     TWStoreObject(const TWStoreObject &) = delete;
     TWStoreObject &operator=(const TWStoreObject &) = delete;
 
-    qint64 pictrue() const { return m_pictrue.load(); }
-    void setPictrue(qint64 bytes) { m_pictrue.store(bytes); }
-    qint64 movie() const { return m_movie.load(); }
-    void setMovie(qint64 bytes) { m_movie.store(bytes); }
-    qint64 audio() const { return m_audio.load(); }
-    void setAudio(qint64 bytes) { m_audio.store(bytes); }
-    qint64 arhive() const { return m_arhive.load(); }
-    void setArhive(qint64 bytes) { m_arhive.store(bytes); }
-    qint64 folder() const { return m_folder.load(); }
-    void setFolder(qint64 bytes) { m_folder.store(bytes); }
-    qint64 pdf() const { return m_pdf.load(); }
-    void setPdf(qint64 bytes) { m_pdf.store(bytes); }
-    qint64 others() const { return m_others.load(); }
-    void setOthers(qint64 bytes) { m_others.store(bytes); }
+    // The tally of deleted bytes of a file type (0..6), by its type number; 0
+    // for any other number.
+    qint64 deletedBytes(qint64 cotentType) const;
+    void setDeletedBytes(qint64 cotentType, qint64 bytes);
+
+    qint64 pictrue() const { return deletedBytes(0); }
+    void setPictrue(qint64 bytes) { setDeletedBytes(0, bytes); }
+    qint64 movie() const { return deletedBytes(1); }
+    void setMovie(qint64 bytes) { setDeletedBytes(1, bytes); }
+    qint64 audio() const { return deletedBytes(2); }
+    void setAudio(qint64 bytes) { setDeletedBytes(2, bytes); }
+    qint64 arhive() const { return deletedBytes(3); }
+    void setArhive(qint64 bytes) { setDeletedBytes(3, bytes); }
+    qint64 folder() const { return deletedBytes(4); }
+    void setFolder(qint64 bytes) { setDeletedBytes(4, bytes); }
+    qint64 pdf() const { return deletedBytes(5); }
+    void setPdf(qint64 bytes) { setDeletedBytes(5, bytes); }
+    qint64 others() const { return deletedBytes(6); }
+    void setOthers(qint64 bytes) { setDeletedBytes(6, bytes); }
 
     bool autoScan() const { return m_autoScan.load(); }
     void setAutoScan(bool on) { m_autoScan.store(on); }
@@ -64,6 +73,8 @@ public:
     qint64 inDays() const;
     // Old Files: created more than this many days ago.
     qint64 outDays() const;
+    // The four limits above as one value, for a scan to copy when it starts.
+    TWScanThresholds scanThresholds() const;
     // The seven counters summed, saturating at the 64-bit limit.
     qint64 altogether() const;
     // The counters in chart order: pictrue, movie, audio, arhive, pdf, folder,
@@ -98,13 +109,8 @@ public:
 private:
     std::atomic<qint64> *counterFor(qint64 cotentType);
 
-    std::atomic<qint64> m_pictrue{0};
-    std::atomic<qint64> m_movie{0};
-    std::atomic<qint64> m_audio{0};
-    std::atomic<qint64> m_arhive{0};
-    std::atomic<qint64> m_folder{0};
-    std::atomic<qint64> m_pdf{0};
-    std::atomic<qint64> m_others{0};
+    // Indexed by file type, in the order of the file-type table.
+    std::array<std::atomic<qint64>, kCounterCount> m_counters{};
     std::atomic<bool> m_autoScan{true};
     std::atomic<qint64> m_largeMinsizeIndex{1};
     std::atomic<qint64> m_lastAccesedIndex{1};

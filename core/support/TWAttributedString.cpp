@@ -1,4 +1,4 @@
-#include "TWAttributedString.h"
+#include "support/TWAttributedString.h"
 
 namespace TWAttributedString {
 

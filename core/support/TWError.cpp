@@ -1,6 +1,6 @@
-#include "TWError.h"
+#include "support/TWError.h"
 
-#include "TWMultilingualManager.h"
+#include "support/TWMultilingualManager.h"
 
 const TWError &TWError::scanningOtherFolders()
 {

@@ -1,4 +1,4 @@
-#include "TWMultilingualManager.h"
+#include "support/TWMultilingualManager.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

@@ -1,6 +1,6 @@
-#include "TWTextFormat.h"
+#include "support/TWTextFormat.h"
 
-#include "TWMultilingualManager.h"
+#include "support/TWMultilingualManager.h"
 
 #include <QLocale>
 

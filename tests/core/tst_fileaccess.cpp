@@ -1,10 +1,10 @@
-#include "AppSandboxBookmark.h"
-#include "AppSandboxFileAccess.h"
-#include "AppSandboxFileAccessOpenSavePanelDelegate.h"
-#include "AppSandboxFileAccessPersist.h"
-#include "AppSandboxFileURL.h"
-#include "ItemStatus.h"
-#include "TWUserDefaults.h"
+#include "access/AppSandboxBookmark.h"
+#include "access/AppSandboxFileAccess.h"
+#include "access/AppSandboxFileAccessOpenSavePanelDelegate.h"
+#include "access/AppSandboxFileAccessPersist.h"
+#include "access/AppSandboxFileURL.h"
+#include "platform/ItemStatus.h"
+#include "platform/TWUserDefaults.h"
 
 #include "TestSupport.h"
 

@@ -1,6 +1,6 @@
-#include "DirectoryListing.h"
-#include "ItemStatus.h"
-#include "KTFileManager_FileHandle.h"
+#include "platform/DirectoryListing.h"
+#include "platform/ItemStatus.h"
+#include "platform/KTFileManager_FileHandle.h"
 
 #include "TestSupport.h"
 

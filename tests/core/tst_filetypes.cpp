@@ -1,5 +1,5 @@
-#include "FileTypes.h"
-#include "KTFileobj.h"
+#include "model/KTFileobj.h"
+#include "platform/FileTypes.h"
 
 #include <QTest>
 

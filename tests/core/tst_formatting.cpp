@@ -1,6 +1,6 @@
-#include "KTFileobj.h"
-#include "TWAttributedString.h"
-#include "TWTextFormat.h"
+#include "model/KTFileobj.h"
+#include "support/TWAttributedString.h"
+#include "support/TWTextFormat.h"
 
 #include <QLocale>
 #include <QTest>

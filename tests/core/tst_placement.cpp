@@ -1,9 +1,9 @@
-#include "TWCategoryTable.h"
-#include "TWItemMeasurements.h"
-#include "TWStoreObject.h"
+#include "scan/TWCategoryTable.h"
+#include "scan/TWItemMeasurements.h"
+#include "settings/TWStoreObject.h"
 
-#include "FileTypes.h"
 #include "TestSupport.h"
+#include "platform/FileTypes.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -57,6 +57,7 @@ private slots:
     void placement();
     void thresholdsFollowTheSettings_data();
     void thresholdsFollowTheSettings();
+    void thresholdsAreFixedWhenTheTableIsMade();
     void rootsAreNeverListed();
     void emptyFolderTestCountsHiddenEntries();
     void daysOf_data();
@@ -160,10 +161,26 @@ void TestPlacement::thresholdsFollowTheSettings()
     QFETCH(QList<qint64>, places);
     TWStoreObject::store()->setLargeMinsizeIndex(largeIndex);
     TWStoreObject::store()->setSmallerMaxIndex(smallIndex);
-    TWCategoryTable table;
+    TWCategoryTable table(TWStoreObject::store()->scanThresholds());
     const auto f = makeRecord("blob.bin", size, daysAgo(100), daysAgo(100));
     table.apeendFile(f, kNow);
     QCOMPARE(placesOf(table, f), places);
+}
+
+void TestPlacement::thresholdsAreFixedWhenTheTableIsMade()
+{
+    // Defaults: Large Files above 20 MB, Recent within 90 days.
+    TWCategoryTable table(TWStoreObject::store()->scanThresholds());
+    const auto before = makeRecord("a.bin", 30'000'000, daysAgo(100), daysAgo(60));
+    table.apeendFile(before, kNow);
+    // The preferences change while the scan runs: its later items keep its rules.
+    TWStoreObject::store()->setLargeMinsizeIndex(3);
+    TWStoreObject::store()->setLastAccesedIndex(2);
+    const auto after = makeRecord("b.bin", 30'000'000, daysAgo(100), daysAgo(60));
+    table.apeendFile(after, kNow);
+    const QList<qint64> places{TWCategoryTable::Other, TWCategoryTable::Recent, TWCategoryTable::LargeFiles};
+    QCOMPARE(placesOf(table, before), places);
+    QCOMPARE(placesOf(table, after), places);
 }
 
 void TestPlacement::rootsAreNeverListed()

@@ -1,5 +1,5 @@
-#include "KTCategoryObj.h"
-#include "PVFileInfo.h"
+#include "model/KTCategoryObj.h"
+#include "model/PVFileInfo.h"
 
 #include <QTest>
 

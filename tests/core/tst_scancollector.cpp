@@ -1,11 +1,11 @@
-#include "TWCategoryTable.h"
-#include "TWItemMeasurements.h"
-#include "TWScanCollector.h"
-#include "TWStoreObject.h"
+#include "scan/TWCategoryTable.h"
+#include "scan/TWItemMeasurements.h"
+#include "scan/TWScanCollector.h"
+#include "settings/TWStoreObject.h"
 
-#include "FileTypes.h"
-#include "KTFileManager_FileHandle.h"
 #include "TestSupport.h"
+#include "platform/FileTypes.h"
+#include "platform/KTFileManager_FileHandle.h"
 
 #include <QSet>
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
-#include "KTFileManager_FileHandle.h"
-#include "TWScanEngine.h"
+#include "platform/KTFileManager_FileHandle.h"
+#include "scan/TWScanEngine.h"
 
 #include "TestSupport.h"
 

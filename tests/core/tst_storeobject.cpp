@@ -1,5 +1,5 @@
-#include "TWStoreObject.h"
-#include "TWUserDefaults.h"
+#include "platform/TWUserDefaults.h"
+#include "settings/TWStoreObject.h"
 
 #include <QJsonArray>
 #include <QTemporaryDir>

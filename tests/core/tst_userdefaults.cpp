@@ -1,4 +1,4 @@
-#include "TWUserDefaults.h"
+#include "platform/TWUserDefaults.h"
 
 #include "TestSupport.h"
 

@@ -1,5 +1,5 @@
-#include "TWAnimationControl.h"
-#include "TWAnimationControlDelegete.h"
+#include "controls/TWAnimationControl.h"
+#include "controls/TWAnimationControlDelegete.h"
 
 #include <QPropertyAnimation>
 #include <QtTest>

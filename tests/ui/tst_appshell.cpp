@@ -1,7 +1,7 @@
 #include "AppDelegate.h"
-#include "TWContentViewController.h"
-#include "TWMainWindow.h"
-#include "TWlaunchViewController.h"
+#include "home/TWlaunchViewController.h"
+#include "results/TWContentViewController.h"
+#include "shell/TWMainWindow.h"
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -29,8 +29,6 @@ void TestAppShell::launchShowsHomeView()
     QVERIFY(app.window()->isVisible());
     QCOMPARE(app.displayView(), app.tabVC1());
     QCOMPARE(app.window()->shownView(), app.tabVC1());
-    QCOMPARE(app.tabVC1()->app_delegete(), &app);
-    QCOMPARE(app.tabVC2()->app_delegete(), &app);
     QVERIFY(app.window()->isTitleVisible());
     QCOMPARE(app.window()->windowTitle(), QStringLiteral("Tarnwick"));
     QVERIFY(!app.isScanning());

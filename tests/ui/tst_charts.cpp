@@ -1,11 +1,11 @@
-#include "PVCategoryDisplayGeometry.h"
-#include "PVCategoryDisplayView.h"
-#include "PVCy3d.h"
-#include "PVCy3dGeometry.h"
-#include "PVFileTypeStyle.h"
-#include "TWBarChart.h"
-#include "TWBarChartGeometry.h"
 #include "ThemeTestPalettes.h"
+#include "charts/PVCategoryDisplayGeometry.h"
+#include "charts/PVCategoryDisplayView.h"
+#include "charts/PVCy3d.h"
+#include "charts/PVCy3dGeometry.h"
+#include "charts/PVFileTypeStyle.h"
+#include "charts/TWBarChart.h"
+#include "charts/TWBarChartGeometry.h"
 
 #include <QThread>
 #include <QtTest>

@@ -1,9 +1,9 @@
-#include "TWLocalizedBox.h"
-#include "TWLocalizedButton.h"
-#include "TWLocalizedLinkButton.h"
-#include "TWLocalizedPop.h"
-#include "TWLocalizedText.h"
-#include "TWMultilingualManager.h"
+#include "controls/TWLocalizedBox.h"
+#include "controls/TWLocalizedButton.h"
+#include "controls/TWLocalizedLinkButton.h"
+#include "controls/TWLocalizedPop.h"
+#include "controls/TWLocalizedText.h"
+#include "support/TWMultilingualManager.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

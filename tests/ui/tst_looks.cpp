@@ -1,12 +1,12 @@
 #include "AppDelegate.h"
-#include "PVCategoryDisplayView.h"
-#include "PVCy3d.h"
-#include "PVSpriteDiv.h"
-#include "TWBarChart.h"
-#include "TWContentViewController.h"
-#include "TWMainWindow.h"
-#include "TWStoreObject.h"
-#include "TWlaunchViewController.h"
+#include "charts/PVCategoryDisplayView.h"
+#include "charts/PVCy3d.h"
+#include "charts/TWBarChart.h"
+#include "home/TWlaunchViewController.h"
+#include "results/TWContentViewController.h"
+#include "scanbutton/PVSpriteDiv.h"
+#include "settings/TWStoreObject.h"
+#include "shell/TWMainWindow.h"
 
 #include "ThemeTestPalettes.h"
 
@@ -109,9 +109,8 @@ void TestLooks::views()
 
     if (state == QLatin1String("scanning")) {
         // What the scan run feeds the home view half-way through a walk.
-        const qint64 sizes[] = {300'000'000, 40'000'000, 150'000'000, 20'000'000, 60'000'000, 200'000'000};
-        for (int i = 0; i < home->nodes().size(); ++i)
-            home->nodes()[i].size = sizes[i];
+        // Images, Movies, Music, Archives, Folders, PDF, Other.
+        home->setFoundSizes({200'000'000, 60'000'000, 20'000'000, 40'000'000, 0, 150'000'000, 300'000'000});
         home->setChartMaxSize(770'000'000);
         home->scanOpView()->setTitle(QStringLiteral("Stop"));
         home->updateWithRate(0.42);

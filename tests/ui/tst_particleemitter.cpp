@@ -1,5 +1,5 @@
-#include "PVEmitterDescription.h"
-#include "PVParticleEmitter.h"
+#include "scanbutton/PVEmitterDescription.h"
+#include "scanbutton/PVParticleEmitter.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

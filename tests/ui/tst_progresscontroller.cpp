@@ -1,4 +1,4 @@
-#include "PVProgressController.h"
+#include "scanbutton/PVProgressController.h"
 
 #include <QTimer>
 #include <QtTest>

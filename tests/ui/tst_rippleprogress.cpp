@@ -1,4 +1,4 @@
-#include "PVRippleProgress.h"
+#include "controls/PVRippleProgress.h"
 
 #include <QImage>
 #include <QtTest>

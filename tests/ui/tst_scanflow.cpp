@@ -1,11 +1,11 @@
 #include "AppDelegate.h"
-#include "AppSandboxFileAccess.h"
-#include "PVSpriteDiv.h"
-#include "TWContentViewController.h"
-#include "TWStoreObject.h"
-#include "TWUserDefaults.h"
-#include "TWlaunchViewController.h"
-#include "UserFolders.h"
+#include "access/AppSandboxFileAccess.h"
+#include "home/TWlaunchViewController.h"
+#include "platform/TWUserDefaults.h"
+#include "platform/UserFolders.h"
+#include "results/TWContentViewController.h"
+#include "scanbutton/PVSpriteDiv.h"
+#include "settings/TWStoreObject.h"
 
 #include "TestSupport.h"
 

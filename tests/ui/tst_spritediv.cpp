@@ -1,7 +1,7 @@
-#include "PVColors.h"
-#include "PVRippleProgress.h"
-#include "PVSpriteButton.h"
-#include "PVSpriteDiv.h"
+#include "controls/PVRippleProgress.h"
+#include "scanbutton/PVColors.h"
+#include "scanbutton/PVSpriteButton.h"
+#include "scanbutton/PVSpriteDiv.h"
 
 #include <QImage>
 #include <QMouseEvent>

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "model/TWScanThresholds.h"
+#include "scan/TWScanCollector.h"
+#include "scan/TWScanEngine.h"
+#include "scan/TWScanResult.h"
+
+#include <QByteArray>
+#include <QDateTime>
+
+#include <atomic>
+#include <functional>
+#include <vector>
+
+// One scan from start to hand-over: walks the roots with a scan engine,
+// measures and places every item into a category table of its own under the
+// thresholds it was given, sorts the lists, and answers the result. Knows no
+// Qt threads: run() works on the calling thread (the application runs it as a
+// task on the global thread pool, the command-line tool on its main thread)
+// and starts and joins two helpers of its own, the walking thread of the
+// collector and the second thread of the post-scan sort. While it runs, any
+// thread may read its progress through the atomic getters.
+class TWScanJob
+{
+public:
+    using ProgressHandler = std::function<void(double progress, quint64 t_size)>;
+
+    TWScanJob(std::vector<QByteArray> roots, const TWScanThresholds &thresholds, qint64 sortIndex);
+
+    // A path whose own report is left out entirely: no record, no progress.
+    void setSkippedReportPath(const QByteArray &path) { m_collector.setSkippedReportPath(path); }
+    // Fixes "now" for the dates of the scan; tests inject it.
+    void setNow(const QDateTime &now) { m_collector.setNow(now); }
+    // Called on run()'s thread after each placed item, besides the atomics.
+    void setProgressHandler(ProgressHandler handler) { m_progressHandler = std::move(handler); }
+
+    // The whole scan; once isStop is raised the walk ends at its next check
+    // and what was placed so far is sorted and answered. Call once.
+    TWScanResult run(const std::atomic<bool> &isStop);
+
+    // Share of the whole run walked so far, 0.0 to 1.0.
+    double progress() const { return m_progress.load(std::memory_order_relaxed); }
+    quint64 t_size() const { return m_tSize.load(std::memory_order_relaxed); }
+    // Bytes placed so far in a file type (0 to 6).
+    qint64 runningSize(qint64 cotentType) const { return m_collector.runningSize(cotentType); }
+    // True once since the last call when the progress moved: lets a poller
+    // redraw only when there is something new.
+    bool takeProgressChange() { return m_changed.exchange(false, std::memory_order_acquire); }
+
+private:
+    std::vector<QByteArray> m_roots;
+    qint64 m_sortIndex;
+    // Made with the job, handed over by run(); the collector fills it.
+    std::shared_ptr<TWCategoryTable> m_table;
+    TWScanEngine m_engine;
+    TWScanCollector m_collector;
+    ProgressHandler m_progressHandler;
+    std::atomic<double> m_progress{0.0};
+    std::atomic<quint64> m_tSize{0};
+    std::atomic<bool> m_changed{false};
+};

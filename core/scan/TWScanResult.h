@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/FileOpResult.h"
+#include "scan/TWCategoryTable.h"
+
+#include <QByteArray>
+#include <QMetaType>
+
+#include <memory>
+#include <vector>
+
+// What one finished scan hands over: the filled and sorted category table and
+// what went wrong. Made by TWScanJob on its worker thread and never touched
+// there again; from the hand-over on, the table belongs to the UI thread. A
+// value: copies share the one table.
+struct TWScanResult
+{
+    std::vector<QByteArray> roots;
+    std::shared_ptr<TWCategoryTable> table;
+    // One entry per root whose walk ended early because a folder could not be read.
+    std::vector<FileOpResult> failures;
+    // The run was asked to stop before it had walked everything.
+    bool stopped = false;
+    // Running total of the measured sizes; the scale of the home chart.
+    quint64 t_size = 0;
+
+    bool isEmpty() const { return !table || table->isEmptyConentForALLFeatures(); }
+};
+
+Q_DECLARE_METATYPE(TWScanResult)

@@ -1,0 +1,63 @@
+#include "controls/TWLocalizedLinkButton.h"
+
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
+
+namespace {
+// Room around the title for the focus frame.
+constexpr int kHorizontalPadding = 4;
+constexpr int kVerticalPadding = 2;
+} // namespace
+
+TWLocalizedLinkButton::TWLocalizedLinkButton(QWidget *parent)
+    : TWLocalizedButton(parent)
+{
+    restyle();
+}
+
+TWLocalizedLinkButton::TWLocalizedLinkButton(const QString &englishTitle, QWidget *parent)
+    : TWLocalizedButton(englishTitle, parent)
+{
+    restyle();
+}
+
+QPalette::ColorRole TWLocalizedLinkButton::titleRole(bool down)
+{
+    return down ? QPalette::WindowText : QPalette::Link;
+}
+
+void TWLocalizedLinkButton::restyle()
+{
+    setFlat(true);
+    setAutoDefault(false);
+    setCursor(Qt::PointingHandCursor);
+    QFont underlined = font();
+    underlined.setUnderline(true);
+    setFont(underlined);
+}
+
+QSize TWLocalizedLinkButton::sizeHint() const
+{
+    const QSize textSize = fontMetrics().size(Qt::TextShowMnemonic, text());
+    return textSize + QSize(2 * kHorizontalPadding, 2 * kVerticalPadding);
+}
+
+QSize TWLocalizedLinkButton::minimumSizeHint() const
+{
+    return sizeHint();
+}
+
+void TWLocalizedLinkButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
+    painter.setPen(palette().color(group, titleRole(isDown())));
+    painter.setFont(font());
+    painter.drawText(rect(), Qt::AlignCenter | Qt::TextShowMnemonic, text());
+    if (hasFocus()) {
+        QStyleOptionFocusRect option;
+        option.initFrom(this);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+    }
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFileDialog>
+
+#include <functional>
+#include <vector>
+
+class QLabel;
+
+// The folder chooser of the grant requests: a non-native directory dialog that
+// can carry a message above its view and refuses, with a message box, any
+// folder its accept filter turns down; the dialog stays open until an
+// acceptable folder is chosen or it is cancelled. Owned by whoever opens it;
+// UI thread.
+class TWFolderChooser : public QFileDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TWFolderChooser(QWidget *parent = nullptr);
+
+    QString message() const;
+    void setMessage(const QString &text);
+
+    // Decides on the raw path of the chosen folder; none accepts every folder.
+    void setAcceptFilter(std::function<bool(const QByteArray &)> filter);
+    // The text of the message box shown when the filter refuses a folder.
+    void setRefusalText(const QString &text);
+    QString refusalText() const { return m_refusalText; }
+
+    // Lets several folders be chosen at once; the plain folder dialog takes one.
+    void setMultipleSelection(bool on);
+
+    // The raw path of the folder the dialog was accepted with (the first one
+    // when several were chosen), and every chosen folder in selection order.
+    QByteArray chosenPath() const { return m_chosenPaths.empty() ? QByteArray() : m_chosenPaths.front(); }
+    const std::vector<QByteArray> &chosenPaths() const { return m_chosenPaths; }
+
+public slots:
+    void accept() override;
+
+signals:
+    void refused(const QByteArray &path);
+
+private:
+    QLabel *m_messageLabel = nullptr;
+    std::function<bool(const QByteArray &)> m_acceptFilter;
+    QString m_refusalText;
+    std::vector<QByteArray> m_chosenPaths;
+};

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "model/PVFileInfo.h"
+#include "model/TWFileTypeTable.h"
+#include "scanbutton/PVSpriteDivDelegete.h"
+
+#include <QByteArray>
+#include <QFileDialog>
+#include <QPointer>
+#include <QVector>
+#include <QWidget>
+
+#include <array>
+#include <vector>
+
+class PVCategoryDisplayView;
+class PVCy3d;
+class PVSpriteDiv;
+
+class QLabel;
+class QMessageBox;
+class QPushButton;
+class QToolButton;
+class TWBarChart;
+class TWFolderChooser;
+
+// The home view: the round scan button, the cylinder chart of what the running
+// scan has found with its legend, the chart of the space saved so far, and the
+// buttons for other folders and the preferences. It scans nothing itself: it
+// emits what the user asked for and shows the values it is given. Owned by
+// AppDelegate; UI thread.
+class TWlaunchViewController : public QWidget, private PVSpriteDivDelegete
+{
+    Q_OBJECT
+
+public:
+    using TitleCallback = PVSpriteDivDelegete::TitleCallback;
+    // Bytes per file type, indexed by type number (0 to 6).
+    using TypeSizes = std::array<qint64, TWFileTypeTable::kFileTypeCount>;
+
+    explicit TWlaunchViewController(QWidget *parent = nullptr);
+    ~TWlaunchViewController() override;
+
+    // Whether a scan runs; while it does, "Scan Other Folders..." only shows
+    // its alert.
+    bool isScanning() const { return m_scanning; }
+    void setScanning(bool scanning) { m_scanning = scanning; }
+
+    PVSpriteDiv *scanOpView() const { return m_scanOpView; }
+    PVCy3d *displayView1() const { return m_displayView1; }
+    PVCategoryDisplayView *displayView2() const { return m_displayView2; }
+    TWBarChart *barChartView() const { return m_barChartView; }
+    QPushButton *otherFoldersButton() const { return m_otherFoldersButton; }
+    QToolButton *preferencesButton() const { return m_preferencesButton; }
+
+    // The six chart nodes, lowest first: Other, Archives, PDF, Music, Movies, Images.
+    const QVector<PVFileInfo> &nodes() const { return m_nodes; }
+    // The node that shows a category, or nullptr (Folders and the smart groups have none).
+    static PVFileInfo *findNodeOf(qint64 cotentType, QVector<PVFileInfo> &nodes);
+    // The nodes take the bytes found so far per file type; drawn at the next updateWithRate().
+    void setFoundSizes(const TypeSizes &sizes);
+
+    double p() const { return m_p; }
+    // Scan progress: both charts show the nodes as they now stand, the ring walks to rate.
+    void updateWithRate(double rate);
+    // Chart values back to zero and the ring to 0.
+    void resetCharts();
+    // The saved-space chart shows these tallies of deleted bytes.
+    void reloadSavedSpaceChart(const TypeSizes &savedBytes);
+    // The cylinder's scale: twice the bytes found so far.
+    void setChartMaxSize(quint64 bytesFound);
+
+    // The chooser of other folders while it is open, else nullptr.
+    QFileDialog *folderChooser() const;
+    // "Scan Other Folders...": the alert while a scan runs, else the chooser,
+    // whose folders go out in scanRequested().
+    void scan_other_folder_event();
+    void openPrefrencePanel();
+
+signals:
+    // The scan button was pressed (mouse or keyboard); callBack retitles it.
+    void scanClicked(TitleCallback callBack);
+    // The user chose these folders to scan.
+    void scanRequested(const std::vector<QByteArray> &roots);
+    void preferencesRequested();
+
+private:
+    void clickWithCallBack(TitleCallback callBack) override;
+    void showBusyAlert();
+
+    bool m_scanning = false;
+    PVSpriteDiv *m_scanOpView = nullptr;
+    PVCy3d *m_displayView1 = nullptr;
+    PVCategoryDisplayView *m_displayView2 = nullptr;
+    TWBarChart *m_barChartView = nullptr;
+    QPushButton *m_otherFoldersButton = nullptr;
+    QToolButton *m_preferencesButton = nullptr;
+    QLabel *m_foundCaption = nullptr;
+    QLabel *m_savedCaption = nullptr;
+    QVector<PVFileInfo> m_nodes;
+    double m_p = 0.0;
+    QPointer<TWFolderChooser> m_folderChooser;
+};

@@ -1,0 +1,138 @@
+#include "scanbutton/PVParticleEmitter.h"
+
+#include <QPainter>
+#include <QRadialGradient>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+// A birth rate this high with a long life would swamp the painter; the flame
+// never needs more.
+constexpr int kMaxParticles = 600;
+
+QColor mix(const QColor &from, const QColor &to, double weight)
+{
+    if (!to.isValid() || weight <= 0.0)
+        return from;
+    const auto lerp = [weight](float a, float b) { return static_cast<float>(a + (b - a) * weight); };
+    return QColor::fromRgbF(lerp(from.redF(), to.redF()), lerp(from.greenF(), to.greenF()),
+                            lerp(from.blueF(), to.blueF()), from.alphaF());
+}
+
+} // namespace
+
+PVParticleEmitter::PVParticleEmitter(const PVEmitterDescription &description, quint32 seed)
+    : m_description(description)
+    , m_random(seed)
+{
+}
+
+QPointF PVParticleEmitter::toScreen(const QPointF &v, double angle)
+{
+    const double c = std::cos(angle);
+    const double s = std::sin(angle);
+    const double y = -v.y();
+    return QPointF(v.x() * c - y * s, v.x() * s + y * c);
+}
+
+void PVParticleEmitter::setEmitter(const QPointF &position, double angle)
+{
+    m_position = position;
+    m_angle = angle;
+}
+
+void PVParticleEmitter::setEmitting(bool emitting)
+{
+    if (emitting && !m_emitting)
+        m_pendingBirths = 0.0;
+    m_emitting = emitting;
+}
+
+void PVParticleEmitter::clear()
+{
+    m_particles.clear();
+    m_pendingBirths = 0.0;
+}
+
+void PVParticleEmitter::advance(double dt)
+{
+    if (dt <= 0.0)
+        return;
+    for (Particle &p : m_particles) {
+        p.age += dt;
+        p.velocity += p.acceleration * dt;
+        p.position += p.velocity * dt;
+        p.scale = std::max(0.0, p.scale + p.scaleSpeed * dt);
+    }
+    m_particles.erase(std::remove_if(m_particles.begin(), m_particles.end(),
+                                     [](const Particle &p) { return p.age >= p.lifetime; }),
+                      m_particles.end());
+
+    if (!m_emitting)
+        return;
+    m_pendingBirths += m_description.birthRate * dt;
+    const int births = static_cast<int>(m_pendingBirths);
+    m_pendingBirths -= births;
+    // Spread the births over the interval, so a slow frame still looks even.
+    for (int i = 0; i < births; ++i)
+        spawn(dt * (i + 0.5) / births);
+}
+
+void PVParticleEmitter::spawn(double age)
+{
+    if (m_particles.size() >= kMaxParticles)
+        return;
+    const PVEmitterDescription &d = m_description;
+    auto spread = [this](double range) { return (m_random.generateDouble() - 0.5) * range; };
+
+    Particle p;
+    p.lifetime = std::max(0.01, d.lifetime + spread(d.lifetimeRange));
+    const double direction = (d.emissionAngle + spread(d.emissionRange)) * std::numbers::pi / 180.0;
+    const double speed = std::max(0.0, d.speed + spread(d.speedRange));
+    const QPointF offset(spread(d.positionRange.x()), spread(d.positionRange.y()));
+    p.position = m_position + toScreen(offset, m_angle) * m_nodeScale;
+    p.velocity = toScreen(QPointF(std::cos(direction), std::sin(direction)) * speed, m_angle) * m_nodeScale;
+    p.acceleration = toScreen(d.acceleration, m_angle) * m_nodeScale;
+    p.scale = std::max(0.0, d.scale + spread(d.scaleRange));
+    p.scaleSpeed = d.scaleSpeed;
+    if (age > 0.0 && age < p.lifetime) {
+        p.age = age;
+        p.velocity += p.acceleration * age;
+        p.position += p.velocity * age;
+        p.scale = std::max(0.0, p.scale + p.scaleSpeed * age);
+    }
+    m_particles.append(p);
+}
+
+void PVParticleEmitter::paint(QPainter &painter) const
+{
+    if (m_particles.isEmpty())
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    if (m_description.additive)
+        painter.setCompositionMode(QPainter::CompositionMode_Plus);
+    for (const Particle &p : m_particles) {
+        const double life = p.age / p.lifetime;
+        const double alpha = m_description.alphaAt(life);
+        const double radius = 0.5 * m_description.size * p.scale * m_nodeScale;
+        if (alpha <= 0.0 || radius <= 0.05)
+            continue;
+        QColor body = m_description.colorAt(life);
+        body.setAlphaF(static_cast<float>(alpha));
+        QColor rim = body;
+        rim.setAlphaF(0.0f);
+        // A soft dot: a hot centre that cools with age, fading to nothing at the rim.
+        QRadialGradient gradient(p.position, radius);
+        gradient.setColorAt(0.0, mix(body, m_description.coreColor, m_description.coreWeight * (1.0 - life)));
+        gradient.setColorAt(0.5, body);
+        gradient.setColorAt(1.0, rim);
+        painter.setBrush(gradient);
+        painter.drawEllipse(p.position, radius, radius);
+    }
+    painter.restore();
+}

@@ -1,0 +1,18 @@
+#include "theme/Adds.h"
+
+#include <QApplication>
+#include <QWidget>
+
+namespace Adds {
+
+QColor projectColor(const QWidget *widget)
+{
+    return projectColor(widget ? widget->palette() : QApplication::palette());
+}
+
+QColor projectColor(const QPalette &palette)
+{
+    return palette.color(QPalette::Active, QPalette::Highlight);
+}
+
+} // namespace Adds

@@ -1,0 +1,56 @@
+#include "theme/TWIcons.h"
+
+#include "model/TWFileTypeTable.h"
+#include "theme/Tarnwick.h"
+
+#include <QFile>
+#include <QPainter>
+#include <QPixmap>
+#include <QSvgRenderer>
+
+namespace TWIcons {
+
+QStringList categoryIconNames()
+{
+    QStringList names;
+    for (const TWFileTypeTable::Row &row : TWFileTypeTable::kRows)
+        names << QString::fromLatin1(row.iconName);
+    return names;
+}
+
+QImage image(const QString &name, int px)
+{
+    if (px <= 0)
+        return QImage();
+    const QString path = QStringLiteral(":/icons/%1.svg").arg(name);
+    if (!QFile::exists(path))
+        return QImage();
+    QSvgRenderer renderer(path);
+    if (!renderer.isValid())
+        return QImage();
+    QImage result(px, px, QImage::Format_ARGB32_Premultiplied);
+    result.fill(Qt::transparent);
+    QPainter painter(&result);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter, QRectF(0, 0, px, px));
+    return result;
+}
+
+QImage categoryIcon(const QString &name, int px, const QColor &tint)
+{
+    const QImage shape = image(name, px);
+    return shape.isNull() ? shape : Tarnwick::maskWith(shape, tint);
+}
+
+QIcon appIcon()
+{
+    QIcon icon;
+    for (const int px : {16, 24, 32, 48, 64, 128, 256}) {
+        const QImage rendered = image(QStringLiteral("tarnwick"), px);
+        if (!rendered.isNull())
+            icon.addPixmap(QPixmap::fromImage(rendered));
+    }
+    return icon;
+}
+
+} // namespace TWIcons
