@@ -11,39 +11,49 @@
 // every scanned item falls once, then the five smart groups. The category
 // table, the tally counters, the chart nodes, the icons, the tools' reports
 // and every view derive from it. Constant data; any thread.
-namespace TWFileTypeTable {
-
-struct Row
+namespace TWFileTypeTable
 {
-    qint64 cotentType;   // the category's place in the table
-    const char *key;     // English title, also its translation key
+
+struct Row {
+    qint64 cotentType; // the category's place in the table
+    const char *key; // English title, also its translation key
     const char *chartKey; // shorter title of the charts, also a translation key
     const char *counter; // key of the tally of deleted bytes, null for a smart group
     PVFileType nodeType; // chart node and colour role; unkwon for a smart group
     const char *iconName; // bundled icon
-    int chartRow;        // row of the saved-space chart, 0 lowest; -1 for none
+    int chartRow; // row of the saved-space chart, 0 lowest; -1 for none
 };
 
 // The file types first (0 to 6), then the smart groups (7 to 11).
-inline constexpr std::array<Row, 12> kRows{{
-    {0, QT_TRANSLATE_NOOP("Tarnwick", "Images"), QT_TRANSLATE_NOOP("Tarnwick", "Images"), "pictrue", PVFileType::photo, "pictures", 6},
-    {1, QT_TRANSLATE_NOOP("Tarnwick", "Movies"), QT_TRANSLATE_NOOP("Tarnwick", "Movies"), "movie", PVFileType::video, "movies", 5},
-    {2, QT_TRANSLATE_NOOP("Tarnwick", "Music"), QT_TRANSLATE_NOOP("Tarnwick", "Music"), "audio", PVFileType::audio, "audio", 4},
-    {3, QT_TRANSLATE_NOOP("Tarnwick", "Archives"), QT_TRANSLATE_NOOP("Tarnwick", "Archives"), "arhive", PVFileType::zipfile, "archive", 1},
-    {4, QT_TRANSLATE_NOOP("Tarnwick", "Folders"), QT_TRANSLATE_NOOP("Tarnwick", "Folders"), "folder", PVFileType::folder, "folders", 2},
-    {5, QT_TRANSLATE_NOOP("Tarnwick", "PDF Documents"), QT_TRANSLATE_NOOP("Tarnwick", "PDF"), "pdf", PVFileType::doc, "pdf", 3},
-    {6, QT_TRANSLATE_NOOP("Tarnwick", "Other"), QT_TRANSLATE_NOOP("Tarnwick", "Other"), "others", PVFileType::others, "other", 0},
-    {7, QT_TRANSLATE_NOOP("Tarnwick", "Recent"), nullptr, nullptr, PVFileType::unkwon, "recent", -1},
-    {8, QT_TRANSLATE_NOOP("Tarnwick", "Old Files"), nullptr, nullptr, PVFileType::unkwon, "older", -1},
-    {9, QT_TRANSLATE_NOOP("Tarnwick", "Large Files"), nullptr, nullptr, PVFileType::unkwon, "large", -1},
-    {10, QT_TRANSLATE_NOOP("Tarnwick", "Empty Folders"), nullptr, nullptr, PVFileType::unkwon, "emptyf", -1},
-    {11, QT_TRANSLATE_NOOP("Tarnwick", "Small Files"), nullptr, nullptr, PVFileType::unkwon, "tiny", -1},
-}};
+inline constexpr std::array<Row, 12> kRows { {
+    { 0, QT_TRANSLATE_NOOP("Tarnwick", "Images"), QT_TRANSLATE_NOOP("Tarnwick", "Images"), "pictrue", PVFileType::photo,
+        "pictures", 6 },
+    { 1, QT_TRANSLATE_NOOP("Tarnwick", "Movies"), QT_TRANSLATE_NOOP("Tarnwick", "Movies"), "movie", PVFileType::video,
+        "movies", 5 },
+    { 2, QT_TRANSLATE_NOOP("Tarnwick", "Music"), QT_TRANSLATE_NOOP("Tarnwick", "Music"), "audio", PVFileType::audio,
+        "audio", 4 },
+    { 3, QT_TRANSLATE_NOOP("Tarnwick", "Archives"), QT_TRANSLATE_NOOP("Tarnwick", "Archives"), "arhive",
+        PVFileType::zipfile, "archive", 1 },
+    { 4, QT_TRANSLATE_NOOP("Tarnwick", "Folders"), QT_TRANSLATE_NOOP("Tarnwick", "Folders"), "folder",
+        PVFileType::folder, "folders", 2 },
+    { 5, QT_TRANSLATE_NOOP("Tarnwick", "PDF Documents"), QT_TRANSLATE_NOOP("Tarnwick", "PDF"), "pdf", PVFileType::doc,
+        "pdf", 3 },
+    { 6, QT_TRANSLATE_NOOP("Tarnwick", "Other"), QT_TRANSLATE_NOOP("Tarnwick", "Other"), "others", PVFileType::others,
+        "other", 0 },
+    { 7, QT_TRANSLATE_NOOP("Tarnwick", "Recent"), nullptr, nullptr, PVFileType::unkwon, "recent", -1 },
+    { 8, QT_TRANSLATE_NOOP("Tarnwick", "Old Files"), nullptr, nullptr, PVFileType::unkwon, "older", -1 },
+    { 9, QT_TRANSLATE_NOOP("Tarnwick", "Large Files"), nullptr, nullptr, PVFileType::unkwon, "large", -1 },
+    { 10, QT_TRANSLATE_NOOP("Tarnwick", "Empty Folders"), nullptr, nullptr, PVFileType::unkwon, "emptyf", -1 },
+    { 11, QT_TRANSLATE_NOOP("Tarnwick", "Small Files"), nullptr, nullptr, PVFileType::unkwon, "tiny", -1 },
+} };
 
 inline constexpr qint64 kFileTypeCount = 7;
 
 // The seven file-type rows.
-inline constexpr std::span<const Row, kFileTypeCount> fileTypes() { return std::span<const Row, kFileTypeCount>(kRows.data(), kFileTypeCount); }
+inline constexpr std::span<const Row, kFileTypeCount> fileTypes()
+{
+    return std::span<const Row, kFileTypeCount>(kRows.data(), kFileTypeCount);
+}
 
 // The row of a category type, or null when the number names none.
 inline constexpr const Row *rowOf(qint64 cotentType)
@@ -63,10 +73,33 @@ inline constexpr const Row *rowOfNode(PVFileType type)
 // The file types in saved-space chart order, lowest row first.
 inline constexpr std::array<PVFileType, kFileTypeCount> chartOrder()
 {
-    std::array<PVFileType, kFileTypeCount> order{};
+    std::array<PVFileType, kFileTypeCount> order {};
     for (const Row &row : fileTypes())
         order[std::size_t(row.chartRow)] = row.nodeType;
     return order;
 }
+
+// A row out of place or a chart row given twice would mislabel a chart or a
+// tally without any test noticing; the build refuses such a table instead.
+inline constexpr bool isWellFormed()
+{
+    bool chartRowTaken[kFileTypeCount] = {};
+    for (std::size_t i = 0; i < kRows.size(); ++i) {
+        const Row &row = kRows[i];
+        const bool fileType = qint64(i) < kFileTypeCount;
+        if (row.cotentType != qint64(i) || !row.key || !row.iconName)
+            return false;
+        if (fileType != (row.counter != nullptr) || fileType != (row.nodeType != PVFileType::unkwon)
+            || fileType != (row.chartKey != nullptr) || fileType != (row.chartRow >= 0))
+            return false;
+        if (fileType) {
+            if (row.chartRow >= kFileTypeCount || chartRowTaken[row.chartRow])
+                return false;
+            chartRowTaken[row.chartRow] = true;
+        }
+    }
+    return true;
+}
+static_assert(isWellFormed());
 
 } // namespace TWFileTypeTable

@@ -55,7 +55,7 @@ private:
     TWScanEngine m_engine;
     TWScanCollector m_collector;
     ProgressHandler m_progressHandler;
-    std::atomic<double> m_progress{0.0};
-    std::atomic<quint64> m_tSize{0};
-    std::atomic<bool> m_changed{false};
+    std::atomic<double> m_progress { 0.0 };
+    std::atomic<quint64> m_tSize { 0 };
+    std::atomic<bool> m_changed { false };
 };

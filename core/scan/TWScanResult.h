@@ -13,8 +13,7 @@
 // what went wrong. Made by TWScanJob on its worker thread and never touched
 // there again; from the hand-over on, the table belongs to the UI thread. A
 // value: copies share the one table.
-struct TWScanResult
-{
+struct TWScanResult {
     std::vector<QByteArray> roots;
     std::shared_ptr<TWCategoryTable> table;
     // One entry per root whose walk ended early because a folder could not be read.

@@ -65,6 +65,7 @@ private slots:
     void missingFolderStillReportsTheOthers();
     void titlesFollowTheLanguage();
     void fullOutputIsAnError();
+    void brokenSettingsFileIsLeftAlone();
     void cleanupTestCase() { ::unlink((m_root + "/caf\xe9.pdf").constData()); }
 
 private:
@@ -202,6 +203,28 @@ void TestScanTool::fullOutputIsAnError()
     QVERIFY(process.waitForFinished(60000));
     QCOMPARE(process.exitCode(), 1);
     QVERIFY(process.readAllStandardError().contains("could not write the report"));
+}
+
+void TestScanTool::brokenSettingsFileIsLeftAlone()
+{
+    QTemporaryDir config;
+    QVERIFY(QDir().mkpath(config.filePath(QStringLiteral("tarnwick"))));
+    const QByteArray broken("{\"DeleteData\": {\"largeMinsizeIndex\": 0,");
+    const QByteArray path = QFile::encodeName(config.filePath(QStringLiteral("tarnwick/defaults.json")));
+    QVERIFY(writeFile(path));
+    QFile file(QFile::decodeName(path));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(broken);
+    file.close();
+
+    const Run run = runTool({QStringLiteral("--json"), QStringLiteral("--summary"), QFile::decodeName(m_root)},
+                            config.path());
+    QCOMPARE(run.exitCode, 0);
+    // The defaults apply, and the file is the application's to move aside, not the tool's.
+    const QJsonObject settings = QJsonDocument::fromJson(run.out).object().value(QStringLiteral("settings")).toObject();
+    QCOMPARE(settings.value(QStringLiteral("miniSize")).toInteger(), 20000000);
+    QCOMPARE(readFile(path), broken);
+    QCOMPARE(QDir(config.filePath(QStringLiteral("tarnwick"))).entryList(QDir::Files).size(), 1);
 }
 
 void TestScanTool::titlesFollowTheLanguage()

@@ -15,6 +15,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QToolButton>
 #include <QTreeWidget>
 
 using namespace TestSupport;
@@ -63,6 +65,9 @@ private slots:
     void otherFoldersChooserOpensOnceAndScans();
     void otherFoldersChooserTakesSeveralFolders();
     void quittingDuringAScanStopsIt();
+    void resultArrivesOnTheUiThreadAsAValue();
+    void scanButtonStartsAndStopsThroughTheHomeView();
+    void homeViewWorksWithoutAHub();
 
 private:
     void storeGrant(bool on);
@@ -299,6 +304,105 @@ void TestScanFlow::quittingDuringAScanStopsIt()
     TWUserDefaults reread(TWUserDefaults::standardUserDefaults().filePath());
     QCOMPARE(reread.value(QStringLiteral("DeleteData")).toObject().value(QStringLiteral("oldFlagIndex")).toInt(), 2);
     app.reset();
+}
+
+void TestScanFlow::resultArrivesOnTheUiThreadAsAValue()
+{
+    QVERIFY(writeFile(downloads() + "/holiday.jpg", 3000));
+    AppDelegate app;
+    TWStoreObject::store()->setAutoScan(false);
+    launch(app);
+    QThread *arrivedOn = nullptr;
+    connect(&app, &AppDelegate::scanFinished, this, [&arrivedOn] { arrivedOn = QThread::currentThread(); });
+    QSignalSpy finished(&app, &AppDelegate::scanFinished);
+    app.scan({downloads()}, {});
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(arrivedOn, QCoreApplication::instance()->thread());
+    const TWScanResult first = app.tabVC2()->result();
+    QVERIFY(first.table);
+    QCOMPARE(first.table.get(), &app.categoryTable());
+    QCOMPARE(namesIn(first.table->at(TWCategoryTable::Images)), QStringList{QStringLiteral("holiday.jpg")});
+
+    // While a second, larger scan runs, the view and the hub keep the first
+    // result exactly as it was: the job fills a table of its own.
+    arrivedOn = nullptr;
+    app.scan({big()}, {});
+    int looks = 0;
+    while (app.isScanning()) {
+        QCOMPARE(app.tabVC2()->result().table.get(), first.table.get());
+        QCOMPARE(&app.categoryTable(), first.table.get());
+        QCOMPARE(first.table->at(TWCategoryTable::Images).contents().size(), std::size_t(1));
+        QCOMPARE(first.table->at(TWCategoryTable::Folders).contents().size(), std::size_t(0));
+        ++looks;
+        QTest::qWait(1);
+    }
+    QVERIFY(looks > 0);
+    QCOMPARE(finished.count(), 2);
+    QCOMPARE(arrivedOn, QCoreApplication::instance()->thread());
+    // Handed over whole, and only then.
+    QVERIFY(app.tabVC2()->result().table.get() != first.table.get());
+    QCOMPARE(recordCount(app), 40 * 60 + 40);
+    QCOMPARE(app.tabVC2()->result().roots, std::vector<QByteArray>{big()});
+    QCOMPARE(namesIn(first.table->at(TWCategoryTable::Images)), QStringList{QStringLiteral("holiday.jpg")});
+}
+
+void TestScanFlow::scanButtonStartsAndStopsThroughTheHomeView()
+{
+    QVERIFY(writeFile(downloads() + "/holiday.jpg", 3000));
+    storeGrant(true);
+    TWStoreObject::store()->setAutoScan(false);
+    AppDelegate app;
+    QSignalSpy finished(&app, &AppDelegate::scanFinished);
+    launch(app);
+    PVSpriteDiv *button = app.tabVC1()->scanOpView();
+    QSignalSpy clicked(app.tabVC1(), &TWlaunchViewController::scanClicked);
+
+    button->press(); // what a mouse click or Space does
+    button->release();
+    QCOMPARE(clicked.count(), 1);
+    QVERIFY(app.isScanning());
+    QVERIFY(app.tabVC1()->isScanning());
+    QCOMPARE(button->title(), QStringLiteral("Stop"));
+    // A second press only asks the running scan to stop.
+    button->press();
+    button->release();
+    QVERIFY(app.isStop().load());
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(!app.tabVC1()->isScanning());
+    QCOMPARE(button->title(), QStringLiteral("Scan"));
+}
+
+void TestScanFlow::homeViewWorksWithoutAHub()
+{
+    const QByteArray pick = QFile::encodeName(m_home.path()) + "/alone";
+    QVERIFY(makeDir(pick));
+    TWlaunchViewController home;
+    QSignalSpy preferences(&home, &TWlaunchViewController::preferencesRequested);
+    std::vector<std::vector<QByteArray>> requested;
+    connect(&home, &TWlaunchViewController::scanRequested, this,
+            [&requested](const std::vector<QByteArray> &roots) { requested.push_back(roots); });
+
+    QTest::mouseClick(home.preferencesButton(), Qt::LeftButton);
+    QCOMPARE(preferences.count(), 1);
+
+    home.setScanning(true);
+    home.scan_other_folder_event();
+    auto *alert = home.findChild<QMessageBox *>(QStringLiteral("busyAlert"));
+    QVERIFY(alert);
+    QVERIFY(!home.folderChooser());
+    alert->close();
+
+    home.setScanning(false);
+    home.scan_other_folder_event();
+    QFileDialog *chooser = home.folderChooser();
+    QVERIFY(chooser);
+    chooser->setDirectory(m_home.path());
+    chooser->selectFile(QFile::decodeName(pick));
+    static_cast<QDialog *>(chooser)->accept();
+    QCOMPARE(requested.size(), std::size_t(1));
+    QCOMPARE(requested.front(), std::vector<QByteArray>{pick});
+    QDir(QFile::decodeName(pick)).removeRecursively();
 }
 
 QTEST_MAIN(TestScanFlow)
