@@ -235,8 +235,11 @@ void AppDelegate::finishScan(const TWScanResult &result)
     pollScanProgress();
     m_job.reset();
 
-    m_result = result;
+    TWScanResult previous = std::exchange(m_result, result);
     m_tabVC2->setResult(m_result);
+    // A large earlier result takes a while to free; the window need not wait.
+    if (previous.table)
+        QThreadPool::globalInstance()->start([previous = std::move(previous)]() mutable { previous = {}; });
     if (!m_result.isEmpty())
         changefeatureTo(1);
     _isSanning = false;
