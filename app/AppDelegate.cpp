@@ -242,6 +242,8 @@ void AppDelegate::finishScan(const TWScanResult &result)
         QThreadPool::globalInstance()->start([previous = std::move(previous)]() mutable { previous = {}; });
     if (!m_result.isEmpty())
         changefeatureTo(1);
+    else
+        m_tabVC1->showScanProblems(m_result.failures);
     _isSanning = false;
     m_tabVC1->setScanning(false);
     if (const TitleCallback callBack = std::exchange(m_scanCallBack, nullptr))

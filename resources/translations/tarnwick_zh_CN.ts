@@ -184,6 +184,10 @@
         <translation>无法移动</translation>
     </message>
     <message>
+        <source>Some folders could not be read, so these results are incomplete:</source>
+        <translation>部分文件夹无法读取，因此结果不完整：</translation>
+    </message>
+    <message>
         <source>Could not read</source>
         <translation>无法读取</translation>
     </message>

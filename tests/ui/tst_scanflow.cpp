@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QLabel>
 #include <QThread>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -68,6 +69,7 @@ private slots:
     void resultArrivesOnTheUiThreadAsAValue();
     void scanButtonStartsAndStopsThroughTheHomeView();
     void homeViewWorksWithoutAHub();
+    void foldersThatCouldNotBeReadAreShown();
 
 private:
     void storeGrant(bool on);
@@ -403,6 +405,39 @@ void TestScanFlow::homeViewWorksWithoutAHub()
     QCOMPARE(requested.size(), std::size_t(1));
     QCOMPARE(requested.front(), std::vector<QByteArray>{pick});
     QDir(QFile::decodeName(pick)).removeRecursively();
+}
+
+void TestScanFlow::foldersThatCouldNotBeReadAreShown()
+{
+    QVERIFY(writeFile(downloads() + "/holiday.jpg", 3000));
+    const QByteArray missing = QFile::encodeName(m_home.path()) + "/gone";
+    AppDelegate app;
+    QSignalSpy finished(&app, &AppDelegate::scanFinished);
+    TWStoreObject::store()->setAutoScan(false);
+    launch(app);
+    QLabel *home = app.tabVC1()->scanProblemsLabel();
+    QLabel *results = app.tabVC2()->scanProblemsLabel();
+
+    // Nothing found at all: the home view says why.
+    app.scan({missing}, {});
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(app.displayView(), app.tabVC1());
+    QVERIFY(!home->isHidden());
+    QVERIFY(home->text().contains(QFile::decodeName(missing)));
+
+    // Something found: the results view says they are incomplete, and a new
+    // scan clears the home view's note.
+    app.scan({missing, downloads()}, {});
+    QVERIFY(home->isHidden());
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(app.displayView(), app.tabVC2());
+    QVERIFY(!results->isHidden());
+    QVERIFY(results->text().startsWith(QStringLiteral("Some folders could not be read")));
+    QVERIFY(results->text().contains(QFile::decodeName(missing)));
+
+    app.scan({downloads()}, {});
+    QVERIFY(finished.wait(10000));
+    QVERIFY(results->isHidden());
 }
 
 QTEST_MAIN(TestScanFlow)

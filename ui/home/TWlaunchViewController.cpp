@@ -5,6 +5,7 @@
 #include "charts/PVFileTypeStyle.h"
 #include "charts/TWBarChart.h"
 #include "grant/TWFolderChooser.h"
+#include "results/TWScanProblems.h"
 #include "scanbutton/PVSpriteDiv.h"
 #include "support/TWError.h"
 #include "support/TWMultilingualManager.h"
@@ -106,6 +107,13 @@ TWlaunchViewController::TWlaunchViewController(QWidget *parent)
     top->addStretch();
     top->addWidget(m_preferencesButton);
 
+    m_scanProblems = new QLabel(this);
+    m_scanProblems->setObjectName(QStringLiteral("scanProblems"));
+    m_scanProblems->setWordWrap(true);
+    m_scanProblems->setAlignment(Qt::AlignHCenter);
+    m_scanProblems->setTextFormat(Qt::PlainText);
+    m_scanProblems->hide();
+
     auto *bottom = new QHBoxLayout;
     bottom->addStretch();
     bottom->addWidget(m_otherFoldersButton);
@@ -117,6 +125,7 @@ TWlaunchViewController::TWlaunchViewController(QWidget *parent)
     layout->addStretch(1);
     layout->addLayout(centre);
     layout->addStretch(1);
+    layout->addWidget(m_scanProblems);
     layout->addLayout(bottom);
 
     m_displayView1->setMaxValue(PVCy3d::kDefaultMaxValue);
@@ -144,6 +153,19 @@ PVFileInfo *TWlaunchViewController::findNodeOf(qint64 cotentType, QVector<PVFile
         if (node.type == row->nodeType)
             return &node;
     return nullptr;
+}
+
+void TWlaunchViewController::setScanning(bool scanning)
+{
+    m_scanning = scanning;
+    if (scanning)
+        showScanProblems({});
+}
+
+void TWlaunchViewController::showScanProblems(const std::vector<FileOpResult> &failures)
+{
+    m_scanProblems->setText(TWScanProblems::text(failures));
+    m_scanProblems->setVisible(!failures.empty());
 }
 
 void TWlaunchViewController::setFoundSizes(const TypeSizes &sizes)

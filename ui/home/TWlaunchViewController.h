@@ -2,6 +2,7 @@
 
 #include "model/PVFileInfo.h"
 #include "model/TWFileTypeTable.h"
+#include "platform/FileOpResult.h"
 #include "scanbutton/PVSpriteDivDelegete.h"
 
 #include <QByteArray>
@@ -42,9 +43,13 @@ public:
     ~TWlaunchViewController() override;
 
     // Whether a scan runs; while it does, "Scan Other Folders..." only shows
-    // its alert.
+    // its alert. A new scan clears what the last one could not read.
     bool isScanning() const { return m_scanning; }
-    void setScanning(bool scanning) { m_scanning = scanning; }
+    void setScanning(bool scanning);
+    // Says which folders the last scan could not read (nothing when empty);
+    // the home view shows it when that scan found nothing to list.
+    void showScanProblems(const std::vector<FileOpResult> &failures);
+    QLabel *scanProblemsLabel() const { return m_scanProblems; }
 
     PVSpriteDiv *scanOpView() const { return m_scanOpView; }
     PVCy3d *displayView1() const { return m_displayView1; }
@@ -97,6 +102,7 @@ private:
     QToolButton *m_preferencesButton = nullptr;
     QLabel *m_foundCaption = nullptr;
     QLabel *m_savedCaption = nullptr;
+    QLabel *m_scanProblems = nullptr;
     QVector<PVFileInfo> m_nodes;
     double m_p = 0.0;
     QPointer<TWFolderChooser> m_folderChooser;

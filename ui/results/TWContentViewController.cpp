@@ -1,5 +1,6 @@
 #include "results/TWContentViewController.h"
 
+#include "results/TWScanProblems.h"
 #include "support/TWMultilingualManager.h"
 #include "support/TWTextFormat.h"
 #include "theme/Adds.h"
@@ -44,6 +45,14 @@ TWContentViewController::TWContentViewController(QWidget *parent)
     bar->addSpacing(m_backButton->sizeHint().width());
     layout->addLayout(bar);
 
+    m_scanProblems = new QLabel(this);
+    m_scanProblems->setObjectName(QStringLiteral("scanProblems"));
+    m_scanProblems->setWordWrap(true);
+    m_scanProblems->setTextFormat(Qt::PlainText);
+    m_scanProblems->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_scanProblems->hide();
+    layout->addWidget(m_scanProblems);
+
     m_featureTable = new QTreeWidget(this);
     m_featureTable->setObjectName(QStringLiteral("featureTable"));
     m_featureTable->setColumnCount(3);
@@ -85,6 +94,8 @@ QIcon categoryIcon(const QString &name, const QWidget *widget)
 void TWContentViewController::setResult(const TWScanResult &result)
 {
     m_result = result;
+    m_scanProblems->setText(TWScanProblems::text(m_result.failures));
+    m_scanProblems->setVisible(!m_result.failures.empty());
     reloadCategories();
 }
 

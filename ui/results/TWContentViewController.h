@@ -24,6 +24,8 @@ public:
 
     QToolButton *backButton() const { return m_backButton; }
     QTreeWidget *featureTable() const { return m_featureTable; }
+    // Says which folders the scan could not read; hidden when it read them all.
+    QLabel *scanProblemsLabel() const { return m_scanProblems; }
 
     // Takes the result of a finished scan and shows its categories.
     void setResult(const TWScanResult &result);
@@ -46,6 +48,7 @@ private:
     TWScanResult m_result;
     QToolButton *m_backButton = nullptr;
     QLabel *m_header = nullptr;
+    QLabel *m_scanProblems = nullptr;
     QTreeWidget *m_featureTable = nullptr;
     QWidget *m_mask = nullptr;
 };

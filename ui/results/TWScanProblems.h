@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/FileOpResult.h"
+
+#include <QString>
+
+#include <vector>
+
+// The one wording of what a scan could not read, shared by the home view (a
+// scan that found nothing) and the results view (results that are
+// incomplete). Pure; UI thread (texts are looked up in the user's language).
+namespace TWScanProblems {
+
+// A first line saying the results are incomplete, then one line per folder
+// that could not be read, with the reason. Empty when there were none.
+QString text(const std::vector<FileOpResult> &failures);
+
+} // namespace TWScanProblems
