@@ -69,6 +69,15 @@ void AppDelegate::applicationDidFinishLaunching()
         auto_scan_event();
 }
 
+void AppDelegate::bringToFront()
+{
+    if (m_window->isMinimized())
+        m_window->showNormal();
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+}
+
 void AppDelegate::windowWillClose()
 {
     QCoreApplication::quit();

@@ -43,6 +43,8 @@ public:
     // everything that needs them, then the window is shown.
     void applicationWillFinishLaunching();
     void applicationDidFinishLaunching();
+    // Shows the main window above the others: a second launch asked for it.
+    void bringToFront();
     // Closing the main window ends the application.
     void windowWillClose();
     // Stops a running scan, waits for it, and stores the settings.

@@ -1,12 +1,52 @@
 #include "platform/UserFolders.h"
 
+#include <QDir>
 #include <QFile>
+#include <QList>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
+
+// The whole of a small configuration file, or empty. Opened without blocking
+// and only when it is a regular file: a FIFO or a device put in its place must
+// not hang the application at launch.
+QByteArray readSmallRegularFile(const QByteArray &path)
+{
+    constexpr qsizetype kLimit = 1 << 20;
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return {};
+    QByteArray text;
+    struct stat sb;
+    if (::fstat(fd, &sb) == 0 && S_ISREG(sb.st_mode) && sb.st_size <= kLimit) {
+        char buffer[8192];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0 || text.size() + n > kLimit)
+                break;
+            text.append(buffer, n);
+        }
+    }
+    ::close(fd);
+    return text;
+}
+
+// Whether two paths name the same folder, links and dot components resolved
+// by the kernel: "$HOME/." and "$HOME/Downloads/.." are the home folder.
+bool sameFolder(const QByteArray &a, const QByteArray &b)
+{
+    struct stat sa, sb;
+    return ::stat(a.constData(), &sa) == 0 && ::stat(b.constData(), &sb) == 0 && S_ISDIR(sa.st_mode)
+        && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
 
 QByteArray withoutTrailingSlash(QByteArray path)
 {
@@ -77,13 +117,13 @@ QByteArray parseUserDir(const QByteArray &fileText, const QByteArray &key, const
 QByteArray downloadsFolder()
 {
     const QByteArray home = realHome();
-    QFile file(QFile::decodeName(configHome() + "/user-dirs.dirs"));
-    if (file.open(QIODevice::ReadOnly)) {
-        const QByteArray path = parseUserDir(file.readAll(), "XDG_DOWNLOAD_DIR", home);
-        if (!path.isEmpty() && path != home && path != "/")
-            return path;
-    }
-    return home + "/Downloads";
+    const QByteArray path = parseUserDir(readSmallRegularFile(configHome() + "/user-dirs.dirs"), "XDG_DOWNLOAD_DIR", home);
+    // Compared by the cleaned spelling and as folders (device and inode), so
+    // no spelling of the home folder or of the root passes for Downloads.
+    const QByteArray spelled = QFile::encodeName(QDir::cleanPath(QFile::decodeName(path)));
+    if (path.isEmpty() || spelled == home || spelled == "/" || sameFolder(path, home) || sameFolder(path, "/"))
+        return home + "/Downloads";
+    return path;
 }
 
 } // namespace UserFolders

@@ -5,6 +5,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 class TestUserFolders : public QObject
 {
     Q_OBJECT
@@ -15,6 +18,7 @@ private slots:
     void downloadsFolder_data();
     void downloadsFolder();
     void realHomeIsAbsolute();
+    void fifoInPlaceOfTheFileDoesNotHang();
 };
 
 void TestUserFolders::parseUserDir_data()
@@ -56,6 +60,13 @@ void TestUserFolders::downloadsFolder_data()
     // must never become the folder a cleaner empties.
     QTest::newRow("home means unset") << QByteArray("XDG_DOWNLOAD_DIR=\"$HOME/\"") << QByteArray("~/Downloads");
     QTest::newRow("root means unset") << QByteArray("XDG_DOWNLOAD_DIR=\"/\"") << QByteArray("~/Downloads");
+    // Other spellings of the same folders are the same folders.
+    QTest::newRow("home with a dot") << QByteArray("XDG_DOWNLOAD_DIR=\"$HOME/.\"") << QByteArray("~/Downloads");
+    QTest::newRow("home through ..") << QByteArray("XDG_DOWNLOAD_DIR=\"$HOME/Downloads/..\"")
+                                     << QByteArray("~/Downloads");
+    QTest::newRow("root with two slashes") << QByteArray("XDG_DOWNLOAD_DIR=\"//\"") << QByteArray("~/Downloads");
+    QTest::newRow("root through ..") << QByteArray("XDG_DOWNLOAD_DIR=\"/tmp/..\"") << QByteArray("~/Downloads");
+    QTest::newRow("a link to the config folder") << QByteArray("XDG_DOWNLOAD_DIR=\"@/link\"") << QByteArray("@/link");
 }
 
 void TestUserFolders::downloadsFolder()
@@ -70,6 +81,7 @@ void TestUserFolders::downloadsFolder()
         file.write(QByteArray(fileText).replace('@', configPath));
         file.close();
     }
+    QVERIFY(::symlink(".", (configPath + "/link").constData()) == 0);
     const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_HOME", configPath);
     const QByteArray actual = UserFolders::downloadsFolder();
@@ -83,6 +95,19 @@ void TestUserFolders::realHomeIsAbsolute()
     const QByteArray home = UserFolders::realHome();
     QVERIFY(home.startsWith('/'));
     QVERIFY(home == "/" || !home.endsWith('/'));
+}
+
+void TestUserFolders::fifoInPlaceOfTheFileDoesNotHang()
+{
+    QTemporaryDir config;
+    const QByteArray configPath = QFile::encodeName(config.path());
+    QCOMPARE(::mkfifo((configPath + "/user-dirs.dirs").constData(), 0600), 0);
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", configPath);
+    // Nobody ever writes to the FIFO: a blocking open would never return.
+    const QByteArray actual = UserFolders::downloadsFolder();
+    qputenv("XDG_CONFIG_HOME", saved);
+    QCOMPARE(actual, UserFolders::realHome() + "/Downloads");
 }
 
 QTEST_GUILESS_MAIN(TestUserFolders)
