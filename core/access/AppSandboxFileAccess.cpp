@@ -2,11 +2,12 @@
 
 #include "access/AppSandboxFileAccessOpenSavePanelDelegate.h"
 #include "access/AppSandboxFileURL.h"
-#include "platform/ItemStatus.h"
+#include "platform/PathNames.h"
 #include "platform/TWUserDefaults.h"
+#include "support/TWMultilingualManager.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
+#include <QFile>
 #include <QMutexLocker>
 #include <QThread>
 
@@ -18,10 +19,13 @@ QString applicationName()
     return name.isEmpty() ? QStringLiteral("Tarnwick") : name;
 }
 
-QByteArray parentOf(const QByteArray &path)
+// Only the application's thread shows a panel. A worker never waits for it:
+// the UI thread may itself be waiting for that worker (at quit, say), and
+// then neither would ever go on. A worker gets its grant before it starts.
+bool canAskOnThisThread()
 {
-    const qsizetype slash = path.lastIndexOf('/');
-    return slash <= 0 ? QByteArray("/") : path.left(slash);
+    const QCoreApplication *app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
 }
 
 // The resolved grant of the normalised url, if any.
@@ -108,9 +112,7 @@ bool AppSandboxFileAccess::startAceess(const QUrl &url, bool persist)
     const Lookup lookup = lookUp(m_persist, normalised);
     if (!lookup.resolved)
         return false;
-    if (persist && lookup.stale)
-        persistPermissionPath(*lookup.resolved);
-    startUsing(*lookup.resolved);
+    useGrant(*lookup.resolved, persist && lookup.stale);
     return true;
 }
 
@@ -140,65 +142,72 @@ bool AppSandboxFileAccess::accessFileURL(const QUrl &url, const std::function<vo
     if (normalised.isEmpty())
         return false;
     const Lookup lookup = lookUp(m_persist, normalised);
-    bool dataAbsent = !lookup.resolved || lookup.stale;
-
-    QByteArray granted;
-    if (lookup.resolved) {
-        granted = *lookup.resolved;
-    } else {
-        granted = AppSandboxFileURL::normalisedPath(AppSandboxFileURL::pathOf(askPermissionForUrl(normalised)));
-        if (granted.isEmpty())
-            return false;
-    }
-
-    if (persist && dataAbsent)
-        persistPermissionPath(granted);
-    else if (!persist)
+    const QByteArray granted = lookup.resolved ? *lookup.resolved
+                                               : AppSandboxFileURL::normalisedPath(
+                                                     AppSandboxFileURL::pathOf(askPermissionForUrl(normalised)));
+    if (granted.isEmpty())
+        return false;
+    if (!persist)
         m_persist.removeBookmarkData(normalised);
-
-    startUsing(granted);
+    useGrant(granted, persist && (!lookup.resolved || lookup.stale));
     if (block)
         block();
     return true;
 }
 
-QUrl AppSandboxFileAccess::askPermissionForUrl(const QUrl &url)
+AppSandboxFileAccessPanel::Request AppSandboxFileAccess::requestForURL(const QUrl &url) const
 {
-    const QByteArray path = AppSandboxFileURL::pathOf(url);
-    if (path.isEmpty())
-        return {};
-    const AppSandboxFileAccessOpenSavePanelDelegate delegate(url);
-
-    QByteArray startFolder = path;
-    while (startFolder.size() >= 2 && ItemStatus::ofPath(startFolder).kind == ItemStatus::Kind::Missing)
-        startFolder = parentOf(startFolder);
-
     AppSandboxFileAccessPanel::Request request;
-    AppSandboxFileAccessPanel *panel;
     {
         QMutexLocker locker(&m_mutex);
         request.title = m_title;
         request.message = m_message;
         request.prompt = m_prompt;
+    }
+    const QByteArray path = AppSandboxFileURL::pathOf(url);
+    if (!path.isEmpty())
+        request.startFolder = PathNames::nearestExistingFolder(path);
+    request.refusal = TWMultilingualManager::LocalizedString(
+                          "This folder cannot be chosen. Please choose \"%1\" or a folder that contains it.")
+                          .arg(QFile::decodeName(path));
+    const AppSandboxFileAccessOpenSavePanelDelegate filter(url);
+    request.accepts = [filter](const QByteArray &candidate) { return filter.panel(candidate); };
+    return request;
+}
+
+QUrl AppSandboxFileAccess::acceptedAnswer(const AppSandboxFileAccessPanel::Request &request, const QUrl &answer)
+{
+    const QByteArray path = AppSandboxFileURL::pathOf(answer);
+    if (path.isEmpty() || (request.accepts && !request.accepts(path)))
+        return {};
+    return answer;
+}
+
+void AppSandboxFileAccess::useGrant(const QByteArray &path, bool persist)
+{
+    const QByteArray real = AppSandboxFileURL::normalisedPath(path);
+    if (real.isEmpty())
+        return;
+    if (persist)
+        persistPermissionPath(real);
+    startUsing(real);
+}
+
+QUrl AppSandboxFileAccess::askPermissionForUrl(const QUrl &url)
+{
+    if (!canAskOnThisThread())
+        return {};
+    if (AppSandboxFileURL::pathOf(url).isEmpty())
+        return {};
+    AppSandboxFileAccessPanel *panel;
+    {
+        QMutexLocker locker(&m_mutex);
         panel = m_panel;
     }
     if (!panel)
         return {};
-    request.startFolder = startFolder;
-    request.delegate = &delegate;
-
-    QUrl chosen;
-    const auto run = [&] { chosen = panel->runModal(request); };
-    QCoreApplication *app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() == app->thread())
-        run();
-    else
-        QMetaObject::invokeMethod(app, run, Qt::BlockingQueuedConnection);
-
-    // The panel enforces the filter too; an answer outside it is no grant.
-    if (chosen.isEmpty() || !delegate.panel(chosen))
-        return {};
-    return chosen;
+    const AppSandboxFileAccessPanel::Request request = requestForURL(url);
+    return acceptedAnswer(request, panel->runModal(request));
 }
 
 bool AppSandboxFileAccess::stopAccess(const QUrl &url)
@@ -217,11 +226,13 @@ bool AppSandboxFileAccess::stopAccess(const QUrl &url)
 bool AppSandboxFileAccess::isAccessing(const QByteArray &path) const
 {
     QMutexLocker locker(&m_mutex);
-    for (QByteArray current = path; !current.isEmpty(); current = parentOf(current)) {
+    for (QByteArray current = path; !current.isEmpty();) {
         if (m_accessing.contains(current))
             return true;
-        if (current == "/")
+        const QByteArray parent = PathNames::parentOf(current);
+        if (parent == current)
             break;
+        current = parent;
     }
     return false;
 }

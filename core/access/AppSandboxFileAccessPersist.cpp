@@ -1,17 +1,8 @@
 #include "access/AppSandboxFileAccessPersist.h"
 
 #include "access/AppSandboxFileURL.h"
+#include "platform/PathNames.h"
 #include "platform/TWUserDefaults.h"
-
-namespace {
-
-QByteArray parentOf(const QByteArray &path)
-{
-    const qsizetype slash = path.lastIndexOf('/');
-    return slash <= 0 ? QByteArray("/") : path.left(slash);
-}
-
-} // namespace
 
 AppSandboxFileAccessPersist::AppSandboxFileAccessPersist(TWUserDefaults &defaults)
     : m_defaults(defaults)
@@ -34,7 +25,7 @@ std::optional<AppSandboxBookmark> AppSandboxFileAccessPersist::bookmarkDataForUR
         if (data && data->path() == path)
             return data;
         // Every ancestor is a folder, so its URL ends with "/".
-        path = parentOf(path);
+        path = PathNames::parentOf(path);
         current = AppSandboxFileURL::fromPath(path, true);
     }
     return std::nullopt;

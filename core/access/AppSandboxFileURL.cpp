@@ -1,5 +1,7 @@
 #include "access/AppSandboxFileURL.h"
 
+#include "platform/PathNames.h"
+
 #include <QList>
 
 #include <climits>
@@ -12,13 +14,6 @@ namespace {
 // RFC 3986 path characters that need no escape; everything else is escaped.
 constexpr const char *kPathSafe = "/!$&'()*+,;=:@";
 
-QByteArray withoutTrailingSlash(QByteArray path)
-{
-    while (path.size() > 1 && path.endsWith('/'))
-        path.chop(1);
-    return path;
-}
-
 bool realPath(const QByteArray &path, QByteArray *out)
 {
     char *resolved = ::realpath(path.constData(), nullptr);
@@ -27,17 +22,6 @@ bool realPath(const QByteArray &path, QByteArray *out)
     *out = QByteArray(resolved);
     std::free(resolved);
     return true;
-}
-
-QByteArray joined(const QByteArray &folder, const QByteArray &name)
-{
-    return folder.endsWith('/') ? folder + name : folder + '/' + name;
-}
-
-QByteArray parentOf(const QByteArray &path)
-{
-    const qsizetype slash = path.lastIndexOf('/');
-    return slash <= 0 ? QByteArray("/") : path.left(slash);
 }
 
 QByteArray currentFolder()
@@ -54,7 +38,7 @@ QUrl fromPath(const QByteArray &path, bool isFolder)
 {
     if (path.isEmpty())
         return {};
-    QByteArray encoded = withoutTrailingSlash(path).toPercentEncoding(kPathSafe);
+    QByteArray encoded = PathNames::withoutTrailingSlashes(path).toPercentEncoding(kPathSafe);
     if (isFolder && !encoded.endsWith('/'))
         encoded.append('/');
     return QUrl(QString::fromLatin1("file://" + encoded), QUrl::StrictMode);
@@ -74,7 +58,7 @@ QByteArray pathOf(const QUrl &url)
     const QByteArray path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
     if (!path.startsWith('/'))
         return {};
-    return withoutTrailingSlash(path);
+    return PathNames::withoutTrailingSlashes(path);
 }
 
 bool isFolderURL(const QUrl &url)
@@ -94,7 +78,7 @@ QByteArray normalisedPath(const QByteArray &input)
 {
     if (input.isEmpty())
         return {};
-    const QByteArray absolute = input.startsWith('/') ? input : joined(currentFolder(), input);
+    const QByteArray absolute = input.startsWith('/') ? input : PathNames::joined(currentFolder(), input);
 
     // current is a real path (exists, no links) until a component is missing;
     // from there on the rest is kept lexically in pending.
@@ -107,12 +91,12 @@ QByteArray normalisedPath(const QByteArray &input)
             if (!pending.isEmpty())
                 pending.removeLast();
             else
-                current = parentOf(current);
+                current = PathNames::parentOf(current);
             continue;
         }
         if (pending.isEmpty()) {
             QByteArray resolved;
-            if (realPath(joined(current, part), &resolved)) {
+            if (realPath(PathNames::joined(current, part), &resolved)) {
                 current = resolved;
                 continue;
             }
@@ -120,7 +104,7 @@ QByteArray normalisedPath(const QByteArray &input)
         pending.append(part);
     }
     for (const QByteArray &part : pending)
-        current = joined(current, part);
+        current = PathNames::joined(current, part);
     return current;
 }
 

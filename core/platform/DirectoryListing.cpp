@@ -3,6 +3,37 @@
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// The one readdir loop: hands every name but "." and ".." to take until take
+// answers false. Returns errno when reading failed, else 0.
+template<typename Take>
+int readNames(DIR *dir, Take take)
+{
+    for (;;) {
+        errno = 0;
+        const dirent *entry = ::readdir(dir);
+        if (!entry)
+            return errno;
+        if (!DirectoryListing::isDotOrDotDot(entry->d_name) && !take(entry->d_name))
+            return 0;
+    }
+}
+
+DirectoryListing listingOf(DIR *dir)
+{
+    DirectoryListing listing;
+    listing.error = readNames(dir, [&listing](const char *name) {
+        listing.names.emplace_back(name, static_cast<qsizetype>(std::strlen(name)));
+        return true;
+    });
+    return listing;
+}
+
+} // namespace
 
 DirectoryListing DirectoryListing::ofPath(const QByteArray &path)
 {
@@ -12,17 +43,29 @@ DirectoryListing DirectoryListing::ofPath(const QByteArray &path)
         listing.error = errno ? errno : EIO;
         return listing;
     }
-    for (;;) {
-        errno = 0;
-        const dirent *entry = ::readdir(dir);
-        if (!entry) {
-            if (errno != 0)
-                listing.error = errno;
-            break;
-        }
-        if (!DirectoryListing::isDotOrDotDot(entry->d_name))
-            listing.names.emplace_back(entry->d_name, static_cast<qsizetype>(std::strlen(entry->d_name)));
+    listing = listingOf(dir);
+    ::closedir(dir);
+    return listing;
+}
+
+DirectoryListing DirectoryListing::ofFolder(int dirFd)
+{
+    DirectoryListing listing;
+    // The stream takes its descriptor over, so it gets a duplicate; the
+    // duplicate shares the read position, hence the rewind.
+    const int dupFd = ::fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
+    if (dupFd < 0) {
+        listing.error = errno;
+        return listing;
     }
+    DIR *dir = ::fdopendir(dupFd);
+    if (!dir) {
+        listing.error = errno;
+        ::close(dupFd);
+        return listing;
+    }
+    ::rewinddir(dir);
+    listing = listingOf(dir);
     ::closedir(dir);
     return listing;
 }
@@ -33,12 +76,10 @@ bool DirectoryListing::isEmptyFolder(const QByteArray &path)
     if (!dir)
         return true;
     bool empty = true;
-    while (const dirent *entry = ::readdir(dir)) {
-        if (!DirectoryListing::isDotOrDotDot(entry->d_name)) {
-            empty = false;
-            break;
-        }
-    }
+    readNames(dir, [&empty](const char *) {
+        empty = false;
+        return false;
+    });
     ::closedir(dir);
     return empty;
 }

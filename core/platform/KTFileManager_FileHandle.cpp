@@ -1,15 +1,15 @@
 #include "platform/KTFileManager_FileHandle.h"
 
 #include "platform/DirectoryListing.h"
+#include "platform/PathNames.h"
 #include "support/TWMultilingualManager.h"
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
-#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -49,62 +49,9 @@ QString tr(const char *text)
     return TWMultilingualManager::LocalizedString(text);
 }
 
-QByteArray stripTrailingSlashes(QByteArray path)
-{
-    while (path.size() > 1 && path.endsWith('/'))
-        path.chop(1);
-    return path;
-}
-
-QByteArray parentOf(const QByteArray &path)
-{
-    const qsizetype slash = path.lastIndexOf('/');
-    if (slash < 0)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return path.left(slash);
-}
-
-QByteArray baseNameOf(const QByteArray &path)
-{
-    return path.mid(path.lastIndexOf('/') + 1);
-}
-
 bool isUsableName(const QByteArray &name)
 {
     return !name.isEmpty() && name != "." && name != ".." && !name.contains('/');
-}
-
-
-// Reads the entry names of an open folder. The descriptor stays owned by the
-// caller; the listing works on a duplicate so the original can be reused.
-bool readNames(int dirFd, std::vector<std::string> &names, int &error)
-{
-    const int dupFd = ::fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
-    if (dupFd < 0) {
-        error = errno;
-        return false;
-    }
-    DIR *dir = ::fdopendir(dupFd);
-    if (!dir) {
-        error = errno;
-        ::close(dupFd);
-        return false;
-    }
-    ::rewinddir(dir);
-    for (;;) {
-        errno = 0;
-        const dirent *entry = ::readdir(dir);
-        if (!entry) {
-            error = errno;
-            break;
-        }
-        if (!DirectoryListing::isDotOrDotDot(entry->d_name))
-            names.emplace_back(entry->d_name);
-    }
-    ::closedir(dir);
-    return error == 0;
 }
 
 // Removes name inside the open folder parentFd without ever following a link.
@@ -140,13 +87,11 @@ void removeAt(int parentFd, const char *name, const QByteArray &path, FileOpResu
             }
             return;
         }
-        std::vector<std::string> names;
-        int listError = 0;
-        if (!readNames(dirFd.get(), names, listError))
-            fail(listError);
-        for (const std::string &child : names)
-            removeAt(dirFd.get(), child.c_str(), path + '/' + QByteArray(child.data(), qsizetype(child.size())),
-                     result);
+        const DirectoryListing listing = DirectoryListing::ofFolder(dirFd.get());
+        if (!listing.ok())
+            fail(listing.error);
+        for (const QByteArray &child : listing.names)
+            removeAt(dirFd.get(), child.constData(), path + '/' + child, result);
     }
     if (::unlinkat(parentFd, name, AT_REMOVEDIR) != 0 && errno != ENOENT)
         fail(errno);
@@ -164,18 +109,17 @@ bool canRemoveTree(int parentFd, const char *name, bool isDir)
     Fd dirFd(::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!dirFd.valid())
         return false;
-    std::vector<std::string> names;
-    int error = 0;
-    if (!readNames(dirFd.get(), names, error))
+    const DirectoryListing listing = DirectoryListing::ofFolder(dirFd.get());
+    if (!listing.ok())
         return false;
-    if (names.empty())
+    if (listing.names.empty())
         return true;
     if (::faccessat(dirFd.get(), ".", W_OK | X_OK, AT_EACCESS) != 0)
         return false;
-    for (const std::string &child : names) {
+    for (const QByteArray &child : listing.names) {
         struct stat sb;
-        if (::fstatat(dirFd.get(), child.c_str(), &sb, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(sb.st_mode)
-            && !canRemoveTree(dirFd.get(), child.c_str(), true))
+        if (::fstatat(dirFd.get(), child.constData(), &sb, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(sb.st_mode)
+            && !canRemoveTree(dirFd.get(), child.constData(), true))
             return false;
     }
     return true;
@@ -272,39 +216,16 @@ int copyAt(int srcDir, const char *name, int dstDir, const char *dstName)
     Fd dstFd(::openat(dstDir, dstName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!dstFd.valid())
         return errno;
-    std::vector<std::string> names;
-    int error = 0;
-    if (!readNames(srcFd.get(), names, error))
-        return error;
-    for (const std::string &child : names)
-        if (const int childError = copyAt(srcFd.get(), child.c_str(), dstFd.get(), child.c_str()))
+    const DirectoryListing listing = DirectoryListing::ofFolder(srcFd.get());
+    if (!listing.ok())
+        return listing.error;
+    for (const QByteArray &child : listing.names)
+        if (const int childError = copyAt(srcFd.get(), child.constData(), dstFd.get(), child.constData()))
             return childError;
     if (::fchmod(dstFd.get(), sb.st_mode & 07777) != 0)
         return errno;
     ::futimens(dstFd.get(), times);
     if (::fsync(dstFd.get()) != 0)
-        return errno;
-    return 0;
-}
-
-// rename without replacing; falls back where the file system lacks the flag.
-int renameNoReplace(int fromDir, const char *from, int toDir, const char *to)
-{
-    if (::renameat2(fromDir, from, toDir, to, RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
-        return errno;
-    struct stat sb;
-    if (::fstatat(toDir, to, &sb, AT_SYMLINK_NOFOLLOW) == 0)
-        return EEXIST;
-    if (::fstatat(fromDir, from, &sb, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno;
-    // A hard link never replaces, so it is the safe way for anything but a folder.
-    if (!S_ISDIR(sb.st_mode) && ::linkat(fromDir, from, toDir, to, 0) == 0) {
-        ::unlinkat(fromDir, from, 0);
-        return 0;
-    }
-    if (::renameat(fromDir, from, toDir, to) != 0)
         return errno;
     return 0;
 }
@@ -318,10 +239,59 @@ QByteArray temporaryName()
 
 namespace KTFileManager_FileHandle {
 
+int renameNoReplace(int fromDir, const char *from, int toDir, const char *to)
+{
+    if (::renameat2(fromDir, from, toDir, to, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        return errno;
+    return renameNoReplaceWithoutFlag(fromDir, from, toDir, to);
+}
+
+int renameNoReplaceWithoutFlag(int fromDir, const char *from, int toDir, const char *to)
+{
+    struct stat sb;
+    if (::fstatat(fromDir, from, &sb, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno;
+    if (!S_ISDIR(sb.st_mode)) {
+        // A hard link never replaces anything, so no moment exists in which
+        // another item at the name could be lost.
+        if (::linkat(fromDir, from, toDir, to, 0) == 0) {
+            if (::unlinkat(fromDir, from, 0) == 0)
+                return 0;
+            const int error = errno;
+            struct stat placed;
+            if (::fstatat(toDir, to, &placed, AT_SYMLINK_NOFOLLOW) == 0 && placed.st_dev == sb.st_dev
+                && placed.st_ino == sb.st_ino)
+                ::unlinkat(toDir, to, 0); // the item stays where it was, under one name
+            return error;
+        }
+        if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK)
+            return errno;
+    }
+    // No hard link here (a folder, or a file system without them): the name
+    // is claimed with an empty item first, which fails if anything is there,
+    // and only that claim is then renamed over.
+    if (S_ISDIR(sb.st_mode)) {
+        if (::mkdirat(toDir, to, S_IRWXU) != 0)
+            return errno;
+    } else {
+        const int claim = ::openat(toDir, to, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+        if (claim < 0)
+            return errno;
+        ::close(claim);
+    }
+    if (::renameat(fromDir, from, toDir, to) == 0)
+        return 0;
+    const int error = errno;
+    ::unlinkat(toDir, to, S_ISDIR(sb.st_mode) ? AT_REMOVEDIR : 0);
+    return error;
+}
+
 FileOpResult removePath(const QByteArray &rawPath)
 {
-    const QByteArray path = stripTrailingSlashes(rawPath);
-    const QByteArray name = baseNameOf(path);
+    const QByteArray path = PathNames::withoutTrailingSlashes(rawPath);
+    const QByteArray name = PathNames::baseNameOf(path);
     if (!isUsableName(name))
         return FileOpResult::failure(EINVAL, rawPath, tr("Could not remove"));
 
@@ -331,7 +301,7 @@ FileOpResult removePath(const QByteArray &rawPath)
             return FileOpResult::success();
         return FileOpResult::failure(errno, path, tr("Could not remove"));
     }
-    Fd parentFd(::open(parentOf(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Fd parentFd(::open(PathNames::parentOf(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!parentFd.valid())
         return FileOpResult::failure(errno, path, tr("Could not remove"));
     FileOpResult result;
@@ -341,9 +311,9 @@ FileOpResult removePath(const QByteArray &rawPath)
 
 FileOpResult movePath(const QByteArray &rawSource, const QByteArray &rawDestinationFolder)
 {
-    const QByteArray source = stripTrailingSlashes(rawSource);
-    const QByteArray destinationFolder = stripTrailingSlashes(rawDestinationFolder);
-    const QByteArray name = baseNameOf(source);
+    const QByteArray source = PathNames::withoutTrailingSlashes(rawSource);
+    const QByteArray destinationFolder = PathNames::withoutTrailingSlashes(rawDestinationFolder);
+    const QByteArray name = PathNames::baseNameOf(source);
     const QString what = tr("Could not move");
     if (!isUsableName(name))
         return FileOpResult::failure(EINVAL, rawSource, what);
@@ -357,11 +327,11 @@ FileOpResult movePath(const QByteArray &rawSource, const QByteArray &rawDestinat
     if (!S_ISDIR(folderStat.st_mode))
         return FileOpResult::failure(ENOTDIR, destinationFolder, what);
 
-    const QByteArray destination = (destinationFolder == "/" ? QByteArray() : destinationFolder) + '/' + name;
+    const QByteArray destination = PathNames::joined(destinationFolder, name);
     if (S_ISDIR(sourceStat.st_mode) && (destinationFolder == source || destinationFolder.startsWith(source + '/')))
         return FileOpResult::failure(EINVAL, source, what); // a folder cannot go inside itself
 
-    Fd sourceDir(::open(parentOf(source).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Fd sourceDir(::open(PathNames::parentOf(source).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!sourceDir.valid())
         return FileOpResult::failure(errno, source, what);
     Fd destDir(::open(destinationFolder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -383,7 +353,7 @@ FileOpResult movePath(const QByteArray &rawSource, const QByteArray &rawDestinat
         return FileOpResult::failure(EACCES, source, what);
 
     const QByteArray tempName = temporaryName();
-    const QByteArray tempPath = destinationFolder + '/' + tempName;
+    const QByteArray tempPath = PathNames::joined(destinationFolder, tempName);
     if (const int copyError = copyAt(sourceDir.get(), name.constData(), destDir.get(), tempName.constData())) {
         removePath(tempPath);
         return FileOpResult::failure(copyError, copyError == ENOSPC ? destinationFolder : source, what);

@@ -1,5 +1,7 @@
 #include "platform/TWUserDefaults.h"
 
+#include "platform/KTFileManager_FileHandle.h"
+#include "platform/PathNames.h"
 #include "platform/UserFolders.h"
 
 #include <QDateTime>
@@ -68,24 +70,6 @@ bool readWholeFile(const QByteArray &path, QByteArray *data, bool *missing, QStr
     return true;
 }
 
-// Renames without ever replacing an existing file; falls back to link and
-// unlink on file systems that do not know RENAME_NOREPLACE.
-bool renameNoReplace(const QByteArray &from, const QByteArray &to, int *error)
-{
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS) {
-        *error = errno;
-        return false;
-    }
-    if (::link(from.constData(), to.constData()) != 0) {
-        *error = errno;
-        return false;
-    }
-    ::unlink(from.constData());
-    return true;
-}
-
 // Creates the missing folders of path, each readable by the owner only.
 bool makeFolders(const QByteArray &path, QString *error)
 {
@@ -98,8 +82,8 @@ bool makeFolders(const QByteArray &path, QString *error)
         *error = QStringLiteral("%1 is not a folder").arg(QFile::decodeName(path));
         return false;
     }
-    const qsizetype slash = path.lastIndexOf('/');
-    if (slash > 0 && !makeFolders(path.left(slash), error))
+    const QByteArray parent = PathNames::parentOf(path);
+    if (parent != path && !makeFolders(parent, error))
         return false;
     if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
         *error = QStringLiteral("cannot create %1: %2").arg(QFile::decodeName(path), errnoText(errno));
@@ -159,7 +143,8 @@ void TWUserDefaults::load()
     int error = 0;
     for (int attempt = 1; attempt <= 1000; ++attempt) {
         const QByteArray target = attempt == 1 ? base : base + '-' + QByteArray::number(attempt);
-        if (renameNoReplace(path, target, &error)) {
+        error = KTFileManager_FileHandle::renameNoReplace(AT_FDCWD, path.constData(), AT_FDCWD, target.constData());
+        if (error == 0) {
             m_brokenFileMovedTo = QFile::decodeName(target);
             return;
         }
@@ -264,9 +249,8 @@ bool TWUserDefaults::synchronize(QString *error)
         return fail(m_writeBlockedReason);
 
     const QByteArray path = QFile::encodeName(m_filePath);
-    const qsizetype slash = path.lastIndexOf('/');
     QString folderError;
-    if (slash > 0 && !makeFolders(path.left(slash), &folderError))
+    if (!makeFolders(PathNames::parentOf(path), &folderError))
         return fail(folderError);
 
     QSaveFile file(m_filePath);

@@ -55,7 +55,7 @@ QString TWTextFormat::itemCountString(qint64 count)
 
 QString TWTextFormat::languageFlag()
 {
-    return TWMultilingualManager::LocalizedString("Lflag");
+    return TWMultilingualManager::languageFlag();
 }
 
 QString TWTextFormat::infoDateFormat(const QString &languageFlag)

@@ -26,7 +26,8 @@ public:
     // "0 item", "1 item", "2 items".
     static QString itemCountString(qint64 count);
 
-    // The translation of "Lflag": "zh" in the Chinese table.
+    // TWMultilingualManager::languageFlag(): "zh" under the Chinese table,
+    // "en" when no table translates "Lflag".
     static QString languageFlag();
     // The date pattern of the file info line for a language flag.
     static QString infoDateFormat(const QString &languageFlag);

@@ -10,10 +10,10 @@
 
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 
 #include <cstdlib>
 #include <memory>
+#include <thread>
 #include <unistd.h>
 
 using namespace TestSupport;
@@ -29,7 +29,6 @@ public:
         ++calls;
         startFolder = request.startFolder;
         title = request.title;
-        thread = QThread::currentThread();
         return answer;
     }
 
@@ -37,7 +36,6 @@ public:
     int calls = 0;
     QByteArray startFolder;
     QString title;
-    QThread *thread = nullptr;
 };
 
 } // namespace
@@ -64,8 +62,10 @@ private slots:
     void panelFilter();
     void accessFile_data();
     void accessFile();
+    void askStartsAtNearestExistingFolder_data();
     void askStartsAtNearestExistingFolder();
-    void askFromWorkerThreadRunsPanelOnMainThread();
+    void offTheApplicationThreadNothingIsAsked_data();
+    void offTheApplicationThreadNothingIsAsked();
     void stopAccess();
 
 private:
@@ -355,28 +355,65 @@ void tst_FileAccess::accessFile()
         QCOMPARE(m_panel.title, QStringLiteral("Allow Access"));
 }
 
-void tst_FileAccess::askStartsAtNearestExistingFolder()
+void tst_FileAccess::askStartsAtNearestExistingFolder_data()
 {
-    QVERIFY(m_access->askPermissionForUrl(url("Downloads/Missing/Deeper")).isEmpty());
-    QCOMPARE(m_panel.calls, 1);
-    QCOMPARE(m_panel.startFolder, path("Downloads"));
+    QTest::addColumn<QByteArray>("asked"); // absolute when it starts with "/"
+    QTest::addColumn<QByteArray>("startFolder");
 
-    m_access->askPermissionForUrl(AppSandboxFileURL::fromPath("/no-such-top-folder/x"));
-    QCOMPARE(m_panel.startFolder, QByteArray("/"));
+    QTest::newRow("missing chain") << QByteArray("Downloads/Missing/Deeper") << QByteArray("Downloads");
+    QTest::newRow("a file opens at its folder") << QByteArray("Downloads/a.txt") << QByteArray("Downloads");
+    QTest::newRow("the folder itself") << QByteArray("Downloads/Sub") << QByteArray("Downloads/Sub");
+    QTest::newRow("nothing above exists") << QByteArray("/no-such-top-folder/x") << QByteArray("/");
 }
 
-void tst_FileAccess::askFromWorkerThreadRunsPanelOnMainThread()
+void tst_FileAccess::askStartsAtNearestExistingFolder()
 {
+    QFETCH(QByteArray, asked);
+    QFETCH(QByteArray, startFolder);
+    const auto inFixture = [this](const QByteArray &p) { return p.startsWith('/') ? p : path(p.constData()); };
+
+    QVERIFY(m_access->askPermissionForUrl(AppSandboxFileURL::fromPath(inFixture(asked))).isEmpty());
+    QCOMPARE(m_panel.calls, 1);
+    QCOMPARE(m_panel.startFolder, inFixture(startFolder));
+}
+
+void tst_FileAccess::offTheApplicationThreadNothingIsAsked_data()
+{
+    QTest::addColumn<bool>("storedBefore");
+    QTest::addColumn<bool>("viaAccess"); // accessFilePath, else askPermissionForUrl
+    QTest::addColumn<bool>("answer");
+
+    QTest::newRow("ask") << false << false << false;
+    QTest::newRow("access, nothing stored") << false << true << false;
+    QTest::newRow("access, stored grant serves") << true << true << true;
+}
+
+void tst_FileAccess::offTheApplicationThreadNothingIsAsked()
+{
+    QFETCH(bool, storedBefore);
+    QFETCH(bool, viaAccess);
+    QFETCH(bool, answer);
+    if (storedBefore)
+        QVERIFY(m_access->persistPermissionPath(path("Downloads")));
+    // A panel would grant if it were shown.
     m_panel.answer = url("Downloads");
-    QUrl chosen;
-    std::unique_ptr<QThread> worker(
-        QThread::create([&] { chosen = m_access->askPermissionForUrl(url("Downloads")); }));
-    worker->start();
-    // The worker waits for the main thread, which must keep its loop running.
-    QTRY_VERIFY(worker->isFinished());
-    worker->wait();
-    QCOMPARE(chosen, url("Downloads"));
-    QCOMPARE(m_panel.thread, QThread::currentThread());
+
+    bool granted = false;
+    int blockRuns = 0;
+    // This thread runs no event loop meanwhile: a worker that waited for it
+    // would never return and the join would hang.
+    std::thread worker([&] {
+        if (viaAccess)
+            granted = m_access->accessFilePath(path("Downloads"), [&] { ++blockRuns; }, true);
+        else
+            granted = !m_access->askPermissionForUrl(url("Downloads")).isEmpty();
+    });
+    worker.join();
+
+    QCOMPARE(granted, answer);
+    QCOMPARE(blockRuns, viaAccess && answer ? 1 : 0);
+    QCOMPARE(m_panel.calls, 0);
+    QCOMPARE(m_access->isAccessing(path("Downloads")), answer);
 }
 
 void tst_FileAccess::stopAccess()

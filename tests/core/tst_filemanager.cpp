@@ -1,6 +1,7 @@
 #include "platform/DirectoryListing.h"
 #include "platform/ItemStatus.h"
 #include "platform/KTFileManager_FileHandle.h"
+#include "platform/PathNames.h"
 
 #include "TestSupport.h"
 
@@ -52,6 +53,38 @@ QByteArray buildTreeBase()
     return dir.isEmpty() ? QFile::encodeName(QDir::currentPath()) : dir;
 }
 
+// What is at path, enough to tell the fixture items apart: kind and content.
+QByteArray fingerprint(const QByteArray &path)
+{
+    const ItemStatus status = ItemStatus::ofPath(path);
+    if (!status.ok())
+        return "missing";
+    if (status.isSymlink()) {
+        char target[256];
+        const ssize_t n = ::readlink(path.constData(), target, sizeof target);
+        return "link to " + QByteArray(target, n > 0 ? n : 0);
+    }
+    if (status.isFolder())
+        return "folder of " + treeOf(path).join(',');
+    return "file of " + readFile(path);
+}
+
+// A fixture item of kind, told apart from others by tag.
+bool makeItem(const QByteArray &path, const QByteArray &kind, const QByteArray &tag)
+{
+    if (kind == "file")
+        return writeFile(path, 3, tag.at(0));
+    if (kind == "empty folder")
+        return makeDir(path);
+    if (kind == "folder")
+        return makeDir(path) && writeFile(path + '/' + tag);
+    if (kind == "link")
+        return ::symlink(("/" + tag).constData(), path.constData()) == 0;
+    if (kind == "dangling link")
+        return ::symlink("no-such-item", path.constData()) == 0;
+    return false;
+}
+
 bool sameDevice(const QByteArray &a, const QByteArray &b)
 {
     struct stat sa, sb;
@@ -80,6 +113,12 @@ private slots:
     void moveAcrossFileSystems();
     void moveAcrossFileSystemsRefusesTakenName();
     void moveAcrossFileSystemsWhenDiskIsFull();
+    void renameNeverReplaces_data();
+    void renameNeverReplaces();
+    void pathNames_data();
+    void pathNames();
+    void nearestExistingFolder_data();
+    void nearestExistingFolder();
 };
 
 void TestFileManager::removeItems_data()
@@ -345,6 +384,128 @@ void TestFileManager::moveAcrossFileSystemsWhenDiskIsFull()
     QCOMPARE(treeOf(encoded(from)), (QList<QByteArray>{"d", "d/a", "d/b"}));
     QCOMPARE(readFile(encoded(from) + "/d/b"), QByteArray(600000, 'b'));
     QCOMPARE(treeOf(mountPoint), QList<QByteArray>{}); // no partial copy left behind
+}
+
+void TestFileManager::renameNeverReplaces_data()
+{
+    QTest::addColumn<QByteArray>("source");
+    QTest::addColumn<QByteArray>("target"); // empty: the name is free
+    QTest::addColumn<bool>("withoutFlag");
+
+    for (const bool withoutFlag : {false, true}) {
+        const QByteArray how = withoutFlag ? ", without the flag" : "";
+        QTest::newRow("file to a free name" + how) << QByteArray("file") << QByteArray() << withoutFlag;
+        QTest::newRow("folder to a free name" + how) << QByteArray("folder") << QByteArray() << withoutFlag;
+        QTest::newRow("link to a free name" + how) << QByteArray("link") << QByteArray() << withoutFlag;
+        QTest::newRow("file onto a file" + how) << QByteArray("file") << QByteArray("file") << withoutFlag;
+        QTest::newRow("file onto a dangling link" + how) << QByteArray("file") << QByteArray("dangling link")
+                                                        << withoutFlag;
+        QTest::newRow("folder onto an empty folder" + how) << QByteArray("folder") << QByteArray("empty folder")
+                                                          << withoutFlag;
+        QTest::newRow("link onto a folder" + how) << QByteArray("link") << QByteArray("folder") << withoutFlag;
+    }
+}
+
+void TestFileManager::renameNeverReplaces()
+{
+    QFETCH(QByteArray, source);
+    QFETCH(QByteArray, target);
+    QFETCH(bool, withoutFlag);
+    QTemporaryDir dir;
+    const QByteArray root = encoded(dir);
+    QVERIFY(makeDir(root + "/from") && makeDir(root + "/to"));
+    const QByteArray name = "item\xff"; // raw bytes all the way
+    QVERIFY(makeItem(root + "/from/" + name, source, "s"));
+    if (!target.isEmpty())
+        QVERIFY(makeItem(root + "/to/" + name, target, "t"));
+    const QByteArray sourceBefore = fingerprint(root + "/from/" + name);
+    const QByteArray targetBefore = fingerprint(root + "/to/" + name);
+
+    const int fromDir = ::open((root + "/from").constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int toDir = ::open((root + "/to").constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    QVERIFY(fromDir >= 0 && toDir >= 0);
+    const int error = withoutFlag ? renameNoReplaceWithoutFlag(fromDir, name.constData(), toDir, name.constData())
+                                  : renameNoReplace(fromDir, name.constData(), toDir, name.constData());
+    ::close(fromDir);
+    ::close(toDir);
+
+    if (target.isEmpty()) {
+        QCOMPARE(error, 0);
+        QCOMPARE(fingerprint(root + "/to/" + name), sourceBefore);
+        QCOMPARE(fingerprint(root + "/from/" + name), QByteArray("missing"));
+    } else {
+        QCOMPARE(error, EEXIST);
+        QCOMPARE(fingerprint(root + "/to/" + name), targetBefore);
+        QCOMPARE(fingerprint(root + "/from/" + name), sourceBefore);
+    }
+    // Nothing else left behind, such as a claim of the name.
+    QCOMPARE(DirectoryListing::ofPath(root + "/from").names.size(), std::size_t(target.isEmpty() ? 0 : 1));
+    QCOMPARE(DirectoryListing::ofPath(root + "/to").names.size(), std::size_t(1));
+}
+
+void TestFileManager::pathNames_data()
+{
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QByteArray>("parent");
+    QTest::addColumn<QByteArray>("baseName");
+
+    QTest::newRow("root") << QByteArray("/") << QByteArray("/") << QByteArray();
+    QTest::newRow("top level") << QByteArray("/a") << QByteArray("/") << QByteArray("a");
+    QTest::newRow("nested") << QByteArray("/a/b") << QByteArray("/a") << QByteArray("b");
+    QTest::newRow("trailing slashes") << QByteArray("/a/b//") << QByteArray("/a") << QByteArray("b");
+    QTest::newRow("repeated slashes") << QByteArray("/a//b") << QByteArray("/a") << QByteArray("b");
+    QTest::newRow("relative name") << QByteArray("a") << QByteArray(".") << QByteArray("a");
+    QTest::newRow("relative nested") << QByteArray("a/b/") << QByteArray("a") << QByteArray("b");
+    QTest::newRow("empty") << QByteArray() << QByteArray(".") << QByteArray();
+    QTest::newRow("not UTF-8") << QByteArray("/caf\xe9/\xff") << QByteArray("/caf\xe9") << QByteArray("\xff");
+}
+
+void TestFileManager::pathNames()
+{
+    QFETCH(QByteArray, path);
+    QFETCH(QByteArray, parent);
+    QFETCH(QByteArray, baseName);
+    QCOMPARE(PathNames::parentOf(path), parent);
+    QCOMPARE(PathNames::baseNameOf(path), baseName);
+}
+
+void TestFileManager::nearestExistingFolder_data()
+{
+    QTest::addColumn<QByteArray>("asked");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::addColumn<bool>("relative"); // asked from inside the fixture, else under its path
+
+    QTest::newRow("root") << QByteArray("/") << QByteArray("/") << false;
+    QTest::newRow("the folder itself") << QByteArray("d") << QByteArray("d") << false;
+    QTest::newRow("trailing slashes") << QByteArray("d//") << QByteArray("d") << false;
+    QTest::newRow("missing chain") << QByteArray("d/x/y/z") << QByteArray("d") << false;
+    QTest::newRow("a file gives its folder") << QByteArray("d/f/x") << QByteArray("d") << false;
+    QTest::newRow("link to a folder is opened") << QByteArray("link/x") << QByteArray("link") << false;
+    QTest::newRow("dangling link is passed over") << QByteArray("d/dangling") << QByteArray("d") << false;
+    QTest::newRow("not UTF-8") << QByteArray("caf\xe9/\xff/x") << QByteArray("caf\xe9") << false;
+    QTest::newRow("relative-looking") << QByteArray("d/x") << QByteArray("d") << true;
+    QTest::newRow("relative, nothing exists") << QByteArray("x/y") << QByteArray(".") << true;
+    QTest::newRow("nothing above exists") << QByteArray("/no-such-top-folder/x") << QByteArray("/") << false;
+}
+
+void TestFileManager::nearestExistingFolder()
+{
+    QFETCH(QByteArray, asked);
+    QFETCH(QByteArray, expected);
+    QFETCH(bool, relative);
+    QTemporaryDir dir;
+    const QByteArray root = encoded(dir);
+    QVERIFY(makeDir(root + "/d") && writeFile(root + "/d/f") && makeDir(root + "/caf\xe9"));
+    QVERIFY(::symlink("d", (root + "/link").constData()) == 0);
+    QVERIFY(::symlink("no-such-item", (root + "/d/dangling").constData()) == 0);
+    const auto in = [&](const QByteArray &p) { return relative || p.startsWith('/') ? p : root + '/' + p; };
+
+    const QString before = QDir::currentPath();
+    if (relative)
+        QVERIFY(QDir::setCurrent(dir.path()));
+    const QByteArray found = PathNames::nearestExistingFolder(in(asked));
+    QVERIFY(QDir::setCurrent(before));
+    QCOMPARE(found, in(expected));
 }
 
 QTEST_GUILESS_MAIN(TestFileManager)

@@ -164,7 +164,7 @@ private slots:
 
     void withoutTranslationsTheFlagIsNotChinese()
     {
-        QCOMPARE(TWTextFormat::languageFlag(), QString("Lflag"));
+        QCOMPARE(TWTextFormat::languageFlag(), QString("en"));
         QCOMPARE(TWTextFormat::infoDateFormat(), QString("d MMM yyyy"));
         QCOMPARE(TWTextFormat::fileInfoLine(2'048, march5()), QString("2.05 KB | 5 Mar 2024"));
     }

@@ -228,6 +228,8 @@ private slots:
         if (result == 250 || result == 3)
             QSKIP("cannot drop privileges to stage an unreadable file");
         QCOMPARE(result, 0);
+        // Readable again, so that a test run by its owner (not root) can look.
+        QCOMPARE(::chmod(path.constData(), 0600), 0);
         QCOMPARE(readFile(path), content);
         QCOMPARE(TestSupport::exists(folder + "/defaults.json"), true);
         QCOMPARE(QDir(QFile::decodeName(folder)).entryList(QDir::Files | QDir::Hidden).size(), 1);

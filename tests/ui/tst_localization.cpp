@@ -4,6 +4,7 @@
 #include "controls/TWLocalizedPop.h"
 #include "controls/TWLocalizedText.h"
 #include "support/TWMultilingualManager.h"
+#include "support/TWTextFormat.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -129,6 +130,8 @@ void TestLocalization::languageFlag()
     useChinese(chinese);
     QCOMPARE(TWMultilingualManager::languageFlag(), flag);
     QCOMPARE(TWMultilingualManager::isChinese(), chinese);
+    // The date texts read the same flag.
+    QCOMPARE(TWTextFormat::languageFlag(), flag);
 }
 
 void TestLocalization::installTranslators_data()

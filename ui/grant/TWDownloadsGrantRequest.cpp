@@ -2,12 +2,27 @@
 
 #include "access/AppSandboxFileAccess.h"
 #include "access/AppSandboxFileURL.h"
+#include "grant/TWFolderAccessPanel.h"
 #include "grant/TWFolderChooser.h"
-#include "platform/ItemStatus.h"
 #include "platform/UserFolders.h"
 #include "support/TWMultilingualManager.h"
 
 #include <QGuiApplication>
+
+namespace {
+
+// The one folder this request accepts. The same folder reached through a
+// link counts too; the grant is stored for the real folder either way.
+bool isDownloadsFolder(const QByteArray &chosen)
+{
+    const QByteArray downloads = AppSandboxFileURL::pathOf(TWDownloadsGrantRequest::downloadsURL());
+    if (chosen.isEmpty() || downloads.isEmpty())
+        return false;
+    return chosen == downloads
+           || AppSandboxFileURL::normalisedPath(chosen) == AppSandboxFileURL::normalisedPath(downloads);
+}
+
+} // namespace
 
 TWDownloadsGrantRequest::TWDownloadsGrantRequest(AppSandboxFileAccess &fileAccess, QObject *parent)
     : QObject(parent)
@@ -61,57 +76,42 @@ void TWDownloadsGrantRequest::grantUserPermission(QWidget *parent, std::function
         return;
     }
 
-    auto *chooser = new TWFolderChooser(parent);
+    // The generic question for the Downloads folder (it opens at the nearest
+    // existing folder, so a Downloads folder not made yet shows where it
+    // belongs), narrowed to that one folder and worded for it.
+    AppSandboxFileAccessPanel::Request request = m_fileAccess.requestForURL(downloads);
+    request.title = TWMultilingualManager::LocalizedString("Choose Downloads Folder");
+    request.prompt = request.title;
+    request.message = TWMultilingualManager::LocalizedString(
+        "For Tarnwick to function correctly, you need to allow access to your 'Downloads' folder.");
+    if (request.message.contains(QLatin1String("%1")))
+        request.message = request.message.arg(appName());
+    request.refusal =
+        TWMultilingualManager::LocalizedString("Only your Downloads folder can be chosen here. Please choose \"%1\".")
+            .arg(QFile::decodeName(AppSandboxFileURL::pathOf(downloads)));
+    request.accepts = isDownloadsFolder;
+
+    TWFolderChooser *chooser = TWFolderAccessPanel::createChooser(request, parent);
     m_userOpenpanel = chooser;
     chooser->setAttribute(Qt::WA_DeleteOnClose, false);
     chooser->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
-    const QString prompt = TWMultilingualManager::LocalizedString("Choose Downloads Folder");
-    QString message = TWMultilingualManager::LocalizedString(
-        "For Tarnwick to function correctly, you need to allow access to your 'Downloads' folder.");
-    if (message.contains(QLatin1String("%1")))
-        message = message.arg(appName());
-    chooser->setWindowTitle(prompt);
-    chooser->setMessage(message);
-    chooser->setLabelText(QFileDialog::Accept, prompt);
-    // A Downloads folder that does not exist yet cannot be chosen; opening at
-    // its nearest existing parent at least shows where it belongs.
-    QByteArray startFolder = AppSandboxFileURL::pathOf(downloads);
-    while (startFolder.size() >= 2 && ItemStatus::ofPath(startFolder).kind == ItemStatus::Kind::Missing)
-        startFolder = startFolder.left(std::max<qsizetype>(1, startFolder.lastIndexOf('/')));
-    chooser->setDirectory(QFile::decodeName(startFolder));
-    chooser->setRefusalText(
-        TWMultilingualManager::LocalizedString("Only your Downloads folder can be chosen here. Please choose \"%1\".")
-            .arg(QFile::decodeName(AppSandboxFileURL::pathOf(downloads))));
-    chooser->setAcceptFilter([this, chooser](const QByteArray &path) {
-        return panel(chooser, AppSandboxFileURL::fromPath(path, true));
-    });
-    connect(chooser, &QDialog::finished, this, [this, chooser](int result) { finish(chooser, result); });
+    connect(chooser, &QDialog::finished, this,
+            [this, chooser, request](int result) { finish(chooser, request, result); });
     chooser->open();
 }
 
 bool TWDownloadsGrantRequest::panel(const QFileDialog *sender, const QUrl &candidate) const
 {
-    if (!sender || sender != m_userOpenpanel.data())
-        return false;
-    const QByteArray chosen = AppSandboxFileURL::pathOf(candidate);
-    const QByteArray downloads = AppSandboxFileURL::pathOf(downloadsURL());
-    if (chosen.isEmpty() || downloads.isEmpty())
-        return false;
-    // The same folder reached through a link counts as the Downloads folder;
-    // a grant is stored for the real folder either way.
-    return chosen == downloads
-           || AppSandboxFileURL::normalisedPath(chosen) == AppSandboxFileURL::normalisedPath(downloads);
+    return sender && sender == m_userOpenpanel.data() && isDownloadsFolder(AppSandboxFileURL::pathOf(candidate));
 }
 
-void TWDownloadsGrantRequest::finish(TWFolderChooser *chooser, int result)
+void TWDownloadsGrantRequest::finish(TWFolderChooser *chooser, const AppSandboxFileAccessPanel::Request &request,
+                                     int result)
 {
-    const bool granted = result == QDialog::Accepted && !chooser->chosenPath().isEmpty();
-    if (granted) {
-        // The choice itself is the grant for this run; a failed write only
-        // means the next run asks again.
-        m_fileAccess.persistPermissionPath(chooser->chosenPath());
-        m_fileAccess.startAceess(AppSandboxFileURL::fromPath(chooser->chosenPath(), true), false);
-    }
+    const QUrl answer = AppSandboxFileAccess::acceptedAnswer(request, TWFolderAccessPanel::answerOf(*chooser, result));
+    const bool granted = !answer.isEmpty();
+    if (granted)
+        m_fileAccess.useGrant(AppSandboxFileURL::pathOf(answer), true);
     if (m_userOpenpanel == chooser)
         m_userOpenpanel = nullptr;
     chooser->deleteLater();

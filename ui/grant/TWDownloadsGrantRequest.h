@@ -1,5 +1,7 @@
 #pragma once
 
+#include "access/AppSandboxFileAccessPanel.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
@@ -15,8 +17,11 @@ class TWFolderChooser;
 
 // The Downloads grant of the main controller: the silent check at launch and
 // before a scan, and the one request in a folder chooser whose only acceptable
-// answer is the Downloads folder itself. Owned by AppDelegate; UI thread. The
-// grant service it works on outlives it.
+// answer is the Downloads folder itself. It asks the way the grant service
+// does (its request, chooser, answer check and storing), only without
+// waiting: the chooser is window-modal and the answer comes in a callback.
+// Owned by AppDelegate; UI thread, so a grant is settled before any worker
+// starts. The grant service it works on outlives it.
 class TWDownloadsGrantRequest : public QObject
 {
     Q_OBJECT
@@ -50,7 +55,7 @@ public:
     TWFolderChooser *userOpenpanel() const;
 
 private:
-    void finish(TWFolderChooser *chooser, int result);
+    void finish(TWFolderChooser *chooser, const AppSandboxFileAccessPanel::Request &request, int result);
 
     AppSandboxFileAccess &m_fileAccess;
     QPointer<TWFolderChooser> m_userOpenpanel;

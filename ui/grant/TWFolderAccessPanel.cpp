@@ -1,32 +1,41 @@
 #include "grant/TWFolderAccessPanel.h"
 
-#include "access/AppSandboxFileAccessOpenSavePanelDelegate.h"
 #include "access/AppSandboxFileURL.h"
 #include "grant/TWFolderChooser.h"
-#include "support/TWMultilingualManager.h"
-
 
 TWFolderAccessPanel::TWFolderAccessPanel(QWidget *parentWindow)
     : m_parentWindow(parentWindow)
 {
 }
 
-QUrl TWFolderAccessPanel::runModal(const Request &request)
+TWFolderChooser *TWFolderAccessPanel::createChooser(const Request &request, QWidget *parent)
 {
-    TWFolderChooser chooser(m_parentWindow);
-    chooser.setWindowModality(Qt::ApplicationModal);
-    chooser.setWindowTitle(request.title);
-    chooser.setMessage(request.message);
-    chooser.setLabelText(QFileDialog::Accept, request.prompt);
-    chooser.setDirectory(QFile::decodeName(request.startFolder));
-    if (const AppSandboxFileAccessOpenSavePanelDelegate *delegate = request.delegate) {
-        chooser.setAcceptFilter([delegate](const QByteArray &path) { return delegate->panel(path); });
-        chooser.setRefusalText(
-            TWMultilingualManager::LocalizedString("This folder cannot be chosen. Please choose \"%1\" or a folder "
-                                                   "that contains it.")
-                .arg(QFile::decodeName(AppSandboxFileURL::pathOf(delegate->url()))));
-    }
-    if (chooser.exec() != QDialog::Accepted)
+    auto *chooser = new TWFolderChooser(parent);
+    chooser->setWindowTitle(request.title);
+    chooser->setMessage(request.message);
+    chooser->setLabelText(QFileDialog::Accept, request.prompt);
+    chooser->setDirectory(QFile::decodeName(request.startFolder));
+    chooser->setAcceptFilter(request.accepts);
+    chooser->setRefusalText(request.refusal);
+    return chooser;
+}
+
+QUrl TWFolderAccessPanel::answerOf(const TWFolderChooser &chooser, int result)
+{
+    if (result != QDialog::Accepted || chooser.chosenPath().isEmpty())
         return {};
     return AppSandboxFileURL::fromPath(chooser.chosenPath(), true);
+}
+
+QUrl TWFolderAccessPanel::runModal(const Request &request)
+{
+    const QPointer<TWFolderChooser> chooser = createChooser(request, m_parentWindow);
+    chooser->setWindowModality(Qt::ApplicationModal);
+    const int result = chooser->exec();
+    // Its parent window may have gone, and the chooser with it, while it ran.
+    if (!chooser)
+        return {};
+    const QUrl answer = answerOf(*chooser, result);
+    delete chooser.data();
+    return answer;
 }

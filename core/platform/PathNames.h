@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+
+// Small helpers on raw path bytes: the parent, the last name, joining, and the
+// nearest folder that exists. Lexical apart from nearestExistingFolder(), which
+// reads the file system; "." and ".." are never resolved. Any thread.
+namespace PathNames {
+
+// The path without trailing slashes; "/" (and "//") stays "/".
+QByteArray withoutTrailingSlashes(QByteArray path);
+
+// The folder that holds path: "/a/b/" gives "/a", "/a" gives "/", "/" gives
+// "/", and a name without a slash ("a", or "") is in the current folder, ".".
+QByteArray parentOf(const QByteArray &path);
+
+// The last name of path, trailing slashes ignored: "/a/b/" gives "b"; "/"
+// has none and gives "".
+QByteArray baseNameOf(const QByteArray &path);
+
+// folder + "/" + name, without doubling a slash folder already ends with.
+QByteArray joined(const QByteArray &folder, const QByteArray &name);
+
+// path itself when it is a folder (links followed), else its nearest
+// ancestor that is one: "/" at worst for an absolute path, "." for a
+// relative one. Where a chooser opens for an item that may not exist yet.
+QByteArray nearestExistingFolder(const QByteArray &path);
+
+} // namespace PathNames
