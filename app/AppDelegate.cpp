@@ -14,6 +14,7 @@
 #include "support/TWMultilingualManager.h"
 
 #include <QCoreApplication>
+#include <QMessageBox>
 #include <QThreadPool>
 
 namespace {
@@ -63,6 +64,7 @@ void AppDelegate::applicationDidFinishLaunching()
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
+    reportSettingsFileProblem();
 
     // The automatic scan needs a stored grant; without one it waits for the button.
     if (TWStoreObject::store()->autoScan() && m_grantRequest->canStartSilently())
@@ -76,6 +78,28 @@ void AppDelegate::bringToFront()
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
+}
+
+void AppDelegate::reportSettingsFileProblem()
+{
+    const TWUserDefaults &defaults = TWUserDefaults::standardUserDefaults();
+    QString text;
+    if (const QString movedTo = defaults.brokenFileMovedTo(); !movedTo.isEmpty())
+        text = TWMultilingualManager::LocalizedString(
+                   "Tarnwick's settings file was damaged. It has been moved to %1, and the default settings are used.")
+                   .arg(movedTo);
+    else if (const QString reason = defaults.writeBlockedReason(); !reason.isEmpty())
+        text = TWMultilingualManager::LocalizedString(
+                   "Tarnwick's settings file could not be read, so the default settings are used and no change will be saved. %1")
+                   .arg(reason);
+    if (text.isEmpty())
+        return;
+    auto *box = new QMessageBox(QMessageBox::Warning, TWMultilingualManager::LocalizedString("Tarnwick"), text,
+                                QMessageBox::Ok, m_window.get());
+    box->setObjectName(QStringLiteral("settingsFileProblem"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    box->open();
 }
 
 void AppDelegate::windowWillClose()

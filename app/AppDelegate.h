@@ -93,6 +93,9 @@ signals:
     void scanCompleted(const TWScanResult &result);
 
 private:
+    // Tells the user, once at launch, that the settings file was moved aside
+    // or cannot be read, so the defaults they now see are no surprise.
+    void reportSettingsFileProblem();
     void update_scan_progressTo(double progress);
     void update_histogram_data();
     void complete_scan();

@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <limits>
 #include <memory>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -36,7 +37,8 @@ bool readWholeFile(const QByteArray &path, QByteArray *data, bool *missing, QStr
     *missing = false;
     int fd;
     do {
-        fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        // Without blocking: a FIFO put in place of the file must not hang the launch.
+        fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         if (errno == ENOENT) {
@@ -91,6 +93,59 @@ bool makeFolders(const QByteArray &path, QString *error)
     }
     return true;
 }
+
+// An exclusive lock on the file beside the defaults file, released when it
+// goes. A lock file of its own, because the defaults file itself is replaced
+// by every atomic write and a lock on it would guard a name no longer there.
+class WriteLock
+{
+public:
+    explicit WriteLock(const QByteArray &path)
+    {
+        m_fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK, 0600);
+        if (m_fd < 0) {
+            m_error = errnoText(errno);
+            return;
+        }
+        struct stat sb;
+        if (::fstat(m_fd, &sb) != 0 || !S_ISREG(sb.st_mode)) {
+            m_error = QStringLiteral("not a regular file");
+            release();
+            return;
+        }
+        // A writer holds the lock for the few milliseconds of one write; one
+        // that holds it for seconds has hung, and this write gives up.
+        for (int attempt = 0; attempt < kAttempts; ++attempt) {
+            if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0)
+                return;
+            if (errno != EWOULDBLOCK && errno != EINTR)
+                break;
+            ::usleep(kPauseUs);
+        }
+        m_error = errno == EWOULDBLOCK ? QStringLiteral("another program keeps it locked") : errnoText(errno);
+        release();
+    }
+    ~WriteLock() { release(); }
+    WriteLock(const WriteLock &) = delete;
+    WriteLock &operator=(const WriteLock &) = delete;
+
+    bool held() const { return m_fd >= 0; }
+    QString error() const { return m_error; }
+
+private:
+    static constexpr int kAttempts = 250;
+    static constexpr useconds_t kPauseUs = 20'000;
+
+    void release()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd); // closing drops the lock
+        m_fd = -1;
+    }
+
+    int m_fd = -1;
+    QString m_error;
+};
 
 struct StandardInstance
 {
@@ -197,12 +252,35 @@ void TWUserDefaults::setValue(const QString &key, const QJsonValue &value)
         m_object.remove(key);
     else
         m_object.insert(key, value);
+    m_changes[key] = Change{value, {}};
 }
 
 void TWUserDefaults::removeValue(const QString &key)
 {
     QMutexLocker locker(&m_mutex);
     m_object.remove(key);
+    m_changes[key] = Change{QJsonValue(QJsonValue::Undefined), {}};
+}
+
+void TWUserDefaults::mergeValue(const QString &key, Merge merge)
+{
+    QMutexLocker locker(&m_mutex);
+    // The memory copy shows the merge as if the file still held what it
+    // last read; synchronize() applies it to what the file holds then.
+    const QJsonValue merged = merge(m_object.value(key));
+    if (merged.isUndefined())
+        m_object.remove(key);
+    else
+        m_object.insert(key, merged);
+    m_changes[key] = Change{QJsonValue(QJsonValue::Undefined), std::move(merge)};
+}
+
+QString TWUserDefaults::writeBlockedReason() const
+{
+    QMutexLocker locker(&m_mutex);
+    if (m_access == Access::ReadOnly)
+        return QStringLiteral("%1 is open read-only").arg(m_filePath);
+    return m_writeBlockedReason;
 }
 
 QStringList TWUserDefaults::keys() const
@@ -253,6 +331,33 @@ bool TWUserDefaults::synchronize(QString *error)
     if (!makeFolders(PathNames::parentOf(path), &folderError))
         return fail(folderError);
 
+    const WriteLock lock(path + ".lock");
+    if (!lock.held())
+        return fail(QStringLiteral("cannot lock %1: %2").arg(m_filePath, lock.error()));
+
+    // What the file holds now, with this store's own changes on top.
+    QByteArray data;
+    bool missing = false;
+    QString readError;
+    if (!readWholeFile(path, &data, &missing, &readError))
+        return fail(QStringLiteral("%1 could not be read (%2); it is kept unchanged").arg(m_filePath, readError));
+    QJsonObject merged;
+    if (!missing) {
+        QJsonParseError parseError;
+        const QJsonDocument document = QJsonDocument::fromJson(data, &parseError);
+        if (parseError.error != QJsonParseError::NoError || !document.isObject())
+            return fail(QStringLiteral("%1 was changed into something that is not a JSON object; it is kept unchanged")
+                            .arg(m_filePath));
+        merged = document.object();
+    }
+    for (const auto &[key, change] : m_changes) {
+        const QJsonValue value = change.merge ? change.merge(merged.value(key)) : change.value;
+        if (value.isUndefined())
+            merged.remove(key);
+        else
+            merged.insert(key, value);
+    }
+
     QSaveFile file(m_filePath);
     if (!file.open(QIODevice::WriteOnly))
         return fail(QStringLiteral("cannot write %1: %2").arg(m_filePath, file.errorString()));
@@ -261,14 +366,16 @@ bool TWUserDefaults::synchronize(QString *error)
         file.cancelWriting();
         return fail(QStringLiteral("cannot protect %1: %2").arg(m_filePath, errnoText(savedErrno)));
     }
-    const QByteArray data = QJsonDocument(m_object).toJson(QJsonDocument::Indented);
-    if (file.write(data) != data.size()) {
+    const QByteArray text = QJsonDocument(merged).toJson(QJsonDocument::Indented);
+    if (file.write(text) != text.size()) {
         const QString reason = file.errorString();
         file.cancelWriting();
         return fail(QStringLiteral("cannot write %1: %2").arg(m_filePath, reason));
     }
     if (!file.commit())
         return fail(QStringLiteral("cannot write %1: %2").arg(m_filePath, file.errorString()));
+    m_object = merged;
+    m_changes.clear();
     return true;
 }
 

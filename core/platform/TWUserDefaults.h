@@ -6,14 +6,20 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <map>
+
 // The user-defaults store: one JSON object kept in memory and written to one
 // file on synchronize(). The application shares one instance
 // (standardUserDefaults()); tests make their own on a temporary file. Any
 // thread: every method takes the store's lock.
 //
 // The user's data is never destroyed: a file that is not a JSON object is moved
-// aside before the store starts empty, and a file that cannot be read is never
-// written over.
+// aside before the store starts empty, and a file that cannot be read (or is
+// not a regular file at all) is never written over. Other processes may write
+// the same file (a second program, a command-line tool): synchronize() takes
+// a file lock, reads the file again and applies only this store's own changes
+// to what it finds, so nobody's keys are lost.
 class TWUserDefaults
 {
 public:
@@ -40,16 +46,28 @@ public:
     // Changes the memory copy only; synchronize() writes it.
     void setValue(const QString &key, const QJsonValue &value);
     void removeValue(const QString &key);
+    // The next synchronize() replaces key with merge(what the file holds then),
+    // Undefined when the key is absent; returning Undefined removes it. For a
+    // value others may have changed meanwhile, such as a running total. Called
+    // under the store's lock: it must not call back into the store.
+    using Merge = std::function<QJsonValue(const QJsonValue &onDisk)>;
+    void mergeValue(const QString &key, Merge merge);
     QStringList keys() const;
     // 0 when missing or not a number; a fraction is cut toward zero, a number
     // beyond the 64-bit range saturates.
     qint64 integerForKey(const QString &key) const;
     // The same reading for any JSON value, such as a key of a nested object.
     static qint64 integerFromJson(const QJsonValue &v);
-    // Writes the whole store atomically (file 0600, missing folders 0700).
-    // False, with the reason in error, when the write failed or the file found
-    // at load time could not be read and must be kept as it is.
+    // Under a lock on "<file>.lock": reads the file again, applies this store's
+    // changes since the last synchronize() to it, and writes it atomically
+    // (file 0600, missing folders 0700); the memory copy then holds what was
+    // written, others' changes included. False, with the reason in error, when
+    // the write failed, the lock could not be had, or the file could not be
+    // read (at load time or now) and must be kept as it is.
     bool synchronize(QString *error = nullptr);
+    // Why synchronize() will refuse, found when the file was loaded; empty
+    // when it can write.
+    QString writeBlockedReason() const;
 
     // Where a file that was not a JSON object was moved at load; empty if none.
     QString brokenFileMovedTo() const;
@@ -61,6 +79,14 @@ private:
     const QString m_filePath;
     const Access m_access;
     QJsonObject m_object;
+    // This store's changes not yet written: a value to set, Undefined to
+    // remove, or a merge. Later changes to a key replace earlier ones.
+    struct Change
+    {
+        QJsonValue value;
+        Merge merge;
+    };
+    std::map<QString, Change> m_changes;
     // Set when the file exists but could not be read or moved aside.
     QString m_writeBlockedReason;
     QString m_brokenFileMovedTo;

@@ -34,6 +34,22 @@ bool readBool(const QJsonObject &archive, const char *key)
     return v.isDouble() && v.toDouble() != 0.0;
 }
 
+bool isCounterKey(const QString &key)
+{
+    for (const TWFileTypeTable::Row &row : TWFileTypeTable::fileTypes())
+        if (key == QLatin1String(row.counter))
+            return true;
+    return false;
+}
+
+// Adds a signed amount to a counter, saturating at both ends.
+void addSigned(std::atomic<qint64> &counter, qint64 amount)
+{
+    qint64 current = counter.load();
+    while (!counter.compare_exchange_weak(current, saturatingAdd(current, amount))) {
+    }
+}
+
 std::mutex &storeMutex()
 {
     static std::mutex mutex;
@@ -176,6 +192,7 @@ std::shared_ptr<TWStoreObject> TWStoreObject::decode(const QJsonValue &value)
     record->setIs_hidden_delete_prompt(readBool(archive, "is_hidden_delete_prompt"));
     record->setOldFlagIndex(readInteger(archive, "oldFlagIndex"));
     record->setSmallerMaxIndex(readInteger(archive, "smallerMaxIndex"));
+    record->m_saved = record->encode();
     return record;
 }
 
@@ -205,8 +222,67 @@ void TWStoreObject::set_store(std::shared_ptr<TWStoreObject> record)
 
 bool TWStoreObject::storeTo(TWUserDefaults &defaults, QString *error)
 {
-    defaults.setValue(QLatin1String(kDefaultsKey), store()->encode());
-    return defaults.synchronize(error);
+    const std::shared_ptr<TWStoreObject> record = store();
+    const QJsonObject encoded = record->encode();
+    QJsonObject saved;
+    {
+        std::lock_guard<std::mutex> lock(record->m_savedMutex);
+        saved = record->m_saved;
+    }
+    auto written = std::make_shared<QJsonObject>();
+    defaults.mergeValue(QLatin1String(kDefaultsKey), [encoded, saved, written](const QJsonValue &onDisk) {
+        QJsonObject merged = onDisk.isObject() ? onDisk.toObject() : QJsonObject();
+        for (auto it = encoded.begin(); it != encoded.end(); ++it) {
+            const QString &key = it.key();
+            if (isCounterKey(key)) {
+                // An increment stays an increment: this process's deletions
+                // since it last read the file, on top of whatever is there now.
+                const qint64 own = saturatingAdd(TWUserDefaults::integerFromJson(it.value()),
+                                                 -TWUserDefaults::integerFromJson(saved.value(key)));
+                merged.insert(key, saturatingAdd(TWUserDefaults::integerFromJson(merged.value(key)), own));
+            } else if (!merged.contains(key) || it.value() != saved.value(key)) {
+                merged.insert(key, it.value());
+            }
+        }
+        *written = merged;
+        return QJsonValue(merged);
+    });
+    if (!defaults.synchronize(error))
+        return false;
+    record->adoptStored(*written, encoded);
+    return true;
+}
+
+void TWStoreObject::adoptStored(const QJsonObject &written, const QJsonObject &encoded)
+{
+    // Deletions made elsewhere are added, so deletions made here while the
+    // file was written still count.
+    for (const TWFileTypeTable::Row &row : TWFileTypeTable::fileTypes()) {
+        const QLatin1String key(row.counter);
+        const qint64 others = saturatingAdd(TWUserDefaults::integerFromJson(written.value(key)),
+                                            -TWUserDefaults::integerFromJson(encoded.value(key)));
+        if (others != 0)
+            addSigned(*counterFor(row.cotentType), others);
+    }
+    // A setting changed elsewhere is taken unless it changed here meanwhile.
+    if (const std::shared_ptr<TWStoreObject> theirs = decode(written)) {
+        const QJsonObject now = encode();
+        const auto unchanged = [&](const char *key) {
+            return now.value(QLatin1String(key)) == encoded.value(QLatin1String(key));
+        };
+        if (unchanged("largeMinsizeIndex"))
+            setLargeMinsizeIndex(theirs->largeMinsizeIndex());
+        if (unchanged("lastAccesedIndex"))
+            setLastAccesedIndex(theirs->lastAccesedIndex());
+        if (unchanged("oldFlagIndex"))
+            setOldFlagIndex(theirs->oldFlagIndex());
+        if (unchanged("is_hidden_delete_prompt"))
+            setIs_hidden_delete_prompt(theirs->is_hidden_delete_prompt());
+        if (unchanged("smallerMaxIndex"))
+            setSmallerMaxIndex(theirs->smallerMaxIndex());
+    }
+    std::lock_guard<std::mutex> lock(m_savedMutex);
+    m_saved = written;
 }
 
 bool TWStoreObject::readFrom(TWUserDefaults &defaults)

@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 class TWUserDefaults;
 
@@ -100,7 +101,11 @@ public:
     static void set_store(std::shared_ptr<TWStoreObject> record);
 
     // Puts the shared record under "DeleteData" and writes the defaults file.
-    // Returns synchronize()'s result.
+    // Another process may have written the record since this one read it: the
+    // bytes deleted here since then are added to what the file holds, and
+    // only the settings changed here replace the file's; afterwards the shared
+    // record holds the sum, the others' deletions included. Returns
+    // synchronize()'s result.
     static bool storeTo(TWUserDefaults &defaults, QString *error = nullptr);
     // Replaces the shared record with the one under "DeleteData" when that
     // decodes; otherwise leaves the shared record alone and returns false.
@@ -108,6 +113,15 @@ public:
 
 private:
     std::atomic<qint64> *counterFor(qint64 cotentType);
+    // Takes in what storeTo() wrote, given what it encoded: others' deletions
+    // are added (this record's own, made meanwhile, stay), others' settings
+    // taken where this record kept the one it read.
+    void adoptStored(const QJsonObject &written, const QJsonObject &encoded);
+
+    // The archive as this record last read or wrote it: what storeTo()
+    // measures this process's own changes against.
+    mutable std::mutex m_savedMutex;
+    QJsonObject m_saved;
 
     // Indexed by file type, in the order of the file-type table.
     std::array<std::atomic<qint64>, kCounterCount> m_counters{};

@@ -188,6 +188,14 @@
         <translation>部分文件夹无法读取，因此结果不完整：</translation>
     </message>
     <message>
+        <source>Tarnwick&apos;s settings file was damaged. It has been moved to %1, and the default settings are used.</source>
+        <translation>Tarnwick 的设置文件已损坏，已被移至 %1，现使用默认设置。</translation>
+    </message>
+    <message>
+        <source>Tarnwick&apos;s settings file could not be read, so the default settings are used and no change will be saved. %1</source>
+        <translation>无法读取 Tarnwick 的设置文件，因此使用默认设置，所有更改都不会被保存。%1</translation>
+    </message>
+    <message>
         <source>Could not read</source>
         <translation>无法读取</translation>
     </message>

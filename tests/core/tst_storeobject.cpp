@@ -255,6 +255,47 @@ private slots:
         QCOMPARE(restored->autoScan(), true);
     }
 
+    // Another program deleted and changed a setting since this one read the
+    // file: both programs' deletions count, and each keeps the settings it set.
+    void storeAddsToWhatAnotherProgramStored()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("defaults.json");
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(R"({"DeleteData": {"pictrue": 100, "movie": 7, "largeMinsizeIndex": 1, "oldFlagIndex": 0}})");
+        }
+        TWUserDefaults mine(path);
+        QVERIFY(TWStoreObject::readFrom(mine));
+        const auto record = TWStoreObject::store();
+        record->addDeletedBytes(0, 50);
+        record->setOldFlagIndex(2);
+        {
+            TWUserDefaults theirs(path);
+            QJsonObject archive = theirs.value("DeleteData").toObject();
+            archive["pictrue"] = 130;
+            archive["largeMinsizeIndex"] = 3;
+            theirs.setValue("DeleteData", archive);
+            QVERIFY(theirs.synchronize());
+        }
+
+        QString error;
+        QVERIFY2(TWStoreObject::storeTo(mine, &error), qPrintable(error));
+        const QJsonObject stored = TWUserDefaults(path).value("DeleteData").toObject();
+        QCOMPARE(stored.value("pictrue").toInteger(), 180);
+        QCOMPARE(stored.value("movie").toInteger(), 7);
+        QCOMPARE(stored.value("largeMinsizeIndex").toInteger(), 3);
+        QCOMPARE(stored.value("oldFlagIndex").toInteger(), 2);
+        // This program now counts the other's deletions and sees its setting.
+        QCOMPARE(record->pictrue(), 180);
+        QCOMPARE(record->largeMinsizeIndex(), 3);
+        QCOMPARE(record->oldFlagIndex(), 2);
+        // Storing again adds nothing twice.
+        QVERIFY(TWStoreObject::storeTo(mine));
+        QCOMPARE(TWUserDefaults(path).value("DeleteData").toObject().value("pictrue").toInteger(), 180);
+    }
+
     void readFromKeepsTheRecordWithoutAnArchive_data()
     {
         QTest::addColumn<QJsonValue>("stored");

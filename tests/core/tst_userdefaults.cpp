@@ -5,12 +5,16 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -281,6 +285,86 @@ private slots:
             thread.join();
         QVERIFY(defaults.synchronize());
         QCOMPARE(TWUserDefaults(path).keys().size(), 800);
+    }
+
+    // Two programs on one file: each write keeps what the other wrote.
+    void writersKeepEachOthersKeys()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("defaults.json");
+        QVERIFY(writeBytes(path, R"({"kept": 1, "gone": 1, "n": 10})"));
+        TWUserDefaults first(path);
+        TWUserDefaults second(path);
+
+        second.setValue("fromSecond", 2);
+        second.setValue("n", 20);
+        QVERIFY(second.synchronize());
+        first.setValue("fromFirst", 1);
+        first.removeValue("gone");
+        first.mergeValue("n", [](const QJsonValue &onDisk) { return QJsonValue(onDisk.toInteger() + 5); });
+        QCOMPARE(first.integerForKey("n"), 15); // before writing it can only know what it read
+        QVERIFY(first.synchronize());
+
+        const QJsonObject expected{{"kept", 1}, {"fromSecond", 2}, {"fromFirst", 1}, {"n", 25}};
+        QCOMPARE(QJsonDocument::fromJson(readFile(QFile::encodeName(path))).object(), expected);
+        QCOMPARE(first.integerForKey("fromSecond"), 2);
+        // A write with nothing of its own changes nothing the other wrote.
+        QVERIFY(second.synchronize());
+        QCOMPARE(QJsonDocument::fromJson(readFile(QFile::encodeName(path))).object(), expected);
+        QVERIFY(second.value("gone").isUndefined());
+    }
+
+    void fileTurnedBrokenAfterLoadIsKept()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("defaults.json");
+        QVERIFY(writeBytes(path, R"({"a": 1})"));
+        TWUserDefaults defaults(path);
+        QVERIFY(writeBytes(path, "{half"));
+        defaults.setValue("b", 2);
+        QString error;
+        QVERIFY(!defaults.synchronize(&error));
+        QVERIFY(error.contains("kept unchanged"));
+        QCOMPARE(readFile(QFile::encodeName(path)), QByteArray("{half"));
+    }
+
+    void fifoInPlaceOfTheFileIsRefused()
+    {
+        QTemporaryDir dir;
+        const QByteArray path = QFile::encodeName(dir.filePath("defaults.json"));
+        QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+        // Nobody writes to the FIFO: opening it to read would wait forever.
+        TWUserDefaults defaults(QFile::decodeName(path));
+        QVERIFY(defaults.keys().isEmpty());
+        QVERIFY(defaults.writeBlockedReason().contains("not a regular file"));
+        defaults.setValue("a", 1);
+        QVERIFY(!defaults.synchronize());
+        struct stat sb;
+        QVERIFY(::lstat(path.constData(), &sb) == 0 && S_ISFIFO(sb.st_mode));
+    }
+
+    void writeWaitsForAnotherWritersLock()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("defaults.json");
+        TWUserDefaults defaults(path);
+        const QByteArray lockPath = QFile::encodeName(path) + ".lock";
+        const int held = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        QVERIFY(held >= 0);
+        QCOMPARE(::flock(held, LOCK_EX), 0);
+        // The other writer finishes its write while this one waits.
+        std::thread other([&path, held] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            writeBytes(path, R"({"other": 1})");
+            ::close(held);
+        });
+        defaults.setValue("mine", 1);
+        QString error;
+        const bool written = defaults.synchronize(&error);
+        other.join();
+        QVERIFY2(written, qPrintable(error));
+        QCOMPARE(QJsonDocument::fromJson(readFile(QFile::encodeName(path))).object(),
+                 (QJsonObject{{"other", 1}, {"mine", 1}}));
     }
 };
 

@@ -1,6 +1,7 @@
 #include "AppDelegate.h"
 #include "access/AppSandboxFileAccess.h"
 #include "home/TWlaunchViewController.h"
+#include "shell/TWMainWindow.h"
 #include "platform/TWUserDefaults.h"
 #include "platform/UserFolders.h"
 #include "results/TWContentViewController.h"
@@ -70,6 +71,7 @@ private slots:
     void scanButtonStartsAndStopsThroughTheHomeView();
     void homeViewWorksWithoutAHub();
     void foldersThatCouldNotBeReadAreShown();
+    void damagedSettingsFileIsReportedAtLaunch();
 
 private:
     void storeGrant(bool on);
@@ -438,6 +440,34 @@ void TestScanFlow::foldersThatCouldNotBeReadAreShown()
     app.scan({downloads()}, {});
     QVERIFY(finished.wait(10000));
     QVERIFY(results->isHidden());
+}
+
+void TestScanFlow::damagedSettingsFileIsReportedAtLaunch()
+{
+    const QString path = TWUserDefaults::standardFilePath();
+    QVERIFY(TWUserDefaults::standardUserDefaults().synchronize());
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("{not json");
+    }
+    TWUserDefaults::resetStandardUserDefaultsForTesting();
+    {
+        AppDelegate app;
+        launch(app);
+        auto *box = app.window()->findChild<QMessageBox *>(QStringLiteral("settingsFileProblem"));
+        QVERIFY(box);
+        const QString movedTo = TWUserDefaults::standardUserDefaults().brokenFileMovedTo();
+        QVERIFY(!movedTo.isEmpty());
+        QVERIFY(box->text().contains(movedTo));
+        QCOMPARE(readFile(QFile::encodeName(movedTo)), QByteArray("{not json"));
+        box->close();
+    }
+    // A sound file says nothing.
+    TWUserDefaults::resetStandardUserDefaultsForTesting();
+    AppDelegate app;
+    launch(app);
+    QVERIFY(!app.window()->findChild<QMessageBox *>(QStringLiteral("settingsFileProblem")));
 }
 
 QTEST_MAIN(TestScanFlow)
