@@ -4,9 +4,9 @@
 
 #include <functional>
 
-// Receives the clicks of a round PVSpriteDiv button and runs the long operation
-// behind it. Implemented by the button's owner (AppDelegate for the scan
-// button); called on the UI thread.
+// Receives the clicks of a round PVSpriteDiv button. Implemented by the view
+// that owns the button, which passes the click on as a signal (the home view
+// for the scan button); called on the UI thread.
 class PVSpriteDivDelegete
 {
 public:
