@@ -81,3 +81,37 @@ void KTFileobj::addChilrens(const std::vector<KTFileobjPtr> &children)
     for (const auto &child : children)
         addChilren(child);
 }
+
+void KTFileobj::setIsChecked(qint64 state)
+{
+    KTObject::setIsChecked(state);
+    if (isNeedChangeSubGroupsOrChirenState())
+        for (const auto &child : chilren())
+            child->setIsChecked(state != 0 ? 1 : 0);
+    if (!isNeedChangeGroupOrSuperState())
+        return;
+    // This application makes no group records, so only a parent recomputes.
+    const KTFileobjPtr parent = superObj();
+    if (!parent || parent->chilren().empty())
+        return;
+    qint64 checked = 0;
+    qint64 unchecked = 0;
+    bool mixed = false;
+    for (const auto &child : parent->chilren()) {
+        if (child->isChecked() == 1) {
+            ++checked;
+        } else if (child->isChecked() == 0) {
+            ++unchecked;
+        } else {
+            mixed = true;
+            break;
+        }
+        if (checked > 0 && unchecked > 0)
+            break;
+    }
+    // The parent's new state must not flow back down over its children's own.
+    const bool down = parent->isNeedChangeSubGroupsOrChirenState();
+    parent->setIsNeedChangeSubGroupsOrChirenState(false);
+    parent->setIsChecked(mixed || (checked > 0 && unchecked > 0) ? -1 : checked > 0 ? 1 : 0);
+    parent->setIsNeedChangeSubGroupsOrChirenState(down);
+}

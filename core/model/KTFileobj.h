@@ -55,6 +55,13 @@ public:
     qint64 fileSize() const { return m_fileSize; }
     void setFileSize(qint64 bytes) { m_fileSize = bytes; }
 
+    // The item's identity as the scan saw it: removal and move act only on
+    // an item that still has this device and inode.
+    quint64 device() const { return m_device; }
+    void setDevice(quint64 device) { m_device = device; }
+    quint64 inode() const { return m_inode; }
+    void setInode(quint64 inode) { m_inode = inode; }
+
     // MIME type name ("image/jpeg", "inode/directory").
     QByteArray fileType() const { return QByteArray::fromRawData(m_fileType, qsizetype(std::strlen(m_fileType))); }
     void setFileType(QByteArrayView type);
@@ -63,6 +70,9 @@ public:
     const std::vector<KTFileobjPtr> &chilren() const;
     void addChilren(const KTFileobjPtr &child);
     void addChilrens(const std::vector<KTFileobjPtr> &children);
+    // Stores the state, then passes it down to the children and up to the
+    // parent, as far as the two propagation flags allow.
+    void setIsChecked(qint64 state) override;
 
 private:
     // Parent and children exist only in record trees, which a scan never
@@ -79,6 +89,8 @@ private:
     QDateTime m_createTime;
     QDateTime m_lassAccessTime;
     qint64 m_fileSize = 0;
+    quint64 m_device = 0;
+    quint64 m_inode = 0;
     // Shared, process-long type name: a record pays a pointer, not a string.
     const char *m_fileType = "";
     std::unique_ptr<TreeLinks> m_tree;

@@ -25,6 +25,11 @@ public:
     bool isNeedChangeSubGroupsOrChirenState() const { return m_isNeedChangeSubGroupsOrChirenState; }
     void setIsNeedChangeSubGroupsOrChirenState(bool on) { m_isNeedChangeSubGroupsOrChirenState = on; }
 
+    // What the name search of the results learnt about this record's name
+    // (TWResultSearch reads and writes it, on the UI thread). 0: nothing yet.
+    quint32 searchSlot() const { return m_searchSlot; }
+    void setSearchSlot(quint32 slot) { m_searchSlot = slot; }
+
     const QString &title() const { return m_title; }
     void setTitle(const QString &title) { m_title = title; }
 
@@ -36,6 +41,8 @@ private:
     qint64 m_isChecked = 0;
     bool m_isNeedChangeGroupOrSuperState = false;
     bool m_isNeedChangeSubGroupsOrChirenState = false;
+    // Sits in the padding after the two flags: a record pays nothing for it.
+    quint32 m_searchSlot = 0;
     QString m_title;
     QString m_attachImage;
 };

@@ -1,0 +1,165 @@
+#include "results/TWNameRanks.h"
+#include "results/TWResultList.h"
+#include "scan/TWScanJob.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr int kRounds = 9;
+constexpr std::size_t kSyntheticRecords = 100000;
+
+double msOf(const std::function<void()> &work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Names as a Downloads folder has them. accents: how the few accented names
+// are stored; "nfd" stores every name decomposed with accented capitals, the
+// case where each name needs a folded copy; "cjk" names every file in Chinese.
+QByteArray syntheticName(std::mt19937 &random, const char *flavour)
+{
+    const unsigned n = random() % 100000;
+    const QByteArray number = QByteArray::number(n);
+    const QByteArray day = "2025-" + QByteArray::number(1 + n % 12) + "-" + QByteArray::number(1 + n % 28);
+    if (qstrcmp(flavour, "nfd") == 0) {
+        static const char *const stems[] = {"U\xcc\x88" "bersicht ", "Re\xcc\x81sume\xcc\x81 ", "E\xcc\x81" "cole ",
+                                            "Ma\xcc\x88rz Rechnung ", "Cafe\xcc\x81 Menu "};
+        return stems[n % 5] + number + ".pdf";
+    }
+    if (qstrcmp(flavour, "cjk") == 0) {
+        static const char *const stems[] = {"\xe6\x8a\xa5\xe5\x91\x8a", "\xe7\x85\xa7\xe7\x89\x87",
+                                            "\xe5\x8f\x91\xe7\xa5\xa8", "\xe4\xbc\x9a\xe8\xae\xae\xe8\xae\xb0\xe5\xbd\x95"};
+        return stems[n % 4] + number + (n % 3 ? ".pdf" : ".jpg");
+    }
+    switch (random() % 14) {
+    case 0: case 1: case 2: return "IMG_2025" + number + "_" + QByteArray::number(n * 7 % 240000) + ".jpg";
+    case 3: return "Screenshot " + day + " at 10." + QByteArray::number(n % 60) + ".png";
+    case 4: return "invoice_" + number + (n % 2 ? " (1).pdf" : ".pdf");
+    case 5: return "Report " + number + ".docx";
+    case 6: return "project-" + number + ".tar.gz";
+    case 7: return "VID_2025" + number + ".mp4";
+    case 8: return "track" + QByteArray::number(n % 20) + " - Theme.mp3";
+    case 9: return "data-" + day + ".csv";
+    case 10: return "app_" + QByteArray::number(n % 9) + "." + QByteArray::number(n % 31) + "-1_amd64.deb";
+    case 11: return n % 3 ? "r\xc3\xa9sum\xc3\xa9 " + number + ".odt" : "Re\xcc\x81sume\xcc\x81 " + number + ".odt";
+    case 12: return "\xe5\xa0\xb1\xe5\x91\x8a\xe6\x9b\xb8" + number + ".pdf";
+    default: return "\xc3\x9c" "bersicht " + number + ".xlsx";
+    }
+}
+
+std::vector<KTFileobjPtr> syntheticRecords(const char *flavour)
+{
+    std::mt19937 random(20251201);
+    std::vector<KTFileobjPtr> records;
+    records.reserve(kSyntheticRecords);
+    for (std::size_t i = 0; i < kSyntheticRecords; ++i) {
+        KTFileobjPtr f = KTFileobj::create();
+        f->setFilePath("/home/user/Downloads/" + syntheticName(random, flavour));
+        f->setFileSize(static_cast<qint64>(random() % 5000000));
+        records.push_back(std::move(f));
+    }
+    return records;
+}
+
+// Every record a scan of root placed, each once.
+std::vector<KTFileobjPtr> scannedRecords(const QByteArray &root)
+{
+    TWScanJob job({root}, TWScanThresholds{}, 0);
+    job.setSkippedReportPath(root);
+    const std::atomic<bool> isStop{false};
+    const TWScanResult result = job.run(isStop);
+    std::vector<KTFileobjPtr> records;
+    for (qint64 type = TWCategoryTable::Images; type <= TWCategoryTable::Other; ++type) {
+        const auto &list = result.table->at(type).contents();
+        records.insert(records.end(), list.begin(), list.end());
+    }
+    return records;
+}
+
+// One category holding every record, shown, and timed the way a user works
+// it: a first keystroke over the whole list, a second that narrows, a
+// backspace that widens, clearing the field, and both sort switches.
+void run(const char *source, std::vector<KTFileobjPtr> records)
+{
+    const std::size_t count = records.size();
+    auto table = std::make_shared<TWCategoryTable>();
+    KTCategoryObj &category = table->at(TWCategoryTable::Other);
+    category.contents() = std::move(records);
+    table->sortAllCategoriesAfterScan(0); // as a scan ends
+    TWResultList results;
+    results.setTable(table, 0);
+    results.selectCategory(TWCategoryTable::Other);
+
+    // The first search learns the names; the first clear puts the records in
+    // name order again, ranking the table's names once.
+    const double firstSearch = msOf([&] { results.beginSearch(QStringLiteral("r")); });
+    const std::size_t listBytes
+        = (category.contents().capacity() + category.tempContents().capacity()) * sizeof(KTFileobjPtr);
+    const std::size_t matches = category.contents().size();
+    const double firstClear = msOf([&] { results.beginSearch(QString()); });
+    // Ranking when the scan's ranks cannot serve: the names are sorted once.
+    const double rankBySorting = msOf([&] { TWNameRanks::rankTable(*table); });
+
+    std::vector<double> search, narrow, widen, clear, toSize, toName;
+    for (int round = 0; round < kRounds; ++round) {
+        search.push_back(msOf([&] { results.beginSearch(QStringLiteral("r")); }));
+        narrow.push_back(msOf([&] { results.beginSearch(QStringLiteral("re")); }));
+        widen.push_back(msOf([&] { results.beginSearch(QStringLiteral("r")); }));
+        clear.push_back(msOf([&] { results.beginSearch(QString()); }));
+        toSize.push_back(msOf([&] { results.setSortIndex(1); }));
+        toName.push_back(msOf([&] { results.setSortIndex(0); }));
+    }
+    std::printf("source=%s records=%zu matches_r=%zu first_search_ms=%.2f first_clear_ms=%.2f "
+                "rank_by_sorting_ms=%.2f search_ms=%.2f search_narrow_ms=%.2f "
+                "search_widen_ms=%.2f clear_ms=%.2f sort_size_ms=%.2f sort_name_ms=%.2f "
+                "index_bytes_per_record=%.2f lists_bytes_per_record=%.1f\n",
+                source, count, matches, firstSearch, firstClear, rankBySorting, median(search), median(narrow), median(widen), median(clear),
+                median(toSize), median(toName), static_cast<double>(results.searchBytes()) / static_cast<double>(count),
+                static_cast<double>(listBytes) / static_cast<double>(count));
+    std::fflush(stdout);
+}
+
+} // namespace
+
+// Times the data side of the results view over one category of about
+// 100,000 records: a search keystroke, clearing it, switching the sort, and
+// the bytes the name search keeps per record. Medians of nine rounds, after
+// a first search that also learns the names.
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QByteArray root("/tmp/tarnwick-bench-tree");
+    if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
+        std::fputs("usage: bench_results [FOLDER]   (default /tmp/tarnwick-bench-tree)\n", stderr);
+        return 2;
+    }
+    if (argc == 2)
+        root = QByteArray(argv[1]);
+
+    if (QFileInfo(QFile::decodeName(root)).isDir())
+        run("tree", scannedRecords(root));
+    else
+        std::fprintf(stderr, "no tree at %s (bench/generate_tree.py makes it); synthetic names only\n",
+                     root.constData());
+    for (const char *flavour : {"downloads", "nfd", "cjk"})
+        run(flavour, syntheticRecords(flavour));
+    return 0;
+}
