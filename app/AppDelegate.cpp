@@ -4,6 +4,7 @@
 #include "grant/TWDownloadsGrantRequest.h"
 #include "grant/TWFolderChooser.h"
 #include "home/TWlaunchViewController.h"
+#include "platform/PathNames.h"
 #include "platform/TWUserDefaults.h"
 #include "platform/UserFolders.h"
 #include "results/TWContentViewController.h"
@@ -14,6 +15,9 @@
 #include "support/TWMultilingualManager.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFile>
+#include <QUrl>
 #include <QMessageBox>
 #include <QThreadPool>
 
@@ -51,7 +55,11 @@ void AppDelegate::applicationWillFinishLaunching()
     connect(m_tabVC1.get(), &TWlaunchViewController::scanRequested, this,
             [this](const std::vector<QByteArray> &roots) { scan(roots, m_tabVC1->scanOpView()->titleCallback()); });
     connect(m_tabVC1.get(), &TWlaunchViewController::preferencesRequested, this, &AppDelegate::openPrefrences);
+    connect(m_tabVC1.get(), &TWlaunchViewController::showLastResultsRequested, this, [this] { changefeatureTo(1); });
     connect(m_tabVC2.get(), &TWContentViewController::backRequested, this, &AppDelegate::back);
+    connect(m_tabVC2.get(), &TWContentViewController::openRequested, this, &AppDelegate::openFile);
+    connect(m_tabVC2.get(), &TWContentViewController::revealRequested, this, &AppDelegate::revealFile);
+    m_tabVC2->setResultList(&m_resultList);
     m_tabVC1->reloadSavedSpaceChart(savedBytes());
 }
 
@@ -158,7 +166,19 @@ void AppDelegate::back()
     if (m_tabVC2->isMaskShown())
         m_tabVC2->renderMask(false);
     m_tabVC1->reloadSavedSpaceChart(savedBytes());
+    m_tabVC1->setLastResultsAvailable(!m_result.isEmpty());
     changefeatureTo(0);
+}
+
+void AppDelegate::openFile(const QByteArray &path)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::decodeName(path)));
+}
+
+void AppDelegate::revealFile(const QByteArray &path)
+{
+    // The folder that holds it, opened by the desktop's file manager.
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::decodeName(PathNames::parentOf(path))));
 }
 
 void AppDelegate::render_maskWithIsRender(bool render)
@@ -219,7 +239,9 @@ void AppDelegate::scan(const std::vector<QByteArray> &roots, TitleCallback callB
 
     // The thresholds are copied now: a change in the preferences while the
     // scan runs applies from the next scan on.
-    auto job = std::make_shared<TWScanJob>(roots, TWStoreObject::store()->scanThresholds(), m_sortIndex);
+    m_scanSortIndex = m_resultList.sortIndex();
+    m_tabVC1->setLastResultsAvailable(false);
+    auto job = std::make_shared<TWScanJob>(roots, TWStoreObject::store()->scanThresholds(), m_scanSortIndex);
     job->setSkippedReportPath(downloadsPath());
     m_job = job;
 
@@ -269,6 +291,7 @@ void AppDelegate::finishScan(const TWScanResult &result)
     m_job.reset();
 
     TWScanResult previous = std::exchange(m_result, result);
+    m_resultList.setTable(m_result.table, m_scanSortIndex);
     m_tabVC2->setResult(m_result);
     // A large earlier result takes a while to free; the window need not wait.
     if (previous.table)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/TWFileTypeTable.h"
+#include "results/TWResultList.h"
 #include "scan/TWScanResult.h"
 #include "scanbutton/PVSpriteDivDelegete.h"
 
@@ -43,6 +44,9 @@ public:
     // everything that needs them, then the window is shown.
     void applicationWillFinishLaunching();
     void applicationDidFinishLaunching();
+    // Opens a file with its default application; shows it in the file manager.
+    void openFile(const QByteArray &path);
+    void revealFile(const QByteArray &path);
     // Shows the main window above the others: a second launch asked for it.
     void bringToFront();
     // Closing the main window ends the application.
@@ -83,8 +87,11 @@ public:
     const std::vector<KTCategoryObjPtr> &categorys() const { return m_result.table->categorys(); }
     TWCategoryTable &categoryTable() { return *m_result.table; }
     std::atomic<bool> &isStop() { return m_isStop; }
-    qint64 sortIndex() const { return m_sortIndex; }
-    void setSortIndex(qint64 index) { m_sortIndex = index; }
+    // The lists the results view shows, with their search, sort and check state.
+    TWResultList &resultList() { return m_resultList; }
+    // The order of the lists; a scan sorts by it.
+    qint64 sortIndex() const { return m_resultList.sortIndex(); }
+    void setSortIndex(qint64 index) { m_resultList.setSortIndex(index); }
 
 signals:
     // A scan has ended and its result is in place (also when it found nothing).
@@ -112,9 +119,11 @@ private:
     QPointer<QWidget> m_displayView;
 
     TWScanResult m_result;
+    TWResultList m_resultList;
     bool _isSanning = false;
     bool m_hadScan = false;
-    qint64 m_sortIndex = 0;
+    // The order the running scan sorts its lists in.
+    qint64 m_scanSortIndex = 0;
     // Written by the UI thread, read by the worker after every item.
     std::atomic<bool> m_isStop{false};
     bool m_terminated = false;

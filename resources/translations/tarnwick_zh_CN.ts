@@ -196,6 +196,54 @@
         <translation>无法读取 Tarnwick 的设置文件，因此使用默认设置，所有更改都不会被保存。%1</translation>
     </message>
     <message>
+        <source>Clear Search</source>
+        <translation>清除搜索</translation>
+    </message>
+    <message>
+        <source>Move To...</source>
+        <translation>移动到…</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>打开</translation>
+    </message>
+    <message>
+        <source>Copy Path</source>
+        <translation>拷贝路径</translation>
+    </message>
+    <message>
+        <source>Check</source>
+        <translation>勾选</translation>
+    </message>
+    <message>
+        <source>Uncheck</source>
+        <translation>取消勾选</translation>
+    </message>
+    <message>
+        <source>Show Last Results</source>
+        <translation>显示上次结果</translation>
+    </message>
+    <message>
+        <source>No items match “%1”.</source>
+        <translation>没有与“%1”匹配的项目。</translation>
+    </message>
+    <message>
+        <source>Moves the checked items into a folder you choose.</source>
+        <translation>将勾选的项目移动到您选择的文件夹。</translation>
+    </message>
+    <message>
+        <source>Deletes the checked items permanently.</source>
+        <translation>永久删除勾选的项目。</translation>
+    </message>
+    <message>
+        <source>%1 — %2 on disk</source>
+        <translation>%1 — 磁盘占用 %2</translation>
+    </message>
+    <message>
+        <source>The scan was stopped, so these results are incomplete.</source>
+        <translation>扫描已停止，因此结果不完整。</translation>
+    </message>
+    <message>
         <source>Could not read</source>
         <translation>无法读取</translation>
     </message>
@@ -214,6 +262,18 @@
     <message>
         <source>Moved, but the original could not be removed completely: %1</source>
         <translation>已移动，但未能完全删除原项目：%1</translation>
+    </message>
+    <message>
+        <source>changed since the scan</source>
+        <translation>扫描后已发生变化</translation>
+    </message>
+    <message>
+        <source>another file system is mounted here</source>
+        <translation>此处挂载了另一个文件系统</translation>
+    </message>
+    <message>
+        <source>stopped before it was done</source>
+        <translation>未完成即已停止</translation>
     </message>
     <message>
         <source>Allow Access</source>

@@ -4,7 +4,10 @@
 #include "shell/TWMainWindow.h"
 #include "platform/TWUserDefaults.h"
 #include "platform/UserFolders.h"
+#include "results/KTTableView.h"
+#include "results/TWCategoryListModel.h"
 #include "results/TWContentViewController.h"
+#include "results/TWCustomTable.h"
 #include "scanbutton/PVSpriteDiv.h"
 #include "settings/TWStoreObject.h"
 
@@ -157,11 +160,16 @@ void TestScanFlow::automaticScanReachesTheResults()
     QCOMPARE(namesIn(*c[TWCategoryTable::Folders]), (QStringList{QStringLiteral("empty"), QStringLiteral("unpacked")}));
     QCOMPARE(namesIn(*c[TWCategoryTable::EmptyFolders]), QStringList{QStringLiteral("empty")});
     // The category list shows what was found.
-    QTreeWidget *list = app.tabVC2()->featureTable();
-    QCOMPARE(list->topLevelItemCount(), 12);
-    QCOMPARE(list->topLevelItem(TWCategoryTable::Movies)->text(0), QStringLiteral("Movies"));
-    QCOMPARE(list->topLevelItem(TWCategoryTable::Movies)->text(1), QStringLiteral("1 item"));
-    QCOMPARE(list->topLevelItem(TWCategoryTable::Folders)->text(1), QStringLiteral("2 items"));
+    const QAbstractItemModel *list = app.tabVC2()->featureTable()->model();
+    QCOMPARE(list->rowCount(), 12);
+    QCOMPARE(list->index(TWCategoryTable::Movies, 0).data().toString(), QStringLiteral("Movies"));
+    QCOMPARE(list->index(TWCategoryTable::Movies, 0).data(TWCategoryListModel::CountTextRole).toString(),
+             QStringLiteral("1 item"));
+    QCOMPARE(list->index(TWCategoryTable::Folders, 0).data(TWCategoryListModel::CountTextRole).toString(),
+             QStringLiteral("2 items"));
+    // The file list shows the first category, Images.
+    QCOMPARE(app.tabVC2()->contentTable()->model()->rowCount(), 1);
+    QCOMPARE(app.tabVC2()->contentTable()->model()->index(0, 0).data().toString(), QStringLiteral("holiday.jpg"));
     // The charts were fed: the last progress is the whole scan.
     QCOMPARE(app.tabVC1()->p(), 1.0);
 }

@@ -114,8 +114,14 @@ TWlaunchViewController::TWlaunchViewController(QWidget *parent)
     m_scanProblems->setTextFormat(Qt::PlainText);
     m_scanProblems->hide();
 
+    m_lastResultsButton = new QPushButton(TWMultilingualManager::LocalizedString("Show Last Results"), this);
+    m_lastResultsButton->setObjectName(QStringLiteral("lastResultsButton"));
+    m_lastResultsButton->hide();
+    connect(m_lastResultsButton, &QPushButton::clicked, this, &TWlaunchViewController::showLastResultsRequested);
+
     auto *bottom = new QHBoxLayout;
     bottom->addStretch();
+    bottom->addWidget(m_lastResultsButton);
     bottom->addWidget(m_otherFoldersButton);
     bottom->addStretch();
 
@@ -248,6 +254,11 @@ void TWlaunchViewController::scan_other_folder_event()
         emit scanRequested(chooser->chosenPaths());
     });
     chooser->open();
+}
+
+void TWlaunchViewController::setLastResultsAvailable(bool available)
+{
+    m_lastResultsButton->setVisible(available);
 }
 
 void TWlaunchViewController::openPrefrencePanel()

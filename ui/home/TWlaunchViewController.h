@@ -81,8 +81,13 @@ public:
     // whose folders go out in scanRequested().
     void scan_other_folder_event();
     void openPrefrencePanel();
+    // After going back, the last results stay one click away until the next
+    // scan starts.
+    void setLastResultsAvailable(bool available);
+    QPushButton *lastResultsButton() const { return m_lastResultsButton; }
 
 signals:
+    void showLastResultsRequested();
     // The scan button was pressed (mouse or keyboard); callBack retitles it.
     void scanClicked(TitleCallback callBack);
     // The user chose these folders to scan.
@@ -99,6 +104,7 @@ private:
     PVCategoryDisplayView *m_displayView2 = nullptr;
     TWBarChart *m_barChartView = nullptr;
     QPushButton *m_otherFoldersButton = nullptr;
+    QPushButton *m_lastResultsButton = nullptr;
     QToolButton *m_preferencesButton = nullptr;
     QLabel *m_foundCaption = nullptr;
     QLabel *m_savedCaption = nullptr;

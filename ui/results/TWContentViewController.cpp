@@ -1,141 +1,370 @@
 #include "results/TWContentViewController.h"
 
+#include "controls/TWButtomLineView.h"
+#include "controls/TWLeftAreaView.h"
+#include "controls/TWLocalizedBox.h"
+#include "controls/TWLocalizedPop.h"
+#include "controls/TWTopLineView.h"
+#include "platform/PathNames.h"
+#include "results/KTCategoryCellBaseView.h"
+#include "results/KTFilelistCellBaseView.h"
+#include "results/KTTableView.h"
+#include "results/TWCategoryListModel.h"
+#include "results/TWContentSuperView.h"
+#include "results/TWCustomTable.h"
+#include "results/TWFileListModel.h"
+#include "results/TWResultList.h"
 #include "results/TWScanProblems.h"
+#include "scanbutton/PVSpriteDiv.h"
 #include "support/TWMultilingualManager.h"
 #include "support/TWTextFormat.h"
-#include "theme/Adds.h"
-#include "theme/TWIcons.h"
 
-#include <QEvent>
-#include <QHeaderView>
-#include <QTreeWidget>
-
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <set>
 
 TWContentViewController::TWContentViewController(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("TWContentViewController"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 12, 16, 16);
-    layout->setSpacing(12);
+    m_categoryModel = new TWCategoryListModel(this);
+    m_fileModel = new TWFileListModel(this);
 
-    auto *bar = new QHBoxLayout;
-    m_backButton = new QToolButton(this);
+    // Top bar: back, what was scanned, and the search field.
+    auto *topBar = new TWButtomLineView(this);
+    topBar->setObjectName(QStringLiteral("topBar"));
+    auto *top = new QHBoxLayout(topBar);
+    top->setContentsMargins(12, 8, 16, 8);
+    m_backButton = new QToolButton(topBar);
     m_backButton->setObjectName(QStringLiteral("backButton"));
     m_backButton->setText(TWMultilingualManager::LocalizedString("Back"));
+    m_backButton->setToolTip(TWMultilingualManager::LocalizedString("Back") + QStringLiteral(" (Alt+Left)"));
     m_backButton->setIcon(QIcon::fromTheme(QStringLiteral("go-previous")));
     m_backButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_backButton->setAutoRaise(true);
     connect(m_backButton, &QToolButton::clicked, this, &TWContentViewController::backRequested);
-
-    m_header = new QLabel(TWMultilingualManager::LocalizedString("Scan Results"), this);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(0);
+    m_header = new QLabel(TWMultilingualManager::LocalizedString("Scan Results"), topBar);
     QFont headerFont = m_header->font();
-    headerFont.setPointSizeF(headerFont.pointSizeF() * 1.3);
+    headerFont.setPointSizeF(headerFont.pointSizeF() * 1.2);
     headerFont.setWeight(QFont::DemiBold);
     m_header->setFont(headerFont);
+    m_scanned = new QLabel(topBar);
+    m_scanned->setObjectName(QStringLiteral("scannedLabel"));
+    m_scanned->setTextFormat(Qt::PlainText);
+    titles->addWidget(m_header);
+    titles->addWidget(m_scanned);
+    m_searchField = new QLineEdit(topBar);
+    m_searchField->setObjectName(QStringLiteral("search_field"));
+    m_searchField->setPlaceholderText(TWMultilingualManager::LocalizedString("Search"));
+    m_searchField->setClearButtonEnabled(true);
+    m_searchField->setMinimumWidth(200);
+    m_searchField->setMaximumWidth(280);
+    m_searchField->setToolTip(TWMultilingualManager::LocalizedString("Search") + QStringLiteral(" (Ctrl+F)"));
+    top->addWidget(m_backButton);
+    top->addSpacing(8);
+    top->addLayout(titles, 1);
+    top->addWidget(m_searchField);
 
-    bar->addWidget(m_backButton);
-    bar->addStretch();
-    bar->addWidget(m_header);
-    bar->addStretch();
-    bar->addSpacing(m_backButton->sizeHint().width());
-    layout->addLayout(bar);
+    // Left: the categories on the side panel.
+    auto *left = new TWLeftAreaView(this);
+    left->setObjectName(QStringLiteral("leftArea"));
+    left->setFixedWidth(230);
+    auto *leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(0, 8, 1, 8);
+    m_featureTable = new KTTableView(left);
+    m_featureTable->setObjectName(QStringLiteral("featureTable"));
+    m_featureTable->setModel(m_categoryModel);
+    m_featureTable->setItemDelegate(new KTCategoryCellBaseView(m_featureTable));
+    leftLayout->addWidget(m_featureTable);
 
-    m_scanProblems = new QLabel(this);
+    // Middle: list tools, the file list, and the preview beside it.
+    auto *tools = new QHBoxLayout;
+    tools->setContentsMargins(16, 6, 16, 6);
+    m_selectAll = new TWLocalizedBox(QStringLiteral("Select All"), this);
+    m_selectAll->setObjectName(QStringLiteral("select_all_btn"));
+    m_sortPop = new TWLocalizedPop({QStringLiteral("Sort by Name"), QStringLiteral("Sort by Size")}, this);
+    m_sortPop->setObjectName(QStringLiteral("sort_pop_btn"));
+    tools->addWidget(m_selectAll);
+    tools->addStretch();
+    tools->addWidget(m_sortPop);
+
+    m_contentSuperView = new TWContentSuperView(this);
+    m_contentSuperView->setObjectName(QStringLiteral("contentSuperView"));
+    m_contentTable = new TWCustomTable(m_contentSuperView);
+    m_contentTable->setObjectName(QStringLiteral("contentTable"));
+    m_contentTable->setModel(m_fileModel);
+    m_fileCell = new KTFilelistCellBaseView(m_contentTable);
+    m_contentTable->setItemDelegate(m_fileCell);
+    m_contentSuperView->setContent(m_contentTable);
+
+    m_previewSuper = new QWidget(this);
+    m_previewSuper->setObjectName(QStringLiteral("previewSuper"));
+    m_previewSuper->setMinimumWidth(240);
+    m_previewSuper->setMaximumWidth(360);
+    auto *previewLayout = new QVBoxLayout(m_previewSuper);
+    previewLayout->setContentsMargins(0, 0, 0, 0);
+
+    auto *middle = new QVBoxLayout;
+    middle->setContentsMargins(0, 0, 0, 0);
+    middle->setSpacing(0);
+    middle->addLayout(tools);
+    auto *lists = new QHBoxLayout;
+    lists->setSpacing(0);
+    lists->addWidget(m_contentSuperView, 3);
+    lists->addWidget(m_previewSuper, 2);
+    middle->addLayout(lists, 1);
+
+    // Bottom bar: a notice when the results are incomplete, move and delete.
+    auto *bottomBar = new TWTopLineView(this);
+    bottomBar->setObjectName(QStringLiteral("bottomBar"));
+    auto *bottom = new QHBoxLayout(bottomBar);
+    bottom->setContentsMargins(16, 2, 16, 2);
+    m_scanProblems = new QLabel(bottomBar);
     m_scanProblems->setObjectName(QStringLiteral("scanProblems"));
     m_scanProblems->setWordWrap(true);
     m_scanProblems->setTextFormat(Qt::PlainText);
     m_scanProblems->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_scanProblems->hide();
-    layout->addWidget(m_scanProblems);
+    m_moveBtn = new QPushButton(TWMultilingualManager::LocalizedString("Move To..."), bottomBar);
+    m_moveBtn->setObjectName(QStringLiteral("moveBtn"));
+    m_moveBtn->setEnabled(false);
+    m_moveBtn->setToolTip(TWMultilingualManager::LocalizedString("Moves the checked items into a folder you choose."));
+    m_deleteBtn = new PVSpriteDiv(bottomBar);
+    m_deleteBtn->setObjectName(QStringLiteral("deleteBtn"));
+    m_deleteBtn->setTitle(TWMultilingualManager::LocalizedString("Delete"));
+    m_deleteBtn->setFixedSize(96, 96);
+    m_deleteBtn->setEnabled(false);
+    m_deleteBtn->setToolTip(TWMultilingualManager::LocalizedString("Deletes the checked items permanently."));
+    m_moveBtn->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    bottom->addWidget(m_scanProblems, 1);
+    bottom->addStretch();
+    bottom->addWidget(m_moveBtn, 0, Qt::AlignVCenter);
+    bottom->addSpacing(8);
+    bottom->addWidget(m_deleteBtn, 0, Qt::AlignVCenter);
 
-    m_featureTable = new QTreeWidget(this);
-    m_featureTable->setObjectName(QStringLiteral("featureTable"));
-    m_featureTable->setColumnCount(3);
-    m_featureTable->setHeaderLabels({TWMultilingualManager::LocalizedString("Category"),
-                                     TWMultilingualManager::LocalizedString("Items"),
-                                     TWMultilingualManager::LocalizedString("Size")});
-    m_featureTable->setRootIsDecorated(false);
-    m_featureTable->setUniformRowHeights(true);
-    m_featureTable->setIconSize(QSize(24, 24));
-    m_featureTable->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_featureTable->header()->setStretchLastSection(false);
-    m_featureTable->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    m_featureTable->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-    m_featureTable->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
-    layout->addWidget(m_featureTable, 1);
+    auto *body = new QHBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    body->addWidget(left);
+    body->addLayout(middle, 1);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(topBar);
+    layout->addLayout(body, 1);
+    layout->addWidget(bottomBar);
 
     m_mask = new QWidget(this);
     m_mask->setObjectName(QStringLiteral("mask"));
     m_mask->setAutoFillBackground(true);
     QPalette maskPalette = m_mask->palette();
-    maskPalette.setColor(QPalette::Window, QColor(0, 0, 0, 60));
+    maskPalette.setColor(QPalette::Window, QColor(255 * 0.8, 255 * 0.8, 255 * 0.8, 255 * 0.2));
     m_mask->setPalette(maskPalette);
     m_mask->hide();
+
+    // The user's actions go to the result list; what it changes comes back
+    // through the models.
+    connect(m_featureTable->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) {
+                if (m_list && m_list->table())
+                    m_list->selectCategory(current.isValid() ? current.row() : -1);
+            });
+    connect(m_searchField, &QLineEdit::textEdited, this, [this](const QString &text) {
+        if (m_list && m_list->table())
+            m_list->beginSearch(text);
+    });
+    // The clear button sets the text without an edit.
+    connect(m_searchField, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (text.isEmpty() && m_list && m_list->table() && !m_list->currentCategory().conf().keyWord().isEmpty())
+            m_list->beginSearch(text);
+    });
+    connect(m_contentSuperView, &TWContentSuperView::clearSearchRequested, this, [this] {
+        m_searchField->clear();
+        m_searchField->setFocus();
+    });
+    connect(m_sortPop, &QComboBox::activated, this, [this](int index) {
+        if (m_list && m_list->table())
+            m_list->setSortIndex(index);
+    });
+    connect(m_selectAll, &QCheckBox::clicked, this, [this](bool on) {
+        if (m_list && m_list->table())
+            m_list->setIsSelectAll(on);
+    });
+    connect(m_contentTable, &TWCustomTable::activatedRow, this, [this](const QModelIndex &index) {
+        if (const QByteArray path = pathAt(index); !path.isEmpty())
+            emit openRequested(path);
+    });
+    connect(m_contentTable, &TWCustomTable::toggleCheckRequested, this, [this](const QModelIndex &index) {
+        const bool on = Qt::CheckState(index.data(Qt::CheckStateRole).toInt()) != Qt::Checked;
+        m_fileModel->setData(index, on ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+    });
+    connect(m_fileCell, &KTFilelistCellBaseView::revealRequested, this, [this](const QModelIndex &index) {
+        if (const QByteArray path = pathAt(index); !path.isEmpty())
+            emit revealRequested(path);
+    });
+    connect(m_contentTable, &QWidget::customContextMenuRequested, this, &TWContentViewController::showContextMenu);
+    connect(m_contentTable->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) { emit previewRequested(pathAt(current)); });
+
+    auto *find = new QShortcut(QKeySequence::Find, this);
+    connect(find, &QShortcut::activated, this, [this] {
+        m_searchField->setFocus();
+        m_searchField->selectAll();
+    });
+    auto *back = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Left), this);
+    connect(back, &QShortcut::activated, this, &TWContentViewController::backRequested);
 }
 
-namespace {
+TWContentViewController::~TWContentViewController() = default;
 
-// The accent-tinted icon, white-ish on a selected row so it stays visible there.
-QIcon categoryIcon(const QString &name, const QWidget *widget)
+void TWContentViewController::setResultList(TWResultList *list)
 {
-    QIcon icon(QPixmap::fromImage(TWIcons::categoryIcon(name, 48, Adds::projectColor(widget))));
-    icon.addPixmap(QPixmap::fromImage(TWIcons::categoryIcon(name, 48, widget->palette().color(QPalette::HighlightedText))),
-                   QIcon::Selected);
-    return icon;
+    if (m_list)
+        disconnect(m_list, nullptr, this, nullptr);
+    m_list = list;
+    m_categoryModel->setResultList(list);
+    m_fileModel->setResultList(list);
+    if (!m_list)
+        return;
+    connect(m_list, &TWResultList::currentCategoryChanged, this, &TWContentViewController::showCurrentCategory);
+    connect(m_list, &TWResultList::contentsAboutToBeReset, m_contentTable, &TWCustomTable::rememberSelection);
+    connect(m_list, &TWResultList::contentsReset, this, &TWContentViewController::contentsChanged);
+    connect(m_list, &TWResultList::sortIndexChanged, this, [this](qint64 index) {
+        m_sortPop->setCurrentIndex(index == 0 ? 0 : 1);
+    });
+    connect(m_list, &TWResultList::isSelectAllChanged, m_selectAll, &QCheckBox::setChecked);
 }
-
-} // namespace
 
 void TWContentViewController::setResult(const TWScanResult &result)
 {
     m_result = result;
-    m_scanProblems->setText(TWScanProblems::text(m_result.failures));
-    m_scanProblems->setVisible(!m_result.failures.empty());
+    QStringList roots;
+    for (const QByteArray &root : m_result.roots)
+        roots << QFile::decodeName(root);
+    m_scanned->setText(roots.isEmpty() ? QString()
+                                       : TWMultilingualManager::LocalizedString("%1 — %2 on disk")
+                                             .arg(roots.join(QStringLiteral(", ")),
+                                                  TWTextFormat::decimalSizeString(realTotalOf(m_result))));
+    m_scanned->setToolTip(roots.join(QLatin1Char('\n')));
+
+    QString problems = TWScanProblems::text(m_result.failures);
+    if (m_result.stopped)
+        problems = TWMultilingualManager::LocalizedString("The scan was stopped, so these results are incomplete.")
+            + (problems.isEmpty() ? QString() : QStringLiteral("\n") + problems);
+    m_scanProblems->setText(problems);
+    m_scanProblems->setVisible(!problems.isEmpty());
+
     reloadCategories();
+    if (m_categoryModel->rowCount() > 0 && !m_featureTable->currentIndex().isValid())
+        m_featureTable->setCurrentIndex(m_categoryModel->index(0));
+    showCurrentCategory();
 }
 
 void TWContentViewController::reloadCategories()
 {
-    m_featureTable->clear();
-    if (!m_result.table)
-        return;
-    for (const KTCategoryObjPtr &category : m_result.table->categorys()) {
-        auto *row = new QTreeWidgetItem(m_featureTable);
-        row->setIcon(0, categoryIcon(category->attachImage(), this));
-        row->setText(0, category->title());
-        row->setText(1, TWTextFormat::itemCountString(static_cast<qint64>(category->contents().size())));
-        row->setText(2, TWTextFormat::decimalSizeString(category->size()));
-        row->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
-        row->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
-    }
-    if (m_featureTable->topLevelItemCount() > 0)
-        m_featureTable->setCurrentItem(m_featureTable->topLevelItem(0));
+    m_featureTable->viewport()->update();
 }
 
-void TWContentViewController::changeEvent(QEvent *event)
+qint64 TWContentViewController::realTotalOf(const TWScanResult &result)
 {
-    QWidget::changeEvent(event);
-    // The icons carry the accent colour, which follows the palette.
-    if (event->type() == QEvent::PaletteChange) {
-        if (!m_result.table)
-            return;
-        const auto &categories = m_result.table->categorys();
-        for (int i = 0; i < m_featureTable->topLevelItemCount() && i < int(categories.size()); ++i)
-            m_featureTable->topLevelItem(i)->setIcon(0, categoryIcon(categories[std::size_t(i)]->attachImage(), this));
+    if (!result.table)
+        return 0;
+    const std::set<QByteArray> roots(result.roots.begin(), result.roots.end());
+    qint64 total = 0;
+    for (qint64 type = TWCategoryTable::Images; type <= TWCategoryTable::Other; ++type) {
+        const KTCategoryObj &category = result.table->at(type);
+        for (const auto *list : {&category.contents(), &category.tempContents()})
+            for (const KTFileobjPtr &record : *list)
+                if (roots.count(PathNames::parentOf(record->filePath())))
+                    total += record->fileSize();
     }
+    return total;
+}
+
+void TWContentViewController::showCurrentCategory()
+{
+    if (!m_list || !m_list->table())
+        return;
+    const KTCategoryObj &category = m_list->currentCategory();
+    m_searchField->setText(category.conf().keyWord());
+    m_sortPop->setCurrentIndex(m_list->sortIndex() == 0 ? 0 : 1);
+    m_selectAll->setChecked(m_list->isSelectAll());
+    contentsChanged();
+}
+
+void TWContentViewController::contentsChanged()
+{
+    m_contentTable->reloadDataWithKeep(true);
+    if (!m_list || !m_list->table())
+        return;
+    const bool empty = m_fileModel->rowCount() == 0;
+    m_contentSuperView->showEmpty(empty, empty ? m_list->currentCategory().conf().keyWord() : QString());
+    m_selectAll->setEnabled(!empty);
+    m_selectAll->setChecked(m_list->isSelectAll());
+    reloadCategories();
+}
+
+QByteArray TWContentViewController::pathAt(const QModelIndex &index) const
+{
+    return index.isValid() ? index.data(TWFileListModel::PathRole).toByteArray() : QByteArray();
+}
+
+void TWContentViewController::showContextMenu(const QPoint &at)
+{
+    const QModelIndex index = m_contentTable->indexAt(at);
+    if (!index.isValid())
+        return;
+    const QByteArray path = pathAt(index);
+    QMenu menu(this);
+    menu.addAction(TWMultilingualManager::LocalizedString("Open"), this, [this, path] { emit openRequested(path); });
+    menu.addAction(TWMultilingualManager::LocalizedString("Show in Folder"), this, [this, path] { emit revealRequested(path); });
+    menu.addAction(TWMultilingualManager::LocalizedString("Copy Path"), this, [path] { QApplication::clipboard()->setText(QFile::decodeName(path)); });
+    menu.addSeparator();
+    const bool checked = Qt::CheckState(index.data(Qt::CheckStateRole).toInt()) == Qt::Checked;
+    menu.addAction(checked ? TWMultilingualManager::LocalizedString("Uncheck") : TWMultilingualManager::LocalizedString("Check"), this, [this, index, checked] {
+        m_fileModel->setData(index, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+    });
+    menu.exec(m_contentTable->viewport()->mapToGlobal(at));
+}
+
+void TWContentViewController::keyPressEvent(QKeyEvent *event)
+{
+    // Escape clears a search first, and goes back when there is none.
+    if (event->key() == Qt::Key_Escape) {
+        if (!m_searchField->text().isEmpty()) {
+            m_searchField->clear();
+        } else {
+            emit backRequested();
+        }
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TWContentViewController::renderMask(bool render)
 {
     m_mask->setGeometry(rect());
     m_mask->setVisible(render);
-    if (render)
+    if (render) {
         m_mask->raise();
+        m_deleteBtn->raise(); // stays usable: it stops the deletion
+    }
 }
 
 bool TWContentViewController::isMaskShown() const

@@ -1,54 +1,112 @@
 #pragma once
 
-#include <QWidget>
-
-#include "model/KTCategoryObj.h"
 #include "scan/TWScanResult.h"
 
-#include <vector>
+#include <QByteArray>
+#include <QWidget>
 
+class KTFilelistCellBaseView;
+class KTTableView;
+class PVSpriteDiv;
 class QLabel;
-class QTreeWidget;
+class QLineEdit;
+class QPushButton;
 class QToolButton;
+class TWCategoryListModel;
+class TWContentSuperView;
+class TWCustomTable;
+class TWFileListModel;
+class TWLocalizedBox;
+class TWLocalizedPop;
+class TWResultList;
 
-// The results view: the category list, the file list and the preview, with a
-// back button to the home view. It holds the result it was given, whose lists
-// no other thread touches, and emits what the user asks for. Owned by
-// AppDelegate; UI thread.
+// The results view: the category list on the left, the file list of the
+// selected category with its search field, sort pop-up and select-all box,
+// the preview of the selected file, and the move and delete buttons. Its two
+// lists are models over the result list it is given, which holds the table
+// the last scan handed over; no other thread touches it. It emits what the
+// user asks for and never calls the hub. Owned by AppDelegate; UI thread.
 class TWContentViewController : public QWidget
 {
     Q_OBJECT
 
 public:
     explicit TWContentViewController(QWidget *parent = nullptr);
+    ~TWContentViewController() override;
 
-    QToolButton *backButton() const { return m_backButton; }
-    QTreeWidget *featureTable() const { return m_featureTable; }
-    // Says which folders the scan could not read; hidden when it read them all.
-    QLabel *scanProblemsLabel() const { return m_scanProblems; }
+    // The data both lists show; not owned, outlives the view.
+    void setResultList(TWResultList *list);
+    TWResultList *resultList() const { return m_list; }
 
-    // Takes the result of a finished scan and shows its categories.
+    // Takes the result of a finished scan: what was scanned, its real total,
+    // and what could not be read. Its table is in the result list already.
     void setResult(const TWScanResult &result);
     const TWScanResult &result() const { return m_result; }
-    // Shows each category with its icon, item count and size.
+    // The category rows follow their lists (after a search, a check, a change).
     void reloadCategories();
+
+    QToolButton *backButton() const { return m_backButton; }
+    KTTableView *featureTable() const { return m_featureTable; }
+    TWCustomTable *contentTable() const { return m_contentTable; }
+    TWContentSuperView *contentSuperView() const { return m_contentSuperView; }
+    QWidget *previewSuper() const { return m_previewSuper; }
+    QLineEdit *search_field() const { return m_searchField; }
+    TWLocalizedPop *sort_pop_btn() const { return m_sortPop; }
+    TWLocalizedBox *select_all_btn() const { return m_selectAll; }
+    QPushButton *moveBtn() const { return m_moveBtn; }
+    PVSpriteDiv *deleteBtn() const { return m_deleteBtn; }
+    KTFilelistCellBaseView *fileCell() const { return m_fileCell; }
+    // Names the scanned folders and their real total on disk.
+    QLabel *scannedLabel() const { return m_scanned; }
+    // Says which folders the scan could not read, or that it was stopped;
+    // hidden when the results are complete.
+    QLabel *scanProblemsLabel() const { return m_scanProblems; }
 
     // The mask blocks the view while a deletion runs.
     void renderMask(bool render);
     bool isMaskShown() const;
 
+    // Bytes under the scanned folders, each byte once: the sizes of the
+    // records directly inside a root (a folder's size already holds what is
+    // below it).
+    static qint64 realTotalOf(const TWScanResult &result);
+
 signals:
     void backRequested();
+    // Open the file with its default application / show it in the file manager.
+    void openRequested(const QByteArray &path);
+    void revealRequested(const QByteArray &path);
+    // The file shown in the preview changed (empty: none).
+    void previewRequested(const QByteArray &path);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
-    void changeEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void showCurrentCategory();
+    void contentsChanged();
+    void showContextMenu(const QPoint &at);
+    QByteArray pathAt(const QModelIndex &index) const;
+
+    TWResultList *m_list = nullptr;
     TWScanResult m_result;
+    TWCategoryListModel *m_categoryModel = nullptr;
+    TWFileListModel *m_fileModel = nullptr;
+    KTFilelistCellBaseView *m_fileCell = nullptr;
+
     QToolButton *m_backButton = nullptr;
     QLabel *m_header = nullptr;
+    QLabel *m_scanned = nullptr;
+    QLineEdit *m_searchField = nullptr;
+    KTTableView *m_featureTable = nullptr;
+    TWContentSuperView *m_contentSuperView = nullptr;
+    TWCustomTable *m_contentTable = nullptr;
+    QWidget *m_previewSuper = nullptr;
+    TWLocalizedPop *m_sortPop = nullptr;
+    TWLocalizedBox *m_selectAll = nullptr;
+    QPushButton *m_moveBtn = nullptr;
+    PVSpriteDiv *m_deleteBtn = nullptr;
     QLabel *m_scanProblems = nullptr;
-    QTreeWidget *m_featureTable = nullptr;
     QWidget *m_mask = nullptr;
 };

@@ -1,0 +1,62 @@
+#include "results/KTCategoryCellBaseView.h"
+
+#include "results/KTTableRowView.h"
+#include "results/TWCategoryListModel.h"
+#include "theme/Adds.h"
+#include "theme/TWIcons.h"
+
+#include <QPainter>
+
+KTCategoryCellBaseView::KTCategoryCellBaseView(QObject *parent)
+    : QStyledItemDelegate(parent)
+{
+}
+
+QSize KTCategoryCellBaseView::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+{
+    return QSize(option.rect.width() > 0 ? option.rect.width() : 200, kRowHeight);
+}
+
+void KTCategoryCellBaseView::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                   const QModelIndex &index) const
+{
+    const QWidget *widget = option.widget;
+    const QRect row = option.rect;
+    const bool selected = option.state & QStyle::State_Selected;
+    if (selected)
+        KTTableRowView::drawSelectionInRect(*painter, row, widget);
+
+    const QPalette &palette = option.palette;
+    const QColor text = palette.color(QPalette::Text);
+    const int iconSize = 28;
+    const QRect iconRect(row.left() + 18, row.top() + (row.height() - iconSize) / 2, iconSize, iconSize);
+    const qreal scale = widget ? widget->devicePixelRatioF() : 1.0;
+    QImage icon = TWIcons::categoryIcon(index.data(TWCategoryListModel::IconNameRole).toString(),
+                                        qRound(iconSize * scale), Adds::projectColor(palette));
+    icon.setDevicePixelRatio(scale);
+    painter->drawImage(iconRect, icon);
+
+    const int textLeft = iconRect.right() + 12;
+    const QRect textRect(textLeft, row.top() + 7, row.right() - textLeft - 12, row.height() - 14);
+    QFont titleFont = option.font;
+    titleFont.setWeight(QFont::DemiBold);
+    const QFontMetrics titleMetrics(titleFont);
+    painter->save();
+    painter->setFont(titleFont);
+    painter->setPen(text);
+    painter->drawText(QRect(textRect.left(), textRect.top(), textRect.width(), textRect.height() / 2),
+                      Qt::AlignLeft | Qt::AlignVCenter,
+                      titleMetrics.elidedText(index.data().toString(), Qt::ElideRight, textRect.width()));
+    QFont infoFont = option.font;
+    infoFont.setPointSizeF(infoFont.pointSizeF() * 0.9);
+    painter->setFont(infoFont);
+    QColor secondary = text;
+    secondary.setAlphaF(0.7);
+    painter->setPen(secondary);
+    const QString info = index.data(TWCategoryListModel::CountTextRole).toString() + QStringLiteral(" \u00b7 ")
+        + index.data(TWCategoryListModel::SizeTextRole).toString();
+    painter->drawText(QRect(textRect.left(), textRect.center().y(), textRect.width(), textRect.height() / 2),
+                      Qt::AlignLeft | Qt::AlignVCenter,
+                      QFontMetrics(infoFont).elidedText(info, Qt::ElideRight, textRect.width()));
+    painter->restore();
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QAbstractListModel>
+
+class TWResultList;
+
+// The category list as a model: the twelve categories of the result list's
+// table, each with its title, icon name, item count and size. Follows the
+// result list's signals. Owned by the results view; UI thread.
+class TWCategoryListModel : public QAbstractListModel
+{
+    Q_OBJECT
+
+public:
+    enum Role {
+        IconNameRole = Qt::UserRole + 1, // bundled icon name
+        CountRole,                       // listed records (qint64)
+        SizeRole,                        // bytes of the listed records (qint64)
+        CountTextRole,                   // "3 items"
+        SizeTextRole,                    // "1.2 MB"
+    };
+
+    explicit TWCategoryListModel(QObject *parent = nullptr);
+
+    // Not owned; outlives the model or is cleared first.
+    void setResultList(TWResultList *list);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+private:
+    void refreshAll();
+
+    TWResultList *m_list = nullptr;
+    QMetaObject::Connection m_connections[2];
+};
