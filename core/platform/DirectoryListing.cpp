@@ -70,6 +70,33 @@ DirectoryListing DirectoryListing::ofFolder(int dirFd)
     return listing;
 }
 
+int DirectoryListing::readEntries(int dirFd, Entries &into)
+{
+    into.names.clear();
+    into.offsetsAndTypes.clear();
+    if (into.buffer.size() < 32768)
+        into.buffer.resize(32768);
+    for (;;) {
+        const ssize_t n = ::getdents64(dirFd, into.buffer.data(), into.buffer.size());
+        if (n == 0)
+            return 0;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        for (ssize_t at = 0; at < n;) {
+            const auto *entry = reinterpret_cast<const dirent64 *>(into.buffer.data() + at);
+            at += entry->d_reclen;
+            if (isDotOrDotDot(entry->d_name))
+                continue;
+            into.offsetsAndTypes.emplace_back(into.names.size(), entry->d_type);
+            into.names.append(entry->d_name);
+            into.names.push_back('\0');
+        }
+    }
+}
+
 bool DirectoryListing::isEmptyFolder(const QByteArray &path)
 {
     DIR *dir = ::opendir(path.constData());

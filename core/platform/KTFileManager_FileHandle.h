@@ -1,12 +1,22 @@
 #pragma once
 
 #include "platform/FileOpResult.h"
+#include "platform/TWScannedItem.h"
 
 #include <QByteArray>
 
+#include <atomic>
+#include <functional>
+
 // The two clean-up operations on the file system, and the rename that never
-// replaces, which they and the defaults file share. Paths are raw bytes. They
-// run on whatever thread calls them and block until done.
+// replaces, which they and the defaults file share. Removal and move act on an
+// item as the scan saw it: reached from its scan root one name at a time,
+// never through a symbolic link and never into another mount, and only while
+// it has the device and inode the scan recorded; otherwise nothing is touched
+// and the answer is "changed since the scan" (FileOpFailure::kChangedSinceScan).
+// Paths are raw bytes of any length; messages show them shortened in the
+// middle, results keep them whole. They run on whatever thread calls them and
+// block until done.
 namespace KTFileManager_FileHandle {
 
 // Renames from (in the folder fromDir) to to (in toDir) without ever
@@ -21,18 +31,41 @@ int renameNoReplace(int fromDir, const char *from, int toDir, const char *to);
 // at from. Reachable on its own so that it can be tried where the flag works.
 int renameNoReplaceWithoutFlag(int fromDir, const char *from, int toDir, const char *to);
 
-// Removes the item at path permanently, a folder with everything inside it. A
-// symbolic link is removed as a link; nothing it points to is ever touched, also
-// not for links inside a folder being removed. Nothing at path counts as removed.
-// On failure it goes on with the rest and reports the first item it could not
-// remove.
+// Removes the item permanently, a folder with everything inside it. A symbolic
+// link is removed as a link; nothing it points to is ever touched, also not for
+// links inside a folder being removed. Another file system mounted inside is
+// never entered: it stays, with the folders that lead to it, and is reported
+// (FileOpFailure::kMountedHere); the rest goes. Any depth, without recursion
+// and with a bounded number of open descriptors. An item that is no longer
+// there counts as removed. On failure it goes on with the rest and reports the
+// first item it could not remove.
+FileOpResult removePath(const TWScannedItem &item);
+// The item at path as it is now (TWScannedItem::ofPath()), for callers that
+// have no scan: tests and benchmarks.
 FileOpResult removePath(const QByteArray &path);
 
-// Moves the item at source into destinationFolder under its own name. Never
-// replaces an existing name. Across file systems the item is copied under a
-// temporary name, flushed to disk, renamed into place and only then removed
-// from its source. On failure the source is whole and nothing partial is left
-// in the destination.
-FileOpResult movePath(const QByteArray &source, const QByteArray &destinationFolder);
+// Moves the item into destinationFolder (the folder as the user chose it,
+// links followed) under its own name, never replacing an existing name nor
+// moving a folder into itself. Within a file system it is one rename. Across
+// file systems it is refused before anything is copied when the source could
+// not be removed afterwards (write permission, the sticky-bit rule, a mount
+// inside); then it is copied under a temporary name (.tarnwick-move-*),
+// flushed, renamed into place, and only then removed from the source, and of
+// the source only what was copied and has not changed since (same device,
+// inode, size and change time): anything new stays there and the move answers
+// partial, not OK. A failure, or isStop raised during the copy (read between
+// items and between chunks of a file), leaves the source whole and removes
+// the temporary copy; what a killed move left is swept by the next move that
+// copies into that folder. A full disk is reported against the source.
+FileOpResult movePath(const TWScannedItem &source, const QByteArray &destinationFolder);
+FileOpResult movePath(const TWScannedItem &source, const QByteArray &destinationFolder,
+                      const std::atomic<bool> &isStop);
+
+// For tests only: hook runs wherever a move across file systems reads its
+// stop flag, and once between its copy and the removal of the source, so a
+// test can stop a move or change the source at those points. Set it before
+// the move and clear it after; not for concurrent moves.
+enum class MoveHookPoint { StopCheck, BeforeSourceRemoval };
+void setMoveHookForTests(std::function<void(MoveHookPoint)> hook);
 
 } // namespace KTFileManager_FileHandle

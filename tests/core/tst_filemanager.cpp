@@ -1,14 +1,26 @@
 #include "platform/DirectoryListing.h"
+#include "platform/FileOpFailure.h"
 #include "platform/ItemStatus.h"
 #include "platform/KTFileManager_FileHandle.h"
 #include "platform/PathNames.h"
+#include "platform/TWComponentWalk.h"
+#include "platform/TWScannedItem.h"
 
 #include "TestSupport.h"
 
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
+#include <atomic>
+#include <climits>
+#include <csignal>
+#include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/sysmacros.h>
 
 using namespace TestSupport;
 using namespace KTFileManager_FileHandle;
@@ -50,7 +62,14 @@ QByteArray otherFileSystemBase()
 QByteArray buildTreeBase()
 {
     const QByteArray dir = qgetenv("TW_TEST_BINARY_DIR");
-    return dir.isEmpty() ? QFile::encodeName(QDir::currentPath()) : dir;
+    const QByteArray base = dir.isEmpty() ? QFile::encodeName(QDir::currentPath()) : dir;
+    QDir().mkpath(QFile::decodeName(base));
+    return base;
+}
+
+QString templateIn(const QByteArray &base)
+{
+    return QFile::decodeName(base + "/tw-test-XXXXXX");
 }
 
 // What is at path, enough to tell the fixture items apart: kind and content.
@@ -67,6 +86,15 @@ QByteArray fingerprint(const QByteArray &path)
     if (status.isFolder())
         return "folder of " + treeOf(path).join(',');
     return "file of " + readFile(path);
+}
+
+// Every item under path with what it is, to show that nothing changed.
+QList<QByteArray> snapshot(const QByteArray &path)
+{
+    QList<QByteArray> items;
+    for (const QByteArray &name : treeOf(path))
+        items.append(name + " = " + fingerprint(path + '/' + name));
+    return items;
 }
 
 // A fixture item of kind, told apart from others by tag.
@@ -91,6 +119,100 @@ bool sameDevice(const QByteArray &a, const QByteArray &b)
     return ::stat(a.constData(), &sa) == 0 && ::stat(b.constData(), &sb) == 0 && sa.st_dev == sb.st_dev;
 }
 
+// The item below root as a scan would record it now.
+TWScannedItem scanned(const QByteArray &root, const QByteArray &relative)
+{
+    const ItemStatus status = ItemStatus::ofPath(root + '/' + relative);
+    return TWScannedItem{root, relative, status.device, status.inode};
+}
+
+FileOpResult moveItem(const QByteArray &path, const QByteArray &destinationFolder)
+{
+    return movePath(TWScannedItem::ofPath(path), destinationFolder);
+}
+
+// Makes the component walk use openat2 or its openat fallback until the guard ends.
+auto resolvingWithKernel(bool kernel)
+{
+    TWComponentWalk::setKernelResolveAllowed(kernel);
+    return qScopeGuard([] { TWComponentWalk::setKernelResolveAllowed(true); });
+}
+
+QList<QByteArray> temporariesIn(const QByteArray &folder)
+{
+    QList<QByteArray> found;
+    for (const QByteArray &name : DirectoryListing::ofPath(folder).names)
+        if (name.startsWith(".tarnwick-move-"))
+            found.append(name);
+    return found;
+}
+
+// Levels nested folders named name under parent, made relative to open
+// folders so neither path length nor call stack limits the depth; a file
+// "f<level>" every fileEvery levels. False when a level could not be made.
+bool makeChain(const QByteArray &parent, const QByteArray &name, int levels, int fileEvery = 0)
+{
+    int fd = ::open(parent.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int level = 0; level < levels && fd >= 0; ++level) {
+        int next = -1;
+        if (::mkdirat(fd, name.constData(), 0755) == 0)
+            next = ::openat(fd, name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (next >= 0 && fileEvery > 0 && level % fileEvery == 0) {
+            const int file = ::openat(next, ("f" + QByteArray::number(level)).constData(),
+                                      O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            if (file < 0) {
+                ::close(next);
+                next = -1;
+            } else {
+                ::close(file);
+            }
+        }
+        ::close(fd);
+        fd = next;
+    }
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+// Opens parent/names... one level at a time: paths longer than PATH_MAX.
+int openDeep(const QByteArray &parent, const QByteArrayList &names)
+{
+    int fd = ::open(parent.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (const QByteArray &name : names) {
+        if (fd < 0)
+            break;
+        const int next = ::openat(fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::close(fd);
+        fd = next;
+    }
+    return fd;
+}
+
+bool existsAt(int dirFd, const QByteArray &name)
+{
+    struct stat sb;
+    return ::fstatat(dirFd, name.constData(), &sb, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool appendTo(const QByteArray &path, const QByteArray &bytes)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    const bool ok = fd >= 0 && ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    return ::close(fd) == 0 && ok;
+}
+
+bool mountTmpfs(const QByteArray &at, const char *options = "size=4m")
+{
+    return ::mount("tarnwick-test", at.constData(), "tmpfs", 0, options) == 0;
+}
+
+bool bindMount(const QByteArray &what, const QByteArray &at)
+{
+    return ::mount(what.constData(), at.constData(), nullptr, MS_BIND, nullptr) == 0;
+}
+
 } // namespace
 
 class TestFileManager : public QObject
@@ -103,6 +225,17 @@ private slots:
     void removeNeverFollowsLinks();
     void removeOfNothingSucceeds();
     void removeInReadOnlyParentFails();
+    void refusesWhatIsNoItem_data();
+    void refusesWhatIsNoItem();
+    void changedSinceScan_data();
+    void changedSinceScan();
+    void linkedRootIsFollowed_data();
+    void linkedRootIsFollowed();
+    void mountsAreNeverEntered_data();
+    void mountsAreNeverEntered();
+    void removeDeepTree();
+    void longPaths_data();
+    void longPaths();
     void moveWithinFileSystem_data();
     void moveWithinFileSystem();
     void moveRefusesTakenName();
@@ -113,6 +246,17 @@ private slots:
     void moveAcrossFileSystems();
     void moveAcrossFileSystemsRefusesTakenName();
     void moveAcrossFileSystemsWhenDiskIsFull();
+    void moveKeepsWhatChanged_data();
+    void moveKeepsWhatChanged();
+    void moveStopped_data();
+    void moveStopped();
+    void moveSweepsLeftovers_data();
+    void moveSweepsLeftovers();
+    void moveSweepsWhatAKilledMoveLeft();
+    void moveRefusedBeforeCopying_data();
+    void moveRefusedBeforeCopying();
+    void moveIntoItselfThroughMountFails_data();
+    void moveIntoItselfThroughMountFails();
     void renameNeverReplaces_data();
     void renameNeverReplaces();
     void pathNames_data();
@@ -208,6 +352,324 @@ void TestFileManager::removeInReadOnlyParentFails()
     QVERIFY(exists(root + "/ro/d"));
 }
 
+void TestFileManager::refusesWhatIsNoItem_data()
+{
+    QTest::addColumn<QByteArray>("root"); // below the fixture folder
+    QTest::addColumn<QByteArray>("relative");
+    QTest::addColumn<bool>("move");
+
+    for (const bool move : {false, true}) {
+        const QByteArray how = move ? ", move" : ", remove";
+        QTest::newRow("the root of the file system" + how) << QByteArray("/") << QByteArray() << move;
+        QTest::newRow("dot-dot" + how) << QByteArray("d") << QByteArray("..") << move;
+        QTest::newRow("dot-dot on the way" + how) << QByteArray("") << QByteArray("d/../d/f") << move;
+        QTest::newRow("dot" + how) << QByteArray("d") << QByteArray(".") << move;
+        QTest::newRow("nothing below the root" + how) << QByteArray("d") << QByteArray("//") << move;
+    }
+}
+
+void TestFileManager::refusesWhatIsNoItem()
+{
+    QFETCH(QByteArray, root);
+    QFETCH(QByteArray, relative);
+    QFETCH(bool, move);
+    QTemporaryDir dir;
+    QTemporaryDir to;
+    const QByteArray base = encoded(dir);
+    QVERIFY(makeDir(base + "/d") && writeFile(base + "/d/f", 3));
+    const QList<QByteArray> before = snapshot(base);
+
+    TWScannedItem item;
+    item.root = root.startsWith('/') ? root : base + '/' + root;
+    item.relativePath = relative;
+    const FileOpResult result = move ? movePath(item, encoded(to)) : removePath(item);
+    QCOMPARE(result.errorCode, EINVAL);
+    QCOMPARE(snapshot(base), before);
+    QCOMPARE(treeOf(encoded(to)), QList<QByteArray>{});
+    QCOMPARE(removePath(base + "/d/..").errorCode, EINVAL);
+}
+
+void TestFileManager::changedSinceScan_data()
+{
+    QTest::addColumn<QByteArray>("change");
+    QTest::addColumn<bool>("move");
+    QTest::addColumn<bool>("kernelResolve"); // openat2, else the openat fallback
+
+    const QList<QByteArray> changes{"parent replaced by a link to another folder",
+                                    "ancestor replaced by a link to another folder",
+                                    "item replaced by a new file",
+                                    "item replaced by a link to it",
+                                    "parent replaced by a bind mount of another folder"};
+    for (const bool move : {false, true})
+        for (const bool kernel : {true, false})
+            for (const QByteArray &change : changes)
+                QTest::newRow(change + (move ? ", move" : ", remove") + (kernel ? "" : ", openat fallback"))
+                    << change << move << kernel;
+}
+
+void TestFileManager::changedSinceScan()
+{
+    QFETCH(QByteArray, change);
+    QFETCH(bool, move);
+    QFETCH(bool, kernelResolve);
+    const auto resolving = resolvingWithKernel(kernelResolve);
+    QTemporaryDir dir;
+    QTemporaryDir outside;
+    QTemporaryDir to;
+    const QByteArray root = encoded(dir) + "/scan";
+    const QByteArray aside = encoded(dir) + "/aside";
+    const QByteArray out = encoded(outside);
+    QVERIFY(makeDir(root) && makeDir(root + "/a") && makeDir(root + "/a/d") && writeFile(root + "/a/d/f", 10, 'm'));
+    // The same names elsewhere, where a followed link would lead: hard links
+    // of the item itself, so only the walk, not the identity, can tell.
+    QVERIFY(makeDir(out + "/d") && ::link((root + "/a/d/f").constData(), (out + "/d/f").constData()) == 0);
+    QVERIFY(makeDir(out + "/a") && makeDir(out + "/a/d"));
+    QVERIFY(::link((root + "/a/d/f").constData(), (out + "/a/d/f").constData()) == 0);
+    const TWScannedItem item = scanned(root, "a/d/f");
+
+    if (change == "parent replaced by a link to another folder") {
+        QVERIFY(::rename((root + "/a/d").constData(), aside.constData()) == 0);
+        QVERIFY(::symlink((out + "/d").constData(), (root + "/a/d").constData()) == 0);
+    } else if (change == "ancestor replaced by a link to another folder") {
+        QVERIFY(::rename((root + "/a").constData(), aside.constData()) == 0);
+        QVERIFY(::symlink((out + "/a").constData(), (root + "/a").constData()) == 0);
+    } else if (change == "item replaced by a new file") {
+        // The old file stays elsewhere: were it deleted, the new one could
+        // get its inode number, and device and inode could not tell them apart.
+        QVERIFY(::rename((root + "/a/d/f").constData(), aside.constData()) == 0);
+        QVERIFY(writeFile(root + "/a/d/f", 10, 'n'));
+    } else if (change == "item replaced by a link to it") {
+        QVERIFY(::rename((root + "/a/d/f").constData(), aside.constData()) == 0);
+        QVERIFY(::symlink(aside.constData(), (root + "/a/d/f").constData()) == 0);
+    } else if (::geteuid() != 0 || !bindMount(out + "/d", root + "/a/d")) {
+        QSKIP("bind mounts need root");
+    }
+    auto unmount = qScopeGuard([&] { ::umount2((root + "/a/d").constData(), MNT_DETACH); });
+    const QList<QByteArray> before = snapshot(encoded(dir));
+    const QList<QByteArray> outsideBefore = snapshot(out);
+
+    const FileOpResult result = move ? movePath(item, encoded(to)) : removePath(item);
+    QCOMPARE(result.errorCode, FileOpFailure::kChangedSinceScan);
+    QCOMPARE(result.path, root + "/a/d/f");
+    QVERIFY2(result.message.contains(QLatin1String("changed since the scan")), qPrintable(result.message));
+    QCOMPARE(snapshot(encoded(dir)), before);
+    QCOMPARE(snapshot(out), outsideBefore);
+    QCOMPARE(treeOf(encoded(to)), QList<QByteArray>{});
+}
+
+void TestFileManager::linkedRootIsFollowed_data()
+{
+    QTest::addColumn<bool>("move");
+    QTest::addColumn<bool>("kernelResolve");
+    for (const bool move : {false, true})
+        for (const bool kernel : {true, false})
+            QTest::newRow(QByteArray(move ? "move" : "remove") + (kernel ? "" : ", openat fallback")) << move << kernel;
+}
+
+void TestFileManager::linkedRootIsFollowed()
+{
+    QFETCH(bool, move);
+    QFETCH(bool, kernelResolve);
+    const auto resolving = resolvingWithKernel(kernelResolve);
+    QTemporaryDir dir;
+    QTemporaryDir to;
+    const QByteArray base = encoded(dir);
+    // Downloads as a link to a folder on another disk: the scan follows the root, the root only.
+    QVERIFY(makeDir(base + "/disk") && makeDir(base + "/disk/d") && writeFile(base + "/disk/d/f", 10));
+    QVERIFY(::symlink((base + "/disk").constData(), (base + "/Downloads").constData()) == 0);
+    const TWScannedItem item = scanned(base + "/Downloads", "d/f");
+
+    const FileOpResult result = move ? movePath(item, encoded(to)) : removePath(item);
+    QVERIFY2(result.ok(), qPrintable(result.message));
+    QCOMPARE(treeOf(base + "/disk"), QList<QByteArray>{"d"});
+    QCOMPARE(treeOf(encoded(to)), move ? QList<QByteArray>{"f"} : QList<QByteArray>{});
+}
+
+void TestFileManager::mountsAreNeverEntered_data()
+{
+    QTest::addColumn<QByteArray>("layout");
+    QTest::addColumn<QByteArray>("operation");
+
+    QTest::newRow("file system mounted inside, remove") << QByteArray("tmpfs") << QByteArray("remove");
+    QTest::newRow("bind mount of the same file system inside, remove") << QByteArray("bind") << QByteArray("remove");
+    QTest::newRow("file bind-mounted inside, remove") << QByteArray("file") << QByteArray("remove");
+    QTest::newRow("the item is a mount point, remove") << QByteArray("tmpfs") << QByteArray("remove mount point");
+    QTest::newRow("file system mounted inside, move across") << QByteArray("tmpfs") << QByteArray("move");
+}
+
+void TestFileManager::mountsAreNeverEntered()
+{
+    QFETCH(QByteArray, layout);
+    QFETCH(QByteArray, operation);
+    if (::geteuid() != 0)
+        QSKIP("mounting needs root");
+    QTemporaryDir dir;
+    QTemporaryDir outside;
+    QTemporaryDir to(templateIn(otherFileSystemBase()));
+    const QByteArray root = encoded(dir);
+    const QByteArray out = encoded(outside);
+    QVERIFY(makeDir(root + "/d") && writeFile(root + "/d/a", 10) && makeDir(root + "/d/sub"));
+    QVERIFY(writeFile(root + "/d/sub/b", 10));
+    const QByteArray mountPoint = root + (layout == "file" ? "/d/sub/f" : "/d/sub/mnt");
+    QVERIFY(layout == "file" ? writeFile(mountPoint, 1) : makeDir(mountPoint));
+    QVERIFY(makeDir(out + "/precious") && writeFile(out + "/precious/data", 20, 'p') && writeFile(out + "/file", 20, 'f'));
+    bool mounted = false;
+    if (layout == "tmpfs")
+        mounted = mountTmpfs(mountPoint) && writeFile(mountPoint + "/x", 10) && makeDir(mountPoint + "/y")
+            && writeFile(mountPoint + "/y/z", 10);
+    else if (layout == "bind")
+        mounted = bindMount(out + "/precious", mountPoint);
+    else
+        mounted = bindMount(out + "/file", mountPoint);
+    auto unmount = qScopeGuard([&] { ::umount2(mountPoint.constData(), MNT_DETACH); });
+    if (!mounted)
+        QSKIP("cannot mount here");
+    const QList<QByteArray> mountedBefore = layout == "file" ? QList<QByteArray>{fingerprint(mountPoint)}
+                                                             : snapshot(mountPoint);
+    const QList<QByteArray> outsideBefore = snapshot(out);
+    const QList<QByteArray> before = snapshot(root);
+
+    FileOpResult result;
+    if (operation == "remove")
+        result = removePath(root + "/d");
+    else if (operation == "remove mount point")
+        result = removePath(scanned(root + "/d/sub", "mnt"));
+    else
+        result = moveItem(root + "/d", encoded(to));
+
+    QCOMPARE(result.errorCode, FileOpFailure::kMountedHere);
+    QCOMPARE(result.path, mountPoint);
+    QVERIFY2(result.message.contains(QLatin1String("another file system is mounted here")), qPrintable(result.message));
+    QCOMPARE(layout == "file" ? QList<QByteArray>{fingerprint(mountPoint)} : snapshot(mountPoint), mountedBefore);
+    QCOMPARE(snapshot(out), outsideBefore);
+    if (operation == "remove") {
+        // Everything but the mount and the folders that lead to it is gone.
+        QVERIFY(!exists(root + "/d/a") && !exists(root + "/d/sub/b"));
+        QVERIFY(exists(mountPoint));
+    } else {
+        QCOMPARE(snapshot(root), before);
+        QCOMPARE(treeOf(encoded(to)), QList<QByteArray>{});
+    }
+}
+
+void TestFileManager::removeDeepTree()
+{
+    // In memory: a journalled disk takes seconds for 100,000 folders.
+    QTemporaryDir dir(templateIn(otherFileSystemBase()));
+    QTemporaryDir outside;
+    const QByteArray root = encoded(dir);
+    constexpr int kLevels = 100000;
+    QVERIFY(makeChain(root, "d", kLevels, 20000));
+    // A link at the bottom to a folder outside: removed as a link, never followed.
+    QVERIFY(writeFile(encoded(outside) + "/keep", 5));
+    QByteArrayList chain(kLevels, QByteArray("d"));
+    const int bottom = openDeep(root, chain);
+    QVERIFY(bottom >= 0);
+    QVERIFY(::symlinkat(encoded(outside).constData(), bottom, "up") == 0);
+    ::close(bottom);
+
+    // Few descriptors and a small stack: a walk that kept one descriptor or
+    // one stack frame per level could not get through.
+    rlimit before{};
+    QVERIFY(::getrlimit(RLIMIT_NOFILE, &before) == 0);
+    rlimit few = before;
+    few.rlim_cur = 128;
+    QVERIFY(::setrlimit(RLIMIT_NOFILE, &few) == 0);
+    auto restore = qScopeGuard([&] { ::setrlimit(RLIMIT_NOFILE, &before); });
+    FileOpResult result;
+    std::unique_ptr<QThread> thread(QThread::create([&] { result = removePath(root + "/d"); }));
+    thread->setStackSize(256 * 1024);
+    thread->start();
+    QVERIFY(thread->wait());
+
+    QVERIFY2(result.ok(), qPrintable(result.message));
+    QCOMPARE(treeOf(root), QList<QByteArray>{});
+    QCOMPARE(treeOf(encoded(outside)), QList<QByteArray>{"keep"});
+}
+
+void TestFileManager::longPaths_data()
+{
+    QTest::addColumn<QByteArray>("operation");
+    QTest::addColumn<bool>("folder");
+    QTest::addColumn<bool>("longRoot"); // the root itself longer than PATH_MAX
+    QTest::addColumn<bool>("kernelResolve");
+
+    for (const bool kernel : {true, false}) {
+        const QByteArray how = kernel ? "" : ", openat fallback";
+        QTest::newRow("remove a file" + how) << QByteArray("remove") << false << false << kernel;
+        QTest::newRow("remove a folder" + how) << QByteArray("remove") << true << false << kernel;
+        QTest::newRow("remove below a long root" + how) << QByteArray("remove") << true << true << kernel;
+        QTest::newRow("move a file" + how) << QByteArray("move") << false << false << kernel;
+        QTest::newRow("move a folder across file systems" + how) << QByteArray("move across") << true << false
+                                                                 << kernel;
+        QTest::newRow("move a file across file systems from a long root" + how)
+            << QByteArray("move across") << false << true << kernel;
+        QTest::newRow("changed: the message stays short" + how) << QByteArray("changed") << false << false << kernel;
+    }
+}
+
+void TestFileManager::longPaths()
+{
+    QFETCH(QByteArray, operation);
+    QFETCH(bool, folder);
+    QFETCH(bool, longRoot);
+    QFETCH(bool, kernelResolve);
+    const auto resolving = resolvingWithKernel(kernelResolve);
+    const bool across = operation == "move across";
+    QTemporaryDir dir(templateIn(across ? otherFileSystemBase() : buildTreeBase()));
+    QTemporaryDir to(templateIn(buildTreeBase()));
+    QVERIFY(dir.isValid() && to.isValid());
+    if (across && sameDevice(encoded(dir), encoded(to)))
+        QSKIP("the shared-memory folder is on the same file system as the build tree here");
+    const QByteArray root = encoded(dir);
+    const QByteArray name(200, 'n');
+    constexpr int kLevels = 24; // 24 * 201 bytes: past PATH_MAX
+    QVERIFY(makeChain(root, name, kLevels));
+    auto cleanup = qScopeGuard([&] { removePath(root + '/' + name); });
+    QByteArrayList chain(kLevels, name);
+    const int bottom = openDeep(root, chain);
+    QVERIFY(bottom >= 0);
+    auto closeBottom = qScopeGuard([&] { ::close(bottom); });
+    const QByteArray itemName = folder ? "d" : "f";
+    if (folder) {
+        QVERIFY(::mkdirat(bottom, "d", 0755) == 0 && ::mkdirat(bottom, "d/sub", 0755) == 0);
+        for (const char *file : {"d/x", "d/sub/y"})
+            QVERIFY(::close(::openat(bottom, file, O_WRONLY | O_CREAT | O_CLOEXEC, 0644)) == 0);
+    } else {
+        const int fd = ::openat(bottom, "f", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        QVERIFY(fd >= 0 && ::write(fd, "data", 4) == 4 && ::close(fd) == 0);
+    }
+    struct stat sb;
+    QVERIFY(::fstatat(bottom, itemName.constData(), &sb, AT_SYMLINK_NOFOLLOW) == 0);
+    TWScannedItem item{root, chain.join('/') + '/' + itemName, quint64(sb.st_dev), quint64(sb.st_ino)};
+    if (longRoot) {
+        item.root = root + '/' + chain.mid(0, kLevels - 2).join('/');
+        item.relativePath = chain.mid(kLevels - 2).join('/') + '/' + itemName;
+        QVERIFY(item.root.size() > PATH_MAX);
+    }
+    QVERIFY(item.path().size() > PATH_MAX);
+
+    if (operation == "changed") {
+        ++item.inode;
+        const FileOpResult result = removePath(item);
+        QCOMPARE(result.errorCode, FileOpFailure::kChangedSinceScan);
+        QCOMPARE(result.path, item.path());
+        QVERIFY2(result.message.size() < 400, qPrintable(result.message));
+        QVERIFY(existsAt(bottom, itemName));
+        return;
+    }
+    const FileOpResult result = operation == "remove" ? removePath(item) : movePath(item, encoded(to));
+    QVERIFY2(result.ok(), qPrintable(result.message));
+    QVERIFY(!existsAt(bottom, itemName));
+    if (operation != "remove") {
+        const QList<QByteArray> expected = folder ? QList<QByteArray>{"d", "d/sub", "d/sub/y", "d/x"}
+                                                  : QList<QByteArray>{"f"};
+        QCOMPARE(treeOf(encoded(to)), expected);
+        if (!folder)
+            QCOMPARE(readFile(encoded(to) + "/f"), QByteArray("data"));
+    }
+}
+
 void TestFileManager::moveWithinFileSystem_data()
 {
     QTest::addColumn<QList<QByteArray>>("entries");
@@ -232,7 +694,7 @@ void TestFileManager::moveWithinFileSystem()
     for (const QByteArray &e : entries)
         QVERIFY(e.endsWith('/') ? makeDir(encoded(from) + '/' + e.chopped(1)) : writeFile(encoded(from) + '/' + e, 50));
 
-    const FileOpResult result = movePath(encoded(from) + '/' + source, encoded(to));
+    const FileOpResult result = moveItem(encoded(from) + '/' + source, encoded(to));
     QVERIFY2(result.ok(), qPrintable(result.message));
     QCOMPARE(treeOf(encoded(to)), expectedInDestination);
     QCOMPARE(treeOf(encoded(from)), QList<QByteArray>{});
@@ -246,7 +708,7 @@ void TestFileManager::moveRefusesTakenName()
     QVERIFY(writeFile(encoded(from) + "/report.pdf", 10, 'a'));
     QVERIFY(writeFile(encoded(to) + "/report.pdf", 20, 'b'));
 
-    const FileOpResult result = movePath(encoded(from) + "/report.pdf", encoded(to));
+    const FileOpResult result = moveItem(encoded(from) + "/report.pdf", encoded(to));
     QVERIFY(!result.ok());
     QCOMPARE(result.errorCode, EEXIST);
     QCOMPARE(result.path, encoded(to) + "/report.pdf");
@@ -258,13 +720,13 @@ void TestFileManager::moveOfVanishedSource()
 {
     QTemporaryDir from;
     QTemporaryDir to;
-    const FileOpResult result = movePath(encoded(from) + "/gone", encoded(to));
+    const FileOpResult result = moveItem(encoded(from) + "/gone", encoded(to));
     QVERIFY(!result.ok());
     QCOMPARE(result.errorCode, ENOENT);
     QCOMPARE(treeOf(encoded(to)), QList<QByteArray>{});
 
     QVERIFY(writeFile(encoded(from) + "/f", 1));
-    const FileOpResult noFolder = movePath(encoded(from) + "/f", encoded(to) + "/missing");
+    const FileOpResult noFolder = moveItem(encoded(from) + "/f", encoded(to) + "/missing");
     QCOMPARE(noFolder.errorCode, ENOENT);
     QVERIFY(exists(encoded(from) + "/f"));
 }
@@ -280,7 +742,7 @@ void TestFileManager::moveIntoReadOnlyFolderFails()
     QVERIFY(::chmod((root + "/ro").constData(), 0555) == 0);
 
     const int outcome = runUnprivileged([&] {
-        const FileOpResult result = movePath(root + "/src/f", root + "/ro");
+        const FileOpResult result = moveItem(root + "/src/f", root + "/ro");
         return (!result.ok() && result.errorCode == EACCES) ? 0 : 1;
     });
     ::chmod((root + "/ro").constData(), 0755);
@@ -295,7 +757,7 @@ void TestFileManager::moveFolderIntoItselfFails()
     const QByteArray root = encoded(dir);
     QVERIFY(makeDir(root + "/d"));
     QVERIFY(makeDir(root + "/d/inner"));
-    const FileOpResult result = movePath(root + "/d", root + "/d/inner");
+    const FileOpResult result = moveItem(root + "/d", root + "/d/inner");
     QCOMPARE(result.errorCode, EINVAL);
     QCOMPARE(treeOf(root), (QList<QByteArray>{"d", "d/inner"}));
 }
@@ -310,8 +772,8 @@ void TestFileManager::moveAcrossFileSystems_data()
 void TestFileManager::moveAcrossFileSystems()
 {
     QFETCH(bool, folder);
-    QTemporaryDir from(QFile::decodeName(otherFileSystemBase() + "/tw-test-XXXXXX"));
-    QTemporaryDir to(QFile::decodeName(buildTreeBase() + "/tw-test-XXXXXX"));
+    QTemporaryDir from(templateIn(otherFileSystemBase()));
+    QTemporaryDir to(templateIn(buildTreeBase()));
     QVERIFY(from.isValid() && to.isValid());
     if (sameDevice(encoded(from), encoded(to)))
         QSKIP("the shared-memory folder is on the same file system as the build tree here");
@@ -333,7 +795,7 @@ void TestFileManager::moveAcrossFileSystems()
         expected = {"big.iso"};
     }
 
-    const FileOpResult result = movePath(source, encoded(to));
+    const FileOpResult result = moveItem(source, encoded(to));
     QVERIFY2(result.ok(), qPrintable(result.message));
     QCOMPARE(treeOf(encoded(to)), expected);
     QVERIFY(!exists(source));
@@ -352,14 +814,14 @@ void TestFileManager::moveAcrossFileSystems()
 
 void TestFileManager::moveAcrossFileSystemsRefusesTakenName()
 {
-    QTemporaryDir from(QFile::decodeName(otherFileSystemBase() + "/tw-test-XXXXXX"));
-    QTemporaryDir to(QFile::decodeName(buildTreeBase() + "/tw-test-XXXXXX"));
+    QTemporaryDir from(templateIn(otherFileSystemBase()));
+    QTemporaryDir to(templateIn(buildTreeBase()));
     QVERIFY(makeDir(encoded(from) + "/d"));
     QVERIFY(writeFile(encoded(from) + "/d/x", 10, 'n'));
     QVERIFY(makeDir(encoded(to) + "/d"));
     QVERIFY(writeFile(encoded(to) + "/d/old", 10, 'o'));
 
-    const FileOpResult result = movePath(encoded(from) + "/d", encoded(to));
+    const FileOpResult result = moveItem(encoded(from) + "/d", encoded(to));
     QCOMPARE(result.errorCode, EEXIST);
     QCOMPARE(treeOf(encoded(from)), (QList<QByteArray>{"d", "d/x"}));
     QCOMPARE(treeOf(encoded(to)), (QList<QByteArray>{"d", "d/old"}));
@@ -367,7 +829,7 @@ void TestFileManager::moveAcrossFileSystemsRefusesTakenName()
 
 void TestFileManager::moveAcrossFileSystemsWhenDiskIsFull()
 {
-    QTemporaryDir from(QFile::decodeName(buildTreeBase() + "/tw-test-XXXXXX"));
+    QTemporaryDir from(templateIn(buildTreeBase()));
     QTemporaryDir small;
     const QByteArray mountPoint = encoded(small);
     if (::mount("tarnwick-test", mountPoint.constData(), "tmpfs", 0, "size=1m") != 0)
@@ -378,12 +840,348 @@ void TestFileManager::moveAcrossFileSystemsWhenDiskIsFull()
     QVERIFY(writeFile(encoded(from) + "/d/a", 600000, 'a'));
     QVERIFY(writeFile(encoded(from) + "/d/b", 600000, 'b'));
 
-    const FileOpResult result = movePath(encoded(from) + "/d", mountPoint);
+    const FileOpResult result = moveItem(encoded(from) + "/d", mountPoint);
     QVERIFY(!result.ok());
     QCOMPARE(result.errorCode, ENOSPC);
+    // What could not be moved is the source; the destination is only where it did not fit.
+    QCOMPARE(result.path, encoded(from) + "/d");
+    QVERIFY2(result.message.contains(QFile::decodeName(encoded(from) + "/d")), qPrintable(result.message));
+    QVERIFY2(!result.message.contains(QFile::decodeName(mountPoint)), qPrintable(result.message));
     QCOMPARE(treeOf(encoded(from)), (QList<QByteArray>{"d", "d/a", "d/b"}));
     QCOMPARE(readFile(encoded(from) + "/d/b"), QByteArray(600000, 'b'));
     QCOMPARE(treeOf(mountPoint), QList<QByteArray>{}); // no partial copy left behind
+}
+
+void TestFileManager::moveKeepsWhatChanged_data()
+{
+    QTest::addColumn<QByteArray>("race");
+    QTest::newRow("new file renamed onto the source's name") << QByteArray("renamed onto");
+    QTest::newRow("new file inside the folder being moved") << QByteArray("new inside");
+    QTest::newRow("file inside written to after its copy") << QByteArray("written after");
+    QTest::newRow("file written to while it is copied") << QByteArray("written during");
+}
+
+void TestFileManager::moveKeepsWhatChanged()
+{
+    QFETCH(QByteArray, race);
+    QTemporaryDir from(templateIn(otherFileSystemBase()));
+    QTemporaryDir to(templateIn(buildTreeBase()));
+    QVERIFY(from.isValid() && to.isValid());
+    if (sameDevice(encoded(from), encoded(to)))
+        QSKIP("the shared-memory folder is on the same file system as the build tree here");
+    const QByteArray src = encoded(from);
+    const bool folder = race == "new inside" || race == "written after";
+    const QByteArray source = src + (folder ? "/album" : "/report.pdf");
+    if (folder) {
+        QVERIFY(makeDir(source) && writeFile(source + "/a", 100, 'a') && makeDir(source + "/sub"));
+        QVERIFY(writeFile(source + "/sub/b", 100, 'b'));
+    } else {
+        QVERIFY(writeFile(source, 1000, 'a'));
+    }
+    bool raced = false;
+    setMoveHookForTests([&](MoveHookPoint point) {
+        if (raced)
+            return;
+        if (race == "written during" && point == MoveHookPoint::StopCheck) {
+            raced = appendTo(source, "z");
+        } else if (point == MoveHookPoint::BeforeSourceRemoval) {
+            if (race == "renamed onto") // a browser finishing a download of the same name
+                raced = writeFile(source + ".part", 2000, 'n')
+                    && ::rename((source + ".part").constData(), source.constData()) == 0;
+            else if (race == "new inside")
+                raced = writeFile(source + "/sub/new", 5, 'n');
+            else if (race == "written after")
+                raced = appendTo(source + "/a", "z");
+        }
+    });
+    auto unhook = qScopeGuard([] { setMoveHookForTests({}); });
+
+    const FileOpResult result = moveItem(source, encoded(to));
+    QVERIFY(raced);
+    QVERIFY2(!result.ok(), qPrintable(result.message));
+    QCOMPARE(result.errorCode, FileOpFailure::kChangedSinceScan);
+    if (race == "renamed onto") {
+        QCOMPARE(readFile(encoded(to) + "/report.pdf"), QByteArray(1000, 'a'));
+        QCOMPARE(readFile(source), QByteArray(2000, 'n'));
+        QVERIFY(result.message.contains(QLatin1String("Moved, but")));
+    } else if (race == "new inside") {
+        QCOMPARE(treeOf(encoded(to)), (QList<QByteArray>{"album", "album/a", "album/sub", "album/sub/b"}));
+        QCOMPARE(treeOf(src), (QList<QByteArray>{"album", "album/sub", "album/sub/new"}));
+        QCOMPARE(result.path, source + "/sub/new");
+    } else if (race == "written after") {
+        QCOMPARE(readFile(encoded(to) + "/album/a"), QByteArray(100, 'a'));
+        QCOMPARE(treeOf(src), (QList<QByteArray>{"album", "album/a"}));
+        QCOMPARE(readFile(source + "/a"), QByteArray(100, 'a') + 'z');
+    } else {
+        // A torn copy is never kept: the move did not happen.
+        QCOMPARE(treeOf(encoded(to)), QList<QByteArray>{});
+        QCOMPARE(readFile(source), QByteArray(1000, 'a') + 'z');
+    }
+}
+
+void TestFileManager::moveStopped_data()
+{
+    QTest::addColumn<bool>("folder");
+    QTest::newRow("between items of a folder") << true;
+    QTest::newRow("between chunks of a large file") << false;
+}
+
+void TestFileManager::moveStopped()
+{
+    QFETCH(bool, folder);
+    QTemporaryDir from(templateIn(otherFileSystemBase()));
+    QTemporaryDir to(templateIn(buildTreeBase()));
+    QVERIFY(from.isValid() && to.isValid());
+    if (sameDevice(encoded(from), encoded(to)))
+        QSKIP("the shared-memory folder is on the same file system as the build tree here");
+    constexpr qint64 kTrack = 1000;
+    constexpr qint64 kDisk = 4 << 20;
+    const QByteArray source = encoded(from) + (folder ? "/album" : "/disk.iso");
+    if (folder) {
+        QVERIFY(makeDir(source));
+        for (const char *track : {"/1.mp3", "/2.mp3", "/3.mp3", "/4.mp3", "/5.mp3"})
+            QVERIFY(writeFile(source + track, kTrack, 't'));
+    } else {
+        QVERIFY(writeFile(source, kDisk, 'i'));
+    }
+    const QList<QByteArray> before = snapshot(encoded(from));
+    // Stop where the copy is half done: two tracks complete and the third not
+    // begun, or part of the large file written.
+    const auto halfDone = [&] {
+        const QList<QByteArray> temporaries = temporariesIn(encoded(to));
+        if (temporaries.size() != 1)
+            return false;
+        const QByteArray temporary = encoded(to) + '/' + temporaries.front();
+        if (!folder) {
+            const qint64 written = QFileInfo(QFile::decodeName(temporary)).size();
+            return written > 0 && written < kDisk;
+        }
+        const QList<QByteArray> copied = treeOf(temporary);
+        return copied.size() == 2 && std::all_of(copied.begin(), copied.end(), [&](const QByteArray &name) {
+                   return QFileInfo(QFile::decodeName(temporary + '/' + name)).size() == kTrack;
+               });
+    };
+    std::atomic<bool> stop{false};
+    setMoveHookForTests([&](MoveHookPoint point) {
+        if (point == MoveHookPoint::StopCheck && !stop && halfDone())
+            stop = true;
+    });
+    auto unhook = qScopeGuard([] { setMoveHookForTests({}); });
+
+    const FileOpResult result = movePath(TWScannedItem::ofPath(source), encoded(to), stop);
+    QVERIFY(stop);
+    QCOMPARE(result.errorCode, FileOpFailure::kStopped);
+    QCOMPARE(result.path, source);
+    QCOMPARE(treeOf(encoded(to)), QList<QByteArray>{}); // the temporary copy is gone
+    QCOMPARE(snapshot(encoded(from)), before);
+}
+
+void TestFileManager::moveSweepsLeftovers_data()
+{
+    QTest::addColumn<QList<QByteArray>>("leftovers"); // a trailing '/' makes a folder
+    QTest::addColumn<QList<QByteArray>>("staying");
+    QTest::addColumn<bool>("moveRunning"); // another move into the folder holds its lock
+    QTest::addColumn<bool>("otherOwner");
+
+    QTest::newRow("ours go") << QList<QByteArray>{".tarnwick-move-1x2y3z/", ".tarnwick-move-0abc"}
+                             << QList<QByteArray>{} << false << false;
+    QTest::newRow("names not ours stay")
+        << QList<QByteArray>{".tarnwick-move-", ".tarnwick-move-ABC", ".tarnwick-move-abc.part", "tarnwick-move-abc",
+                             ".tarnwick-move-abcdefghijklmn"}
+        << QList<QByteArray>{".tarnwick-move-", ".tarnwick-move-ABC", ".tarnwick-move-abc.part",
+                             ".tarnwick-move-abcdefghijklmn", "tarnwick-move-abc"}
+        << false << false;
+    QTest::newRow("a move running into the folder keeps them")
+        << QList<QByteArray>{".tarnwick-move-live/"} << QList<QByteArray>{".tarnwick-move-live"} << true << false;
+    QTest::newRow("another user's stay") << QList<QByteArray>{".tarnwick-move-theirs/"}
+                                         << QList<QByteArray>{".tarnwick-move-theirs"} << false << true;
+}
+
+void TestFileManager::moveSweepsLeftovers()
+{
+    QFETCH(QList<QByteArray>, leftovers);
+    QFETCH(QList<QByteArray>, staying);
+    QFETCH(bool, moveRunning);
+    QFETCH(bool, otherOwner);
+    if (otherOwner && ::geteuid() != 0)
+        QSKIP("an item of another user needs root to make");
+    QTemporaryDir from(templateIn(otherFileSystemBase()));
+    QTemporaryDir to(templateIn(buildTreeBase()));
+    QVERIFY(from.isValid() && to.isValid());
+    if (sameDevice(encoded(from), encoded(to)))
+        QSKIP("the shared-memory folder is on the same file system as the build tree here");
+    const QByteArray dest = encoded(to);
+    for (const QByteArray &leftover : leftovers) {
+        if (!leftover.endsWith('/')) {
+            QVERIFY(writeFile(dest + '/' + leftover, 10));
+            continue;
+        }
+        // A copy cut short, with a read-only folder inside as a copy can have.
+        const QByteArray folder = dest + '/' + leftover.chopped(1);
+        QVERIFY(makeDir(folder) && makeDir(folder + "/ro") && writeFile(folder + "/ro/part", 100));
+        QVERIFY(::chmod((folder + "/ro").constData(), 0555) == 0);
+        if (otherOwner)
+            chownTree(folder, kNobody);
+    }
+    auto removable = qScopeGuard([&] {
+        for (const QByteArray &leftover : leftovers)
+            if (leftover.endsWith('/'))
+                ::chmod((dest + '/' + leftover + "ro").constData(), 0755);
+    });
+    int lock = -1;
+    if (moveRunning) {
+        lock = ::open(dest.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        QVERIFY(lock >= 0 && ::flock(lock, LOCK_SH) == 0);
+    }
+    auto unlock = qScopeGuard([&] {
+        if (lock >= 0)
+            ::close(lock);
+    });
+    QVERIFY(writeFile(encoded(from) + "/new.iso", 100));
+
+    const FileOpResult result = moveItem(encoded(from) + "/new.iso", dest);
+    QVERIFY2(result.ok(), qPrintable(result.message));
+    const std::vector<QByteArray> listed = DirectoryListing::ofPath(dest).names;
+    QList<QByteArray> names(listed.begin(), listed.end());
+    std::sort(names.begin(), names.end());
+    QList<QByteArray> expected = staying;
+    expected.append("new.iso");
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(names, expected);
+}
+
+void TestFileManager::moveSweepsWhatAKilledMoveLeft()
+{
+    QTemporaryDir from(templateIn(otherFileSystemBase()));
+    QTemporaryDir to(templateIn(buildTreeBase()));
+    QVERIFY(from.isValid() && to.isValid());
+    if (sameDevice(encoded(from), encoded(to)))
+        QSKIP("the shared-memory folder is on the same file system as the build tree here");
+    const QByteArray album = encoded(from) + "/album";
+    QVERIFY(makeDir(album));
+    for (const char *track : {"/1.mp3", "/2.mp3", "/3.mp3"})
+        QVERIFY(writeFile(album + track, 1000, 't'));
+    const QList<QByteArray> before = snapshot(encoded(from));
+
+    // A move killed in the middle of its copy.
+    const pid_t pid = ::fork();
+    QVERIFY(pid >= 0);
+    if (pid == 0) {
+        int checks = 0;
+        setMoveHookForTests([&](MoveHookPoint point) {
+            if (point == MoveHookPoint::StopCheck && ++checks == 4)
+                ::raise(SIGKILL);
+        });
+        moveItem(album, encoded(to));
+        ::_exit(0);
+    }
+    int status = 0;
+    QVERIFY(::waitpid(pid, &status, 0) == pid);
+    QVERIFY(WIFSIGNALED(status));
+    QCOMPARE(temporariesIn(encoded(to)).size(), qsizetype(1));
+    QCOMPARE(snapshot(encoded(from)), before);
+
+    QVERIFY(writeFile(encoded(from) + "/next.pdf", 10));
+    const FileOpResult result = moveItem(encoded(from) + "/next.pdf", encoded(to));
+    QVERIFY2(result.ok(), qPrintable(result.message));
+    QCOMPARE(treeOf(encoded(to)), QList<QByteArray>{"next.pdf"});
+}
+
+void TestFileManager::moveRefusedBeforeCopying_data()
+{
+    QTest::addColumn<QByteArray>("layout");
+    QTest::addColumn<int>("error");
+
+    QTest::newRow("file in a read-only folder") << QByteArray("read-only folder") << EACCES;
+    QTest::newRow("read-only folder inside the folder being moved") << QByteArray("read-only inside") << EACCES;
+    QTest::newRow("file of another user in a sticky folder") << QByteArray("sticky folder") << EPERM;
+    QTest::newRow("sticky folder inside the folder being moved") << QByteArray("sticky inside") << EPERM;
+}
+
+void TestFileManager::moveRefusedBeforeCopying()
+{
+    QFETCH(QByteArray, layout);
+    QFETCH(int, error);
+    const bool sticky = layout.startsWith("sticky");
+    if (sticky && ::geteuid() != 0)
+        QSKIP("a file of another user needs root to make");
+    QTemporaryDir from(templateIn(otherFileSystemBase()));
+    QTemporaryDir to(templateIn(buildTreeBase()));
+    QVERIFY(from.isValid() && to.isValid());
+    if (sameDevice(encoded(from), encoded(to)))
+        QSKIP("the shared-memory folder is on the same file system as the build tree here");
+    const QByteArray src = encoded(from);
+    QByteArray source;
+    QByteArray readOnly;
+    if (layout == "read-only folder") {
+        QVERIFY(makeDir(src + "/ro") && writeFile(src + "/ro/report.pdf", 10));
+        source = src + "/ro/report.pdf";
+        readOnly = src + "/ro";
+    } else if (layout == "read-only inside") {
+        source = src + "/d";
+        QVERIFY(makeDir(source) && writeFile(source + "/a", 10) && makeDir(source + "/ro"));
+        QVERIFY(writeFile(source + "/ro/b", 10));
+        readOnly = source + "/ro";
+    }
+    chownTree(src, kNobody);
+    chownTree(encoded(to), kNobody);
+    if (layout == "sticky folder") {
+        QVERIFY(makeDir(src + "/shared") && ::chmod((src + "/shared").constData(), 01777) == 0);
+        source = src + "/shared/theirs.iso";
+        QVERIFY(writeFile(source, 10, 'r')); // root's, readable by all
+    } else if (layout == "sticky inside") {
+        source = src + "/d";
+        QVERIFY(makeDir(source) && writeFile(source + "/mine", 10));
+        chownTree(source, kNobody);
+        QVERIFY(makeDir(source + "/shared") && ::chmod((source + "/shared").constData(), 01777) == 0);
+        QVERIFY(writeFile(source + "/shared/theirs", 10, 'r')); // root's
+    }
+    if (!readOnly.isEmpty())
+        QVERIFY(::chmod(readOnly.constData(), 0555) == 0);
+    auto writable = qScopeGuard([&] { ::chmod(readOnly.constData(), 0755); });
+    const QList<QByteArray> before = snapshot(src);
+
+    const int outcome = runUnprivileged([&] {
+        int copies = 0;
+        setMoveHookForTests([&](MoveHookPoint point) { copies += point == MoveHookPoint::StopCheck; });
+        const FileOpResult result = moveItem(source, encoded(to));
+        if (result.errorCode != error)
+            return 1;
+        return copies == 0 ? 0 : 2; // refused before anything was copied
+    });
+    QCOMPARE(outcome, 0);
+    QCOMPARE(snapshot(src), before);
+    QCOMPARE(treeOf(encoded(to)), QList<QByteArray>{});
+}
+
+void TestFileManager::moveIntoItselfThroughMountFails_data()
+{
+    QTest::addColumn<bool>("throughLink");
+    QTest::newRow("through a link to a mount inside it") << true;
+    QTest::newRow("into a mount inside it") << false;
+}
+
+void TestFileManager::moveIntoItselfThroughMountFails()
+{
+    QFETCH(bool, throughLink);
+    if (::geteuid() != 0)
+        QSKIP("mounting needs root");
+    QTemporaryDir dir;
+    QTemporaryDir other;
+    const QByteArray root = encoded(dir);
+    QVERIFY(makeDir(root + "/d") && writeFile(root + "/d/x", 10) && makeDir(root + "/d/mnt"));
+    if (!mountTmpfs(root + "/d/mnt"))
+        QSKIP("cannot mount here");
+    auto unmount = qScopeGuard([&] { ::umount2((root + "/d/mnt").constData(), MNT_DETACH); });
+    QVERIFY(makeDir(root + "/d/mnt/sub"));
+    const QByteArray link = encoded(other) + "/link";
+    QVERIFY(::symlink((root + "/d/mnt/sub").constData(), link.constData()) == 0);
+    const QList<QByteArray> before = snapshot(root);
+
+    const FileOpResult result = moveItem(root + "/d", throughLink ? link : root + "/d/mnt/sub");
+    QCOMPARE(result.errorCode, EINVAL);
+    QCOMPARE(result.path, root + "/d");
+    QCOMPARE(snapshot(root), before); // nothing copied into the mount
 }
 
 void TestFileManager::renameNeverReplaces_data()
@@ -413,6 +1211,7 @@ void TestFileManager::renameNeverReplaces()
     QFETCH(bool, withoutFlag);
     QTemporaryDir dir;
     const QByteArray root = encoded(dir);
+    auto cleanup = qScopeGuard([&] { removePath(root + "/from"), removePath(root + "/to"); }); // names QDir cannot remove
     QVERIFY(makeDir(root + "/from") && makeDir(root + "/to"));
     const QByteArray name = "item\xff"; // raw bytes all the way
     QVERIFY(makeItem(root + "/from/" + name, source, "s"));
@@ -496,6 +1295,7 @@ void TestFileManager::nearestExistingFolder()
     QTemporaryDir dir;
     const QByteArray root = encoded(dir);
     QVERIFY(makeDir(root + "/d") && writeFile(root + "/d/f") && makeDir(root + "/caf\xe9"));
+    auto cleanup = qScopeGuard([&] { removePath(root + "/caf\xe9"); }); // a name QDir cannot remove
     QVERIFY(::symlink("d", (root + "/link").constData()) == 0);
     QVERIFY(::symlink("no-such-item", (root + "/d/dangling").constData()) == 0);
     const auto in = [&](const QByteArray &p) { return relative || p.startsWith('/') ? p : root + '/' + p; };

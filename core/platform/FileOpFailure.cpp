@@ -1,0 +1,36 @@
+#include "platform/FileOpFailure.h"
+
+#include "support/TWMultilingualManager.h"
+#include "support/TWSafeText.h"
+
+#include <QFile>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return TWMultilingualManager::LocalizedString(text);
+}
+
+} // namespace
+
+namespace FileOpFailure {
+
+FileOpResult of(int error, const QByteArray &path, const QString &what)
+{
+    const QByteArray shown = TWSafeText::elidedInTheMiddle(path);
+    FileOpResult result = FileOpResult::failure(error, shown, what);
+    result.path = path;
+    QString reason;
+    if (error == kChangedSinceScan)
+        reason = tr("changed since the scan");
+    else if (error == kMountedHere)
+        reason = tr("another file system is mounted here");
+    else if (error == kStopped)
+        reason = tr("stopped before it was done");
+    if (!reason.isEmpty())
+        result.message = QStringLiteral("%1 \u201c%2\u201d: %3").arg(what, QFile::decodeName(shown), reason);
+    return result;
+}
+
+} // namespace FileOpFailure

@@ -1,0 +1,52 @@
+#include "platform/TWItemIdentity.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+namespace {
+
+TWItemIdentity statusOf(int dirFd, const char *name, int flags)
+{
+    TWItemIdentity id;
+    struct statx sx;
+    const unsigned mask = STATX_TYPE | STATX_MODE | STATX_UID | STATX_INO | STATX_SIZE | STATX_CTIME;
+    if (::statx(dirFd, name, flags | AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, mask, &sx) != 0) {
+        id.error = errno ? errno : EIO;
+        return id;
+    }
+    // The same encoding as the scan's status, so recorded devices compare equal.
+    id.device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+    id.inode = sx.stx_ino;
+    id.mode = sx.stx_mode;
+    id.uid = sx.stx_uid;
+    id.size = sx.stx_size;
+    id.ctimeSec = sx.stx_ctime.tv_sec;
+    id.ctimeNsec = sx.stx_ctime.tv_nsec;
+    id.mountRoot = (sx.stx_attributes_mask & sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+    return id;
+}
+
+} // namespace
+
+bool TWItemIdentity::isFolder() const
+{
+    return S_ISDIR(mode);
+}
+
+bool TWItemIdentity::unchangedSince(const TWItemIdentity &before) const
+{
+    return ok() && before.ok() && sameItem(before) && (mode & S_IFMT) == (before.mode & S_IFMT) && size == before.size
+        && ctimeSec == before.ctimeSec && ctimeNsec == before.ctimeNsec;
+}
+
+TWItemIdentity TWItemIdentity::at(int dirFd, const char *name)
+{
+    return statusOf(dirFd, name, 0);
+}
+
+TWItemIdentity TWItemIdentity::ofOpen(int fd)
+{
+    return statusOf(fd, "", AT_EMPTY_PATH);
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QtGlobal>
+
+// What the file operations compare to tell one item from another: device and
+// inode, and, to tell whether an item changed, its kind, size, owner and change
+// time; also whether it is the root of a mount. Taken with statx, never
+// following a link, so it agrees with the scan's status. A plain value; any
+// thread.
+struct TWItemIdentity
+{
+    int error = 0; // errno when the status could not be taken
+    quint64 device = 0;
+    quint64 inode = 0;
+    unsigned mode = 0; // type and permission bits
+    quint32 uid = 0;
+    quint64 size = 0;
+    qint64 ctimeSec = 0;
+    quint32 ctimeNsec = 0;
+    bool mountRoot = false; // the root of a mount (also a bind mount of the same file system)
+
+    bool ok() const { return error == 0; }
+    bool isFolder() const;
+    bool sameItem(quint64 otherDevice, quint64 otherInode) const { return device == otherDevice && inode == otherInode; }
+    bool sameItem(const TWItemIdentity &other) const { return sameItem(other.device, other.inode); }
+    // The same item, not changed since: same kind, size and change time.
+    bool unchangedSince(const TWItemIdentity &before) const;
+
+    // name inside the open folder dirFd, a link as the link.
+    static TWItemIdentity at(int dirFd, const char *name);
+    // An open item itself.
+    static TWItemIdentity ofOpen(int fd);
+};

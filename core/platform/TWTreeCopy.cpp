@@ -1,0 +1,345 @@
+#include "platform/TWTreeCopy.h"
+
+#include "platform/FileOpFailure.h"
+#include "platform/TWComponentWalk.h"
+#include "platform/TWUniqueFd.h"
+#include "support/TWMultilingualManager.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+using Step = TWFolderWalk::Step;
+
+namespace {
+
+// Between two reads of the stop flag at most this much of a file is copied.
+constexpr std::size_t kChunkBytes = 8 << 20;
+constexpr std::size_t kBufferBytes = 1 << 20;
+
+bool runsAsRoot()
+{
+    return ::geteuid() == 0;
+}
+
+int writeAll(int fd, const char *data, std::size_t size, off_t at)
+{
+    while (size > 0) {
+        const ssize_t n = ::pwrite(fd, data, size, at);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+        at += n;
+    }
+    return 0;
+}
+
+} // namespace
+
+FileOpResult TWTreeCopy::copy(int parentFd, const char *name, const TWItemIdentity &item, const QByteArray &path,
+                              int destinationFd, const char *copyName)
+{
+    m_result = FileOpResult::success();
+    m_path = path;
+    m_copyName = copyName;
+    if (!item.isFolder()) {
+        m_onSource = false;
+        if (const int error = copyEntry(parentFd, name, item.mode, destinationFd, copyName, &item))
+            fail(error, path);
+        return m_result;
+    }
+
+    const TWItemIdentity parent = TWItemIdentity::ofOpen(parentFd);
+    TWItemIdentity opened;
+    TWUniqueFd fd = TWComponentWalk::openChildFolder(parentFd, name, parent.device, &opened);
+    if (!fd.valid()) {
+        m_onSource = true;
+        fail(fd.error() == ELOOP || fd.error() == ENOTDIR ? FileOpFailure::kChangedSinceScan : fd.error(), path);
+        return m_result;
+    }
+    if (!opened.sameItem(item)) {
+        m_onSource = true;
+        fail(FileOpFailure::kChangedSinceScan, path);
+        return m_result;
+    }
+    const int outcome = m_walk.run(path, parentFd, name, fd.get(), opened, *this, destinationFd, &m_isStop);
+    if (outcome == ECANCELED && m_result.ok())
+        fail(FileOpFailure::kStopped, path);
+    else if (outcome != 0 && outcome != ECANCELED)
+        fail(outcome, m_walk.failedPath());
+    return m_result;
+}
+
+Step TWTreeCopy::enter(TWFolderWalk &walk)
+{
+    if (stopped())
+        return fail(FileOpFailure::kStopped, m_path);
+    m_onSource = false;
+    const char *copyName = walk.depth() == 0 ? m_copyName.constData() : walk.name();
+    if (::mkdirat(walk.parentCopyFd(), copyName, S_IRWXU) != 0)
+        return fail(errno, m_path);
+    const int copyFd = ::openat(walk.parentCopyFd(), copyName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (copyFd < 0)
+        return fail(errno, m_path);
+    walk.setCopyFd(copyFd);
+
+    const TWItemIdentity self = TWItemIdentity::ofOpen(walk.fd());
+    if (!self.ok())
+        return fail(fromSource(self.error), walk.pathOf());
+    m_copied.add(self);
+    if (const int error = DirectoryListing::readEntries(walk.fd(), m_entries))
+        return fail(fromSource(error), walk.pathOf());
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        if (stopped())
+            return fail(FileOpFailure::kStopped, m_path);
+        const char *name = m_entries.name(i);
+        unsigned char type = m_entries.type(i);
+        unsigned mode = 0;
+        if (type == DT_UNKNOWN) {
+            const TWItemIdentity entry = TWItemIdentity::at(walk.fd(), name);
+            if (!entry.ok()) {
+                if (entry.error == ENOENT)
+                    continue;
+                return fail(fromSource(entry.error), walk.pathOf(name));
+            }
+            mode = entry.mode;
+            type = static_cast<unsigned char>(IFTODT(mode));
+        } else {
+            mode = DTTOIF(type);
+        }
+        if (type == DT_DIR) {
+            walk.addFolder(name);
+            continue;
+        }
+        m_onSource = false;
+        const int error = copyEntry(walk.fd(), name, mode, walk.copyFd(), name, nullptr);
+        // Gone since the listing: nothing left to copy, nor to remove later.
+        if (error == ENOENT && m_onSource)
+            continue;
+        if (error)
+            return fail(error, walk.pathOf(name));
+    }
+    return Step::Continue;
+}
+
+Step TWTreeCopy::cannotOpen(TWFolderWalk &walk, const char *name, int error)
+{
+    if (error == ENOENT)
+        return Step::Continue;
+    m_onSource = true;
+    return fail(error == ELOOP || error == ENOTDIR ? FileOpFailure::kChangedSinceScan : error, walk.pathOf(name));
+}
+
+Step TWTreeCopy::leave(TWFolderWalk &walk)
+{
+    struct stat source;
+    if (::fstat(walk.fd(), &source) != 0)
+        return fail(fromSource(errno), walk.pathOf());
+    m_onSource = false;
+    if (runsAsRoot())
+        ::fchown(walk.copyFd(), source.st_uid, source.st_gid);
+    if (::fchmod(walk.copyFd(), source.st_mode & 07777) != 0)
+        return fail(errno, m_path);
+    const timespec times[2] = {source.st_atim, source.st_mtim};
+    ::futimens(walk.copyFd(), times);
+    if (::fsync(walk.copyFd()) != 0)
+        return fail(errno, m_path);
+    return Step::Continue;
+}
+
+int TWTreeCopy::copyEntry(int sourceFd, const char *name, unsigned mode, int copyFd, const char *copyName,
+                          const TWItemIdentity *expected)
+{
+    if (S_ISREG(mode))
+        return copyFile(sourceFd, name, copyFd, copyName, expected);
+    if (S_ISLNK(mode))
+        return copyLink(sourceFd, name, copyFd, copyName, expected);
+    if (S_ISFIFO(mode))
+        return copyFifo(sourceFd, name, copyFd, copyName, expected);
+    return fromSource(EOPNOTSUPP); // sockets and devices do not travel between file systems
+}
+
+int TWTreeCopy::copyFile(int sourceFd, const char *name, int copyFd, const char *copyName,
+                         const TWItemIdentity *expected)
+{
+    // O_NONBLOCK: should the name be a FIFO by now, opening it must not wait for a writer.
+    TWUniqueFd in = TWUniqueFd::fromCall(
+        ::openat(sourceFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!in.valid())
+        return fromSource(in.error() == ELOOP ? FileOpFailure::kChangedSinceScan : in.error());
+    const TWItemIdentity before = TWItemIdentity::ofOpen(in.get());
+    if (!before.ok())
+        return fromSource(before.error);
+    if (!S_ISREG(before.mode) || (expected && !before.sameItem(*expected)))
+        return fromSource(FileOpFailure::kChangedSinceScan);
+    // An immutable or append-only file could be copied but never removed
+    // from the source afterwards.
+    int attributes = 0;
+    if (::ioctl(in.get(), FS_IOC_GETFLAGS, &attributes) == 0 && (attributes & (FS_IMMUTABLE_FL | FS_APPEND_FL)))
+        return fromSource(EPERM);
+    struct stat source;
+    if (::fstat(in.get(), &source) != 0)
+        return fromSource(errno);
+
+    TWUniqueFd out = TWUniqueFd::fromCall(
+        ::openat(copyFd, copyName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR));
+    if (!out.valid())
+        return out.error();
+    if (const int error = copyData(in.get(), out.get(), source))
+        return error;
+    const TWItemIdentity after = TWItemIdentity::ofOpen(in.get());
+    if (!after.unchangedSince(before))
+        return fromSource(FileOpFailure::kChangedSinceScan); // written to while it was read: the copy is torn
+    if (runsAsRoot())
+        ::fchown(out.get(), source.st_uid, source.st_gid);
+    if (::fchmod(out.get(), source.st_mode & 07777) != 0)
+        return errno;
+    const timespec times[2] = {source.st_atim, source.st_mtim};
+    ::futimens(out.get(), times);
+    if (::fsync(out.get()) != 0)
+        return errno;
+    if (::close(out.release()) != 0)
+        return errno;
+    m_copied.add(before);
+    return 0;
+}
+
+int TWTreeCopy::copyData(int in, int out, const struct stat &source)
+{
+    const off_t size = source.st_size;
+    // The kernel's copy where it offers one between these file systems, for
+    // files without holes; by hand otherwise, skipping the holes.
+    if (off_t(source.st_blocks) * 512 >= size) {
+        bool any = false;
+        for (;;) {
+            if (stopped())
+                return FileOpFailure::kStopped;
+            const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, kChunkBytes, 0);
+            if (n == 0 && any)
+                return 0;
+            if (n > 0) {
+                any = true;
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n == 0 || errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP) {
+                if (any)
+                    return n == 0 ? 0 : errno;
+                break;
+            }
+            return errno;
+        }
+    }
+    if (m_buffer.size() < kBufferBytes)
+        m_buffer.resize(kBufferBytes);
+    for (off_t at = 0; at < size;) {
+        off_t dataStart = ::lseek(in, at, SEEK_DATA);
+        off_t dataEnd = size;
+        if (dataStart < 0) {
+            if (errno == ENXIO)
+                break; // only a hole is left
+            dataStart = at; // no hole information: all of it is data
+        } else {
+            dataEnd = ::lseek(in, dataStart, SEEK_HOLE);
+            if (dataEnd < 0)
+                dataEnd = size;
+        }
+        for (off_t from = dataStart; from < dataEnd;) {
+            if (stopped())
+                return FileOpFailure::kStopped;
+            const std::size_t want = std::min<std::size_t>(m_buffer.size(), std::size_t(dataEnd - from));
+            const ssize_t n = ::pread(in, m_buffer.data(), want, from);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                return fromSource(errno);
+            }
+            if (n == 0)
+                return ::ftruncate(out, size) == 0 ? 0 : errno; // shorter now: caught by the check that follows
+            if (const int error = writeAll(out, m_buffer.data(), std::size_t(n), from))
+                return error;
+            from += n;
+        }
+        at = dataEnd;
+    }
+    return ::ftruncate(out, size) == 0 ? 0 : errno;
+}
+
+int TWTreeCopy::copyLink(int sourceFd, const char *name, int copyFd, const char *copyName,
+                         const TWItemIdentity *expected)
+{
+    const TWItemIdentity before = TWItemIdentity::at(sourceFd, name);
+    if (!before.ok())
+        return fromSource(before.error);
+    if (!S_ISLNK(before.mode) || (expected && !before.sameItem(*expected)))
+        return fromSource(FileOpFailure::kChangedSinceScan);
+    // A link's size is its target's length; some file systems report 0.
+    const std::size_t length = before.size > 0 && before.size < (1u << 20) ? std::size_t(before.size) : PATH_MAX;
+    std::vector<char> target(length + 2);
+    const ssize_t n = ::readlinkat(sourceFd, name, target.data(), target.size() - 1);
+    if (n < 0)
+        return fromSource(errno);
+    if (std::size_t(n) >= target.size() - 1)
+        return fromSource(FileOpFailure::kChangedSinceScan);
+    target[std::size_t(n)] = '\0';
+    struct stat source;
+    if (::fstatat(sourceFd, name, &source, AT_SYMLINK_NOFOLLOW) != 0)
+        return fromSource(errno);
+    if (!TWItemIdentity::at(sourceFd, name).unchangedSince(before))
+        return fromSource(FileOpFailure::kChangedSinceScan);
+    if (::symlinkat(target.data(), copyFd, copyName) != 0)
+        return errno;
+    if (runsAsRoot())
+        ::fchownat(copyFd, copyName, source.st_uid, source.st_gid, AT_SYMLINK_NOFOLLOW);
+    const timespec times[2] = {source.st_atim, source.st_mtim};
+    ::utimensat(copyFd, copyName, times, AT_SYMLINK_NOFOLLOW);
+    m_copied.add(before);
+    return 0;
+}
+
+int TWTreeCopy::copyFifo(int sourceFd, const char *name, int copyFd, const char *copyName,
+                         const TWItemIdentity *expected)
+{
+    const TWItemIdentity before = TWItemIdentity::at(sourceFd, name);
+    if (!before.ok())
+        return fromSource(before.error);
+    if (!S_ISFIFO(before.mode) || (expected && !before.sameItem(*expected)))
+        return fromSource(FileOpFailure::kChangedSinceScan);
+    if (::mkfifoat(copyFd, copyName, before.mode & 07777) != 0)
+        return errno;
+    m_copied.add(before);
+    return 0;
+}
+
+int TWTreeCopy::fromSource(int error)
+{
+    m_onSource = true;
+    return error;
+}
+
+bool TWTreeCopy::stopped()
+{
+    if (m_atStopCheck)
+        m_atStopCheck();
+    return m_isStop.load(std::memory_order_relaxed);
+}
+
+Step TWTreeCopy::fail(int error, const QByteArray &sourcePath)
+{
+    // A failure to write (a full disk above all) is the moved item's, not of
+    // the destination nor of whichever file was being written.
+    if (m_result.ok())
+        m_result = FileOpFailure::of(error, m_onSource ? sourcePath : m_path,
+                                     TWMultilingualManager::LocalizedString("Could not move"));
+    return Step::Stop;
+}

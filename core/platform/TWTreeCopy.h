@@ -1,0 +1,69 @@
+#pragma once
+
+#include "platform/DirectoryListing.h"
+#include "platform/FileOpResult.h"
+#include "platform/TWCopiedItems.h"
+#include "platform/TWFolderWalk.h"
+#include "platform/TWItemIdentity.h"
+
+#include <QByteArray>
+
+#include <atomic>
+#include <functional>
+#include <sys/stat.h>
+#include <vector>
+
+// Copies one item into a folder of another file system under a new name: a
+// folder with everything inside it, links as links, FIFOs as FIFOs; modes and
+// times kept (owners too when run as root), holes of sparse files kept, every
+// file and folder flushed to disk. Reads the source only relative to open
+// folders, never through a link and never into another file system, and
+// records each item it copied as it was then (copied()). A file that changes
+// while it is copied fails the copy. The stop flag is read between items and
+// between chunks of a file. What was made before a failure stays for the caller
+// to remove. Walks with TWFolderWalk. Made by the move, on its thread.
+class TWTreeCopy : private TWFolderWalk::Visitor
+{
+public:
+    // atStopCheck runs wherever isStop is read (tests hook in there).
+    TWTreeCopy(const std::atomic<bool> &isStop, std::function<void()> atStopCheck)
+        : m_isStop(isStop)
+        , m_atStopCheck(std::move(atStopCheck))
+    {
+    }
+
+    // Copies name in the open folder parentFd, verified to be item, to
+    // copyName in destinationFd; path names the item in messages. A failure
+    // reading the source names the source item it concerns; any other (a full
+    // disk) names the item being moved.
+    FileOpResult copy(int parentFd, const char *name, const TWItemIdentity &item, const QByteArray &path,
+                      int destinationFd, const char *copyName);
+
+    const TWCopiedItems &copied() const { return m_copied; }
+
+private:
+    TWFolderWalk::Step enter(TWFolderWalk &walk) override;
+    TWFolderWalk::Step cannotOpen(TWFolderWalk &walk, const char *name, int error) override;
+    TWFolderWalk::Step leave(TWFolderWalk &walk) override;
+
+    int copyEntry(int sourceFd, const char *name, unsigned mode, int copyFd, const char *copyName,
+                  const TWItemIdentity *expected);
+    int copyFile(int sourceFd, const char *name, int copyFd, const char *copyName, const TWItemIdentity *expected);
+    int copyData(int in, int out, const struct stat &source);
+    int copyLink(int sourceFd, const char *name, int copyFd, const char *copyName, const TWItemIdentity *expected);
+    int copyFifo(int sourceFd, const char *name, int copyFd, const char *copyName, const TWItemIdentity *expected);
+    int fromSource(int error);
+    bool stopped();
+    TWFolderWalk::Step fail(int error, const QByteArray &sourcePath);
+
+    const std::atomic<bool> &m_isStop;
+    std::function<void()> m_atStopCheck;
+    QByteArray m_path;
+    QByteArray m_copyName;
+    bool m_onSource = false; // the last error came from reading the source
+    FileOpResult m_result;
+    TWCopiedItems m_copied;
+    DirectoryListing::Entries m_entries;
+    std::vector<char> m_buffer;
+    TWFolderWalk m_walk;
+};

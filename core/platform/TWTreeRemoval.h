@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/DirectoryListing.h"
+#include "platform/FileOpResult.h"
+#include "platform/TWFolderWalk.h"
+#include "platform/TWItemIdentity.h"
+
+#include <QByteArray>
+
+class TWCopiedItems;
+
+// Removes one item for good, a folder with everything inside it, starting from
+// its open parent folder and only if the item is still the one expected. Never
+// follows a symbolic link (a link is removed as a link) and never enters
+// another file system: a mount point is left untouched with all it holds and
+// is reported, the rest goes. Walks with TWFolderWalk, so depth costs neither
+// call stack nor descriptors. On a failure it goes on with the rest and reports
+// the first. Made by the file operation that runs it, on its thread.
+class TWTreeRemoval : private TWFolderWalk::Visitor
+{
+public:
+    // Remove only what was copied and has not changed since (the source of a
+    // move); anything else stays, and the removal reports it as changed.
+    void setOnlyCopied(const TWCopiedItems *copied) { m_onlyCopied = copied; }
+    // The tree is our own temporary copy: each folder is made writable before
+    // it is emptied, as a copy may carry read-only folders.
+    void setOwnTree(bool own) { m_ownTree = own; }
+
+    // Removes name in the open folder parentFd if it still has expected's
+    // device and inode; path names it in messages. Nothing there counts as
+    // removed.
+    FileOpResult remove(int parentFd, const char *name, const TWItemIdentity &expected, const QByteArray &path);
+
+private:
+    TWFolderWalk::Step enter(TWFolderWalk &walk) override;
+    TWFolderWalk::Step cannotOpen(TWFolderWalk &walk, const char *name, int error) override;
+    TWFolderWalk::Step leave(TWFolderWalk &walk) override;
+    void removeEntry(TWFolderWalk &walk, const char *name, unsigned char type);
+    void fail(int error, const QByteArray &path);
+
+    const TWCopiedItems *m_onlyCopied = nullptr;
+    bool m_ownTree = false;
+    TWItemIdentity m_expected;
+    FileOpResult m_result;
+    DirectoryListing::Entries m_entries;
+    TWFolderWalk m_walk;
+};
