@@ -1,7 +1,6 @@
 // tarnwick-scan: scans folders exactly as the application does and prints the
 // twelve lists, without a display and without changing anything on disk.
 
-#include "platform/DirectoryListing.h"
 #include "platform/ItemStatus.h"
 #include "platform/ProcessLimits.h"
 #include "platform/TWUserDefaults.h"
@@ -9,6 +8,7 @@
 #include "scan/TWScanJob.h"
 #include "settings/TWStoreObject.h"
 #include "support/TWMultilingualManager.h"
+#include "support/TWSafeText.h"
 #include "support/TWTextFormat.h"
 
 #include <QCoreApplication>
@@ -39,14 +39,26 @@ const char kUsage[] =
     "  -h, --help  show this help\n"
     "\n"
     "JSON: {\"roots\", \"settings\", \"categories\": [{\"type\", \"key\", \"title\", \"count\",\n"
-    "\"size\", \"items\": [{\"path\", \"name\", \"size\", \"type\", \"created\", \"lastUsed\"}]}]}.\n"
-    "Sizes are bytes on disk; dates are ISO 8601 in UTC; items keep list order.\n"
+    "\"size\", \"items\": [{\"path\", \"name\", \"size\", \"type\", \"created\", \"lastUsed\",\n"
+    "\"device\", \"inode\"}]}]}. Sizes are bytes on disk; dates are ISO 8601 in UTC;\n"
+    "device and inode (numbers) name the item the scan saw; items keep list order.\n"
+    "Roots are the folders scanned: links resolved, each folder once (a root inside\n"
+    "another is covered by it). A mount point inside a root is listed as a folder\n"
+    "of size 0: another file system is never entered.\n"
     "A path or name that is not valid UTF-8 is printed with U+FFFD for the bytes it\n"
     "cannot decode, and the exact bytes follow in \"pathBase64\" / \"nameBase64\"\n"
     "(standard base64), so nothing is lost.\n"
     "\n"
+    "Names in messages on standard error show control characters as \\xNN.\n"
+    "\n"
     "Exit status: 0 done; 1 a folder could not be read (the others are still\n"
     "reported); 2 bad usage.\n";
+
+// text as it may be written to a terminal: control characters spelled out.
+std::string shown(QByteArrayView text)
+{
+    return TWSafeText::escapedForTerminal(text).toStdString();
+}
 
 struct Options
 {
@@ -180,7 +192,8 @@ void printJson(const TWCategoryTable &table, const Options &options, FILE *out)
                 text += ", \"size\": " + std::to_string(f->fileSize()) + ", \"type\": ";
                 appendJsonString(text, QString::fromLatin1(f->fileType()));
                 text += ", \"created\": \"" + isoDate(f->createTime()) + "\", \"lastUsed\": \""
-                        + isoDate(f->lassAccessTime()) + "\"}";
+                        + isoDate(f->lassAccessTime()) + "\", \"device\": " + std::to_string(f->device())
+                        + ", \"inode\": " + std::to_string(f->inode()) + "}";
                 if (text.size() > (1 << 20)) {
                     std::fwrite(text.data(), 1, text.size(), out);
                     text.clear();
@@ -235,7 +248,7 @@ int parseArguments(int argc, char *argv[], Options &options)
             std::fputs(kUsage, stdout);
             return 0;
         } else if (!optionsEnded && arg.startsWith('-') && arg != "-") {
-            std::fprintf(stderr, "tarnwick-scan: unknown option '%s'\n%s", argv[i], kUsage);
+            std::fprintf(stderr, "tarnwick-scan: unknown option '%s'\n%s", shown(arg).c_str(), kUsage);
             return 2;
         } else {
             options.roots.push_back(arg);
@@ -260,20 +273,21 @@ int main(int argc, char *argv[])
         return status;
 
     // Every folder is checked first, so a typo is reported at once and the rest still scan.
+    // A link given on the command line means the folder it names; the job resolves it.
     int exitStatus = 0;
     std::vector<QByteArray> readable;
     for (const QByteArray &root : options.roots) {
         const ItemStatus status = ItemStatus::ofPath(root);
-        const ItemStatus followed = status.isSymlink() ? ItemStatus::ofPath(root + "/.") : status;
+        const ItemStatus followed = status.isSymlink() ? ItemStatus::ofTarget(root) : status;
+        const std::string name = shown(TWSafeText::elidedInTheMiddle(root));
         if (!status.ok()) {
-            std::fprintf(stderr, "tarnwick-scan: %s: %s\n", root.constData(), std::strerror(status.error));
+            std::fprintf(stderr, "tarnwick-scan: %s: %s\n", name.c_str(), std::strerror(status.error));
             exitStatus = 1;
         } else if (!followed.isFolder()) {
-            std::fprintf(stderr, "tarnwick-scan: %s: not a folder\n", root.constData());
+            std::fprintf(stderr, "tarnwick-scan: %s: not a folder\n", name.c_str());
             exitStatus = 1;
         } else {
-            // A link given on the command line means the folder it names.
-            readable.push_back(status.isSymlink() ? root + "/." : root);
+            readable.push_back(root);
         }
     }
 
@@ -296,12 +310,12 @@ int main(int argc, char *argv[])
     if (showProgress)
         std::fputs("\r\033[K", stderr);
     for (const FileOpResult &failure : result.failures) {
-        std::fprintf(stderr, "tarnwick-scan: %s\n", failure.message.toLocal8Bit().constData());
+        std::fprintf(stderr, "tarnwick-scan: %s\n", shown(failure.message.toLocal8Bit()).c_str());
         exitStatus = 1;
     }
     const TWCategoryTable &table = *result.table;
 
-    options.roots = readable;
+    options.roots = result.roots;
     if (options.json)
         printJson(table, options, stdout);
     else

@@ -6,6 +6,8 @@
 
 #include <QFile>
 
+#include <cstring>
+
 KTFileobj::KTFileobj()
 {
     setIsNeedChangeGroupOrSuperState(true);
@@ -50,7 +52,10 @@ void KTFileobj::setFileType(QByteArrayView type)
 void KTFileobj::setFilePath(const QByteArray &path)
 {
     m_filePath = path;
-    m_nameOffset = static_cast<qint32>(path.lastIndexOf('/') + 1);
+    // memrchr rather than lastIndexOf: a scan sets one path per item, and
+    // QByteArray's search for one byte is the slower of the two by far.
+    const void *slash = ::memrchr(path.constData(), '/', static_cast<std::size_t>(path.size()));
+    m_nameOffset = slash ? static_cast<qint32>(static_cast<const char *>(slash) - path.constData() + 1) : 0;
 }
 
 std::shared_ptr<KTFileobj> KTFileobj::superObj() const

@@ -5,7 +5,8 @@ ItemDates ItemDates::fromStatus(const ItemStatus &status)
     ItemDates dates;
     if (!status.ok())
         return dates;
-    dates.addedMs = status.btimeMs;
+    if (status.hasBirthTime)
+        dates.addedMs = status.btimeMs;
     dates.lastUsedMs = status.atimeMs;
     dates.contentCreatedMs = status.mtimeMs;
     return dates;
@@ -13,12 +14,12 @@ ItemDates ItemDates::fromStatus(const ItemStatus &status)
 
 namespace {
 
-QDateTime pick(qint64 preferredMs, qint64 fallbackMs, const QDateTime &now)
+QDateTime pick(std::optional<qint64> preferredMs, std::optional<qint64> fallbackMs, const QDateTime &now)
 {
-    if (preferredMs != 0)
-        return QDateTime::fromMSecsSinceEpoch(preferredMs, Qt::UTC);
-    if (fallbackMs != 0)
-        return QDateTime::fromMSecsSinceEpoch(fallbackMs, Qt::UTC);
+    if (preferredMs)
+        return QDateTime::fromMSecsSinceEpoch(*preferredMs, Qt::UTC);
+    if (fallbackMs)
+        return QDateTime::fromMSecsSinceEpoch(*fallbackMs, Qt::UTC);
     return now;
 }
 

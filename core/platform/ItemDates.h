@@ -4,14 +4,17 @@
 
 #include <QDateTime>
 
+#include <optional>
+
 // The three dates Linux can tell about an item: "date added" is the birth time
 // where the file system reports one, "last used" the access time and "content
-// created" the modification time. A value of 0 counts as not reported. Any thread.
+// created" the modification time. A date is missing only when the status did
+// not tell it; a time of 0 is the epoch like any other. Any thread.
 struct ItemDates
 {
-    qint64 addedMs = 0;
-    qint64 lastUsedMs = 0;
-    qint64 contentCreatedMs = 0;
+    std::optional<qint64> addedMs;
+    std::optional<qint64> lastUsedMs;
+    std::optional<qint64> contentCreatedMs;
 
     static ItemDates fromStatus(const ItemStatus &status);
 

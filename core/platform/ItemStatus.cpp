@@ -26,11 +26,11 @@ qint64 toMs(qint64 sec, qint64 nsec)
 
 std::atomic<bool> g_statxMissing{false};
 
-ItemStatus fromFstatat(int dirfd, const char *name)
+ItemStatus fromFstatat(int dirfd, const char *name, int flags)
 {
     ItemStatus st;
     struct stat sb;
-    if (::fstatat(dirfd, name, &sb, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (::fstatat(dirfd, name, &sb, flags) != 0) {
         st.error = errno ? errno : EIO;
         return st;
     }
@@ -44,20 +44,18 @@ ItemStatus fromFstatat(int dirfd, const char *name)
     return st;
 }
 
-} // namespace
-
-ItemStatus ItemStatus::at(int dirfd, const char *name)
+ItemStatus statusAt(int dirfd, const char *name, int flags)
 {
     if (g_statxMissing.load(std::memory_order_relaxed))
-        return fromFstatat(dirfd, name);
+        return fromFstatat(dirfd, name, flags & ~AT_NO_AUTOMOUNT);
 
     struct statx sx;
     const unsigned mask = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_BLOCKS | STATX_ATIME
                           | STATX_MTIME | STATX_BTIME | STATX_INO;
-    if (::statx(dirfd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, mask, &sx) != 0) {
+    if (::statx(dirfd, name, flags, mask, &sx) != 0) {
         if (errno == ENOSYS) {
             g_statxMissing.store(true, std::memory_order_relaxed);
-            return fromFstatat(dirfd, name);
+            return fromFstatat(dirfd, name, flags & ~AT_NO_AUTOMOUNT);
         }
         ItemStatus st;
         st.error = errno ? errno : EIO;
@@ -69,14 +67,33 @@ ItemStatus ItemStatus::at(int dirfd, const char *name)
     st.blocks = sx.stx_blocks;
     st.atimeMs = toMs(sx.stx_atime.tv_sec, sx.stx_atime.tv_nsec);
     st.mtimeMs = toMs(sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec);
-    if (sx.stx_mask & STATX_BTIME)
+    st.hasBirthTime = (sx.stx_mask & STATX_BTIME) != 0;
+    if (st.hasBirthTime)
         st.btimeMs = toMs(sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec);
     st.device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
     st.inode = sx.stx_ino;
+    st.isMountRoot = (sx.stx_attributes_mask & sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
     return st;
+}
+
+} // namespace
+
+ItemStatus ItemStatus::at(int dirfd, const char *name)
+{
+    return statusAt(dirfd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT);
 }
 
 ItemStatus ItemStatus::ofPath(const QByteArray &path)
 {
     return at(AT_FDCWD, path.constData());
+}
+
+ItemStatus ItemStatus::ofOpen(int fd)
+{
+    return statusAt(fd, "", AT_EMPTY_PATH | AT_NO_AUTOMOUNT);
+}
+
+ItemStatus ItemStatus::ofTarget(const QByteArray &path)
+{
+    return statusAt(AT_FDCWD, path.constData(), AT_NO_AUTOMOUNT);
 }

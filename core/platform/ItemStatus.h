@@ -11,11 +11,17 @@ struct ItemStatus
 
     int error = 0; // errno of the failed call, 0 when the status is valid
     Kind kind = Kind::Missing;
+    // The status told a birth time: not every file system keeps one, and a
+    // zero btimeMs is a real date (the epoch), never "not reported".
+    bool hasBirthTime = false;
+    // The root of a mount (another file system, or a bind mount of this one);
+    // false where the kernel cannot tell, so a walk also compares devices.
+    bool isMountRoot = false;
     quint64 size = 0;   // length in bytes
     quint64 blocks = 0; // 512-byte units allocated
     qint64 atimeMs = 0;
     qint64 mtimeMs = 0;
-    qint64 btimeMs = 0; // 0 when the file system reports no birth time
+    qint64 btimeMs = 0; // meaningful only with hasBirthTime
     quint64 device = 0;
     quint64 inode = 0;
 
@@ -27,4 +33,8 @@ struct ItemStatus
     // Status of name relative to an open folder (dirfd may be AT_FDCWD).
     static ItemStatus at(int dirfd, const char *name);
     static ItemStatus ofPath(const QByteArray &path);
+    // Status of an open item itself.
+    static ItemStatus ofOpen(int fd);
+    // Status of what path names, a symbolic link followed.
+    static ItemStatus ofTarget(const QByteArray &path);
 };

@@ -5,6 +5,7 @@
 #include "platform/ItemDates.h"
 
 #include <cmath>
+#include <cstring>
 #include <deque>
 
 namespace TWItemMeasurements {
@@ -35,7 +36,11 @@ QByteArray fileTypeAtPath(const QByteArray &path, const ItemStatus &status)
 {
     if (status.isFolder())
         return QByteArray::fromRawData(FileTypes::kFolderType, sizeof FileTypes::kFolderType - 1);
-    return FileTypes::typeForFileName(path.mid(path.lastIndexOf('/') + 1));
+    // The name is looked at in place, found with memrchr: a copy and
+    // QByteArray's slower one-byte search would cost a scan that much per item.
+    const void *slash = ::memrchr(path.constData(), '/', static_cast<std::size_t>(path.size()));
+    const qsizetype nameStart = slash ? static_cast<const char *>(slash) - path.constData() + 1 : 0;
+    return FileTypes::typeForFileName(QByteArray::fromRawData(path.constData() + nameStart, path.size() - nameStart));
 }
 
 std::pair<QDateTime, QDateTime> datesInfoAddFor(const ItemStatus &status, const QDateTime &now)

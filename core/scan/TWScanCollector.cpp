@@ -3,6 +3,7 @@
 #include "scan/TWItemMeasurements.h"
 
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -10,6 +11,43 @@
 #include <thread>
 
 namespace {
+
+// path with every link resolved, or path itself when it cannot be resolved.
+QByteArray resolvedPath(const QByteArray &path)
+{
+    char *resolved = ::realpath(path.constData(), nullptr);
+    if (!resolved)
+        return path;
+    QByteArray out(resolved);
+    std::free(resolved);
+    return out;
+}
+
+bool sameItem(const ItemStatus &a, const ItemStatus &b)
+{
+    return a.ok() && b.ok() && a.device == b.device && a.inode == b.inode;
+}
+
+// Whether the walk of one of roots reaches the item at path (resolved, with
+// status item): one of its folders is a root, and no file system boundary
+// lies between, where that walk would stop.
+bool isInsideAnotherRoot(QByteArray path, ItemStatus item, const std::vector<ItemStatus> &roots)
+{
+    while (path.size() > 1) {
+        const qsizetype slash = path.lastIndexOf('/');
+        if (slash < 0)
+            return false;
+        path.truncate(slash == 0 ? 1 : slash);
+        const ItemStatus folder = ItemStatus::ofPath(path);
+        if (!folder.isFolder() || folder.device != item.device || item.isMountRoot)
+            return false;
+        for (const ItemStatus &root : roots)
+            if (sameItem(root, folder))
+                return true;
+        item = folder;
+    }
+    return false;
+}
 
 // One entry of the walk as it crosses from the walking thread to the placing
 // one, in walk order. The path lives in its batch's byte buffer: the walker
@@ -193,15 +231,38 @@ TWScanCollector::TWScanCollector(TWCategoryTable &table)
 {
 }
 
+std::vector<QByteArray> TWScanCollector::normalisedRoots(const std::vector<QByteArray> &roots)
+{
+    std::vector<QByteArray> paths;
+    std::vector<ItemStatus> statuses;
+    for (const QByteArray &root : roots) {
+        paths.push_back(resolvedPath(root));
+        statuses.push_back(ItemStatus::ofPath(paths.back()));
+    }
+    // Folders are compared by device and inode, not by name: two names for
+    // one folder (a link, a bind mount) are one root.
+    std::vector<QByteArray> kept;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        bool seen = false;
+        for (std::size_t j = 0; j < i && !seen; ++j)
+            seen = statuses[i].ok() ? sameItem(statuses[i], statuses[j]) : paths[i] == paths[j];
+        if (!seen && !(statuses[i].ok() && isInsideAnotherRoot(paths[i], statuses[i], statuses)))
+            kept.push_back(paths[i]);
+    }
+    return kept;
+}
+
 std::vector<FileOpResult> TWScanCollector::scan(TWScanEngine &engine, const std::vector<QByteArray> &roots,
                                                 const std::atomic<bool> &isStop)
 {
     std::vector<FileOpResult> failures;
     if (!m_now.isValid())
         m_now = QDateTime::currentDateTimeUtc();
-    m_table.setScanFolders(roots);
+    m_roots = normalisedRoots(roots);
+    m_resolvedSkippedReportPath = m_skippedReportPath.isEmpty() ? QByteArray() : resolvedPath(m_skippedReportPath);
+    m_table.setScanFolders(m_roots);
     _base_progress = 0.0;
-    _increase_progress = roots.empty() ? 1.0 : 1.0 / static_cast<double>(roots.size());
+    _increase_progress = m_roots.empty() ? 1.0 : 1.0 / static_cast<double>(m_roots.size());
     m_tSize = 0;
     for (auto &size : m_runningSizes)
         size.store(0, std::memory_order_relaxed);
@@ -209,7 +270,7 @@ std::vector<FileOpResult> TWScanCollector::scan(TWScanEngine &engine, const std:
     // Walking is mostly waiting on the kernel and placing is mostly allocating:
     // on two threads the placing hides behind the walk.
     Handoff handoff;
-    std::thread walker([&engine, &roots, &isStop, &handoff, &failures] {
+    std::thread walker([&engine, &roots = m_roots, &isStop, &handoff, &failures] {
         Forwarder forwarder(handoff);
         TWScanEngineDelegete *previous = engine.delegete();
         engine.setDelegete(&forwarder);
@@ -290,7 +351,7 @@ void TWScanCollector::updateWithFile(const TWScanItem &item, double progress)
     }
     levelSum(item.depth) += size;
 
-    if (!m_skippedReportPath.isEmpty() && item.path == m_skippedReportPath)
+    if (!m_resolvedSkippedReportPath.isEmpty() && item.path == m_resolvedSkippedReportPath)
         return;
 
     auto f = KTFileobj::create();
@@ -299,6 +360,8 @@ void TWScanCollector::updateWithFile(const TWScanItem &item, double progress)
     f->setFilePath(item.path);
     f->setIsChecked(0);
     f->setFileSize(static_cast<qint64>(size));
+    f->setDevice(item.status.device);
+    f->setInode(item.status.inode);
     f->setFileType(TWItemMeasurements::fileTypeAtPath(item.path, item.status));
     f->setLassAccessTime(dates.second);
     const qint64 placed = m_table.apeendFile(f, m_now, item.isFolder ? std::optional<bool>(item.isEmptyFolder) : std::nullopt);

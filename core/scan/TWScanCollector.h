@@ -27,17 +27,29 @@ public:
 
     void setProgressHandler(ProgressHandler handler) { m_progress = std::move(handler); }
     // A path whose own report is left out entirely: no record, no progress.
+    // Resolved like a root, so it matches a root given through a link.
     void setSkippedReportPath(const QByteArray &path) { m_skippedReportPath = path; }
     // Fixes "now" for the dates of the scan; tests inject it.
     void setNow(const QDateTime &now) { m_now = now; }
 
-    // Walks every root in order with engine, each taking an equal share of the
-    // progress. Answers the roots that could not be read completely. Once isStop
+    // Walks the normalised roots in order with engine, each taking an equal
+    // share of the progress. Answers the roots that could not be read
+    // completely. Once isStop
     // is raised nothing more is placed, except that the run's first item always
     // is, so a stop before the walk gets going still shows what it began with.
     // engine is used from the helper thread until scan() returns.
     std::vector<FileOpResult> scan(TWScanEngine &engine, const std::vector<QByteArray> &roots,
                                    const std::atomic<bool> &isStop);
+
+    // The folders a scan walks for the roots it is given, in their order:
+    // each named by its path with every link resolved (so a root that is a
+    // symbolic link is the folder it names), and each walked once: a root that
+    // is the same folder as an earlier one, or that lies inside another root
+    // on the same file system, is left out. A root that cannot be resolved is
+    // kept as given, for the walk to report.
+    static std::vector<QByteArray> normalisedRoots(const std::vector<QByteArray> &roots);
+    // The normalised roots of the last scan().
+    const std::vector<QByteArray> &roots() const { return m_roots; }
 
     quint64 t_size() const { return m_tSize; }
     // Bytes placed so far in a file-type category (0 to 6). Written by the
@@ -52,7 +64,9 @@ private:
 
     TWCategoryTable &m_table;
     ProgressHandler m_progress;
+    std::vector<QByteArray> m_roots;
     QByteArray m_skippedReportPath;
+    QByteArray m_resolvedSkippedReportPath;
     QDateTime m_now;
     double _base_progress = 0.0;
     double _increase_progress = 1.0;

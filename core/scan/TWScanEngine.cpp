@@ -1,9 +1,9 @@
 #include "scan/TWScanEngine.h"
 
-#include "platform/UserFolders.h"
-
 #include "platform/DirectoryListing.h"
+#include "platform/UserFolders.h"
 #include "support/TWMultilingualManager.h"
+#include "support/TWSafeText.h"
 
 #include <cerrno>
 #include <cstring>
@@ -11,23 +11,23 @@
 #include <fcntl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
 constexpr std::size_t kEntryBufferSize = 32768;
+// Open folders along the walk, the root included. Deeper trees close their
+// shallowest open folder; fewer still when the process runs out of descriptors.
+constexpr std::size_t kMaxOpenFolders = 64;
+// Past these, a walk gives back what a very deep tree made it hold.
+constexpr std::size_t kKeptFrames = 4096;
+constexpr std::size_t kKeptNameBytes = 1 << 20;
 
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
-// Entry names of one folder packed into one buffer: one allocation per folder
-// instead of one per entry.
-struct NameList
+bool sameItem(const ItemStatus &a, const ItemStatus &b)
 {
-    std::string bytes;
-    std::vector<std::size_t> offsets;
-
-    std::size_t size() const { return offsets.size(); }
-    const char *at(std::size_t i) const { return bytes.data() + offsets[i]; }
-};
+    return a.ok() && b.ok() && a.device == b.device && a.inode == b.inode;
+}
 
 } // namespace
 
@@ -44,25 +44,43 @@ bool TWScanEngine::scanFor(const QByteArray &root, double &total, double interna
     if (!m_entryBuffer)
         m_entryBuffer = std::make_unique<char[]>(kEntryBufferSize);
 
-    const ItemStatus status = ItemStatus::at(AT_FDCWD, m_path.c_str());
     Outcome outcome = Outcome::Done;
-    if (!status.ok()) {
-        // A root that is not there is an error, never a phantom item of size 0.
-        m_error = FileOpResult::failure(status.error, QByteArray::fromStdString(m_path),
-                                        TWMultilingualManager::LocalizedString("Could not read"));
-        outcome = Outcome::Failed;
-    } else if (!status.isFolder()) {
-        total += internal;
-        report(status, false, false, 0);
-    } else if (isSkippedFolder()) {
-        if (m_delegete)
-            m_delegete->didSkipFolder(TWScanItem{QByteArray::fromStdString(m_path), status, true, false, 0});
+    // The root alone is opened through a link: a Downloads folder that is a
+    // link to another disk is scanned as the folder it names.
+    const int rootFd = ::openat(AT_FDCWD, m_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (rootFd < 0) {
+        const int openError = errno;
+        const ItemStatus status = ItemStatus::at(AT_FDCWD, m_path.c_str());
+        if (!status.ok()) {
+            // A root that is not there is an error, never a phantom item of size 0.
+            outcome = fail(status.error, TWMultilingualManager::LocalizedString("Could not read"));
+        } else if (status.isFolder() || ItemStatus::ofTarget(QByteArray::fromStdString(m_path)).isFolder()) {
+            outcome = fail(openError, TWMultilingualManager::LocalizedString("Could not list"));
+        } else {
+            total += internal;
+            report(status, false, false, 0);
+        }
     } else {
-        outcome = walkFolder(AT_FDCWD, m_path.c_str(), status, internal, 0);
+        const ItemStatus status = ItemStatus::ofOpen(rootFd);
+        if (!status.ok()) {
+            ::close(rootFd);
+            outcome = fail(status.error, TWMultilingualManager::LocalizedString("Could not read"));
+        } else if (isSkippedFolder()) {
+            ::close(rootFd);
+            if (m_delegete)
+                m_delegete->didSkipFolder(TWScanItem{QByteArray::fromStdString(m_path), status, true, false, 0});
+        } else {
+            outcome = walk(rootFd, status, internal);
+        }
     }
 
     m_total = nullptr;
     m_isStop = nullptr;
+    if (m_frames.capacity() > kKeptFrames || m_names.capacity() > kKeptNameBytes) {
+        m_frames = {};
+        m_names = {};
+        m_nameOffsets = {};
+    }
     if (outcome == Outcome::Failed) {
         if (error)
             *error = m_error;
@@ -71,81 +89,220 @@ bool TWScanEngine::scanFor(const QByteArray &root, double &total, double interna
     return true;
 }
 
-TWScanEngine::Outcome TWScanEngine::walkFolder(int parentFd, const char *name, const ItemStatus &status, double share,
-                                               int depth)
+TWScanEngine::Outcome TWScanEngine::walk(int rootFd, const ItemStatus &rootStatus, double share)
+{
+    m_frames.clear();
+    m_names.clear();
+    m_nameOffsets.clear();
+    m_firstOpen = 1;
+    m_maxOpen = kMaxOpenFolders;
+    m_rootDevice = rootStatus.device;
+    if (!pushFolder(rootFd, rootStatus, share)) {
+        const int listError = errno;
+        return fail(listError, TWMultilingualManager::LocalizedString("Could not list"));
+    }
+
+    for (;;) {
+        Frame &top = m_frames.back();
+        const int depth = static_cast<int>(m_frames.size()) - 1;
+
+        if (top.nextName == top.endName) {
+            const bool isEmpty = top.firstName == top.endName;
+            if (isEmpty)
+                *m_total += top.share;
+            report(top.status, true, isEmpty, depth);
+            if (depth == 0) {
+                closeAll();
+                return Outcome::Done;
+            }
+            Frame &parent = m_frames[static_cast<std::size_t>(depth) - 1];
+            const bool reopened = parent.fd >= 0 || reopenParent(top.fd);
+            const int reopenError = reopened ? 0 : errno;
+            ::close(top.fd);
+            m_names.resize(top.namesBegin);
+            m_nameOffsets.resize(top.firstName);
+            m_frames.pop_back();
+            m_path.resize(parent.pathLength);
+            if (!reopened)
+                return fail(reopenError, TWMultilingualManager::LocalizedString("Could not list"));
+            if (m_isStop->load(std::memory_order_relaxed)) {
+                closeAll();
+                return Outcome::Stopped;
+            }
+            continue;
+        }
+
+        const char *name = nameAt(top.nextName++);
+        if (top.pathLength != 1 || m_path[0] != '/')
+            m_path += '/';
+        m_path += name;
+
+        const ItemStatus status = ItemStatus::at(top.fd, name);
+        if (!status.isFolder()) {
+            *m_total += top.childShare;
+            report(status, false, false, depth + 1);
+        } else if (isSkippedFolder()) {
+            if (m_delegete)
+                m_delegete->didSkipFolder(
+                    TWScanItem{QByteArray::fromStdString(m_path), status, true, false, depth + 1});
+        } else if (status.device != m_rootDevice || status.isMountRoot) {
+            // Another file system, or this one mounted again: its space is not
+            // the root's to count, and what is inside is not the root's to list.
+            *m_total += top.childShare;
+            report(status, true, false, depth + 1);
+        } else {
+            const double childShare = top.childShare;
+            const int fd = openChild(name);
+            if (fd < 0 || !pushFolder(fd, status, childShare)) {
+                const int listError = errno;
+                return fail(listError, TWMultilingualManager::LocalizedString("Could not list"));
+            }
+            continue;
+        }
+        m_path.resize(top.pathLength);
+        if (m_isStop->load(std::memory_order_relaxed)) {
+            closeAll();
+            return Outcome::Stopped;
+        }
+    }
+}
+
+bool TWScanEngine::pushFolder(int fd, const ItemStatus &status, double share)
+{
+    Frame frame;
+    frame.fd = fd;
+    frame.status = status;
+    frame.share = share;
+    frame.pathLength = m_path.size();
+    frame.namesBegin = m_names.size();
+    frame.firstName = m_nameOffsets.size();
+    frame.nextName = frame.firstName;
+    if (!readNames(fd)) {
+        const int listError = errno;
+        ::close(fd);
+        m_names.resize(frame.namesBegin);
+        m_nameOffsets.resize(frame.firstName);
+        errno = listError;
+        return false;
+    }
+    frame.endName = m_nameOffsets.size();
+    if (frame.endName > frame.firstName)
+        frame.childShare = share / static_cast<double>(frame.endName - frame.firstName);
+    m_frames.push_back(frame);
+
+    while (openFolders() > m_maxOpen && m_firstOpen + 1 < m_frames.size()) {
+        ::close(m_frames[m_firstOpen].fd);
+        m_frames[m_firstOpen].fd = -1;
+        ++m_firstOpen;
+    }
+    return true;
+}
+
+bool TWScanEngine::readNames(int fd)
 {
     // getdents64 on the folder's own descriptor: fdopendir and readdir would add
     // an fstat and two fcntl calls per folder to the same getdents64 calls.
-    const int fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        m_error = FileOpResult::failure(errno ? errno : EIO, QByteArray::fromStdString(m_path),
-                                        TWMultilingualManager::LocalizedString("Could not list"));
-        return Outcome::Failed;
-    }
-
-    NameList names;
     char *const buffer = m_entryBuffer.get();
     for (;;) {
         const long got = ::syscall(SYS_getdents64, fd, buffer, kEntryBufferSize);
         if (got == 0)
-            break;
+            return true;
         if (got < 0) {
-            m_error = FileOpResult::failure(errno ? errno : EIO, QByteArray::fromStdString(m_path),
-                                            TWMultilingualManager::LocalizedString("Could not list"));
-            ::close(fd);
-            return Outcome::Failed;
+            if (errno == 0)
+                errno = EIO;
+            return false;
         }
         for (long offset = 0; offset < got;) {
             const auto *entry = reinterpret_cast<const struct dirent64 *>(buffer + offset);
             offset += entry->d_reclen;
             if (DirectoryListing::isDotOrDotDot(entry->d_name))
                 continue;
-            names.offsets.push_back(names.bytes.size());
-            names.bytes.append(entry->d_name, std::strlen(entry->d_name) + 1);
+            m_nameOffsets.push_back(m_names.size());
+            m_names.append(entry->d_name, std::strlen(entry->d_name) + 1);
         }
     }
+}
 
-    if (names.size() == 0) {
+int TWScanEngine::openChild(const char *name)
+{
+    for (;;) {
+        const int fd = ::openat(m_frames.back().fd, name, kFolderFlags);
+        if (fd >= 0 || (errno != EMFILE && errno != ENFILE))
+            return fd;
+        // Out of descriptors: hold fewer folders open from now on, as long as
+        // there is one besides the root and the folder being listed.
+        const int openError = errno;
+        if (m_firstOpen + 1 >= m_frames.size()) {
+            errno = openError;
+            return -1;
+        }
+        ::close(m_frames[m_firstOpen].fd);
+        m_frames[m_firstOpen].fd = -1;
+        ++m_firstOpen;
+        m_maxOpen = std::max<std::size_t>(2, openFolders());
+    }
+}
+
+bool TWScanEngine::reopenParent(int childFd)
+{
+    // The top frame's parent is closed: reach it through "..", which is the
+    // same folder unless something was moved during the walk.
+    const std::size_t index = m_frames.size() - 2;
+    Frame &parent = m_frames[index];
+    const int fd = ::openat(childFd, "..", kFolderFlags);
+    if (fd >= 0) {
+        if (sameItem(ItemStatus::ofOpen(fd), parent.status)) {
+            parent.fd = fd;
+            m_firstOpen = index;
+            return true;
+        }
         ::close(fd);
-        *m_total += share;
-        report(status, true, true, depth);
-        return Outcome::Done;
     }
+    return reopenFromRoot(index);
+}
 
-    const int dirFd = fd;
-    const double childShare = share / static_cast<double>(names.size());
-    const std::size_t pathLength = m_path.size();
-    Outcome outcome = Outcome::Done;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        const char *childName = names.at(i);
-        if (pathLength != 1 || m_path[0] != '/')
-            m_path += '/';
-        m_path += childName;
-
-        const ItemStatus childStatus = ItemStatus::at(dirFd, childName);
-        if (!childStatus.isFolder()) {
-            *m_total += childShare;
-            report(childStatus, false, false, depth + 1);
-        } else if (isSkippedFolder()) {
-            if (m_delegete)
-                m_delegete->didSkipFolder(
-                    TWScanItem{QByteArray::fromStdString(m_path), childStatus, true, false, depth + 1});
-        } else {
-            outcome = walkFolder(dirFd, childName, childStatus, childShare, depth + 1);
+bool TWScanEngine::reopenFromRoot(std::size_t index)
+{
+    // Name by name from the root, without following links, each folder the one
+    // the walk entered; a folder that changed ends the walk of this root.
+    int fd = m_frames.front().fd;
+    for (std::size_t i = 1; i <= index; ++i) {
+        const int next = ::openat(fd, nameAt(m_frames[i - 1].nextName - 1), kFolderFlags);
+        const int openError = errno;
+        if (i > 1)
+            ::close(fd);
+        if (next < 0) {
+            errno = openError;
+            return false;
         }
-        m_path.resize(pathLength);
-
-        if (outcome == Outcome::Failed)
-            break;
-        if (m_isStop->load(std::memory_order_relaxed)) {
-            outcome = Outcome::Stopped;
-            break;
+        if (!sameItem(ItemStatus::ofOpen(next), m_frames[i].status)) {
+            ::close(next);
+            errno = ESTALE;
+            return false;
         }
+        fd = next;
     }
-    ::close(fd);
-    if (outcome == Outcome::Done)
-        report(status, true, false, depth);
-    return outcome;
+    m_frames[index].fd = fd;
+    m_firstOpen = index;
+    return true;
+}
+
+void TWScanEngine::closeAll()
+{
+    for (const Frame &frame : m_frames)
+        if (frame.fd >= 0)
+            ::close(frame.fd);
+    m_frames.clear();
+}
+
+TWScanEngine::Outcome TWScanEngine::fail(int errorCode, const QString &what)
+{
+    // The message shows a path of bounded length; the full bytes stay in path.
+    const QByteArray path = QByteArray::fromStdString(m_path);
+    m_error = FileOpResult::failure(errorCode ? errorCode : EIO, TWSafeText::elidedInTheMiddle(path), what);
+    m_error.path = path;
+    closeAll();
+    return Outcome::Failed;
 }
 
 void TWScanEngine::report(const ItemStatus &status, bool isFolder, bool isEmpty, int depth)

@@ -12,7 +12,8 @@ public:
     virtual ~TWScanEngineDelegete() = default;
 
     // An item has been walked; progress is the running total of the current
-    // root (0.0 to 1.0 for a full walk). Folders come after their content.
+    // root (0.0 to 1.0 for a full walk). Folders come after their content; a
+    // mount point inside the root is a folder reported without any.
     virtual void updateWithFile(const TWScanItem &item, double progress) = 0;
 
     // The same report with the path as the walk holds it, valid during the

@@ -11,7 +11,7 @@ struct TWScanItem
     QByteArray path;
     ItemStatus status;
     bool isFolder = false;      // a real folder; a symbolic link never is
-    bool isEmptyFolder = false; // a folder whose listing had no entry
+    bool isEmptyFolder = false; // a folder whose listing had no entry; never a mount point, which is not listed
     int depth = 0;              // the root is 0, its entries 1, and so on
 
     QByteArray fileName() const { return path.mid(path.lastIndexOf('/') + 1); }

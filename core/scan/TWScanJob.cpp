@@ -20,8 +20,8 @@ TWScanJob::TWScanJob(std::vector<QByteArray> roots, const TWScanThresholds &thre
 TWScanResult TWScanJob::run(const std::atomic<bool> &isStop)
 {
     TWScanResult result;
-    result.roots = m_roots;
     result.failures = m_collector.scan(m_engine, m_roots, isStop);
+    result.roots = m_collector.roots();
     // Read before the sort: a stop that comes during the sort changes nothing.
     result.stopped = isStop.load();
     m_table->sortAllCategoriesAfterScan(m_sortIndex);

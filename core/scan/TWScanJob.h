@@ -12,7 +12,8 @@
 #include <functional>
 #include <vector>
 
-// One scan from start to hand-over: walks the roots with a scan engine,
+// One scan from start to hand-over: walks the roots (normalised as the
+// collector does: links resolved, each folder once) with a scan engine,
 // measures and places every item into a category table of its own under the
 // thresholds it was given, sorts the lists, and answers the result. Knows no
 // Qt threads: run() works on the calling thread (the application runs it as a

@@ -14,6 +14,7 @@
 // there again; from the hand-over on, the table belongs to the UI thread. A
 // value: copies share the one table.
 struct TWScanResult {
+    // The folders walked: the roots asked for, links resolved, each folder once.
     std::vector<QByteArray> roots;
     std::shared_ptr<TWCategoryTable> table;
     // One entry per root whose walk ended early because a folder could not be read.

@@ -3,15 +3,19 @@
 #include "scan/TWScanCollector.h"
 #include "settings/TWStoreObject.h"
 
+#include "DeepChains.h"
 #include "TestSupport.h"
 #include "platform/FileTypes.h"
 #include "platform/KTFileManager_FileHandle.h"
 
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
+#include <climits>
+#include <sys/mount.h>
 #include <thread>
 
 using namespace TestSupport;
@@ -61,7 +65,13 @@ class TestScanCollector : public QObject
 private slots:
     void init() { TWStoreObject::set_store(std::make_shared<TWStoreObject>()); }
     void folderSizesMatchTheirDefinition();
+    void skippedRootReportMakesNoRecordAndNoProgress_data();
     void skippedRootReportMakesNoRecordAndNoProgress();
+    void rootsAreNormalised_data();
+    void rootsAreNormalised();
+    void mountPointIsAListedLeaf_data();
+    void mountPointIsAListedLeaf();
+    void itemsPastTheLongestPathAreListed();
     void severalRootsShareTheProgress();
     void unreadableRootIsReportedAndTheRestScanned();
     void stopEndsTheWholeRun();
@@ -98,6 +108,11 @@ void TestScanCollector::folderSizesMatchTheirDefinition()
         // The sum the walk built equals a fresh measurement of the item.
         QCOMPARE(quint64(f->fileSize()), TWItemMeasurements::itemSizeAtPath(f->filePath()));
         expectedTotal += quint64(f->fileSize());
+        // The record names the item the walk saw.
+        struct stat sb;
+        QVERIFY(::lstat(f->filePath().constData(), &sb) == 0);
+        QCOMPARE(f->device(), quint64(sb.st_dev));
+        QCOMPARE(f->inode(), quint64(sb.st_ino));
     }
     QVERIFY(table.at(TWCategoryTable::Folders).contents().size() == 4);
     // The running totals the charts read during a scan match the lists at its end.
@@ -110,12 +125,24 @@ void TestScanCollector::folderSizesMatchTheirDefinition()
     QVERIFY(KTFileManager_FileHandle::removePath(root + "/pkg").ok());
 }
 
+void TestScanCollector::skippedRootReportMakesNoRecordAndNoProgress_data()
+{
+    QTest::addColumn<bool>("throughALink"); // the root and the skipped path name a link to the folder
+    QTest::newRow("the folder") << false;
+    QTest::newRow("a link to the folder") << true;
+}
+
 void TestScanCollector::skippedRootReportMakesNoRecordAndNoProgress()
 {
+    QFETCH(bool, throughALink);
     QTemporaryDir dir;
-    const QByteArray root = QFile::encodeName(dir.path());
-    QVERIFY(writeFile(root + "/a.pdf", 10));
-    QVERIFY(writeFile(root + "/b.png", 10));
+    const QByteArray folder = QFile::encodeName(dir.path()) + "/Downloads";
+    QVERIFY(makeDir(folder));
+    QVERIFY(writeFile(folder + "/a.pdf", 10));
+    QVERIFY(writeFile(folder + "/b.png", 10));
+    const QByteArray root = throughALink ? QFile::encodeName(dir.path()) + "/link" : folder;
+    if (throughALink)
+        QVERIFY(::symlink("Downloads", root.constData()) == 0);
 
     TWCategoryTable table;
     TWScanEngine engine;
@@ -127,6 +154,159 @@ void TestScanCollector::skippedRootReportMakesNoRecordAndNoProgress()
     collector.scan(engine, {root}, stop);
     QCOMPARE(progress, (QList<double>{0.5, 1.0}));
     QCOMPARE(allRecords(table).size(), std::size_t(2));
+    QCOMPARE(collector.roots(), std::vector<QByteArray>{realOf(folder)});
+}
+
+void TestScanCollector::rootsAreNormalised_data()
+{
+    // Roots are relative to the fixture (or to cwd, when given); every row
+    // lists t3's three items once, and the other folder's one when it is a root.
+    QTest::addColumn<QByteArray>("cwd");
+    QTest::addColumn<QList<QByteArray>>("roots");
+    QTest::addColumn<QList<QByteArray>>("walked");
+    const QList<QByteArray> t3{"t3"};
+    QTest::newRow("as named") << QByteArray() << QList<QByteArray>{"t3"} << t3;
+    QTest::newRow("trailing slash") << QByteArray() << QList<QByteArray>{"t3/"} << t3;
+    QTest::newRow("dot") << QByteArray("t3") << QList<QByteArray>{"./"} << t3;
+    QTest::newRow("dot dot") << QByteArray() << QList<QByteArray>{"t3/sub/.."} << t3;
+    QTest::newRow("twice") << QByteArray() << QList<QByteArray>{"t3", "t3"} << t3;
+    QTest::newRow("nested root after") << QByteArray() << QList<QByteArray>{"t3", "t3/sub"} << t3;
+    QTest::newRow("nested root before") << QByteArray() << QList<QByteArray>{"t3/sub", "t3/"} << t3;
+    QTest::newRow("file inside a root") << QByteArray() << QList<QByteArray>{"t3/a.txt", "t3"} << t3;
+    QTest::newRow("link") << QByteArray() << QList<QByteArray>{"link"} << t3;
+    QTest::newRow("link and the folder") << QByteArray() << QList<QByteArray>{"link", "t3"} << t3;
+    QTest::newRow("link inside a root") << QByteArray() << QList<QByteArray>{"t3", "t3/sub/out"}
+                                        << QList<QByteArray>{"t3", "other"};
+    QTest::newRow("two folders") << QByteArray() << QList<QByteArray>{"other", "t3"}
+                                 << QList<QByteArray>{"other", "t3"};
+}
+
+void TestScanCollector::rootsAreNormalised()
+{
+    QFETCH(QByteArray, cwd);
+    QFETCH(QList<QByteArray>, roots);
+    QFETCH(QList<QByteArray>, walked);
+    QTemporaryDir dir;
+    const QByteArray base = realOf(QFile::encodeName(dir.path()));
+    QVERIFY(makeDir(base + "/t3"));
+    QVERIFY(makeDir(base + "/t3/sub"));
+    QVERIFY(writeFile(base + "/t3/a.txt", 10));
+    QVERIFY(writeFile(base + "/t3/sub/b.png", 10));
+    QVERIFY(::symlink("t3", (base + "/link").constData()) == 0);
+    QVERIFY(::symlink("../../other", (base + "/t3/sub/out").constData()) == 0);
+    QVERIFY(makeDir(base + "/other"));
+    QVERIFY(writeFile(base + "/other/c.mp3", 10));
+
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(QFile::decodeName(cwd.isEmpty() ? base : base + '/' + cwd)));
+    const auto restore = qScopeGuard([&] { QDir::setCurrent(previous); });
+    TWCategoryTable table;
+    TWScanEngine engine;
+    TWScanCollector collector(table);
+    std::atomic<bool> stop{false};
+    QVERIFY(collector.scan(engine, std::vector<QByteArray>(roots.begin(), roots.end()), stop).empty());
+
+    std::vector<QByteArray> expectedRoots;
+    QList<QByteArray> expectedPaths;
+    for (const QByteArray &folder : walked) {
+        expectedRoots.push_back(base + '/' + folder);
+        if (folder == "t3")
+            expectedPaths << base + "/t3/a.txt" << base + "/t3/sub" << base + "/t3/sub/b.png" << base + "/t3/sub/out";
+        else
+            expectedPaths << base + "/other/c.mp3";
+    }
+    QCOMPARE(collector.roots(), expectedRoots);
+    QList<QByteArray> paths;
+    for (const auto &f : allRecords(table))
+        paths << f->filePath();
+    std::sort(paths.begin(), paths.end());
+    std::sort(expectedPaths.begin(), expectedPaths.end());
+    QCOMPARE(paths, expectedPaths);
+}
+
+void TestScanCollector::mountPointIsAListedLeaf_data()
+{
+    QTest::addColumn<bool>("mountIsARoot");
+    QTest::newRow("inside the root") << false;
+    QTest::newRow("also a root of its own") << true;
+}
+
+void TestScanCollector::mountPointIsAListedLeaf()
+{
+    QFETCH(bool, mountIsARoot);
+    if (::geteuid() != 0)
+        QSKIP("mounting needs root");
+    QTemporaryDir dir;
+    const QByteArray root = realOf(QFile::encodeName(dir.path()));
+    const QByteArray mountPoint = root + "/usb";
+    QVERIFY(makeDir(mountPoint));
+    QVERIFY(writeFile(root + "/loose.pdf", 5000));
+    if (::mount("tarnwick-test", mountPoint.constData(), "tmpfs", 0, "size=1m") != 0)
+        QSKIP("cannot mount a small file system here");
+    const auto unmount = qScopeGuard([&] { ::umount2(mountPoint.constData(), MNT_DETACH); });
+    QVERIFY(writeFile(mountPoint + "/inside.png", 20000));
+
+    TWCategoryTable table;
+    TWScanEngine engine;
+    TWScanCollector collector(table);
+    std::vector<QByteArray> roots{root};
+    if (mountIsARoot)
+        roots.push_back(mountPoint);
+    std::atomic<bool> stop{false};
+    QVERIFY(collector.scan(engine, roots, stop).empty());
+
+    // The mount point is a folder of the root's tree, listed with nothing of
+    // the other file system in it: neither its items nor their size. A root of
+    // its own on that file system is walked as such.
+    QCOMPARE(collector.roots(), roots);
+    const auto &folders = table.at(TWCategoryTable::Folders).contents();
+    QCOMPARE(folders.size(), std::size_t(mountIsARoot ? 0 : 1));
+    if (!mountIsARoot) {
+        QCOMPARE(folders.front()->filePath(), mountPoint);
+        QCOMPARE(folders.front()->fileSize(), 0);
+    }
+    QVERIFY(table.at(TWCategoryTable::EmptyFolders).contents().empty());
+    QCOMPARE(table.at(TWCategoryTable::Images).contents().size(), std::size_t(mountIsARoot ? 1 : 0));
+    QCOMPARE(table.at(TWCategoryTable::PDFDocuments).contents().size(), std::size_t(1));
+}
+
+void TestScanCollector::itemsPastTheLongestPathAreListed()
+{
+    // Twenty levels of 250-byte names: the file's path is longer than any
+    // system call takes, and it is still walked, measured and placed.
+    constexpr int kLevels = 20;
+    QTemporaryDir dir;
+    const QByteArray root = QFile::encodeName(dir.path());
+    const QByteArray name(250, 'x');
+    const int deepest = DeepChains::makeChain(root, name, kLevels);
+    QVERIFY(deepest >= 0);
+    const int file = ::openat(deepest, "deep.pdf", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ::close(deepest);
+    QVERIFY(file >= 0);
+    const QByteArray content(6000, 'p');
+    QCOMPARE(::write(file, content.constData(), std::size_t(content.size())), ssize_t(content.size()));
+    QVERIFY(::fsync(file) == 0);
+    struct stat sb;
+    QVERIFY(::fstat(file, &sb) == 0);
+    ::close(file);
+    const auto cleanup = qScopeGuard([&] { QVERIFY(DeepChains::removeChain(root, name)); });
+
+    TWCategoryTable table;
+    TWScanEngine engine;
+    TWScanCollector collector(table);
+    std::atomic<bool> stop{false};
+    QVERIFY(collector.scan(engine, {root}, stop).empty());
+
+    const auto &pdfs = table.at(TWCategoryTable::PDFDocuments).contents();
+    QCOMPARE(pdfs.size(), std::size_t(1));
+    QVERIFY(pdfs.front()->filePath().size() > PATH_MAX);
+    QVERIFY(pdfs.front()->filePath().endsWith("/deep.pdf"));
+    QCOMPARE(pdfs.front()->fileSize(), qint64(sb.st_blocks) * 512);
+    QCOMPARE(pdfs.front()->inode(), quint64(sb.st_ino));
+    const auto &folders = table.at(TWCategoryTable::Folders).contents();
+    QCOMPARE(folders.size(), std::size_t(kLevels));
+    for (const auto &folder : folders)
+        QCOMPARE(folder->fileSize(), qint64(sb.st_blocks) * 512);
 }
 
 void TestScanCollector::severalRootsShareTheProgress()

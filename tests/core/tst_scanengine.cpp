@@ -1,12 +1,19 @@
 #include "platform/KTFileManager_FileHandle.h"
 #include "scan/TWScanEngine.h"
+#include "support/TWSafeText.h"
 
+#include "DeepChains.h"
 #include "TestSupport.h"
 
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <climits>
+#include <pthread.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <thread>
 
 using namespace TestSupport;
@@ -76,6 +83,54 @@ void buildTree(const QByteArray &root, const QList<QByteArray> &entries)
     }
 }
 
+// Counts what the walk reports without keeping paths: a deep chain's paths
+// together would be quadratic in its depth.
+class Counter : public TWScanEngineDelegete
+{
+public:
+    void updateWithFile(const TWScanItem &, double) override {}
+    void updateWithPath(std::string_view path, const ItemStatus &, bool isFolder, bool, int depth,
+                        double) override
+    {
+        ++items;
+        folders += isFolder ? 1 : 0;
+        maxDepth = std::max(maxDepth, depth);
+        longestPath = std::max(longestPath, path.size());
+        lastDepth = depth;
+    }
+
+    int items = 0;
+    int folders = 0;
+    int maxDepth = 0;
+    int lastDepth = -1;
+    std::size_t longestPath = 0;
+};
+
+// Runs body on a thread with a stack of stackBytes; false when no such thread
+// could be made.
+bool runOnSmallStack(std::size_t stackBytes, const std::function<void()> &body)
+{
+    pthread_attr_t attributes;
+    if (::pthread_attr_init(&attributes) != 0)
+        return false;
+    const auto cleanup = qScopeGuard([&] { ::pthread_attr_destroy(&attributes); });
+    if (::pthread_attr_setstacksize(&attributes, stackBytes) != 0)
+        return false;
+    pthread_t thread;
+    auto *work = new std::function<void()>(body);
+    const auto trampoline = [](void *arg) -> void * {
+        auto *run = static_cast<std::function<void()> *>(arg);
+        (*run)();
+        delete run;
+        return nullptr;
+    };
+    if (::pthread_create(&thread, &attributes, trampoline, work) != 0) {
+        delete work;
+        return false;
+    }
+    return ::pthread_join(thread, nullptr) == 0;
+}
+
 bool sameProgress(const QList<double> &actual, const QList<double> &expected)
 {
     if (actual.size() != expected.size())
@@ -118,7 +173,14 @@ private slots:
     void progressAndOrder();
     void stopEndsEveryEnclosingFolder();
     void stopFromAnotherThread();
+    void unreadableSubfolderEndsTheWalk_data();
     void unreadableSubfolderEndsTheWalk();
+    void deepChainOnASmallStack();
+    void deeperThanTheDescriptorLimit();
+    void folderMovedDuringTheWalkIsFoundAgain();
+    void mountPointsAreLeaves_data();
+    void mountPointsAreLeaves();
+    void rootThatIsALinkIsTheFolderItNames();
     void missingRootIsAnError();
     void rootThatIsAFileIsOneLeaf();
     void symbolicLinksAreLeaves();
@@ -246,15 +308,33 @@ void TestScanEngine::stopFromAnotherThread()
     QVERIFY(recorder.reports.front().path.startsWith('d'));
 }
 
+void TestScanEngine::unreadableSubfolderEndsTheWalk_data()
+{
+    QTest::addColumn<int>("levels"); // of 250-byte names between the root and the locked folder
+    QTest::newRow("beside the root") << 0;
+    QTest::newRow("past the longest path a system call takes") << 20;
+}
+
 void TestScanEngine::unreadableSubfolderEndsTheWalk()
 {
+    QFETCH(int, levels);
     QTemporaryDir dir;
     const QByteArray root = QFile::encodeName(dir.path());
-    buildTree(root, {"locked/", "locked/secret", "open/", "open/a"});
-    QVERIFY(::chmod((root + "/locked").constData(), 0) == 0);
+    buildTree(root, {"open/", "open/a"});
+    const QByteArray link(250, 'n');
+    const int deepest = levels ? DeepChains::makeChain(root, link, levels, kNobody)
+                               : ::open(root.constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(deepest >= 0);
+    QVERIFY(::mkdirat(deepest, "locked", 0) == 0); // and root's: nobody may not enter it
+    ::close(deepest);
+    QByteArray lockedPath = root;
+    for (int i = 0; i < levels; ++i)
+        lockedPath += '/' + link;
+    lockedPath += "/locked";
     QVERIFY(::chmod(root.constData(), 0755) == 0);
-    chownTree(root, kNobody);
-    ::chown((root + "/locked").constData(), 0, 0); // nobody may not enter it
+    chownTree(root + "/open", kNobody);
+    ::chown(root.constData(), kNobody, kNobody);
+    const auto cleanup = qScopeGuard([&] { DeepChains::removeChain(root, link); });
 
     // In a child without root's powers; the exit code carries the findings.
     const int outcome = runUnprivileged([&] {
@@ -266,15 +346,181 @@ void TestScanEngine::unreadableSubfolderEndsTheWalk()
         FileOpResult error;
         if (engine.scanFor(root, total, 1.0, stop, &error))
             return 1;
-        if (error.errorCode != EACCES || error.path != root + "/locked")
+        if (error.errorCode != EACCES || error.path != lockedPath)
             return 2;
         for (const Report &r : recorder.reports)
-            if (r.path.isEmpty() || r.path == "locked" || r.path.startsWith("locked/"))
+            if (r.path.isEmpty() || r.path.endsWith("locked"))
                 return 3; // neither the root nor the locked folder may be reported
+        // The message names the folder, shortened in the middle when it is long.
+        const QByteArray message = error.message.toUtf8();
+        if (message.size() > TWSafeText::kShownPathBytes + 100 || !message.contains("locked"))
+            return 4;
+        if (levels && !message.contains("\xe2\x80\xa6"))
+            return 5;
         return 0;
     });
-    ::chmod((root + "/locked").constData(), 0755);
     QCOMPARE(outcome, 0);
+}
+
+void TestScanEngine::deepChainOnASmallStack()
+{
+    // Deeper than any call stack of one frame per level fits in 256 KB, and
+    // than the longest path a system call takes.
+    constexpr int kLevels = 20000;
+    QTemporaryDir dir;
+    const QByteArray root = QFile::encodeName(dir.path());
+    const int deepest = DeepChains::makeChain(root, "d", kLevels);
+    QVERIFY(deepest >= 0);
+    QVERIFY(::close(::openat(deepest, "bottom.txt", O_WRONLY | O_CREAT | O_CLOEXEC, 0644)) == 0);
+    ::close(deepest);
+    const auto cleanup = qScopeGuard([&] { QVERIFY(DeepChains::removeChain(root, "d")); });
+
+    Counter counter;
+    bool ok = false;
+    double total = 0.0;
+    QVERIFY(runOnSmallStack(256 * 1024, [&] {
+        TWScanEngine engine;
+        engine.setDelegete(&counter);
+        std::atomic<bool> stop{false};
+        ok = engine.scanFor(root, total, 1.0, stop);
+    }));
+    QVERIFY(ok);
+    QCOMPARE(counter.items, kLevels + 2); // every level, the file at the bottom, the root
+    QCOMPARE(counter.folders, kLevels + 1);
+    QCOMPARE(counter.maxDepth, kLevels + 1);
+    QCOMPARE(counter.lastDepth, 0);
+    QVERIFY(counter.longestPath > PATH_MAX);
+    QVERIFY(qFuzzyCompare(total, 1.0));
+}
+
+void TestScanEngine::deeperThanTheDescriptorLimit()
+{
+    constexpr int kLevels = 300;
+    QTemporaryDir dir;
+    const QByteArray root = QFile::encodeName(dir.path());
+    const int deepest = DeepChains::makeChain(root, "d", kLevels, kNobody);
+    QVERIFY(deepest >= 0);
+    ::close(deepest);
+    ::chown(root.constData(), kNobody, kNobody);
+    const auto cleanup = qScopeGuard([&] { QVERIFY(DeepChains::removeChain(root, "d")); });
+
+    // In a child whose process may hold far fewer descriptors than the tree is deep.
+    const int outcome = runUnprivileged([&] {
+        const rlimit limit{24, 24};
+        if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
+            return 1;
+        TWScanEngine engine;
+        Counter counter;
+        engine.setDelegete(&counter);
+        std::atomic<bool> stop{false};
+        double total = 0.0;
+        FileOpResult error;
+        if (!engine.scanFor(root, total, 1.0, stop, &error)) {
+            qWarning("%s", qPrintable(error.message));
+            return 2;
+        }
+        return counter.items == kLevels + 1 && counter.lastDepth == 0 ? 0 : 3;
+    });
+    QCOMPARE(outcome, 0);
+}
+
+void TestScanEngine::folderMovedDuringTheWalkIsFoundAgain()
+{
+    // Deeper than the folders the walk holds open, so it climbs back through
+    // "..": a level moved away meanwhile has another "..", and the walk finds
+    // the folder it left by name from the root instead.
+    constexpr int kLevels = 100;
+    QTemporaryDir dir;
+    const QByteArray root = QFile::encodeName(dir.path());
+    const int deepest = DeepChains::makeChain(root, "d", kLevels);
+    QVERIFY(deepest >= 0);
+    ::close(deepest);
+    QByteArray moved = root; // a level long closed when the walk is at the bottom
+    for (int i = 0; i < 10; ++i)
+        moved += "/d";
+    QVERIFY(makeDir(root + "/elsewhere"));
+    const auto cleanup = qScopeGuard([&] {
+        QVERIFY(DeepChains::removeChain(root, "d"));
+        QVERIFY(DeepChains::removeChain(root + "/elsewhere", "d"));
+    });
+
+    TWScanEngine engine;
+    Counter counter;
+    engine.setDelegete(&counter);
+    std::atomic<bool> stop{false};
+    double total = 0.0;
+    bool renamed = false;
+    Recorder mover(root);
+    mover.onReport = [&](const Report &report) {
+        if (report.depth == kLevels)
+            renamed = ::rename(moved.constData(), (root + "/elsewhere/d").constData()) == 0;
+        counter.updateWithPath({}, {}, false, false, 0, 0.0);
+    };
+    engine.setDelegete(&mover);
+    FileOpResult error;
+    QVERIFY2(engine.scanFor(root, total, 1.0, stop, &error), qPrintable(error.message));
+    QVERIFY(renamed);
+    QCOMPARE(counter.items, kLevels + 1 + 1); // the levels, the root, and "elsewhere"
+    QCOMPARE(mover.reports.back().path, QByteArray());
+}
+
+void TestScanEngine::mountPointsAreLeaves_data()
+{
+    QTest::addColumn<bool>("bind"); // a bind mount of a folder of the same file system
+    QTest::newRow("another file system") << false;
+    QTest::newRow("the same file system mounted again") << true;
+}
+
+void TestScanEngine::mountPointsAreLeaves()
+{
+    QFETCH(bool, bind);
+    if (::geteuid() != 0)
+        QSKIP("mounting needs root");
+    QTemporaryDir dir;
+    const QByteArray root = QFile::encodeName(dir.path());
+    buildTree(root, {"kept/", "kept/inside.txt", "mnt/", "f"});
+    const QByteArray mountPoint = root + "/mnt";
+    const int mounted = bind ? ::mount((root + "/kept").constData(), mountPoint.constData(), nullptr, MS_BIND, nullptr)
+                             : ::mount("tarnwick-test", mountPoint.constData(), "tmpfs", 0, "size=1m");
+    if (mounted != 0)
+        QSKIP("cannot mount here");
+    const auto unmount = qScopeGuard([&] { ::umount2(mountPoint.constData(), MNT_DETACH); });
+    if (!bind)
+        QVERIFY(writeFile(mountPoint + "/inside.txt", 10));
+
+    TWScanEngine engine;
+    Recorder recorder(root);
+    engine.setDelegete(&recorder);
+    std::atomic<bool> stop{false};
+    double total = 0.0;
+    QVERIFY(engine.scanFor(root, total, 1.0, stop));
+
+    QList<QByteArray> paths = recorder.paths();
+    std::sort(paths.begin(), paths.end());
+    QCOMPARE(paths, (QList<QByteArray>{"", "f", "kept", "kept/inside.txt", "mnt"}));
+    const auto mnt = std::find_if(recorder.reports.begin(), recorder.reports.end(),
+                                  [](const Report &r) { return r.path == "mnt"; });
+    QVERIFY(mnt->isFolder);
+    QVERIFY(!mnt->isEmptyFolder); // its content is not known, so never "empty"
+    QVERIFY(qFuzzyCompare(total, 1.0));
+}
+
+void TestScanEngine::rootThatIsALinkIsTheFolderItNames()
+{
+    QTemporaryDir dir;
+    const QByteArray base = QFile::encodeName(dir.path());
+    buildTree(base, {"target/", "target/a.txt", "target/sub/", "link->target"});
+    const QByteArray root = base + "/link";
+    TWScanEngine engine;
+    Recorder recorder(root);
+    engine.setDelegete(&recorder);
+    std::atomic<bool> stop{false};
+    double total = 0.0;
+    QVERIFY(engine.scanFor(root, total, 1.0, stop));
+    QList<QByteArray> paths = recorder.paths();
+    std::sort(paths.begin(), paths.end());
+    QCOMPARE(paths, (QList<QByteArray>{"", "a.txt", "sub"}));
+    QVERIFY(recorder.reports.back().isFolder);
 }
 
 void TestScanEngine::missingRootIsAnError()

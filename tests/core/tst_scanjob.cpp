@@ -34,6 +34,7 @@ private slots:
     void resultHoldsTheSortedTable();
     void placesByTheThresholdsItWasGiven();
     void stopAndUnreadableRootsAreInTheResult();
+    void linkedRootIsTheFolderItNames();
     void progressIsReadableWhileItRuns();
 };
 
@@ -109,6 +110,29 @@ void TestScanJob::stopAndUnreadableRootsAreInTheResult()
         QVERIFY(result.stopped);
         QVERIFY(result.failures.empty());
     }
+}
+
+void TestScanJob::linkedRootIsTheFolderItNames()
+{
+    // A Downloads folder that is a link to another disk: its content is
+    // found, and the folder it names is the root, never one of the items.
+    QTemporaryDir home;
+    QTemporaryDir disk;
+    const QByteArray target = realOf(QFile::encodeName(disk.path()));
+    QVERIFY(writeFile(target + "/paper.pdf", 100));
+    QVERIFY(makeDir(target + "/unpacked"));
+    const QByteArray link = QFile::encodeName(home.path()) + "/Downloads";
+    QVERIFY(::symlink(target.constData(), link.constData()) == 0);
+
+    TWScanJob job({ link }, TWScanThresholds {}, 0);
+    job.setSkippedReportPath(link);
+    const std::atomic<bool> isStop { false };
+    const TWScanResult result = job.run(isStop);
+    QVERIFY(result.failures.empty());
+    QCOMPARE(result.roots, std::vector<QByteArray> { target });
+    QCOMPARE(namesIn(result.table->at(TWCategoryTable::PDFDocuments)), QList<QByteArray> { "paper.pdf" });
+    QCOMPARE(namesIn(result.table->at(TWCategoryTable::Folders)), QList<QByteArray> { "unpacked" });
+    QCOMPARE(job.progress(), 1.0);
 }
 
 void TestScanJob::progressIsReadableWhileItRuns()

@@ -5,7 +5,12 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace TestSupport;
 
@@ -37,6 +42,56 @@ Run runTool(const QStringList &arguments, const QString &configHome, const QStri
     return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
 }
 
+// What a report lists, without the dates (reading a folder may move its
+// access time between two runs).
+QStringList listing(const QByteArray &json)
+{
+    QStringList lines;
+    const QJsonObject report = QJsonDocument::fromJson(json).object();
+    for (const QJsonValue &root : report.value(QStringLiteral("roots")).toArray())
+        lines << QStringLiteral("root ") + root.toString();
+    for (const QJsonValue &value : report.value(QStringLiteral("categories")).toArray()) {
+        const QJsonObject category = value.toObject();
+        lines << QStringLiteral("%1 %2 %3").arg(category.value(QStringLiteral("key")).toString(),
+                                                QString::number(category.value(QStringLiteral("count")).toInteger()),
+                                                QString::number(category.value(QStringLiteral("size")).toInteger()));
+        for (const QJsonValue &value : category.value(QStringLiteral("items")).toArray()) {
+            const QJsonObject item = value.toObject();
+            lines << QStringLiteral("  %1 %2").arg(item.value(QStringLiteral("path")).toString(),
+                                                   QString::number(item.value(QStringLiteral("inode")).toInteger()));
+        }
+    }
+    return lines;
+}
+
+// Runs the tool without root's powers ("nobody" when the test runs as root),
+// with the process's environment and a settings folder that does not exist.
+Run runToolUnprivileged(const QByteArrayList &arguments, const QByteArray &stderrFile)
+{
+    const QByteArray tool = QFile::encodeName(toolPath());
+    std::vector<QByteArray> argStore{tool};
+    argStore.insert(argStore.end(), arguments.begin(), arguments.end());
+    std::vector<char *> argv;
+    for (QByteArray &arg : argStore)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    qputenv("XDG_CONFIG_HOME", "/nonexistent-tarnwick-config");
+    const int errFd = ::open(stderrFile.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int nullFd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    Run run;
+    run.exitCode = runUnprivileged([&] {
+        if (errFd < 0 || nullFd < 0 || ::dup2(nullFd, 1) < 0 || ::dup2(errFd, 2) < 0)
+            return 120;
+        ::execv(argv[0], argv.data());
+        return 121;
+    });
+    qunsetenv("XDG_CONFIG_HOME");
+    ::close(errFd);
+    ::close(nullFd);
+    run.err = readFile(stderrFile);
+    return run;
+}
+
 QJsonObject category(const QJsonObject &report, int type)
 {
     return report.value(QStringLiteral("categories")).toArray().at(type).toObject();
@@ -63,6 +118,9 @@ private slots:
     void usageErrors_data();
     void usageErrors();
     void missingFolderStillReportsTheOthers();
+    void rootsListAlike_data();
+    void rootsListAlike();
+    void unreadableFolderNameIsEscaped();
     void titlesFollowTheLanguage();
     void fullOutputIsAnError();
     void brokenSettingsFileIsLeftAlone();
@@ -138,6 +196,12 @@ void TestScanTool::jsonReportsTheTwelveLists()
              m_root + "/caf\xe9.pdf");
     QVERIFY(!category(report, 0).value(QStringLiteral("items")).toArray().at(0).toObject().contains(
         QStringLiteral("nameBase64")));
+
+    // Items name what the scan saw by device and inode.
+    struct stat sb;
+    QVERIFY(::lstat((m_root + "/caf\xe9.pdf").constData(), &sb) == 0);
+    QCOMPARE(quint64(pdf.value(QStringLiteral("device")).toInteger()), quint64(sb.st_dev));
+    QCOMPARE(quint64(pdf.value(QStringLiteral("inode")).toInteger()), quint64(sb.st_ino));
 }
 
 void TestScanTool::summaryAndTable()
@@ -171,6 +235,12 @@ void TestScanTool::usageErrors_data()
                                           << QByteArray("/etc/hostname: not a folder");
     QTest::newRow("missing folder") << QStringList{QStringLiteral("/no/such/folder")} << 1
                                     << QByteArray("/no/such/folder: No such file or directory");
+    // Control characters in a name never reach the terminal as themselves.
+    QTest::newRow("missing folder named with escape codes")
+        << QStringList{QStringLiteral("/no/such/\x1b[2Jred\u009b")} << 1
+        << QByteArray("/no/such/\\x1b[2Jred\\xc2\\x9b: No such file or directory");
+    QTest::newRow("unknown option with escape codes") << QStringList{QStringLiteral("--\x1b]0;title\x07")} << 2
+                                                      << QByteArray("unknown option '--\\x1b]0;title\\x07'");
 }
 
 void TestScanTool::usageErrors()
@@ -181,6 +251,7 @@ void TestScanTool::usageErrors()
     const Run run = runTool(arguments, m_config.path());
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY2(run.err.contains(message), run.err.constData());
+    QVERIFY(!run.err.contains('\x1b'));
 }
 
 void TestScanTool::missingFolderStillReportsTheOthers()
@@ -192,6 +263,67 @@ void TestScanTool::missingFolderStillReportsTheOthers()
     const QJsonObject report = QJsonDocument::fromJson(run.out).object();
     QCOMPARE(report.value(QStringLiteral("roots")).toArray().size(), 1);
     QCOMPARE(category(report, 1).value(QStringLiteral("count")).toInt(), 1);
+}
+
+void TestScanTool::rootsListAlike_data()
+{
+    // Each row names the fixture folder differently; all list what naming it plainly lists.
+    QTest::addColumn<bool>("fromInside"); // run in the folder itself
+    QTest::addColumn<QStringList>("suffixes");
+    QTest::newRow("trailing slash") << false << QStringList{QStringLiteral("/")};
+    QTest::newRow("./ from inside") << true << QStringList{};
+    QTest::newRow("twice") << false << QStringList{QString(), QString()};
+    QTest::newRow("with a folder inside it") << false << QStringList{QString(), QStringLiteral("/unpacked")};
+    QTest::newRow("through a link") << false << QStringList{QStringLiteral("link")};
+}
+
+void TestScanTool::rootsListAlike()
+{
+    QFETCH(bool, fromInside);
+    QFETCH(QStringList, suffixes);
+    QTemporaryDir links;
+    const QString link = links.filePath(QStringLiteral("downloads-link"));
+    QVERIFY(QFile::link(QFile::decodeName(m_root), link));
+    const QString plain = QFile::decodeName(m_root);
+    const Run expected = runTool({QStringLiteral("--json"), plain}, m_config.path());
+    QCOMPARE(expected.exitCode, 0);
+
+    QStringList arguments{QStringLiteral("--json")};
+    if (fromInside)
+        arguments << QStringLiteral("./");
+    for (const QString &suffix : suffixes)
+        arguments << (suffix == QLatin1String("link") ? link : plain + suffix);
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config.path());
+    env.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en"));
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(plain);
+    process.start(toolPath(), arguments);
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 0);
+    QCOMPARE(listing(process.readAllStandardOutput()), listing(expected.out));
+    // "unpacked" and "empty": the folder scanned is never one of its own items.
+    QCOMPARE(category(QJsonDocument::fromJson(expected.out).object(), 4).value(QStringLiteral("count")).toInt(), 2);
+}
+
+void TestScanTool::unreadableFolderNameIsEscaped()
+{
+    QTemporaryDir dir;
+    const QByteArray root = QFile::encodeName(dir.path());
+    const QByteArray locked = root + "/locked\x1b[2J\x1b]0;owned\x07";
+    QVERIFY(makeDir(locked));
+    QVERIFY(writeFile(root + "/a.txt", 10));
+    chownTree(root, kNobody);
+    QVERIFY(::chown(locked.constData(), 0, 0) == 0 || ::geteuid() != 0);
+    QVERIFY(::chmod(locked.constData(), 0) == 0);
+    const auto unlock = qScopeGuard([&] { ::chmod(locked.constData(), 0755); });
+
+    const Run run = runToolUnprivileged({root}, root + "/stderr.txt");
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains("locked\\x1b[2J\\x1b]0;owned\\x07\xe2\x80\x9d: Permission denied"), run.err.constData());
+    QVERIFY(!run.err.contains('\x1b'));
+    QVERIFY(!run.err.contains('\x07'));
 }
 
 void TestScanTool::fullOutputIsAnError()
