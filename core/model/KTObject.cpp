@@ -1,7 +1,6 @@
 #include "model/KTObject.h"
 
 KTObject::KTObject(const QString &title, const QString &attachImage)
-    : m_title(title)
-    , m_attachImage(attachImage)
+    : m_labels(std::make_unique<Labels>(Labels{title, attachImage}))
 {
 }

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <memory>
+
 // Base record of everything the lists show: a title, the name of its icon and a
 // check state. Records are shared by std::shared_ptr between the lists that show
 // them; they are filled on the scan thread and read on the UI thread only once
@@ -30,12 +32,12 @@ public:
     quint32 searchSlot() const { return m_searchSlot; }
     void setSearchSlot(quint32 slot) { m_searchSlot = slot; }
 
-    const QString &title() const { return m_title; }
-    void setTitle(const QString &title) { m_title = title; }
+    const QString &title() const { return m_labels ? m_labels->title : noText(); }
+    void setTitle(const QString &title) { labels().title = title; }
 
     // The UI resolves this name to a picture; images never live in core records.
-    const QString &attachImage() const { return m_attachImage; }
-    void setAttachImage(const QString &name) { m_attachImage = name; }
+    const QString &attachImage() const { return m_labels ? m_labels->attachImage : noText(); }
+    void setAttachImage(const QString &name) { labels().attachImage = name; }
 
 private:
     qint64 m_isChecked = 0;
@@ -43,6 +45,23 @@ private:
     bool m_isNeedChangeSubGroupsOrChirenState = false;
     // Sits in the padding after the two flags: a record pays nothing for it.
     quint32 m_searchSlot = 0;
-    QString m_title;
-    QString m_attachImage;
+    // Categories have a title and an icon name; a scan's file records, of
+    // which there may be millions, have neither and pay one pointer for them.
+    struct Labels
+    {
+        QString title;
+        QString attachImage;
+    };
+    Labels &labels()
+    {
+        if (!m_labels)
+            m_labels = std::make_unique<Labels>();
+        return *m_labels;
+    }
+    static const QString &noText()
+    {
+        static const QString empty;
+        return empty;
+    }
+    std::unique_ptr<Labels> m_labels;
 };

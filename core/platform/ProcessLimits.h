@@ -3,8 +3,9 @@
 // Limits of the running process that the walk depends on.
 namespace ProcessLimits {
 
-// The walk keeps one descriptor open per folder level, so deep trees need more
-// than the default soft limit: raise it to the hard limit. Call once at start.
+// The walk and the removal keep a bounded number of folders open, but a scan,
+// a deletion and the toolkit together can meet the default soft limit: raise
+// it to the hard limit. Call once at start.
 void raiseOpenFileLimit();
 
 } // namespace ProcessLimits
