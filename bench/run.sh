@@ -157,7 +157,11 @@ if [[ -z ${NO_REMOVE:-} ]]; then
     rm -rf "$scratch/copy"
     declare -A removal
     for ((r = 0; r < runs; r++)); do
-        for who in "rm -rf" "bench_remove"; do
+        # Alternate who goes first: the first of a pair meets a journal still
+        # busy with the copy made for it.
+        order=("rm -rf" "bench_remove")
+        ((r % 2)) && order=("bench_remove" "rm -rf")
+        for who in "${order[@]}"; do
             make_copy
             sync -f "$scratch" 2>/dev/null || true
             if [[ $who == "rm -rf" ]]; then
