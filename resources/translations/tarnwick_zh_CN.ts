@@ -439,5 +439,113 @@
         <source>No Preview</source>
         <translation>无法预览</translation>
     </message>
+    <message>
+        <source>Copy</source>
+        <translation>复制</translation>
+    </message>
+    <message>
+        <source>Select a file to preview it.</source>
+        <translation>选择一个文件即可在此预览。</translation>
+    </message>
+    <message>
+        <source>Loading preview…</source>
+        <translation>正在载入预览…</translation>
+    </message>
+    <message>
+        <source>This item is no longer there.</source>
+        <translation>此项目已不存在。</translation>
+    </message>
+    <message>
+        <source>You are not allowed to read this item.</source>
+        <translation>你没有读取此项目的权限。</translation>
+    </message>
+    <message>
+        <source>This item could not be read.</source>
+        <translation>无法读取此项目。</translation>
+    </message>
+    <message>
+        <source>This file is empty.</source>
+        <translation>此文件为空。</translation>
+    </message>
+    <message>
+        <source>This image is damaged or incomplete.</source>
+        <translation>此图像已损坏或不完整。</translation>
+    </message>
+    <message>
+        <source>This image is too large to preview.</source>
+        <translation>此图像太大，无法预览。</translation>
+    </message>
+    <message>
+        <source>This PDF is damaged or incomplete.</source>
+        <translation>此 PDF 已损坏或不完整。</translation>
+    </message>
+    <message>
+        <source>This PDF is protected by a password.</source>
+        <translation>此 PDF 受密码保护。</translation>
+    </message>
+    <message>
+        <source>The contents of this archive cannot be listed.</source>
+        <translation>无法列出此压缩文件的内容。</translation>
+    </message>
+    <message>
+        <source>Only the start of this file is shown.</source>
+        <translation>仅显示此文件的开头部分。</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>文本</translation>
+    </message>
+    <message>
+        <source>Contents</source>
+        <translation>内容</translation>
+    </message>
+    <message>
+        <source>Dimensions</source>
+        <translation>尺寸</translation>
+    </message>
+    <message>
+        <source>%1 × %2 pixels</source>
+        <translation>%1 × %2 像素</translation>
+    </message>
+    <message>
+        <source>Pages</source>
+        <translation>页数</translation>
+    </message>
+    <message>
+        <source>%1, %2 unpacked</source>
+        <translation>%1，解压后 %2</translation>
+    </message>
+    <message>
+        <source>At least %1, %2 unpacked</source>
+        <translation>至少 %1，解压后至少 %2</translation>
+    </message>
+    <message>
+        <source>At least %1</source>
+        <translation>至少 %1</translation>
+    </message>
+    <message>
+        <source>and %1 more</source>
+        <translation>还有 %1 项</translation>
+    </message>
+    <message>
+        <source>and more</source>
+        <translation>还有更多</translation>
+    </message>
+    <message>
+        <source>Modified</source>
+        <translation>修改时间</translation>
+    </message>
+    <message>
+        <source>Added</source>
+        <translation>添加时间</translation>
+    </message>
+    <message>
+        <source>Last opened</source>
+        <translation>上次打开</translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation>路径</translation>
+    </message>
 </context>
 </TS>

@@ -1,0 +1,210 @@
+#include "results/TWDesktopActions.h"
+#include "results/TWFileUri.h"
+
+#include <QDesktopServices>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtDBus/QDBusConnection>
+#include <QtDBus/QDBusConnectionInterface>
+#include <QtDBus/QDBusMessage>
+#include <QtTest>
+
+namespace {
+
+constexpr char kFileManager[] = "org.freedesktop.FileManager1";
+
+// Stands in for the desktop's launcher: whatever openUrl is given lands here.
+class Launcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl &url) { opened << url; }
+};
+
+// A file manager on the test's own bus. It keeps each call unanswered until
+// the test answers it, as a hung file manager would.
+class FakeFileManager : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+
+public:
+    QList<QStringList> shown;
+    QList<QString> startupIds;
+    QList<QDBusMessage> unanswered;
+
+public slots:
+    void ShowItems(const QStringList &uris, const QString &startupId, const QDBusMessage &message)
+    {
+        shown << uris;
+        startupIds << startupId;
+        message.setDelayedReply(true);
+        unanswered << message;
+    }
+};
+
+} // namespace
+
+// Opening with the default application and showing in the file manager:
+// the exact bytes of every name reach the launcher and the file manager, a
+// file manager that does not answer never blocks, and a missing or failing
+// one leaves the parent folder opened instead.
+class TestDesktopActions : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void urlKeepsEveryByte_data();
+    void urlKeepsEveryByte();
+    void openGoesToTheLauncher();
+    void revealWithoutFileManagerOpensTheParent();
+    void revealAsksTheFileManagerWithoutWaiting_data();
+    void revealAsksTheFileManagerWithoutWaiting();
+
+private:
+    QTemporaryDir m_busDir;
+    QProcess m_bus;
+    Launcher m_launcher;
+    QDBusConnection m_fakeSide{QString()};
+    FakeFileManager m_fake;
+};
+
+void TestDesktopActions::initTestCase()
+{
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_launcher, "open");
+    const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+    if (daemon.isEmpty())
+        return;
+    // A private bus that starts no services, so no real file manager is ever asked.
+    QVERIFY(m_busDir.isValid());
+    const QString config = m_busDir.filePath(QStringLiteral("bus.conf"));
+    QFile file(config);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN\"\n"
+               " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+               "<busconfig><type>session</type><listen>unix:tmpdir=" + QFile::encodeName(m_busDir.path()) + "</listen>"
+               "<auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+               "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
+    file.close();
+    m_bus.start(daemon, {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
+                         QStringLiteral("--print-address=1")});
+    if (!m_bus.waitForStarted() || !m_bus.waitForReadyRead(10000))
+        return;
+    const QByteArray address = m_bus.readLine().trimmed();
+    qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+    m_fakeSide = QDBusConnection::connectToBus(QString::fromLatin1(address), QStringLiteral("fake file manager"));
+    QVERIFY(m_fakeSide.isConnected());
+    QVERIFY(m_fakeSide.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &m_fake,
+                                      QDBusConnection::ExportAllSlots));
+}
+
+void TestDesktopActions::cleanupTestCase()
+{
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    if (m_bus.state() != QProcess::NotRunning) {
+        m_bus.kill();
+        m_bus.waitForFinished();
+    }
+}
+
+void TestDesktopActions::init()
+{
+    m_launcher.opened.clear();
+    m_fake.shown.clear();
+    m_fake.startupIds.clear();
+    m_fake.unanswered.clear();
+}
+
+void TestDesktopActions::urlKeepsEveryByte_data()
+{
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QByteArray>("encoded");
+    QTest::newRow("plain") << QByteArray("/home/u/Downloads/a.pdf") << QByteArray("file:///home/u/Downloads/a.pdf");
+    QTest::newRow("space, hash and brackets")
+        << QByteArray("/home/u/Film #2 [HD].mkv") << QByteArray("file:///home/u/Film%20%232%20[HD].mkv");
+    QTest::newRow("utf-8") << QByteArray("/home/u/\xe4\xb8\x8b\xe8\xbd\xbd.zip")
+                           << QByteArray("file:///home/u/%E4%B8%8B%E8%BD%BD.zip");
+    QTest::newRow("not utf-8") << QByteArray("/home/u/caf\xe9.txt") << QByteArray("file:///home/u/caf%E9.txt");
+}
+
+void TestDesktopActions::urlKeepsEveryByte()
+{
+    QFETCH(QByteArray, path);
+    QFETCH(QByteArray, encoded);
+    const QUrl url = TWDesktopActions::urlOf(path);
+    QVERIFY(url.isValid());
+    QVERIFY(url.isLocalFile());
+    // toEncoded() is what the launcher is handed.
+    QCOMPARE(url.toEncoded(), encoded);
+}
+
+void TestDesktopActions::openGoesToTheLauncher()
+{
+    const QByteArray path("/home/u/caf\xe9 #1.txt");
+    QVERIFY(TWDesktopActions::openFile(path));
+    QCOMPARE(m_launcher.opened.size(), 1);
+    QCOMPARE(m_launcher.opened.first().toEncoded(), QByteArray("file:///home/u/caf%E9%20%231.txt"));
+}
+
+void TestDesktopActions::revealWithoutFileManagerOpensTheParent()
+{
+    if (!m_fakeSide.isConnected())
+        QSKIP("dbus-daemon is not installed");
+    QVERIFY(!m_fakeSide.interface()->isServiceRegistered(QString::fromLatin1(kFileManager)));
+    TWDesktopActions actions;
+    QSignalSpy finished(&actions, &TWDesktopActions::revealFinished);
+    actions.revealFile("/home/u/Downloads/report.pdf");
+    QVERIFY(finished.wait());
+    QCOMPARE(finished.at(0).at(1).toBool(), false);
+    QCOMPARE(m_launcher.opened, QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/home/u/Downloads"))});
+}
+
+void TestDesktopActions::revealAsksTheFileManagerWithoutWaiting_data()
+{
+    QTest::addColumn<bool>("fails");
+    QTest::newRow("file manager shows it") << false;
+    QTest::newRow("file manager fails") << true;
+}
+
+void TestDesktopActions::revealAsksTheFileManagerWithoutWaiting()
+{
+    QFETCH(bool, fails);
+    if (!m_fakeSide.isConnected())
+        QSKIP("dbus-daemon is not installed");
+    QVERIFY(m_fakeSide.registerService(QString::fromLatin1(kFileManager)));
+    const QByteArray path("/home/u/Downloads/caf\xe9 [1].png");
+    TWDesktopActions actions;
+    QSignalSpy finished(&actions, &TWDesktopActions::revealFinished);
+    actions.revealFile(path);
+
+    // The call went out and the window is free while the file manager sits on it.
+    QVERIFY(QTest::qWaitFor([this] { return !m_fake.unanswered.isEmpty(); }, 10000));
+    QCoreApplication::processEvents();
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(m_fake.shown.first(), QStringList{QString::fromLatin1(TWFileUri::fromPath(path))});
+    QCOMPARE(m_fake.shown.first().first(), QStringLiteral("file:///home/u/Downloads/caf%E9%20[1].png"));
+    QCOMPARE(m_fake.startupIds.first(), QString());
+
+    const QDBusMessage call = m_fake.unanswered.takeFirst();
+    m_fakeSide.send(fails ? call.createErrorReply(QDBusError::Failed, QStringLiteral("cannot show"))
+                          : call.createReply());
+    QVERIFY(finished.wait());
+    QCOMPARE(finished.at(0).at(0).toByteArray(), path);
+    QCOMPARE(finished.at(0).at(1).toBool(), !fails);
+    if (fails)
+        QCOMPARE(m_launcher.opened, QList<QUrl>{TWDesktopActions::urlOf("/home/u/Downloads")});
+    else
+        QVERIFY(m_launcher.opened.isEmpty());
+    QVERIFY(m_fakeSide.unregisterService(QString::fromLatin1(kFileManager)));
+}
+
+QTEST_MAIN(TestDesktopActions)
+#include "tst_desktopactions.moc"

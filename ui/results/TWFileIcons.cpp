@@ -1,0 +1,113 @@
+#include "results/TWFileIcons.h"
+
+#include "model/TWFileTypeTable.h"
+#include "platform/FileTypes.h"
+#include "theme/TWIcons.h"
+#include "theme/TWPalette.h"
+#include "theme/Tarnwick.h"
+
+#include <QApplication>
+#include <QHash>
+#include <QMimeDatabase>
+#include <QPixmap>
+
+#include <algorithm>
+
+namespace TWFileIcons {
+
+namespace {
+
+struct Cache
+{
+    QHash<QByteArray, QIcon> themed; // by MIME type; a null icon when the theme has none
+    QHash<qint64, QIcon> bundled;    // by category and appearance
+};
+
+Cache &cache()
+{
+    static Cache instance;
+    return instance;
+}
+
+QIcon themedIcon(const QByteArray &mimeType)
+{
+    auto it = cache().themed.constFind(mimeType);
+    if (it != cache().themed.constEnd())
+        return *it;
+    QIcon icon;
+    const QMimeType type = QMimeDatabase().mimeTypeForName(QString::fromLatin1(mimeType));
+    if (type.isValid()) {
+        for (const QString &name : {type.iconName(), type.genericIconName()}) {
+            if (!name.isEmpty() && QIcon::hasThemeIcon(name)) {
+                icon = QIcon::fromTheme(name);
+                break;
+            }
+        }
+    }
+    cache().themed.insert(mimeType, icon);
+    return icon;
+}
+
+QIcon bundledIcon(qint64 fileType)
+{
+    const bool dark = Tarnwick::isDarkUI(nullptr);
+    const qint64 key = fileType * 2 + (dark ? 1 : 0);
+    auto it = cache().bundled.constFind(key);
+    if (it != cache().bundled.constEnd())
+        return *it;
+    const TWFileTypeTable::Row *row = TWFileTypeTable::rowOf(fileType);
+    const QString name = QString::fromLatin1(row ? row->iconName : "other");
+    const QColor tint = TWPalette::labelColor(QApplication::palette());
+    QIcon icon;
+    for (const int px : {16, 24, 32, 48, 64, 96, 128, 256}) {
+        const QImage drawn = TWIcons::categoryIcon(name, px, tint);
+        if (!drawn.isNull())
+            icon.addPixmap(QPixmap::fromImage(drawn));
+    }
+    cache().bundled.insert(key, icon);
+    return icon;
+}
+
+} // namespace
+
+qint64 fileTypeOf(const QByteArray &mimeType)
+{
+    using Family = FileTypes::Family;
+    if (FileTypes::conformsTo(mimeType, Family::Image))
+        return 0;
+    if (FileTypes::conformsTo(mimeType, Family::Movie))
+        return 1;
+    if (FileTypes::conformsTo(mimeType, Family::Audio))
+        return 2;
+    if (FileTypes::conformsTo(mimeType, Family::Archive))
+        return 3;
+    if (FileTypes::isFolderType(mimeType))
+        return 4;
+    if (FileTypes::isPdfType(mimeType))
+        return 5;
+    return 6;
+}
+
+QIcon iconFor(const QByteArray &mimeType, qint64 cotentType)
+{
+    if (!mimeType.isEmpty()) {
+        const QIcon themed = themedIcon(mimeType);
+        if (!themed.isNull())
+            return themed;
+    }
+    const bool isFileType = cotentType >= 0 && cotentType < TWFileTypeTable::kFileTypeCount;
+    return bundledIcon(isFileType || mimeType.isEmpty() ? std::clamp<qint64>(cotentType, 0, 6) : fileTypeOf(mimeType));
+}
+
+bool themeHasIcon(const QByteArray &mimeType)
+{
+    return !themedIcon(mimeType).isNull();
+}
+
+void clearCache()
+{
+    cache().themed.clear();
+    cache().bundled.clear();
+}
+
+} // namespace TWFileIcons
