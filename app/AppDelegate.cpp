@@ -4,10 +4,10 @@
 #include "grant/TWDownloadsGrantRequest.h"
 #include "grant/TWFolderChooser.h"
 #include "home/TWlaunchViewController.h"
-#include "platform/PathNames.h"
 #include "platform/TWUserDefaults.h"
 #include "platform/UserFolders.h"
 #include "results/TWContentViewController.h"
+#include "results/TWDesktopActions.h"
 #include "scan/TWScanJob.h"
 #include "scanbutton/PVSpriteDiv.h"
 #include "settings/TWStoreObject.h"
@@ -15,9 +15,6 @@
 #include "support/TWMultilingualManager.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
-#include <QFile>
-#include <QUrl>
 #include <QMessageBox>
 #include <QThreadPool>
 
@@ -32,6 +29,7 @@ AppDelegate::AppDelegate(QObject *parent)
     qRegisterMetaType<TWScanResult>();
     m_result.table = std::make_shared<TWCategoryTable>();
     m_window = std::make_unique<TWMainWindow>();
+    m_desktopActions = new TWDesktopActions(this);
     connect(m_window.get(), &TWMainWindow::windowWillClose, this, &AppDelegate::windowWillClose);
     connect(qApp, &QCoreApplication::aboutToQuit, this, &AppDelegate::applicationWillTerminate);
     connect(this, &AppDelegate::scanCompleted, this, &AppDelegate::finishScan, Qt::QueuedConnection);
@@ -172,13 +170,12 @@ void AppDelegate::back()
 
 void AppDelegate::openFile(const QByteArray &path)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::decodeName(path)));
+    TWDesktopActions::openFile(path);
 }
 
 void AppDelegate::revealFile(const QByteArray &path)
 {
-    // The folder that holds it, opened by the desktop's file manager.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::decodeName(PathNames::parentOf(path))));
+    m_desktopActions->revealFile(path);
 }
 
 void AppDelegate::render_maskWithIsRender(bool render)

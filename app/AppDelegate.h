@@ -18,6 +18,7 @@
 #include <vector>
 
 class TWContentViewController;
+class TWDesktopActions;
 class TWDownloadsGrantRequest;
 class TWMainWindow;
 class TWScanJob;
@@ -117,6 +118,7 @@ private:
     std::unique_ptr<TWContentViewController> m_tabVC2;
     std::unique_ptr<TWDownloadsGrantRequest> m_grantRequest;
     QPointer<QWidget> m_displayView;
+    TWDesktopActions *m_desktopActions = nullptr; // child of this object
 
     TWScanResult m_result;
     TWResultList m_resultList;

@@ -8,13 +8,17 @@
 #include "platform/PathNames.h"
 #include "results/KTCategoryCellBaseView.h"
 #include "results/KTFilelistCellBaseView.h"
+#include "results/KTPreviewView.h"
 #include "results/KTTableView.h"
 #include "results/TWCategoryListModel.h"
 #include "results/TWContentSuperView.h"
 #include "results/TWCustomTable.h"
+#include "results/TWFileIcons.h"
 #include "results/TWFileListModel.h"
+#include "results/TWPreviewItem.h"
 #include "results/TWResultList.h"
 #include "results/TWScanProblems.h"
+#include "results/TWThumbnailLoader.h"
 #include "scanbutton/PVSpriteDiv.h"
 #include "support/TWMultilingualManager.h"
 #include "support/TWTextFormat.h"
@@ -117,7 +121,16 @@ TWContentViewController::TWContentViewController(QWidget *parent)
     m_previewSuper->setMinimumWidth(240);
     m_previewSuper->setMaximumWidth(360);
     auto *previewLayout = new QVBoxLayout(m_previewSuper);
-    previewLayout->setContentsMargins(0, 0, 0, 0);
+    previewLayout->setContentsMargins(8, 8, 16, 8);
+    m_preview = new KTPreviewView(m_previewSuper);
+    m_preview->setObjectName(QStringLiteral("preview"));
+    previewLayout->addWidget(m_preview);
+
+    // Thumbnails for the rows that are painted, made off the UI thread.
+    m_thumbnails = new TWThumbnailLoader(this);
+    m_fileCell->setIconProvider([this](const QModelIndex &index) { return iconOf(index); });
+    connect(m_thumbnails, &TWThumbnailLoader::thumbnailReady, this,
+            [this] { m_contentTable->viewport()->update(); });
 
     auto *middle = new QVBoxLayout;
     middle->setContentsMargins(0, 0, 0, 0);
@@ -220,7 +233,7 @@ TWContentViewController::TWContentViewController(QWidget *parent)
     });
     connect(m_contentTable, &QWidget::customContextMenuRequested, this, &TWContentViewController::showContextMenu);
     connect(m_contentTable->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &current) { emit previewRequested(pathAt(current)); });
+            [this](const QModelIndex &current) { showPreviewOf(current); });
 
     auto *find = new QShortcut(QKeySequence::Find, this);
     connect(find, &QShortcut::activated, this, [this] {
@@ -310,7 +323,10 @@ void TWContentViewController::showCurrentCategory()
 
 void TWContentViewController::contentsChanged()
 {
+    // Rows that scrolled away or left the list need no thumbnail any more.
+    m_thumbnails->cancelPending();
     m_contentTable->reloadDataWithKeep(true);
+    showPreviewOf(m_contentTable->currentIndex());
     if (!m_list || !m_list->table())
         return;
     const bool empty = m_fileModel->rowCount() == 0;
@@ -318,6 +334,31 @@ void TWContentViewController::contentsChanged()
     m_selectAll->setEnabled(!empty);
     m_selectAll->setChecked(m_list->isSelectAll());
     reloadCategories();
+}
+
+void TWContentViewController::showPreviewOf(const QModelIndex &index)
+{
+    const KTFileobj *record = m_fileModel->recordAt(index.isValid() ? index.row() : -1);
+    if (record)
+        m_preview->setPreviewItem(TWPreviewItem::of(*record));
+    else
+        m_preview->clearPreview();
+    emit previewRequested(record ? record->filePath() : QByteArray());
+}
+
+QIcon TWContentViewController::iconOf(const QModelIndex &index)
+{
+    const QByteArray type = index.data(TWFileListModel::TypeRole).toByteArray();
+    if (type.startsWith("image/")) {
+        const QByteArray path = pathAt(index);
+        const int pixels = qRound(40 * devicePixelRatioF());
+        const QImage thumbnail = m_thumbnails->cachedThumbnail(path, pixels);
+        if (!thumbnail.isNull())
+            return QIcon(QPixmap::fromImage(thumbnail));
+        if (!m_thumbnails->hasFailed(path, pixels))
+            m_thumbnails->requestThumbnail(path, pixels);
+    }
+    return TWFileIcons::iconFor(type, TWFileIcons::fileTypeOf(type));
 }
 
 QByteArray TWContentViewController::pathAt(const QModelIndex &index) const

@@ -6,6 +6,8 @@
 #include <QWidget>
 
 class KTFilelistCellBaseView;
+class KTPreviewView;
+class TWThumbnailLoader;
 class KTTableView;
 class PVSpriteDiv;
 class QLabel;
@@ -50,6 +52,7 @@ public:
     TWCustomTable *contentTable() const { return m_contentTable; }
     TWContentSuperView *contentSuperView() const { return m_contentSuperView; }
     QWidget *previewSuper() const { return m_previewSuper; }
+    KTPreviewView *preview() const { return m_preview; }
     QLineEdit *search_field() const { return m_searchField; }
     TWLocalizedPop *sort_pop_btn() const { return m_sortPop; }
     TWLocalizedBox *select_all_btn() const { return m_selectAll; }
@@ -87,6 +90,8 @@ private:
     void showCurrentCategory();
     void contentsChanged();
     void showContextMenu(const QPoint &at);
+    void showPreviewOf(const QModelIndex &index);
+    QIcon iconOf(const QModelIndex &index);
     QByteArray pathAt(const QModelIndex &index) const;
 
     TWResultList *m_list = nullptr;
@@ -103,6 +108,8 @@ private:
     TWContentSuperView *m_contentSuperView = nullptr;
     TWCustomTable *m_contentTable = nullptr;
     QWidget *m_previewSuper = nullptr;
+    KTPreviewView *m_preview = nullptr;
+    TWThumbnailLoader *m_thumbnails = nullptr;
     TWLocalizedPop *m_sortPop = nullptr;
     TWLocalizedBox *m_selectAll = nullptr;
     QPushButton *m_moveBtn = nullptr;
