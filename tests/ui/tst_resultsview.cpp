@@ -1,0 +1,148 @@
+#include "results/KTFilelistCellBaseView.h"
+#include "results/TWContentSuperView.h"
+#include "results/TWContentViewController.h"
+#include "results/TWCustomTable.h"
+#include "results/TWFileListModel.h"
+#include "results/TWResultList.h"
+#include "scan/TWScanJob.h"
+
+#include "TestSupport.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace TestSupport;
+
+// The results view over a real scan of a small fixture: the lists it shows,
+// the check box as a hit area of the row, the empty states, and the scroll
+// tail of the file list.
+class TestResultsView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void scrollTail_data();
+    void scrollTail();
+    void checkBoxIsAHitAreaOfTheRow();
+    void emptyStates();
+    void realTotalCountsEachByteOnce();
+
+private:
+    QTemporaryDir m_dir;
+    TWScanResult m_result;
+    TWResultList m_list;
+};
+
+void TestResultsView::initTestCase()
+{
+    const QByteArray root = QFile::encodeName(m_dir.path());
+    QVERIFY(writeFile(root + "/b.jpg", 5000));
+    QVERIFY(writeFile(root + "/a.jpg", 9000));
+    QVERIFY(makeDir(root + "/unpacked"));
+    QVERIFY(writeFile(root + "/unpacked/song.mp3", 20000));
+    TWScanJob job({root}, TWScanThresholds{}, 0);
+    const std::atomic<bool> isStop{false};
+    m_result = job.run(isStop);
+    m_list.setTable(m_result.table, 0);
+}
+
+void TestResultsView::scrollTail_data()
+{
+    QTest::addColumn<int>("content");
+    QTest::addColumn<int>("viewport");
+    QTest::addColumn<int>("maximum");
+    QTest::newRow("rows far short of the view") << 100 << 500 << 0;
+    QTest::newRow("within a tail of the bottom: the tail is added") << 460 << 500 << 8;
+    QTest::newRow("exactly the view less the tail") << 452 << 500 << 0;
+    QTest::newRow("filling the view") << 500 << 500 << 48;
+    QTest::newRow("longer than the view") << 2000 << 500 << 1548;
+    QTest::newRow("just short of the tail line") << 451 << 500 << 0;
+}
+
+void TestResultsView::scrollTail()
+{
+    QFETCH(int, content);
+    QFETCH(int, viewport);
+    QFETCH(int, maximum);
+    QCOMPARE(TWCustomTable::scrollMaximumFor(content, viewport), maximum);
+}
+
+void TestResultsView::checkBoxIsAHitAreaOfTheRow()
+{
+    TWContentViewController view;
+    view.setResultList(&m_list);
+    view.setResult(m_result);
+    view.resize(900, 600);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    m_list.selectCategory(TWCategoryTable::Images);
+    TWCustomTable *table = view.contentTable();
+    QCOMPARE(table->model()->rowCount(), 2);
+    QCOMPARE(table->model()->index(0, 0).data().toString(), QStringLiteral("a.jpg"));
+
+    QSignalSpy changed(&m_list, &TWResultList::TWItemCheckStateChanged);
+    const QRect row = table->visualRect(table->model()->index(0, 0));
+    const QRect box = KTFilelistCellBaseView::geometryFor(row).check;
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, box.center());
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.takeFirst().at(0).toBool(), true);
+    auto *record = static_cast<KTFileobj *>(table->model()->index(0, 0).data(TWFileListModel::RecordRole).value<void *>());
+    QCOMPARE(record->isChecked(), qint64(1));
+    // A click on the name selects the row and leaves the box alone.
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, KTFilelistCellBaseView::geometryFor(row).name.center());
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(table->currentIndex().row(), 0);
+    // Space on the current row is its box.
+    QTest::keyClick(table, Qt::Key_Space);
+    QCOMPARE(record->isChecked(), qint64(0));
+}
+
+void TestResultsView::emptyStates()
+{
+    TWContentViewController view;
+    view.setResultList(&m_list);
+    view.setResult(m_result);
+    view.resize(900, 600);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    TWContentSuperView *area = view.contentSuperView();
+
+    m_list.selectCategory(TWCategoryTable::Archives); // nothing was found there
+    QVERIFY(area->isShowingEmpty());
+    QVERIFY(view.contentTable()->isHidden());
+    QVERIFY(area->clearSearchButton()->isHidden());
+
+    m_list.selectCategory(TWCategoryTable::Images);
+    QVERIFY(!area->isShowingEmpty());
+    view.search_field()->setText(QStringLiteral("zzz"));
+    m_list.beginSearch(QStringLiteral("zzz"));
+    QVERIFY(area->isShowingEmpty());
+    QVERIFY(!area->clearSearchButton()->isHidden());
+    QVERIFY(area->emptyLabel()->text().contains(QStringLiteral("zzz")));
+    // Clear Search brings the rows back.
+    QTest::mouseClick(area->clearSearchButton(), Qt::LeftButton);
+    QVERIFY(!area->isShowingEmpty());
+    QCOMPARE(view.contentTable()->model()->rowCount(), 2);
+}
+
+void TestResultsView::realTotalCountsEachByteOnce()
+{
+    // The folder holds the song, whose bytes its size already counts.
+    qint64 expected = 0;
+    for (const QByteArray name : {"a.jpg", "b.jpg", "unpacked"}) {
+        for (qint64 type = 0; type <= TWCategoryTable::Other; ++type)
+            for (const auto &record : m_result.table->at(type).contents())
+                if (record->fileName() == name)
+                    expected += record->fileSize();
+    }
+    QVERIFY(expected >= 34000);
+    QCOMPARE(TWContentViewController::realTotalOf(m_result), expected);
+}
+
+QTEST_MAIN(TestResultsView)
+#include "tst_resultsview.moc"
