@@ -13,6 +13,7 @@
 #include "settings/TWStoreObject.h"
 #include "shell/TWMainWindow.h"
 #include "support/TWMultilingualManager.h"
+#include "support/TWPoolTask.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -244,7 +245,7 @@ void AppDelegate::scan(const std::vector<QByteArray> &roots, TitleCallback callB
 
     auto done = std::make_shared<std::promise<void>>();
     m_scanDone = done->get_future();
-    QThreadPool::globalInstance()->start([this, job, done] {
+    TWPoolTask::start(*QThreadPool::globalInstance(), [this, job, done] {
         const TWScanResult result = job->run(m_isStop);
         // Queued to the UI thread. The destructor waits for done, so this
         // object is alive here; if it goes before the event is delivered,
@@ -292,7 +293,7 @@ void AppDelegate::finishScan(const TWScanResult &result)
     m_tabVC2->setResult(m_result);
     // A large earlier result takes a while to free; the window need not wait.
     if (previous.table)
-        QThreadPool::globalInstance()->start([previous = std::move(previous)]() mutable { previous = {}; });
+        TWPoolTask::start(*QThreadPool::globalInstance(), [previous = std::move(previous)]() mutable { previous = {}; });
     if (!m_result.isEmpty())
         changefeatureTo(1);
     else

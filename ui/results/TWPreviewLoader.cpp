@@ -1,6 +1,7 @@
 #include "results/TWPreviewLoader.h"
 
 #include "results/TWPreviewMaker.h"
+#include "support/TWPoolTask.h"
 
 #include <QPromise>
 
@@ -37,7 +38,7 @@ quint64 TWPreviewLoader::request(const TWPreviewItem &item, const QSize &areaPix
     });
     promise->start();
     watcher->setFuture(promise->future());
-    m_pool.start([promise, item, areaPixels] {
+    TWPoolTask::start(m_pool, [promise, item, areaPixels] {
         const auto stopRequested = [&promise] { return promise->isCanceled(); };
         if (!stopRequested()) {
             TWPreviewContent content = TWPreviewMaker::make(item, areaPixels, stopRequested);

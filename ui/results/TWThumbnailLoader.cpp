@@ -1,5 +1,7 @@
 #include "results/TWThumbnailLoader.h"
 
+#include "support/TWPoolTask.h"
+
 #include <QFutureWatcher>
 #include <QPromise>
 
@@ -97,7 +99,7 @@ void TWThumbnailLoader::startNext()
         promise->start();
         watcher->setFuture(promise->future());
         const TWThumbnailCache cache = m_cache;
-        m_pool.start([promise, cache, request] {
+        TWPoolTask::start(m_pool, [promise, cache, request] {
             promise->addResult(cache.thumbnail(request.path, request.pixels,
                                                [&promise] { return promise->isCanceled(); }));
             promise->finish();
