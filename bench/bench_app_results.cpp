@@ -1,0 +1,120 @@
+// The results view on a large scan, offscreen: how long the user waits for
+// the file list after each action, painted, and the memory the view adds per
+// listed record. Medians of several rounds; one line of key=value pairs.
+
+#include "results/TWContentViewController.h"
+#include "results/TWCustomTable.h"
+#include "results/TWResultList.h"
+#include "scan/TWScanJob.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QWindow>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <malloc.h>
+#include <vector>
+
+namespace {
+
+constexpr int kRounds = 9;
+
+quint64 heapInUse()
+{
+    const struct mallinfo2 info = ::mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// Runs action, then paints the file list at once, as the next frame would.
+double timed(TWContentViewController &view, const std::function<void()> &action)
+{
+    QElapsedTimer clock;
+    clock.start();
+    action();
+    QCoreApplication::processEvents();
+    view.contentTable()->viewport()->repaint();
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_app_results FOLDER\n");
+        return 2;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home; // thumbnails and settings stay out of the user's folders
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path()));
+    QApplication app(argc, argv);
+
+    TWScanJob job({QByteArray(argv[1])}, TWScanThresholds{}, 0);
+    const std::atomic<bool> isStop{false};
+    const TWScanResult result = job.run(isStop);
+
+    // The category with the most records.
+    qint64 biggest = 0;
+    for (qint64 type = 0; type < TWCategoryTable::Count; ++type)
+        if (result.table->at(type).contents().size() > result.table->at(biggest).contents().size())
+            biggest = type;
+    const std::size_t rows = result.table->at(biggest).contents().size();
+
+    TWResultList list;
+    list.setTable(result.table, 0);
+    TWContentViewController view;
+    view.setResultList(&list);
+    view.setResult(result);
+    view.resize(1100, 720);
+    view.show();
+    QElapsedTimer waiting;
+    waiting.start();
+    while (!(view.windowHandle() && view.windowHandle()->isExposed()) && waiting.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QCoreApplication::processEvents();
+    // What the view holds whatever the lists (widgets, icons, fonts) is not
+    // a cost per row: measure from here, a small category on screen.
+    list.selectCategory(biggest == 0 ? 1 : 0);
+    QCoreApplication::processEvents();
+    view.contentTable()->viewport()->repaint();
+    const quint64 heapBefore = heapInUse();
+
+    std::vector<double> switching, searching, clearing, sorting, scrolling;
+    for (int round = 0; round < kRounds; ++round) {
+        list.selectCategory(biggest == 0 ? 1 : 0);
+        QCoreApplication::processEvents();
+        switching.push_back(timed(view, [&] { list.selectCategory(biggest); }));
+        searching.push_back(timed(view, [&] { list.beginSearch(QStringLiteral("a")); }));
+        clearing.push_back(timed(view, [&] { list.beginSearch(QString()); }));
+        sorting.push_back(timed(view, [&] { list.setSortIndex(round % 2 == 0 ? 1 : 0); }));
+        QScrollBar *bar = view.contentTable()->verticalScrollBar();
+        scrolling.push_back(timed(view, [&] { bar->setValue(bar->value() + bar->pageStep()); }));
+    }
+    // The largest list on screen after a search and its clearing: the
+    // search's index and the lists' room are all there.
+    list.setSortIndex(0);
+    list.selectCategory(biggest);
+    list.beginSearch(QStringLiteral("a"));
+    list.beginSearch(QString());
+    QCoreApplication::processEvents();
+    view.contentTable()->viewport()->repaint();
+    const double viewBytes = rows ? double(heapInUse() - heapBefore) / double(rows) : 0.0;
+
+    std::printf("rows=%zu switch_ms=%.1f search_ms=%.1f clear_ms=%.1f sort_ms=%.1f scroll_ms=%.1f "
+                "view_bytes_per_row=%.1f\n",
+                rows, median(switching), median(searching), median(clearing), median(sorting), median(scrolling),
+                viewBytes);
+    return 0;
+}
