@@ -4,16 +4,20 @@
 #include "charts/TWBarChart.h"
 #include "home/TWlaunchViewController.h"
 #include "results/TWContentViewController.h"
+#include "results/TWCustomTable.h"
 #include "scanbutton/PVSpriteDiv.h"
 #include "settings/TWStoreObject.h"
 #include "shell/TWMainWindow.h"
 
+#include "TestSupport.h"
 #include "ThemeTestPalettes.h"
 
 #include <QApplication>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -86,7 +90,7 @@ void TestLooks::views_data()
     QTest::addColumn<bool>("dark");
     QTest::addColumn<QString>("state");
     for (bool dark : {false, true})
-        for (const char *state : {"idle", "scanning", "results", "back"})
+        for (const char *state : {"idle", "scanning", "results", "found", "back"})
             QTest::addRow("%s %s", dark ? "dark" : "light", state) << dark << QString::fromLatin1(state);
 }
 
@@ -116,6 +120,22 @@ void TestLooks::views()
         home->updateWithRate(0.42);
         QTest::qWait(600); // the ring walks and the flame burns
         QCOMPARE(home->p(), 0.42);
+    } else if (state == QLatin1String("found")) {
+        // The results of a small scan, with a file selected for the preview.
+        QTemporaryDir folder;
+        const QByteArray root = QFile::encodeName(folder.path());
+        QImage picture(320, 200, QImage::Format_RGB32);
+        picture.fill(QColor(40, 120, 200));
+        QVERIFY(picture.save(folder.filePath(QStringLiteral("holiday.png"))));
+        QVERIFY(TestSupport::writeFile(root + "/notes.txt", 2000, 'n'));
+        QVERIFY(TestSupport::writeFile(root + "/clip.mp4", 300000));
+        QSignalSpy finished(&app, &AppDelegate::scanFinished);
+        app.scan({root}, {});
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(app.displayView(), static_cast<QWidget *>(app.tabVC2()));
+        TWCustomTable *files = app.tabVC2()->contentTable();
+        files->setCurrentIndex(files->model()->index(0, 0));
+        QTest::qWait(400); // the preview and the thumbnail arrive from workers
     } else if (state == QLatin1String("results") || state == QLatin1String("back")) {
         app.changefeatureTo(1);
         if (state == QLatin1String("back"))
