@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -112,9 +113,44 @@ int main(int argc, char *argv[])
     view.contentTable()->viewport()->repaint();
     const double viewBytes = rows ? double(heapInUse() - heapBefore) / double(rows) : 0.0;
 
+    // Scrolling the images a page every frame while thumbnails are made on
+    // workers: the longest gap between ticks of a 2 ms timer on the UI thread.
+    list.selectCategory(TWCategoryTable::Images);
+    QCoreApplication::processEvents();
+    const std::size_t imageRows = list.contents().size();
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    QTimer ticker;
+    ticker.setInterval(2);
+    QElapsedTimer sinceStart;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (sinceTick.elapsed() > longestGap && qEnvironmentVariableIsSet("TW_BENCH_TRACE"))
+            std::fprintf(stderr, "gap %lld ms at %lld ms, scroll %d of %d\n", sinceTick.elapsed(), sinceStart.elapsed(),
+                         view.contentTable()->verticalScrollBar()->value(), view.contentTable()->verticalScrollBar()->maximum());
+        longestGap = std::max(longestGap, sinceTick.elapsed());
+        sinceTick.restart();
+    });
+    QScrollBar *bar = view.contentTable()->verticalScrollBar();
+    bar->setValue(0);
+    QEventLoop loop;
+    QTimer stepper;
+    stepper.setInterval(16);
+    QObject::connect(&stepper, &QTimer::timeout, [&] {
+        if (bar->value() >= bar->maximum()) {
+            loop.quit();
+            return;
+        }
+        bar->setValue(bar->value() + bar->pageStep());
+    });
+    sinceTick.start();
+    sinceStart.start();
+    ticker.start();
+    stepper.start();
+    loop.exec();
+
     std::printf("rows=%zu switch_ms=%.1f search_ms=%.1f clear_ms=%.1f sort_ms=%.1f scroll_ms=%.1f "
-                "view_bytes_per_row=%.1f\n",
+                "view_bytes_per_row=%.1f image_rows=%zu thumbnail_scroll_gap_ms=%lld\n",
                 rows, median(switching), median(searching), median(clearing), median(sorting), median(scrolling),
-                viewBytes);
+                viewBytes, imageRows, static_cast<long long>(longestGap));
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <QFutureWatcher>
 #include <QPromise>
+#include <QThread>
 
 #include <algorithm>
 #include <memory>
@@ -18,6 +19,9 @@ TWThumbnailLoader::TWThumbnailLoader(const QByteArray &cacheRoot, QObject *paren
     , m_cache(cacheRoot)
 {
     m_pool.setMaxThreadCount(kMaxRunning);
+    // Thumbnails are a nicety: on a machine with few cores they must not take
+    // the time the window needs to scroll (idle priority is SCHED_IDLE here).
+    m_pool.setThreadPriority(QThread::IdlePriority);
     // Cost in KiB: about a thousand 64-pixel thumbnails.
     m_images.setMaxCost(16 * 1024);
 }
