@@ -65,8 +65,6 @@ void AppDelegate::applicationWillFinishLaunching()
 void AppDelegate::applicationDidFinishLaunching()
 {
     m_window->setBaseTitle(TWMultilingualManager::LocalizedString("Tarnwick"));
-    m_result = TWScanResult{};
-    m_result.table = std::make_shared<TWCategoryTable>();
     m_grantRequest = std::make_unique<TWDownloadsGrantRequest>(AppSandboxFileAccess::fileAccess());
     m_window->show();
     m_window->raise();

@@ -2,6 +2,7 @@
 
 #include "platform/KTFileManager_FileHandle.h"
 #include "platform/PathNames.h"
+#include "platform/RegularFile.h"
 #include "platform/UserFolders.h"
 
 #include <QDateTime>
@@ -30,46 +31,16 @@ QString errnoText(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-// Reads the whole file. Returns false with errno's text when it exists but
+// Settings are a few kilobytes; anything this large is not a settings file.
+constexpr qint64 kMaxFileBytes = 64 << 20;
+
+// Reads the whole file. Returns false with the reason when it exists but
 // cannot be read; missing is reported separately so it can mean "empty".
 bool readWholeFile(const QByteArray &path, QByteArray *data, bool *missing, QString *error)
 {
-    *missing = false;
-    int fd;
-    do {
-        // Without blocking: a FIFO put in place of the file must not hang the launch.
-        fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        if (errno == ENOENT) {
-            *missing = true;
-            return true;
-        }
-        *error = errnoText(errno);
-        return false;
-    }
-    struct stat sb;
-    if (::fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) {
-        *error = QStringLiteral("not a regular file");
-        ::close(fd);
-        return false;
-    }
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            *error = errnoText(errno);
-            ::close(fd);
-            return false;
-        }
-        if (n == 0)
-            break;
-        data->append(buffer, n);
-    }
-    ::close(fd);
-    return true;
+    const RegularFile::Outcome outcome = RegularFile::readAll(path, data, error, kMaxFileBytes);
+    *missing = outcome == RegularFile::Outcome::Missing;
+    return outcome != RegularFile::Outcome::Refused;
 }
 
 // Creates the missing folders of path, each readable by the owner only.

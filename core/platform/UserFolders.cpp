@@ -1,5 +1,7 @@
 #include "platform/UserFolders.h"
 
+#include "platform/RegularFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QList>
@@ -13,29 +15,14 @@
 
 namespace {
 
-// The whole of a small configuration file, or empty. Opened without blocking
-// and only when it is a regular file: a FIFO or a device put in its place must
-// not hang the application at launch.
-QByteArray readSmallRegularFile(const QByteArray &path)
+// user-dirs.dirs, or nothing when it is missing, too large or not a regular
+// file (a FIFO in its place must not hang the launch).
+QByteArray userDirsText()
 {
-    constexpr qsizetype kLimit = 1 << 20;
-    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return {};
     QByteArray text;
-    struct stat sb;
-    if (::fstat(fd, &sb) == 0 && S_ISREG(sb.st_mode) && sb.st_size <= kLimit) {
-        char buffer[8192];
-        for (;;) {
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0 || text.size() + n > kLimit)
-                break;
-            text.append(buffer, n);
-        }
-    }
-    ::close(fd);
+    if (RegularFile::readAll(UserFolders::configHome() + "/user-dirs.dirs", &text, nullptr, 1 << 20)
+        != RegularFile::Outcome::Read)
+        return {};
     return text;
 }
 
@@ -117,7 +104,7 @@ QByteArray parseUserDir(const QByteArray &fileText, const QByteArray &key, const
 QByteArray downloadsFolder()
 {
     const QByteArray home = realHome();
-    const QByteArray path = parseUserDir(readSmallRegularFile(configHome() + "/user-dirs.dirs"), "XDG_DOWNLOAD_DIR", home);
+    const QByteArray path = parseUserDir(userDirsText(), "XDG_DOWNLOAD_DIR", home);
     // Compared by the cleaned spelling and as folders (device and inode), so
     // no spelling of the home folder or of the root passes for Downloads.
     const QByteArray spelled = QFile::encodeName(QDir::cleanPath(QFile::decodeName(path)));

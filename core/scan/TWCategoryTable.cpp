@@ -167,28 +167,33 @@ void TWCategoryTable::init_categroys()
     }
 }
 
+qint64 TWCategoryTable::fileTypeCategoryOf(const QByteArray &type)
+{
+    if (FileTypes::conformsTo(type, FileTypes::Family::Image))
+        return Images;
+    if (FileTypes::conformsTo(type, FileTypes::Family::Movie))
+        return Movies;
+    if (FileTypes::conformsTo(type, FileTypes::Family::Audio))
+        return Music;
+    if (FileTypes::conformsTo(type, FileTypes::Family::Archive))
+        return Archives;
+    if (FileTypes::isFolderType(type))
+        return Folders;
+    if (FileTypes::isPdfType(type))
+        return PDFDocuments;
+    return Other;
+}
+
 qint64 TWCategoryTable::apeendFile(const KTFileobjPtr &f, const QDateTime &now, std::optional<bool> emptyFolderHint)
 {
     if (f->fileName() == ".DS_Store")
         return -1;
 
     const QByteArray type = f->fileType();
-    qint64 fileTypeCategory = Other;
-    if (FileTypes::conformsTo(type, FileTypes::Family::Image)) {
-        fileTypeCategory = Images;
-    } else if (FileTypes::conformsTo(type, FileTypes::Family::Movie)) {
-        fileTypeCategory = Movies;
-    } else if (FileTypes::conformsTo(type, FileTypes::Family::Audio)) {
-        fileTypeCategory = Music;
-    } else if (FileTypes::conformsTo(type, FileTypes::Family::Archive)) {
-        fileTypeCategory = Archives;
-    } else if (FileTypes::isFolderType(type)) {
-        if (std::find(_scanFolders.begin(), _scanFolders.end(), f->filePath()) != _scanFolders.end())
-            return -1;
-        fileTypeCategory = Folders;
-    } else if (FileTypes::isPdfType(type)) {
-        fileTypeCategory = PDFDocuments;
-    }
+    const qint64 fileTypeCategory = fileTypeCategoryOf(type);
+    if (fileTypeCategory == Folders
+        && std::find(_scanFolders.begin(), _scanFolders.end(), f->filePath()) != _scanFolders.end())
+        return -1;
     at(fileTypeCategory).contents().push_back(f);
     const bool isFolder = fileTypeCategory == Folders;
     if (isFolder) {

@@ -55,6 +55,10 @@ public:
 
     const TWScanThresholds &thresholds() const { return m_thresholds; }
 
+    // The file-type category (Images to Other) of a MIME type name, in the
+    // order placement tests the families.
+    static qint64 fileTypeCategoryOf(const QByteArray &type);
+
     // Places one measured record by the table's thresholds. emptyFolderHint, when given, saves listing a
     // folder again when the walk already knows whether it was empty. Answers
     // the file-type category the record went to, or -1 when it was dropped.

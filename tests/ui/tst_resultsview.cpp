@@ -33,6 +33,16 @@ private slots:
     void realTotalCountsEachByteOnce();
 
 private:
+    // The view over the fixture's scan, on screen.
+    bool showResults(TWContentViewController &view)
+    {
+        view.setResultList(&m_list);
+        view.setResult(m_result);
+        view.resize(900, 600);
+        view.show();
+        return QTest::qWaitForWindowExposed(&view);
+    }
+
     QTemporaryDir m_dir;
     TWScanResult m_result;
     TWResultList m_list;
@@ -75,11 +85,7 @@ void TestResultsView::scrollTail()
 void TestResultsView::checkBoxIsAHitAreaOfTheRow()
 {
     TWContentViewController view;
-    view.setResultList(&m_list);
-    view.setResult(m_result);
-    view.resize(900, 600);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(showResults(view));
     m_list.selectCategory(TWCategoryTable::Images);
     TWCustomTable *table = view.contentTable();
     QCOMPARE(table->model()->rowCount(), 2);
@@ -105,11 +111,7 @@ void TestResultsView::checkBoxIsAHitAreaOfTheRow()
 void TestResultsView::emptyStates()
 {
     TWContentViewController view;
-    view.setResultList(&m_list);
-    view.setResult(m_result);
-    view.resize(900, 600);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(showResults(view));
     TWContentSuperView *area = view.contentSuperView();
 
     m_list.selectCategory(TWCategoryTable::Archives); // nothing was found there

@@ -1,38 +1,17 @@
 #include "results/KTFilelistCellBaseView.h"
 
 #include "results/KTTableRowView.h"
+#include "results/TWFileIcons.h"
 #include "results/TWFileListModel.h"
 #include "support/TWMultilingualManager.h"
-#include "theme/Adds.h"
 #include "theme/TWIcons.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QHelpEvent>
-#include <QMimeDatabase>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
-
-namespace {
-
-// The bundled icon that stands for a MIME type when the theme has none.
-QString bundledIconFor(const QByteArray &type)
-{
-    if (type.startsWith("image/"))
-        return QStringLiteral("pictures");
-    if (type.startsWith("video/"))
-        return QStringLiteral("movies");
-    if (type.startsWith("audio/"))
-        return QStringLiteral("audio");
-    if (type == "inode/directory")
-        return QStringLiteral("folders");
-    if (type == "application/pdf")
-        return QStringLiteral("pdf");
-    return QStringLiteral("other");
-}
-
-} // namespace
 
 KTFilelistCellBaseView::KTFilelistCellBaseView(QObject *parent)
     : QStyledItemDelegate(parent)
@@ -56,24 +35,6 @@ KTFilelistCellBaseView::Geometry KTFilelistCellBaseView::geometryFor(const QRect
 QSize KTFilelistCellBaseView::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
 {
     return QSize(option.rect.width() > 0 ? option.rect.width() : 300, kRowHeight);
-}
-
-QIcon KTFilelistCellBaseView::typeIcon(const QByteArray &mimeType, const QPalette &palette) const
-{
-    const auto found = m_typeIcons.constFind(mimeType);
-    if (found != m_typeIcons.constEnd())
-        return *found;
-    QIcon icon;
-    const QMimeType type = QMimeDatabase().mimeTypeForName(QString::fromLatin1(mimeType));
-    if (type.isValid()) {
-        icon = QIcon::fromTheme(type.iconName());
-        if (icon.isNull())
-            icon = QIcon::fromTheme(type.genericIconName());
-    }
-    if (icon.isNull())
-        icon = QIcon(QPixmap::fromImage(TWIcons::categoryIcon(bundledIconFor(mimeType), 80, Adds::projectColor(palette))));
-    m_typeIcons.insert(mimeType, icon);
-    return icon;
 }
 
 void KTFilelistCellBaseView::paint(QPainter *painter, const QStyleOptionViewItem &option,
@@ -100,8 +61,10 @@ void KTFilelistCellBaseView::paint(QPainter *painter, const QStyleOptionViewItem
     style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, widget);
 
     QIcon icon = m_iconProvider ? m_iconProvider(index) : QIcon();
-    if (icon.isNull())
-        icon = typeIcon(index.data(TWFileListModel::TypeRole).toByteArray(), option.palette);
+    if (icon.isNull()) {
+        const QByteArray type = index.data(TWFileListModel::TypeRole).toByteArray();
+        icon = TWFileIcons::iconFor(type, TWFileIcons::fileTypeOf(type));
+    }
     icon.paint(painter, g.icon, Qt::AlignCenter);
 
     const QColor text = option.palette.color(QPalette::Text);

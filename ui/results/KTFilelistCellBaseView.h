@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QHash>
 #include <QIcon>
 #include <QRect>
 #include <QStyledItemDelegate>
@@ -30,9 +29,8 @@ public:
     };
     static Geometry geometryFor(const QRect &row);
 
-    // The picture of a row's file: a thumbnail or a type icon. Without one the
-    // delegate shows the type's icon from the icon theme, else the bundled
-    // category icon.
+    // The picture of a row's file, such as a thumbnail. Without one, or when
+    // it gives none, the delegate shows the type's icon (TWFileIcons).
     using IconProvider = std::function<QIcon(const QModelIndex &index)>;
 
     explicit KTFilelistCellBaseView(QObject *parent = nullptr);
@@ -45,15 +43,10 @@ public:
     bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
                    const QModelIndex &index) override;
 
-    // The icon of a MIME type from the icon theme, or the bundled icon of a
-    // category type; cached per type.
-    QIcon typeIcon(const QByteArray &mimeType, const QPalette &palette) const;
-
 signals:
     // The row's reveal button was clicked.
     void revealRequested(const QModelIndex &index);
 
 private:
     IconProvider m_iconProvider;
-    mutable QHash<QByteArray, QIcon> m_typeIcons;
 };

@@ -13,7 +13,6 @@
 #include "results/TWCategoryListModel.h"
 #include "results/TWContentSuperView.h"
 #include "results/TWCustomTable.h"
-#include "results/TWFileIcons.h"
 #include "results/TWFileListModel.h"
 #include "results/TWPreviewItem.h"
 #include "results/TWResultList.h"
@@ -348,8 +347,7 @@ void TWContentViewController::showPreviewOf(const QModelIndex &index)
 
 QIcon TWContentViewController::iconOf(const QModelIndex &index)
 {
-    const QByteArray type = index.data(TWFileListModel::TypeRole).toByteArray();
-    if (type.startsWith("image/")) {
+    if (index.data(TWFileListModel::TypeRole).toByteArray().startsWith("image/")) {
         const QByteArray path = pathAt(index);
         const int pixels = qRound(40 * devicePixelRatioF());
         const QImage thumbnail = m_thumbnails->cachedThumbnail(path, pixels);
@@ -358,7 +356,7 @@ QIcon TWContentViewController::iconOf(const QModelIndex &index)
         if (!m_thumbnails->hasFailed(path, pixels))
             m_thumbnails->requestThumbnail(path, pixels);
     }
-    return TWFileIcons::iconFor(type, TWFileIcons::fileTypeOf(type));
+    return QIcon(); // the delegate shows the type's icon
 }
 
 QByteArray TWContentViewController::pathAt(const QModelIndex &index) const

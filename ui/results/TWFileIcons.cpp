@@ -1,7 +1,7 @@
 #include "results/TWFileIcons.h"
 
 #include "model/TWFileTypeTable.h"
-#include "platform/FileTypes.h"
+#include "scan/TWCategoryTable.h"
 #include "theme/TWIcons.h"
 #include "theme/TWPalette.h"
 #include "theme/Tarnwick.h"
@@ -72,20 +72,7 @@ QIcon bundledIcon(qint64 fileType)
 
 qint64 fileTypeOf(const QByteArray &mimeType)
 {
-    using Family = FileTypes::Family;
-    if (FileTypes::conformsTo(mimeType, Family::Image))
-        return 0;
-    if (FileTypes::conformsTo(mimeType, Family::Movie))
-        return 1;
-    if (FileTypes::conformsTo(mimeType, Family::Audio))
-        return 2;
-    if (FileTypes::conformsTo(mimeType, Family::Archive))
-        return 3;
-    if (FileTypes::isFolderType(mimeType))
-        return 4;
-    if (FileTypes::isPdfType(mimeType))
-        return 5;
-    return 6;
+    return TWCategoryTable::fileTypeCategoryOf(mimeType);
 }
 
 QIcon iconFor(const QByteArray &mimeType, qint64 cotentType)
