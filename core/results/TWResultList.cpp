@@ -109,6 +109,34 @@ void TWResultList::reloadAfterChanged()
     updateContents(false);
 }
 
+std::size_t TWResultList::removeRecords(const std::unordered_set<const KTFileobj *> &gone,
+                                       const QSet<QByteArray> &goneFolders)
+{
+    if (!m_table || (gone.empty() && goneFolders.isEmpty()))
+        return 0;
+    const auto isGone = [&](const KTFileobjPtr &record) {
+        if (gone.count(record.get()))
+            return true;
+        if (goneFolders.isEmpty())
+            return false;
+        const QByteArray &path = record->filePath();
+        for (qsizetype slash = path.lastIndexOf('/'); slash > 0; slash = path.lastIndexOf('/', slash - 1)) {
+            if (goneFolders.contains(path.left(slash)))
+                return true;
+        }
+        return false;
+    };
+    const ContentsChange change(*this);
+    std::size_t removed = 0;
+    for (const KTCategoryObjPtr &category : m_table->categorys()) {
+        removed += std::size_t(std::erase_if(category->contents(), isGone));
+        removed += std::size_t(std::erase_if(category->tempContents(), isGone));
+    }
+    emit categoriesChanged();
+    updateContents(false);
+    return removed;
+}
+
 void TWResultList::beginSearch(const QString &text)
 {
     const ContentsChange change(*this);

@@ -4,10 +4,13 @@
 #include "scan/TWCategoryTable.h"
 
 #include <QObject>
+#include <QByteArray>
+#include <QSet>
 #include <QString>
 
 #include <array>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 // The data side of the results view: the category table of the last scan,
@@ -50,6 +53,13 @@ public:
     void updateContents(bool resort);
     // Called after a deletion or a move changed the lists.
     void reloadAfterChanged();
+    // Takes records out of every list that holds them, listed or hidden by a
+    // search, together with every record inside one of the folders given (by
+    // path: they went with their folder). One pass over the lists whatever the
+    // number of records, so a deletion can apply what it did in batches. The
+    // lists keep their order; answers how many entries left them.
+    std::size_t removeRecords(const std::unordered_set<const KTFileobj *> &gone,
+                              const QSet<QByteArray> &goneFolders = {});
     // The search field's text changed: searches the current category only.
     void beginSearch(const QString &text);
 

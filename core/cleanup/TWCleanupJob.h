@@ -1,0 +1,91 @@
+#pragma once
+
+#include "platform/FileOpResult.h"
+#include "platform/TWScannedItem.h"
+
+#include <QByteArray>
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+class KTFileobj;
+
+// One item to delete or move, as a scan saw it, with what the tally needs.
+struct TWCleanupItem
+{
+    TWScannedItem item;
+    qint64 size = 0;
+    // The file-type category (0 to 6) its freed bytes are credited to.
+    qint64 fileType = 6;
+    bool isFolder = false;
+};
+
+// Deletes or moves a list of scanned items, one after the other, on the
+// thread that calls run(); the application runs it as a pool task, the
+// command-line tool in its main thread. Every item is acted on only while it
+// is still the item the scan saw (the file operations check that), a failure
+// is kept with its reason and never counted as done, and a raised stop flag
+// ends the run after the item in hand. What is finished can be taken from any
+// thread while the run goes on, so the UI applies it in batches.
+class TWCleanupJob
+{
+public:
+    enum class Action { Delete, Move };
+
+    struct Outcome
+    {
+        std::size_t index = 0; // into the items given
+        FileOpResult result;
+    };
+
+    // The items in the order they are to be handled; an item inside a folder
+    // that is also listed must have been left out (outermost()).
+    TWCleanupJob(Action action, std::vector<TWCleanupItem> items, QByteArray destinationFolder = {});
+
+    Action action() const { return m_action; }
+    const std::vector<TWCleanupItem> &items() const { return m_items; }
+    const QByteArray &destinationFolder() const { return m_destination; }
+
+    // Called on the running thread after each item, with its outcome.
+    void setItemHandler(std::function<void(const Outcome &)> handler) { m_handler = std::move(handler); }
+
+    // Handles the items in order until all are done or isStop is raised (read
+    // after each item, and by a move across file systems between its chunks).
+    void run(const std::atomic<bool> &isStop);
+
+    // The outcomes finished since the last call, in order. Any thread.
+    std::vector<Outcome> takeFinished();
+    // Items handled so far (done or failed). Any thread.
+    std::size_t handledCount() const { return m_handled.load(std::memory_order_acquire); }
+    std::size_t count() const { return m_items.size(); }
+
+    // The bytes a deletion of these outcomes frees, per file type: the sizes
+    // the scan measured of the items removed. A move frees nothing.
+    std::array<qint64, 7> freedBytes(const std::vector<Outcome> &outcomes) const;
+
+    // Of paths, the indices of those not inside another of them (nor equal to
+    // an earlier one), in their order: removing or moving a folder takes what
+    // is inside it, which must neither be handled nor counted a second time.
+    static std::vector<std::size_t> outermost(const std::vector<QByteArray> &paths);
+
+    // The scan root among roots that holds path: the longest one that is path
+    // itself or a folder on its way. Empty when none does.
+    static QByteArray rootOf(const QByteArray &path, const std::vector<QByteArray> &roots);
+    // The clean-up item of a scan record, reached from its scan root. A
+    // record under none of the roots is taken from its own folder.
+    static TWCleanupItem itemOf(const KTFileobj &record, const std::vector<QByteArray> &roots);
+
+private:
+    Action m_action;
+    std::vector<TWCleanupItem> m_items;
+    QByteArray m_destination;
+    std::function<void(const Outcome &)> m_handler;
+
+    std::mutex m_mutex;
+    std::vector<Outcome> m_finished;
+    std::atomic<std::size_t> m_handled{0};
+};

@@ -1,0 +1,269 @@
+#include "cleanup/TWCleanupJob.h"
+#include "platform/FileOpFailure.h"
+#include "results/TWResultList.h"
+#include "scan/TWScanJob.h"
+
+#include "TestSupport.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace {
+
+// Scans root and answers the clean-up items of every record of a category,
+// in list order, as the application builds them.
+struct Scanned
+{
+    TWScanResult result;
+    std::vector<TWCleanupItem> itemsOf(qint64 type) const
+    {
+        std::vector<TWCleanupItem> items;
+        for (const KTFileobjPtr &record : result.table->at(type).contents())
+            items.push_back(TWCleanupJob::itemOf(*record, result.roots));
+        return items;
+    }
+};
+
+Scanned scan(const QByteArray &root)
+{
+    TWScanJob job({root}, TWScanThresholds{}, 0);
+    const std::atomic<bool> isStop{false};
+    return {job.run(isStop)};
+}
+
+KTFileobjPtr record(const QByteArray &path)
+{
+    KTFileobjPtr f = KTFileobj::create();
+    f->setFilePath(path);
+    return f;
+}
+
+} // namespace
+
+class TestCleanupJob : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void outermost_data();
+    void outermost();
+    void rootOf_data();
+    void rootOf();
+    void itemReachedFromItsScanRoot();
+    void stopEndsAfterTheItemInHand();
+    void outcomesOfChangedItems();
+    void moveCreditsNothing();
+    void removeRecordsLeavesEveryList();
+};
+
+void TestCleanupJob::outermost_data()
+{
+    QTest::addColumn<QList<QByteArray>>("paths");
+    QTest::addColumn<QList<int>>("kept");
+
+    QTest::newRow("unrelated items all stay") << QList<QByteArray>{"/d/a", "/d/b", "/e/c"} << QList<int>{0, 1, 2};
+    QTest::newRow("a child after its folder goes") << QList<QByteArray>{"/d/a", "/d/a/x.jpg"} << QList<int>{0};
+    QTest::newRow("a child before its folder goes too") << QList<QByteArray>{"/d/a/b/x.jpg", "/d/b", "/d/a"}
+                                                        << QList<int>{1, 2};
+    QTest::newRow("a sibling sharing the name's start stays") << QList<QByteArray>{"/d/a", "/d/ab", "/d/a.txt"}
+                                                              << QList<int>{0, 1, 2};
+    QTest::newRow("the same path twice is handled once") << QList<QByteArray>{"/d/a", "/d/a/"} << QList<int>{0};
+    QTest::newRow("deep nesting keeps the top") << QList<QByteArray>{"/d/a/b/c/d", "/d/a/b", "/d/a/b/c"}
+                                                << QList<int>{1};
+}
+
+void TestCleanupJob::outermost()
+{
+    QFETCH(QList<QByteArray>, paths);
+    QFETCH(QList<int>, kept);
+    const std::vector<std::size_t> got = TWCleanupJob::outermost({paths.begin(), paths.end()});
+    QCOMPARE(QList<int>(got.begin(), got.end()), kept);
+}
+
+void TestCleanupJob::rootOf_data()
+{
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QList<QByteArray>>("roots");
+    QTest::addColumn<QByteArray>("root");
+
+    QTest::newRow("the root that holds it") << QByteArray("/home/u/Downloads/a/b")
+                                            << QList<QByteArray>{"/srv", "/home/u/Downloads"}
+                                            << QByteArray("/home/u/Downloads");
+    QTest::newRow("a root inside another, on its own file system, wins")
+        << QByteArray("/d/mnt/x") << QList<QByteArray>{"/d", "/d/mnt"} << QByteArray("/d/mnt");
+    QTest::newRow("a name that only starts like the root") << QByteArray("/d2/x") << QList<QByteArray>{"/d"}
+                                                           << QByteArray();
+    QTest::newRow("a root with a trailing slash") << QByteArray("/d/x") << QList<QByteArray>{"/d/"} << QByteArray("/d");
+    QTest::newRow("the file-system root") << QByteArray("/x/y") << QList<QByteArray>{"/"} << QByteArray("/");
+}
+
+void TestCleanupJob::rootOf()
+{
+    QFETCH(QByteArray, path);
+    QFETCH(QList<QByteArray>, roots);
+    QFETCH(QByteArray, root);
+    QCOMPARE(TWCleanupJob::rootOf(path, {roots.begin(), roots.end()}), root);
+}
+
+void TestCleanupJob::itemReachedFromItsScanRoot()
+{
+    QTemporaryDir dir;
+    const QByteArray root = TestSupport::realOf(QFile::encodeName(dir.path()));
+    QVERIFY(TestSupport::makeDir(root + "/sub"));
+    QVERIFY(TestSupport::writeFile(root + "/sub/photo.jpg", 3000));
+
+    const Scanned scanned = scan(root);
+    const std::vector<TWCleanupItem> images = scanned.itemsOf(TWCategoryTable::Images);
+    QCOMPARE(images.size(), std::size_t(1));
+    QCOMPARE(images[0].item.root, root);
+    QCOMPARE(images[0].item.relativePath, QByteArray("sub/photo.jpg"));
+    QCOMPARE(images[0].fileType, qint64(TWCategoryTable::Images));
+    QVERIFY(images[0].size >= 3000); // as the scan measured it: the space it takes
+    QVERIFY(!images[0].isFolder);
+    const std::vector<TWCleanupItem> folders = scanned.itemsOf(TWCategoryTable::Folders);
+    QCOMPARE(folders.size(), std::size_t(1));
+    QVERIFY(folders[0].isFolder);
+    QCOMPARE(folders[0].fileType, qint64(TWCategoryTable::Folders));
+}
+
+void TestCleanupJob::stopEndsAfterTheItemInHand()
+{
+    QTemporaryDir dir;
+    const QByteArray root = TestSupport::realOf(QFile::encodeName(dir.path()));
+    for (int i = 0; i < 10; ++i)
+        QVERIFY(TestSupport::writeFile(root + "/f" + QByteArray::number(i) + ".bin", 1000));
+    const Scanned scanned = scan(root);
+    TWCleanupJob job(TWCleanupJob::Action::Delete, scanned.itemsOf(TWCategoryTable::Other));
+    QCOMPARE(job.count(), std::size_t(10));
+
+    // The stop arrives while the 4th item is being handled.
+    std::atomic<bool> isStop{false};
+    job.setItemHandler([&](const TWCleanupJob::Outcome &outcome) {
+        if (outcome.index == 3)
+            isStop.store(true);
+    });
+    job.run(isStop);
+
+    const std::vector<TWCleanupJob::Outcome> outcomes = job.takeFinished();
+    QCOMPARE(outcomes.size(), std::size_t(4));
+    QCOMPARE(job.handledCount(), std::size_t(4));
+    int left = 0;
+    for (const TWCleanupItem &item : job.items())
+        left += TestSupport::exists(item.item.path()) ? 1 : 0;
+    QCOMPARE(left, 6);
+    for (std::size_t i = 0; i < 4; ++i) {
+        QCOMPARE(outcomes[i].index, i);
+        QVERIFY(outcomes[i].result.ok());
+        QVERIFY(!TestSupport::exists(job.items()[i].item.path()));
+    }
+    qint64 expected = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        expected += job.items()[i].size;
+    QVERIFY(expected >= 4000);
+    const std::array<qint64, 7> freed = job.freedBytes(outcomes);
+    QCOMPARE(freed[TWCategoryTable::Other], expected);
+    QVERIFY(job.takeFinished().empty());
+}
+
+void TestCleanupJob::outcomesOfChangedItems()
+{
+    QTemporaryDir dir;
+    const QByteArray root = TestSupport::realOf(QFile::encodeName(dir.path()));
+    QVERIFY(TestSupport::writeFile(root + "/vanished.bin", 1000));
+    QVERIFY(TestSupport::writeFile(root + "/replaced.bin", 2000));
+    QVERIFY(TestSupport::writeFile(root + "/kept.bin", 4000));
+    const Scanned scanned = scan(root);
+
+    // Since the scan: one file went, one was replaced by another of its name.
+    QVERIFY(::unlink(root + "/vanished.bin") == 0);
+    // The old file lives on under another name, so the new one cannot
+    // take its inode number.
+    QVERIFY(::rename(root + "/replaced.bin", QFile::encodeName(dir.path()) + "/held.bin") == 0);
+    QVERIFY(TestSupport::writeFile(root + "/replaced.bin", 7, 'n'));
+
+    TWCleanupJob job(TWCleanupJob::Action::Delete, scanned.itemsOf(TWCategoryTable::Other));
+    std::atomic<bool> isStop{false};
+    job.run(isStop);
+    const std::vector<TWCleanupJob::Outcome> outcomes = job.takeFinished();
+    QCOMPARE(outcomes.size(), std::size_t(3));
+
+    qint64 expectedFreed = 0;
+    for (const TWCleanupJob::Outcome &outcome : outcomes) {
+        const TWCleanupItem &item = job.items()[outcome.index];
+        const QByteArray name = item.item.relativePath;
+        if (name == "replaced.bin") {
+            // Not the file the user saw: it stays, and nothing is credited.
+            QCOMPARE(outcome.result.errorCode, FileOpFailure::kChangedSinceScan);
+            QCOMPARE(TestSupport::readFile(root + "/replaced.bin"), QByteArray(7, 'n'));
+            QVERIFY(!outcome.result.message.isEmpty());
+        } else {
+            // Gone already counts as removed, as the user asked for it gone.
+            QVERIFY2(outcome.result.ok(), qPrintable(outcome.result.message));
+            QVERIFY(!TestSupport::exists(item.item.path()));
+            expectedFreed += item.size;
+        }
+    }
+    QCOMPARE(job.freedBytes(outcomes)[TWCategoryTable::Other], expectedFreed);
+    QVERIFY(expectedFreed >= 5000);
+}
+
+void TestCleanupJob::moveCreditsNothing()
+{
+    QTemporaryDir dir;
+    const QByteArray root = TestSupport::realOf(QFile::encodeName(dir.path())) + "/dl";
+    const QByteArray target = TestSupport::realOf(QFile::encodeName(dir.path())) + "/kept";
+    QVERIFY(TestSupport::makeDir(root));
+    QVERIFY(TestSupport::makeDir(target));
+    QVERIFY(TestSupport::writeFile(root + "/a.bin", 1000));
+    QVERIFY(TestSupport::writeFile(target + "/b.bin", 1, 'o'));
+    QVERIFY(TestSupport::writeFile(root + "/b.bin", 1000));
+    const Scanned scanned = scan(root);
+
+    TWCleanupJob job(TWCleanupJob::Action::Move, scanned.itemsOf(TWCategoryTable::Other), target);
+    std::atomic<bool> isStop{false};
+    job.run(isStop);
+    const std::vector<TWCleanupJob::Outcome> outcomes = job.takeFinished();
+    QCOMPARE(outcomes.size(), std::size_t(2));
+    for (const TWCleanupJob::Outcome &outcome : outcomes) {
+        const QByteArray name = job.items()[outcome.index].item.relativePath;
+        // A name taken at the destination is never replaced.
+        QCOMPARE(outcome.result.ok(), name == "a.bin");
+    }
+    QVERIFY(TestSupport::exists(target + "/a.bin"));
+    QCOMPARE(TestSupport::readFile(target + "/b.bin"), QByteArray(1, 'o'));
+    QVERIFY(TestSupport::exists(root + "/b.bin"));
+    QCOMPARE(job.freedBytes(outcomes), (std::array<qint64, 7>{}));
+}
+
+void TestCleanupJob::removeRecordsLeavesEveryList()
+{
+    auto table = std::make_shared<TWCategoryTable>();
+    const KTFileobjPtr photo = record("/dl/photo.jpg");
+    const KTFileobjPtr hidden = record("/dl/hidden.jpg");
+    const KTFileobjPtr folder = record("/dl/a");
+    const KTFileobjPtr inside = record("/dl/a/b/inside.jpg");
+    const KTFileobjPtr sibling = record("/dl/ab/sibling.jpg");
+    const KTFileobjPtr other = record("/dl/other.jpg");
+    table->at(TWCategoryTable::Images).contents() = {photo, inside, sibling, other};
+    table->at(TWCategoryTable::Images).tempContents() = {hidden};
+    table->at(TWCategoryTable::Folders).contents() = {folder};
+    table->at(TWCategoryTable::LargeFiles).contents() = {other, photo};
+    table->at(TWCategoryTable::Recent).tempContents() = {inside, hidden};
+    TWResultList list;
+    list.setTable(table, 0);
+
+    const std::size_t removed = list.removeRecords({photo.get(), hidden.get(), folder.get()}, {"/dl/a"});
+    // photo twice, hidden twice, folder once, inside twice.
+    QCOMPARE(removed, std::size_t(7));
+    QCOMPARE(table->at(TWCategoryTable::Images).contents(), (std::vector<KTFileobjPtr>{sibling, other}));
+    QVERIFY(table->at(TWCategoryTable::Images).tempContents().empty());
+    QVERIFY(table->at(TWCategoryTable::Folders).contents().empty());
+    QCOMPARE(table->at(TWCategoryTable::LargeFiles).contents(), (std::vector<KTFileobjPtr>{other}));
+    QVERIFY(table->at(TWCategoryTable::Recent).tempContents().empty());
+}
+
+QTEST_GUILESS_MAIN(TestCleanupJob)
+#include "tst_cleanupjob.moc"
