@@ -14,14 +14,18 @@
 #include "shell/TWMainWindow.h"
 #include "support/TWMultilingualManager.h"
 #include "support/TWPoolTask.h"
+#include "support/TWRate.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QMessageBox>
 #include <QThreadPool>
 
 namespace {
 // About sixty frames a second, however many items the walk finds.
 constexpr int kProgressIntervalMs = 16;
+constexpr int kCleanupIntervalMs = 50;
 } // namespace
 
 AppDelegate::AppDelegate(QObject *parent)
@@ -36,13 +40,21 @@ AppDelegate::AppDelegate(QObject *parent)
     connect(this, &AppDelegate::scanCompleted, this, &AppDelegate::finishScan, Qt::QueuedConnection);
     m_progressTimer.setInterval(kProgressIntervalMs);
     connect(&m_progressTimer, &QTimer::timeout, this, &AppDelegate::pollScanProgress);
+    connect(this, &AppDelegate::cleanupCompleted, this, &AppDelegate::finishCleanup, Qt::QueuedConnection);
+    // A batch of the lists' upkeep per tick; a tick is far shorter than any
+    // wait a user notices, and long enough that a fast deletion of many small
+    // files is applied in few passes over the lists.
+    m_cleanupTimer.setInterval(kCleanupIntervalMs);
+    connect(&m_cleanupTimer, &QTimer::timeout, this, &AppDelegate::pollCleanup);
+    m_folderOpener = [](const QByteArray &folder) { TWDesktopActions::openFile(folder); };
 }
 
 AppDelegate::~AppDelegate()
 {
-    // The task emits through this object: it must be gone before this is.
+    // The tasks emit through this object: they must be gone before this is.
     m_isStop.store(true);
     waitForScan();
+    waitForCleanup();
     m_window->showView(nullptr);
 }
 
@@ -58,6 +70,15 @@ void AppDelegate::applicationWillFinishLaunching()
     connect(m_tabVC2.get(), &TWContentViewController::backRequested, this, &AppDelegate::back);
     connect(m_tabVC2.get(), &TWContentViewController::openRequested, this, &AppDelegate::openFile);
     connect(m_tabVC2.get(), &TWContentViewController::revealRequested, this, &AppDelegate::revealFile);
+    connect(m_tabVC2.get(), &TWContentViewController::deleteClicked, this, &AppDelegate::removeWithCallBack);
+    connect(m_tabVC2.get(), &TWContentViewController::moveClicked, this, &AppDelegate::move_to_action);
+    connect(m_tabVC2.get(), &TWContentViewController::rateLinkActivated, this, [] {
+        QDesktopServices::openUrl(QUrl(TWRate::projectPage(TWUserDefaults::standardUserDefaults())));
+    });
+    connect(&m_resultList, &TWResultList::currentCategoryChanged, this, [this] {
+        if (m_resultList.table())
+            after_change_selectionTo(m_resultList.currentCategory());
+    });
     m_tabVC2->setResultList(&m_resultList);
     m_tabVC1->reloadSavedSpaceChart(savedBytes());
 }
@@ -120,6 +141,12 @@ void AppDelegate::applicationWillTerminate()
     // The job never waits for this thread, so waiting for it cannot deadlock.
     m_isStop.store(true);
     waitForScan();
+    // A deletion stops after the item in hand; what it did is applied and
+    // its tally written below, as at its normal end.
+    if (m_cleanup) {
+        waitForCleanup();
+        finishCleanup();
+    }
     storeAppData();
 }
 
@@ -223,7 +250,7 @@ void AppDelegate::auto_scan_event()
 
 void AppDelegate::scan(const std::vector<QByteArray> &roots, TitleCallback callBack)
 {
-    if (_isSanning || roots.empty())
+    if (_isSanning || m_cleanup || roots.empty())
         return;
     _isSanning = true;
     m_tabVC1->setScanning(true);

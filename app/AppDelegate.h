@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cleanup/TWCleanupJob.h"
 #include "model/TWFileTypeTable.h"
 #include "results/TWResultList.h"
 #include "scan/TWScanResult.h"
@@ -15,9 +16,13 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <utility>
 #include <vector>
 
+class KTCategoryObj;
+class QFileDialog;
 class TWContentViewController;
+class TWProgressController;
 class TWDesktopActions;
 class TWDownloadsGrantRequest;
 class TWMainWindow;
@@ -66,6 +71,45 @@ public:
     // The preferences window comes later; until then the button does nothing.
     void openPrefrences() {}
 
+    // Clean-up. A deletion or a move runs as one TWCleanupJob task on the
+    // global pool over the checked, listed records of the selected category;
+    // the UI takes what it finished on a timer and applies it to the lists in
+    // batches. Only one runs at a time: the mask (deletion) or the progress
+    // sheet (move) keeps the user from starting another.
+    // The delete button: asks, then deletes; pressed again, stops.
+    void removeWithCallBack(TitleCallback callBack);
+    // The checked records of the selected category that its search shows, in
+    // list order.
+    std::vector<KTFileobjPtr> checkedRecords() const;
+    // Bytes a deletion of records frees, each byte once: a record inside a
+    // folder that is also listed adds nothing.
+    qint64 bytesToFree(const std::vector<KTFileobjPtr> &records) const;
+    void go_delete(const std::vector<KTFileobjPtr> &records, KTCategoryObj &category, TitleCallback callBack);
+    void updateWith(double progress, KTCategoryObj &category);
+    void update_delete_progressTo(double progress);
+    void changeDeleteButtonTo(const QString &title);
+    void update_delete_status_of(KTCategoryObj &category);
+    void after_change_selectionTo(KTCategoryObj &category);
+    // Credits freed bytes to the tally of a file type (0 to 6).
+    void updateStoreData(qint64 cotentType, qint64 deleteSize);
+    // The move button: chooses a folder, then moves.
+    void move_to_action();
+    void openMoveHandlePanel();
+    void moveWithItems(const std::vector<KTFileobjPtr> &records, const QByteArray &destination, KTCategoryObj &category);
+    bool isCleaningUp() const { return m_cleanup != nullptr; }
+    // The move's progress sheet and the folder chooser; null before first use.
+    TWProgressController *progressController() const { return m_progressSheet; }
+    QFileDialog *handlePanel() const { return m_handlePanel; }
+    // Opens the folder a move went to; the desktop's file manager unless
+    // replaced (tests).
+    void setFolderOpener(std::function<void(const QByteArray &)> opener) { m_folderOpener = std::move(opener); }
+    // For tests: runs on the clean-up's thread after each item, so a test can
+    // stop a clean-up or change the disk at a chosen item.
+    void setCleanupItemHandler(std::function<void(const TWCleanupJob::Outcome &)> handler)
+    {
+        m_cleanupItemHandler = std::move(handler);
+    }
+
     // The scan run. Every way into a scan ends in scan().
     void clickWithCallBack(TitleCallback callBack);
     void scan_action(TitleCallback callBack);
@@ -99,6 +143,11 @@ signals:
     void scanFinished();
     // Emitted from the scan's pool thread; received queued, on the UI thread.
     void scanCompleted(const TWScanResult &result);
+    // A deletion or a move has ended, its lists and tally are up to date and
+    // any failure summary is open.
+    void cleanupFinished();
+    // Emitted from the clean-up's pool thread; received queued.
+    void cleanupCompleted();
 
 private:
     // Tells the user, once at launch, that the settings file was moved aside
@@ -110,6 +159,12 @@ private:
     void finishScan(const TWScanResult &result);
     void pollScanProgress();
     void waitForScan();
+    void startCleanup(std::vector<KTFileobjPtr> records, KTCategoryObj &category, bool move, const QByteArray &destination);
+    // Applies what the running clean-up finished since the last tick.
+    void pollCleanup();
+    void finishCleanup();
+    void waitForCleanup();
+    void showRateInvitationLater();
     // The tallies of deleted bytes, per file type.
     static std::array<qint64, TWFileTypeTable::kFileTypeCount> savedBytes();
 
@@ -136,4 +191,19 @@ private:
     TitleCallback m_scanCallBack;
     std::future<void> m_scanDone;
     QTimer m_progressTimer;
+
+    // The running clean-up: the job, the record of each of its items, the
+    // category it started from, the delete button's callback, what failed.
+    std::shared_ptr<TWCleanupJob> m_cleanup;
+    std::vector<KTFileobjPtr> m_cleanupRecords;
+    KTCategoryObj *m_cleanupCategory = nullptr;
+    TitleCallback m_deleteCallBack;
+    std::vector<std::pair<QByteArray, QString>> m_cleanupFailures;
+    qint64 m_cleanupSucceeded = 0;
+    std::future<void> m_cleanupTask;
+    QTimer m_cleanupTimer;
+    QFileDialog *m_handlePanel = nullptr;
+    TWProgressController *m_progressSheet = nullptr;
+    std::function<void(const QByteArray &)> m_folderOpener;
+    std::function<void(const TWCleanupJob::Outcome &)> m_cleanupItemHandler;
 };

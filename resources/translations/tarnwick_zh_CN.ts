@@ -547,5 +547,37 @@
         <source>Path</source>
         <translation>路径</translation>
     </message>
+    <message>
+        <source>Is Tarnwick useful to you?</source>
+        <translation>Tarnwick 对您有帮助吗？</translation>
+    </message>
+    <message>
+        <source>Rate or Send Feedback...</source>
+        <translation>评价或发送反馈…</translation>
+    </message>
+    <message>
+        <source>Don't show this again</source>
+        <translation>不再显示</translation>
+    </message>
+    <message>
+        <source>Do not ask again</source>
+        <translation>不再询问</translation>
+    </message>
+    <message>
+        <source>%1 could not be moved.</source>
+        <translation>%1无法移动。</translation>
+    </message>
+    <message>
+        <source>%1 could not be deleted.</source>
+        <translation>%1无法删除。</translation>
+    </message>
+    <message>
+        <source>They are still listed and checked. Their paths and the reasons are in the details.</source>
+        <translation>它们仍在列表中并保持勾选。路径和原因见详细信息。</translation>
+    </message>
+    <message>
+        <source>Moving %1 to %2</source>
+        <translation>正在将%1移动到 %2</translation>
+    </message>
 </context>
 </TS>

@@ -75,10 +75,13 @@ void TestAppShell::backReturnsHomeAndDropsTheMask()
     app.changefeatureTo(1);
     app.render_maskWithIsRender(true);
     QVERIFY(app.tabVC2()->isMaskShown());
+    // Under the mask the back button takes no click and no key.
+    QVERIFY(!app.tabVC2()->backButton()->isEnabled());
 
-    QTest::mouseClick(app.tabVC2()->backButton(), Qt::LeftButton);
+    app.back();
     QCOMPARE(app.displayView(), app.tabVC1());
     QVERIFY(!app.tabVC2()->isMaskShown());
+    QVERIFY(app.tabVC2()->backButton()->isEnabled());
     QVERIFY(app.window()->isTitleVisible());
 }
 

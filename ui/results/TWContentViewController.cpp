@@ -154,16 +154,47 @@ TWContentViewController::TWContentViewController(QWidget *parent)
     m_scanProblems->hide();
     m_moveBtn = new QPushButton(TWMultilingualManager::LocalizedString("Move To..."), bottomBar);
     m_moveBtn->setObjectName(QStringLiteral("moveBtn"));
-    m_moveBtn->setEnabled(false);
     m_moveBtn->setToolTip(TWMultilingualManager::LocalizedString("Moves the checked items into a folder you choose."));
     m_deleteBtn = new PVSpriteDiv(bottomBar);
     m_deleteBtn->setObjectName(QStringLiteral("deleteBtn"));
     m_deleteBtn->setTitle(TWMultilingualManager::LocalizedString("Delete"));
     m_deleteBtn->setFixedSize(96, 96);
-    m_deleteBtn->setEnabled(false);
+    m_deleteBtn->setDelegete(this);
+    connect(m_moveBtn, &QPushButton::clicked, this, &TWContentViewController::moveClicked);
     m_deleteBtn->setToolTip(TWMultilingualManager::LocalizedString("Deletes the checked items permanently."));
     m_moveBtn->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Shown once, after enough clean-ups; never in the way of the buttons.
+    m_rateInvitation = new QWidget(bottomBar);
+    m_rateInvitation->setObjectName(QStringLiteral("rateInvitation"));
+    auto *rate = new QHBoxLayout(m_rateInvitation);
+    rate->setContentsMargins(0, 0, 0, 0);
+    rate->setSpacing(6);
+    auto *rateText = new QLabel(TWMultilingualManager::LocalizedString("Is Tarnwick useful to you?"), m_rateInvitation);
+    auto *rateLink = new QPushButton(TWMultilingualManager::LocalizedString("Rate or Send Feedback..."), m_rateInvitation);
+    rateLink->setObjectName(QStringLiteral("rateLink"));
+    rateLink->setFlat(true);
+    rateLink->setCursor(Qt::PointingHandCursor);
+    auto *rateClose = new QToolButton(m_rateInvitation);
+    rateClose->setObjectName(QStringLiteral("rateClose"));
+    rateClose->setAutoRaise(true);
+    rateClose->setIcon(QIcon::fromTheme(QStringLiteral("window-close")));
+    rateClose->setText(QStringLiteral("×"));
+    rateClose->setToolTip(TWMultilingualManager::LocalizedString("Don't show this again"));
+    rateClose->setAccessibleName(rateClose->toolTip());
+    rate->addWidget(rateText);
+    rate->addWidget(rateLink);
+    rate->addWidget(rateClose);
+    m_rateInvitation->hide();
+    connect(rateLink, &QPushButton::clicked, this, [this] {
+        showRateInvitation(false);
+        emit rateLinkActivated();
+    });
+    connect(rateClose, &QToolButton::clicked, this, [this] {
+        showRateInvitation(false);
+        emit rateInvitationDismissed();
+    });
     bottom->addWidget(m_scanProblems, 1);
+    bottom->addWidget(m_rateInvitation);
     bottom->addStretch();
     bottom->addWidget(m_moveBtn, 0, Qt::AlignVCenter);
     bottom->addSpacing(8);
@@ -396,14 +427,61 @@ void TWContentViewController::keyPressEvent(QKeyEvent *event)
     QWidget::keyPressEvent(event);
 }
 
+void TWContentViewController::clickWithCallBack(TitleCallback callBack)
+{
+    emit deleteClicked(std::move(callBack));
+}
+
 void TWContentViewController::renderMask(bool render)
 {
-    m_mask->setGeometry(rect());
-    m_mask->setVisible(render);
+    if (render == isMaskShown())
+        return;
     if (render) {
+        // The mouse: the mask lies over everything and swallows clicks, with
+        // a hole where the delete button is. The keyboard: everything else
+        // that could take the focus is disabled until the mask goes.
+        m_mask->setGeometry(rect());
+        m_mask->show();
         m_mask->raise();
-        m_deleteBtn->raise(); // stays usable: it stops the deletion
+        updateMaskHole();
+        for (QWidget *widget : findChildren<QWidget *>()) {
+            if (widget == m_deleteBtn || widget == m_mask || !widget->isEnabled() || widget->focusPolicy() == Qt::NoFocus
+                || widget->isAncestorOf(m_deleteBtn) || m_deleteBtn->isAncestorOf(widget))
+                continue;
+            widget->setEnabled(false);
+            m_maskedWidgets.emplace_back(widget);
+        }
+        m_deleteBtn->setFocus(Qt::OtherFocusReason);
+    } else {
+        m_mask->hide();
+        for (const QPointer<QWidget> &widget : std::exchange(m_maskedWidgets, {})) {
+            if (widget)
+                widget->setEnabled(true);
+        }
     }
+}
+
+void TWContentViewController::updateMaskHole()
+{
+    if (m_mask->isHidden())
+        return;
+    const QRect hole(m_deleteBtn->mapTo(this, QPoint(0, 0)), m_deleteBtn->size());
+    m_mask->setMask(QRegion(m_mask->rect()).subtracted(QRegion(hole.translated(-m_mask->pos()))));
+}
+
+void TWContentViewController::updateWithRate(double rate)
+{
+    m_deleteBtn->updateWithRate(rate, false);
+}
+
+void TWContentViewController::showRateInvitation(bool show)
+{
+    m_rateInvitation->setVisible(show);
+}
+
+bool TWContentViewController::isRateInvitationShown() const
+{
+    return !m_rateInvitation->isHidden();
 }
 
 bool TWContentViewController::isMaskShown() const
@@ -415,4 +493,5 @@ void TWContentViewController::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     m_mask->setGeometry(rect());
+    updateMaskHole();
 }

@@ -1,9 +1,13 @@
 #pragma once
 
 #include "scan/TWScanResult.h"
+#include "scanbutton/PVSpriteDivDelegete.h"
 
 #include <QByteArray>
+#include <QPointer>
 #include <QWidget>
+
+#include <vector>
 
 class KTFilelistCellBaseView;
 class KTPreviewView;
@@ -28,11 +32,13 @@ class TWResultList;
 // lists are models over the result list it is given, which holds the table
 // the last scan handed over; no other thread touches it. It emits what the
 // user asks for and never calls the hub. Owned by AppDelegate; UI thread.
-class TWContentViewController : public QWidget
+class TWContentViewController : public QWidget, private PVSpriteDivDelegete
 {
     Q_OBJECT
 
 public:
+    using TitleCallback = PVSpriteDivDelegete::TitleCallback;
+
     explicit TWContentViewController(QWidget *parent = nullptr);
     ~TWContentViewController() override;
 
@@ -65,9 +71,17 @@ public:
     // hidden when the results are complete.
     QLabel *scanProblemsLabel() const { return m_scanProblems; }
 
-    // The mask blocks the view while a deletion runs.
+    // The mask blocks the view while a deletion runs: only the delete button,
+    // which then stops it, stays usable, by mouse and by keyboard.
     void renderMask(bool render);
     bool isMaskShown() const;
+    // The ring of the delete button moves to rate (0.0 to 1.0); 0 resets it.
+    void updateWithRate(double rate);
+
+    // The invitation to rate Tarnwick or tell us what to improve, shown once
+    // after enough clean-ups; its link and its close button are signals.
+    void showRateInvitation(bool show);
+    bool isRateInvitationShown() const;
 
     // Bytes under the scanned folders, each byte once: the sizes of the
     // records directly inside a root (a folder's size already holds what is
@@ -81,12 +95,20 @@ signals:
     void revealRequested(const QByteArray &path);
     // The file shown in the preview changed (empty: none).
     void previewRequested(const QByteArray &path);
+    // The delete button was pressed; callBack retitles it.
+    void deleteClicked(TitleCallback callBack);
+    // The move button was pressed.
+    void moveClicked();
+    void rateLinkActivated();
+    void rateInvitationDismissed();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void clickWithCallBack(TitleCallback callBack) override;
+    void updateMaskHole();
     void showCurrentCategory();
     void contentsChanged();
     void showContextMenu(const QPoint &at);
@@ -116,4 +138,7 @@ private:
     PVSpriteDiv *m_deleteBtn = nullptr;
     QLabel *m_scanProblems = nullptr;
     QWidget *m_mask = nullptr;
+    QWidget *m_rateInvitation = nullptr;
+    // What the mask disabled, to enable again when it goes.
+    std::vector<QPointer<QWidget>> m_maskedWidgets;
 };

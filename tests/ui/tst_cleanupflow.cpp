@@ -1,0 +1,542 @@
+#include "AppDelegate.h"
+#include "platform/FileOpFailure.h"
+#include "platform/TWUserDefaults.h"
+#include "platform/UserFolders.h"
+#include "results/TWContentViewController.h"
+#include "results/TWProgressController.h"
+#include "scanbutton/PVSpriteButton.h"
+#include "scanbutton/PVSpriteDiv.h"
+#include "settings/TWStoreObject.h"
+#include "shell/TWMainWindow.h"
+
+#include "TestSupport.h"
+
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QJsonObject>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+using namespace TestSupport;
+
+namespace {
+
+void launch(AppDelegate &app)
+{
+    app.applicationWillFinishLaunching();
+    app.applicationDidFinishLaunching();
+}
+
+bool scanInto(AppDelegate &app, const QByteArray &root)
+{
+    QSignalSpy finished(&app, &AppDelegate::scanFinished);
+    app.scan({root}, nullptr);
+    return finished.wait(20000);
+}
+
+QStringList namesIn(const std::vector<KTFileobjPtr> &list)
+{
+    QStringList names;
+    for (const KTFileobjPtr &f : list)
+        names << f->displayName();
+    names.sort();
+    return names;
+}
+
+// Shows a category and checks the listed records with these names.
+void checkIn(AppDelegate &app, qint64 type, const QStringList &names)
+{
+    app.resultList().selectCategory(type);
+    for (const KTFileobjPtr &f : app.resultList().contents()) {
+        if (names.contains(f->displayName()))
+            app.resultList().checkRecord(*f, true);
+    }
+}
+
+QMessageBox *boxNamed(AppDelegate &app, const char *name)
+{
+    return app.window()->findChild<QMessageBox *>(QLatin1String(name));
+}
+
+// Every deleted byte the tally holds, on disk, per file type.
+qint64 storedTally(qint64 type)
+{
+    TWUserDefaults defaults(TWUserDefaults::standardFilePath(), TWUserDefaults::Access::ReadOnly);
+    const auto record = TWStoreObject::decode(defaults.value(QString::fromLatin1(TWStoreObject::kDefaultsKey)));
+    return record ? record->deletedBytes(type) : -1;
+}
+
+qint64 sizeOf(const AppDelegate &app, const QString &name)
+{
+    for (const KTCategoryObjPtr &category : app.categorys()) {
+        for (const KTFileobjPtr &f : category->contents()) {
+            if (f->displayName() == name)
+                return f->fileSize();
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+// The real hub against a folder of its own and a defaults file in a
+// temporary XDG config folder; the confirmation is answered as a user would.
+class TestCleanupFlow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void confirmationStatesTheSize_data();
+    void confirmationStatesTheSize();
+    void emptySelectionIsAnswered();
+    void deleteFromASmartGroupLeavesEveryListAndCreditsOnce_data();
+    void deleteFromASmartGroupLeavesEveryListAndCreditsOnce();
+    void searchHiddenRecordIsNeitherDeletedNorUnchecked();
+    void stopDuringTheFourthOfTen();
+    void suppressionThenCancelDeletesNothingAndStopsAsking();
+    void changedItemsAreReportedOnceAndKept();
+    void folderAndItsCheckedChildAreOneItem();
+    void quittingDuringADeletionKeepsTheTally();
+    void moveShowsEveryStepAndCreditsNothing();
+    void stopDuringTheFirstOfFiveMoves();
+    void tenthDeletionInvitesOnce();
+
+private:
+    QByteArray root() const { return QFile::encodeName(m_home.path()) + "/dl"; }
+    QByteArray target() const { return QFile::encodeName(m_home.path()) + "/kept"; }
+    void runDeletion(AppDelegate &app, bool confirm = true);
+
+    QTemporaryDir m_home;
+};
+
+void TestCleanupFlow::initTestCase()
+{
+    const QByteArray config = QFile::encodeName(m_home.path()) + "/config";
+    QVERIFY(makeDir(config));
+    qputenv("XDG_CONFIG_HOME", config);
+    TWUserDefaults::resetStandardUserDefaultsForTesting();
+}
+
+void TestCleanupFlow::init()
+{
+    QVERIFY(makeDir(root()));
+    QVERIFY(makeDir(target()));
+    QFile::remove(TWUserDefaults::standardFilePath());
+    TWUserDefaults::resetStandardUserDefaultsForTesting();
+    TWStoreObject::set_store(std::make_shared<TWStoreObject>());
+}
+
+void TestCleanupFlow::cleanup()
+{
+    QDir(QFile::decodeName(root())).removeRecursively();
+    QDir(QFile::decodeName(target())).removeRecursively();
+}
+
+// Presses Delete, answers the confirmation (when it shows) and waits for the end.
+void TestCleanupFlow::runDeletion(AppDelegate &app, bool confirm)
+{
+    QSignalSpy finished(&app, &AppDelegate::cleanupFinished);
+    app.removeWithCallBack(app.tabVC2()->deleteBtn()->titleCallback());
+    if (QMessageBox *box = boxNamed(app, "deleteConfirmation")) {
+        QPushButton *answer = box->findChild<QPushButton *>(confirm ? "confirmDelete" : "cancelDelete");
+        QVERIFY(answer);
+        answer->click();
+    }
+    if (confirm)
+        QVERIFY(finished.wait(20000));
+}
+
+void TestCleanupFlow::confirmationStatesTheSize_data()
+{
+    QTest::addColumn<QList<qint64>>("sizes");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("a million bytes") << QList<qint64>{400'000, 600'000} << QStringLiteral("1000.00 KB");
+    QTest::newRow("one byte more") << QList<qint64>{1'000'001} << QStringLiteral("1.0 MB");
+    QTest::newRow("a billion and one") << QList<qint64>{999'999'999, 2} << QStringLiteral("1.00 GB");
+    QTest::newRow("one byte") << QList<qint64>{1} << QStringLiteral("0.00 KB");
+}
+
+void TestCleanupFlow::confirmationStatesTheSize()
+{
+    QFETCH(QList<qint64>, sizes);
+    QFETCH(QString, text);
+    AppDelegate app;
+    launch(app);
+    auto table = std::make_shared<TWCategoryTable>();
+    for (const qint64 size : sizes) {
+        KTFileobjPtr f = KTFileobj::create();
+        f->setFilePath(root() + "/f" + QByteArray::number(table->at(TWCategoryTable::Other).contents().size()));
+        f->setFileSize(size);
+        f->setIsChecked(1);
+        table->at(TWCategoryTable::Other).contents().push_back(f);
+    }
+    app.resultList().setTable(table, 0);
+    app.resultList().selectCategory(TWCategoryTable::Other);
+
+    app.removeWithCallBack(nullptr);
+    QMessageBox *box = boxNamed(app, "deleteConfirmation");
+    QVERIFY(box);
+    QVERIFY2(box->informativeText().contains(QStringLiteral("freeing ") + text + QStringLiteral(" of storage")),
+             qPrintable(box->informativeText()));
+    box->findChild<QPushButton *>("cancelDelete")->click();
+    QVERIFY(!app.isCleaningUp());
+    QCOMPARE(table->at(TWCategoryTable::Other).contents().size(), std::size_t(sizes.size()));
+    QVERIFY(!table->at(TWCategoryTable::Other).conf().isDeleting());
+}
+
+void TestCleanupFlow::emptySelectionIsAnswered()
+{
+    QVERIFY(writeFile(root() + "/a.bin", 10));
+    AppDelegate app;
+    launch(app);
+    QVERIFY(scanInto(app, root()));
+    app.resultList().selectCategory(TWCategoryTable::Other);
+
+    QString title;
+    app.removeWithCallBack([&title](const QString &t) { title = t; });
+    QMessageBox *box = boxNamed(app, "noSelection");
+    QVERIFY(box);
+    QCOMPARE(box->informativeText(), QStringLiteral("No selected files to delete."));
+    QCOMPARE(title, QStringLiteral("Delete"));
+    box->accept();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    app.move_to_action();
+    QTRY_VERIFY(boxNamed(app, "noSelection"));
+    QCOMPARE(boxNamed(app, "noSelection")->text(), QStringLiteral("The operation failed because no item was selected."));
+    QVERIFY(!app.handlePanel());
+    QVERIFY(exists(root() + "/a.bin"));
+}
+
+void TestCleanupFlow::deleteFromASmartGroupLeavesEveryListAndCreditsOnce_data()
+{
+    QTest::addColumn<qint64>("from");
+    QTest::addColumn<qint64>("size");
+
+    QTest::newRow("Large Files") << qint64(TWCategoryTable::LargeFiles) << qint64(6'000'000);
+    QTest::newRow("Recent") << qint64(TWCategoryTable::Recent) << qint64(1000);
+    QTest::newRow("Images itself") << qint64(TWCategoryTable::Images) << qint64(1000);
+}
+
+void TestCleanupFlow::deleteFromASmartGroupLeavesEveryListAndCreditsOnce()
+{
+    QFETCH(qint64, from);
+    QFETCH(qint64, size);
+    for (const char *name : {"a.jpg", "b.jpg", "c.jpg", "keep.jpg"})
+        QVERIFY(writeFile(root() + "/" + name, size));
+    TWStoreObject::store()->setIs_hidden_delete_prompt(true);
+    TWStoreObject::store()->setLargeMinsizeIndex(0); // 5 MB
+    AppDelegate app;
+    launch(app);
+    QVERIFY(scanInto(app, root()));
+    qint64 expected = 0;
+    for (const char *name : {"a.jpg", "b.jpg", "c.jpg"})
+        expected += sizeOf(app, QString::fromLatin1(name));
+
+    checkIn(app, from, {"a.jpg", "b.jpg", "c.jpg"});
+    QCOMPARE(app.checkedRecords().size(), std::size_t(3));
+    runDeletion(app);
+
+    for (const char *name : {"a.jpg", "b.jpg", "c.jpg"})
+        QVERIFY(!exists(root() + "/" + name));
+    QVERIFY(exists(root() + "/keep.jpg"));
+    for (const KTCategoryObjPtr &category : app.categorys()) {
+        for (const KTFileobjPtr &f : category->contents())
+            QCOMPARE(f->displayName(), QStringLiteral("keep.jpg"));
+    }
+    // Credited once, to the file type, and on disk already.
+    QCOMPARE(TWStoreObject::store()->pictrue(), expected);
+    QCOMPARE(TWStoreObject::store()->altogether(), expected);
+    QCOMPARE(storedTally(TWCategoryTable::Images), expected);
+    QVERIFY(!app.tabVC2()->isMaskShown());
+    QCOMPARE(app.tabVC2()->deleteBtn()->title(), QStringLiteral("Delete"));
+    QVERIFY(!app.resultList().currentCategory().conf().isDeleting());
+}
+
+void TestCleanupFlow::searchHiddenRecordIsNeitherDeletedNorUnchecked()
+{
+    for (const char *name : {"apple.bin", "banana.bin"})
+        QVERIFY(writeFile(root() + "/" + name, 100));
+    TWStoreObject::store()->setIs_hidden_delete_prompt(true);
+    AppDelegate app;
+    launch(app);
+    QVERIFY(scanInto(app, root()));
+    checkIn(app, TWCategoryTable::Other, {"apple.bin", "banana.bin"});
+    app.resultList().beginSearch(QStringLiteral("APP"));
+    QCOMPARE(namesIn(app.resultList().contents()), QStringList{"apple.bin"});
+
+    runDeletion(app);
+    QVERIFY(!exists(root() + "/apple.bin"));
+    QVERIFY(exists(root() + "/banana.bin"));
+    app.resultList().beginSearch(QString());
+    QCOMPARE(namesIn(app.resultList().contents()), QStringList{"banana.bin"});
+    QCOMPARE(app.resultList().contents().front()->isChecked(), qint64(1));
+}
+
+void TestCleanupFlow::stopDuringTheFourthOfTen()
+{
+    for (int i = 0; i < 10; ++i)
+        QVERIFY(writeFile(root() + "/f" + QByteArray::number(i) + ".bin", 1000));
+    TWStoreObject::store()->setIs_hidden_delete_prompt(true);
+    AppDelegate app;
+    launch(app);
+    QVERIFY(scanInto(app, root()));
+    app.resultList().selectCategory(TWCategoryTable::Other);
+    app.resultList().setIsSelectAll(true);
+    const std::vector<KTFileobjPtr> all = app.resultList().contents();
+
+    // The button, pressed again while the 4th item is in hand, reads Stop.
+    QString titleAtStop;
+    app.setCleanupItemHandler([&app](const TWCleanupJob::Outcome &outcome) {
+        if (outcome.index == 3)
+            QMetaObject::invokeMethod(&app, [&app] { app.tabVC2()->deleteBtn()->press(); app.tabVC2()->deleteBtn()->release(); },
+                                      Qt::BlockingQueuedConnection);
+    });
+    QSignalSpy finished(&app, &AppDelegate::cleanupFinished);
+    QWidget *disc = app.tabVC2()->deleteBtn()->spriteView();
+    QTest::mouseClick(disc, Qt::LeftButton, {}, disc->rect().center());
+    QVERIFY(app.tabVC2()->isMaskShown());
+    titleAtStop = app.tabVC2()->deleteBtn()->title();
+    QVERIFY(finished.wait(20000));
+
+    QCOMPARE(titleAtStop, QStringLiteral("Stop"));
+    qint64 credited = 0;
+    int left = 0;
+    for (const KTFileobjPtr &f : all) {
+        if (exists(f->filePath()))
+            ++left;
+        else
+            credited += f->fileSize();
+    }
+    QCOMPARE(left, 6);
+    QCOMPARE(app.resultList().contents().size(), std::size_t(6));
+    QCOMPARE(TWStoreObject::store()->others(), credited);
+    QCOMPARE(storedTally(TWCategoryTable::Other), credited);
+    QVERIFY(!app.tabVC2()->isMaskShown());
+    QCOMPARE(app.tabVC2()->deleteBtn()->title(), QStringLiteral("Delete"));
+    QVERIFY(!boxNamed(app, "failureSummary"));
+}
+
+void TestCleanupFlow::suppressionThenCancelDeletesNothingAndStopsAsking()
+{
+    QVERIFY(writeFile(root() + "/a.bin", 100));
+    AppDelegate app;
+    launch(app);
+    QVERIFY(scanInto(app, root()));
+    checkIn(app, TWCategoryTable::Other, {"a.bin"});
+
+    app.removeWithCallBack(nullptr);
+    QMessageBox *box = boxNamed(app, "deleteConfirmation");
+    QVERIFY(box);
+    box->checkBox()->setChecked(true);
+    box->findChild<QPushButton *>("cancelDelete")->click();
+    QVERIFY(exists(root() + "/a.bin"));
+    QVERIFY(!app.isCleaningUp());
+    QVERIFY(TWStoreObject::store()->is_hidden_delete_prompt());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    QSignalSpy finished(&app, &AppDelegate::cleanupFinished);
+    app.removeWithCallBack(nullptr);
+    QVERIFY(!boxNamed(app, "deleteConfirmation"));
+    QVERIFY(finished.wait(20000));
+    QVERIFY(!exists(root() + "/a.bin"));
+}
+
+void TestCleanupFlow::changedItemsAreReportedOnceAndKept()
+{
+    for (const char *name : {"gone.bin", "replaced.bin", "fine.bin"})
+        QVERIFY(writeFile(root() + "/" + name, 100));
+    TWStoreObject::store()->setIs_hidden_delete_prompt(true);
+    AppDelegate app;
+    launch(app);
+    QVERIFY(scanInto(app, root()));
+    const qint64 goneSize = sizeOf(app, QStringLiteral("gone.bin"));
+    const qint64 fineSize = sizeOf(app, QStringLiteral("fine.bin"));
+    checkIn(app, TWCategoryTable::Other, {"gone.bin", "replaced.bin", "fine.bin"});
+    // Since the scan: one file went, another took one's name.
+    QVERIFY(::unlink(root() + "/gone.bin") == 0);
+    QVERIFY(::rename(root() + "/replaced.bin", target() + "/old.bin") == 0);
+    QVERIFY(writeFile(root() + "/replaced.bin", 5, 'n'));
+
+    runDeletion(app);
+    // The one that is not the scanned file stays, listed, checked, uncredited.
+    QCOMPARE(readFile(root() + "/replaced.bin"), QByteArray(5, 'n'));
+    QVERIFY(!exists(root() + "/fine.bin"));
+    QCOMPARE(namesIn(app.resultList().contents()), QStringList{"replaced.bin"});
+    QCOMPARE(app.resultList().contents().front()->isChecked(), qint64(1));
+    QCOMPARE(TWStoreObject::store()->others(), goneSize + fineSize);
+    QMessageBox *summary = boxNamed(app, "failureSummary");
+    QVERIFY(summary);
+    QCOMPARE(summary->text(), QStringLiteral("1 item could not be deleted."));
+    QVERIFY(summary->detailedText().contains(QFile::decodeName(root() + "/replaced.bin")));
+    QCOMPARE(app.window()->findChildren<QMessageBox *>().size(), 1);
+}
+
+void TestCleanupFlow::folderAndItsCheckedChildAreOneItem()
+{
+    QVERIFY(makeDir(root() + "/pack"));
+    QVERIFY(writeFile(root() + "/pack/inside.bin", 5000));
+    QVERIFY(writeFile(root() + "/pack/other.bin", 5000));
+    QVERIFY(writeFile(root() + "/loose.bin", 100));
+    AppDelegate app;
+    launch(app);
+    QVERIFY(scanInto(app, root()));
+    const qint64 folderSize = sizeOf(app, QStringLiteral("pack"));
+    const qint64 looseSize = sizeOf(app, QStringLiteral("loose.bin"));
+    QVERIFY(folderSize > 0);
+    checkIn(app, TWCategoryTable::Recent, {"inside.bin", "pack", "loose.bin"});
+    QCOMPARE(app.checkedRecords().size(), std::size_t(3));
+    // Each byte promised once: the child is inside the folder.
+    QCOMPARE(app.bytesToFree(app.checkedRecords()), folderSize + looseSize);
+
+    runDeletion(app);
+    QVERIFY(!exists(root() + "/pack"));
+    QCOMPARE(TWStoreObject::store()->folder(), folderSize);
+    QCOMPARE(TWStoreObject::store()->others(), looseSize);
+    // What was inside the folder is gone from every list, checked or not.
+    for (const KTCategoryObjPtr &category : app.categorys()) {
+        QVERIFY(category->contents().empty());
+        QVERIFY(category->tempContents().empty());
+    }
+    QVERIFY(!boxNamed(app, "failureSummary"));
+}
+
+void TestCleanupFlow::quittingDuringADeletionKeepsTheTally()
+{
+    for (int i = 0; i < 5; ++i)
+        QVERIFY(writeFile(root() + "/f" + QByteArray::number(i) + ".bin", 1000));
+    TWStoreObject::store()->setIs_hidden_delete_prompt(true);
+    AppDelegate app;
+    launch(app);
+    QVERIFY(scanInto(app, root()));
+    app.resultList().selectCategory(TWCategoryTable::Other);
+    app.resultList().setIsSelectAll(true);
+    const std::vector<KTFileobjPtr> all = app.resultList().contents();
+    // The quit arrives while the second item is in hand.
+    app.setCleanupItemHandler([&app](const TWCleanupJob::Outcome &outcome) {
+        if (outcome.index == 1)
+            app.isStop().store(true);
+    });
+    app.removeWithCallBack(nullptr);
+    QVERIFY(app.isCleaningUp());
+    app.applicationWillTerminate();
+
+    QVERIFY(!app.isCleaningUp());
+    qint64 credited = 0;
+    for (const KTFileobjPtr &f : all)
+        credited += exists(f->filePath()) ? 0 : f->fileSize();
+    QVERIFY(credited > 0);
+    QCOMPARE(storedTally(TWCategoryTable::Other), credited);
+}
+
+void TestCleanupFlow::moveShowsEveryStepAndCreditsNothing()
+{
+    for (const char *name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"})
+        QVERIFY(writeFile(root() + "/" + name, 100));
+    AppDelegate app;
+    launch(app);
+    QList<QByteArray> opened;
+    app.setFolderOpener([&opened](const QByteArray &folder) { opened << folder; });
+    QVERIFY(scanInto(app, root()));
+    checkIn(app, TWCategoryTable::OldFiles, {});
+    checkIn(app, TWCategoryTable::Images, {"a.jpg", "b.jpg", "c.jpg", "d.jpg"});
+
+    app.move_to_action();
+    QFileDialog *panel = app.handlePanel();
+    QVERIFY(panel);
+    panel->setDirectory(QFile::decodeName(target()));
+    panel->selectFile(QFile::decodeName(target()));
+    QSignalSpy finished(&app, &AppDelegate::cleanupFinished);
+    static_cast<QDialog *>(panel)->accept();
+    QVERIFY(app.progressController());
+    QSignalSpy texts(app.progressController(), &TWProgressController::rateValueChanged);
+    QVERIFY(finished.wait(20000));
+
+    QStringList shown;
+    for (const QList<QVariant> &args : texts)
+        shown << args.at(0).toString();
+    QCOMPARE(shown, (QStringList{"Scanning progress: 25.00%", "Scanning progress: 50.00%", "Scanning progress: 75.00%",
+                                 "Scanning progress: 100.00%"}));
+    for (const char *name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"})
+        QVERIFY(exists(target() + "/" + name));
+    QVERIFY(app.resultList().contents().empty());
+    QVERIFY(app.categorys()[TWCategoryTable::Recent]->contents().empty());
+    QCOMPARE(TWStoreObject::store()->altogether(), qint64(0));
+    QCOMPARE(opened, QList<QByteArray>{target()});
+    QVERIFY(app.progressController()->isHidden());
+
+    // The next move opens the same chooser.
+    for (const char *name : {"e.jpg"})
+        QVERIFY(writeFile(root() + "/" + name, 100));
+    QVERIFY(scanInto(app, root()));
+    checkIn(app, TWCategoryTable::Images, {"e.jpg"});
+    app.move_to_action();
+    QCOMPARE(app.handlePanel(), panel);
+    panel->reject();
+}
+
+void TestCleanupFlow::stopDuringTheFirstOfFiveMoves()
+{
+    for (int i = 0; i < 5; ++i)
+        QVERIFY(writeFile(root() + "/m" + QByteArray::number(i) + ".jpg", 100));
+    AppDelegate app;
+    launch(app);
+    app.setFolderOpener([](const QByteArray &) {});
+    QVERIFY(scanInto(app, root()));
+    app.resultList().selectCategory(TWCategoryTable::Images);
+    app.resultList().setIsSelectAll(true);
+    app.setCleanupItemHandler([&app](const TWCleanupJob::Outcome &outcome) {
+        if (outcome.index == 0)
+            QMetaObject::invokeMethod(&app, [&app] { app.progressController()->stopButton()->click(); },
+                                      Qt::BlockingQueuedConnection);
+    });
+    app.move_to_action();
+    app.handlePanel()->setDirectory(QFile::decodeName(target()));
+    app.handlePanel()->selectFile(QFile::decodeName(target()));
+    QSignalSpy finished(&app, &AppDelegate::cleanupFinished);
+    static_cast<QDialog *>(app.handlePanel())->accept();
+    QVERIFY(finished.wait(20000));
+
+    QCOMPARE(app.resultList().contents().size(), std::size_t(4));
+    for (const KTFileobjPtr &f : app.resultList().contents()) {
+        QCOMPARE(f->isChecked(), qint64(1));
+        QVERIFY(exists(f->filePath()));
+    }
+    QCOMPARE(QDir(QFile::decodeName(target())).entryList(QDir::Files).size(), 1);
+    QVERIFY(app.progressController()->isHidden());
+}
+
+void TestCleanupFlow::tenthDeletionInvitesOnce()
+{
+    TWStoreObject::store()->setIs_hidden_delete_prompt(true);
+    AppDelegate app;
+    launch(app);
+    for (int round = 1; round <= 11; ++round) {
+        QVERIFY(writeFile(root() + "/r.bin", 10));
+        QVERIFY(scanInto(app, root()));
+        checkIn(app, TWCategoryTable::Other, {"r.bin"});
+        runDeletion(app);
+        QCOMPARE(TWUserDefaults::standardUserDefaults().integerForKey(QStringLiteral("CallCount")), qint64(round));
+        if (round == 10)
+            QTRY_VERIFY(app.tabVC2()->isRateInvitationShown());
+        else if (round < 10)
+            QVERIFY(!app.tabVC2()->isRateInvitationShown());
+        if (round == 10)
+            app.tabVC2()->showRateInvitation(false);
+    }
+    QTest::qWait(1200);
+    QVERIFY(!app.tabVC2()->isRateInvitationShown());
+    QVERIFY(TWUserDefaults::standardUserDefaults().value(QStringLiteral("StoreVer")).isString());
+}
+
+QTEST_MAIN(TestCleanupFlow)
+#include "tst_cleanupflow.moc"

@@ -1,0 +1,100 @@
+#include "results/TWCleanupDialogs.h"
+
+#include "support/TWMultilingualManager.h"
+#include "support/TWSafeText.h"
+#include "support/TWTextFormat.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return TWMultilingualManager::LocalizedString(text);
+}
+
+QString applicationName()
+{
+    const QString name = tr("Tarnwick");
+    return name.isEmpty() ? QCoreApplication::applicationName() : name;
+}
+
+QMessageBox *windowModalBox(QWidget *parent, QMessageBox::Icon icon, const QString &text, const QString &informative)
+{
+    auto *box = new QMessageBox(icon, applicationName(), text, QMessageBox::NoButton, parent);
+    box->setInformativeText(informative);
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    return box;
+}
+
+} // namespace
+
+namespace TWCleanupDialogs {
+
+QMessageBox *deleteConfirmation(QWidget *parent, qint64 bytes)
+{
+    QMessageBox *box = windowModalBox(
+        parent, QMessageBox::Warning, tr("Are you sure to delete the selected files?"),
+        tr("The files will be deleted immediately, freeing %1 of storage. You can’t undo this action.")
+            .arg(TWTextFormat::deleteSizeString(bytes)));
+    box->setObjectName(QStringLiteral("deleteConfirmation"));
+    QPushButton *remove = box->addButton(tr("Delete"), QMessageBox::DestructiveRole);
+    remove->setObjectName(QStringLiteral("confirmDelete"));
+    QPushButton *cancel = box->addButton(tr("Cancel"), QMessageBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("cancelDelete"));
+    box->setDefaultButton(remove);
+    box->setEscapeButton(cancel);
+    auto *suppress = new QCheckBox(tr("Do not ask again"), box);
+    suppress->setObjectName(QStringLiteral("suppressDeletePrompt"));
+    box->setCheckBox(suppress);
+    return box;
+}
+
+bool confirmedDelete(const QMessageBox *box)
+{
+    const QAbstractButton *clicked = box->clickedButton();
+    return clicked && clicked->objectName() == QLatin1String("confirmDelete");
+}
+
+bool suppressionChecked(const QMessageBox *box)
+{
+    return box->checkBox() && box->checkBox()->isChecked();
+}
+
+QMessageBox *noSelection(QWidget *parent, bool forMove)
+{
+    QMessageBox *box = forMove
+                           ? windowModalBox(parent, QMessageBox::Warning,
+                                            tr("The operation failed because no item was selected."), QString())
+                           : windowModalBox(parent, QMessageBox::Information, applicationName(),
+                                            tr("No selected files to delete."));
+    box->setObjectName(QStringLiteral("noSelection"));
+    box->setStandardButtons(QMessageBox::Ok);
+    return box;
+}
+
+QMessageBox *failureSummary(QWidget *parent, bool forMove, const std::vector<Failure> &failures)
+{
+    const int count = int(failures.size());
+    const QString text = forMove ? tr("%1 could not be moved.") : tr("%1 could not be deleted.");
+    QMessageBox *box = windowModalBox(parent, QMessageBox::Warning, text.arg(TWTextFormat::itemCountString(count)),
+                                      tr("They are still listed and checked. Their paths and the reasons are in the details."));
+    box->setObjectName(QStringLiteral("failureSummary"));
+    box->setStandardButtons(QMessageBox::Ok);
+    QString details;
+    for (const Failure &failure : failures) {
+        // The whole path, so the user can find the item; control characters
+        // in a name must not break the list.
+        details += QString::fromUtf8(TWSafeText::escapedForTerminal(failure.path));
+        details += QStringLiteral("\n    ") + failure.reason + QLatin1Char('\n');
+    }
+    box->setDetailedText(details);
+    return box;
+}
+
+} // namespace TWCleanupDialogs

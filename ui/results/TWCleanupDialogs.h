@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+class QMessageBox;
+class QWidget;
+
+// The message boxes of a clean-up: the delete confirmation, the answer to an
+// empty selection, and the one summary of what could not be done. Each is
+// window-modal on parent, deletes itself when closed, and is opened by the
+// caller (open(), so the window keeps running); the caller connects to
+// finished(). UI thread.
+namespace TWCleanupDialogs {
+
+// "Are you sure to delete the selected files?", freeing bytes, with Delete as
+// the default button, Cancel, and a "Do not ask again" box.
+QMessageBox *deleteConfirmation(QWidget *parent, qint64 bytes);
+// Whether the confirmation's answer was Delete, and whether its box is on.
+bool confirmedDelete(const QMessageBox *box);
+bool suppressionChecked(const QMessageBox *box);
+
+// Nothing checked: for a deletion the application's name with "No selected
+// files to delete.", for a move the no-selection error.
+QMessageBox *noSelection(QWidget *parent, bool forMove);
+
+struct Failure
+{
+    QByteArray path;
+    QString reason;
+};
+// How many items could not be deleted (or moved), that they stay listed and
+// checked, and every path with its reason in the details.
+QMessageBox *failureSummary(QWidget *parent, bool forMove, const std::vector<Failure> &failures);
+
+} // namespace TWCleanupDialogs
