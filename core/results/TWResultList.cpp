@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <string_view>
+#include <unordered_set>
 
 class TWResultList::ContentsChange
 {
@@ -114,14 +116,20 @@ std::size_t TWResultList::removeRecords(const std::unordered_set<const KTFileobj
 {
     if (!m_table || (gone.empty() && goneFolders.isEmpty()))
         return 0;
+    // Looked up by views into the records' own paths: a pass over a large
+    // table makes no copy of any path.
+    std::unordered_set<std::string_view> folders;
+    folders.reserve(std::size_t(goneFolders.size()));
+    for (const QByteArray &folder : goneFolders)
+        folders.emplace(folder.constData(), std::size_t(folder.size()));
     const auto isGone = [&](const KTFileobjPtr &record) {
         if (gone.count(record.get()))
             return true;
-        if (goneFolders.isEmpty())
+        if (folders.empty())
             return false;
         const QByteArray &path = record->filePath();
         for (qsizetype slash = path.lastIndexOf('/'); slash > 0; slash = path.lastIndexOf('/', slash - 1)) {
-            if (goneFolders.contains(path.left(slash)))
+            if (folders.count(std::string_view(path.constData(), std::size_t(slash))))
                 return true;
         }
         return false;

@@ -5,7 +5,9 @@
 #include "home/TWlaunchViewController.h"
 #include "results/TWContentViewController.h"
 #include "results/TWCustomTable.h"
+#include "results/TWProgressController.h"
 #include "scanbutton/PVSpriteDiv.h"
+#include "platform/TWUserDefaults.h"
 #include "settings/TWStoreObject.h"
 #include "shell/TWMainWindow.h"
 
@@ -13,6 +15,12 @@
 #include "ThemeTestPalettes.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPainter>
+
+#include <future>
+#include <unistd.h>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleFactory>
@@ -48,6 +56,20 @@ void verifyNothingClipped(QWidget *root)
     }
 }
 
+// The window with its open sheets drawn where they stand, as a user sees it.
+QImage windowWithSheets(QWidget *window)
+{
+    QImage shot = window->grab().toImage();
+    QPainter painter(&shot);
+    for (QWidget *sheet : window->findChildren<QWidget *>()) {
+        if (sheet->isWindow() && sheet->isVisible()) {
+            const QPoint at = sheet->geometry().topLeft() - window->geometry().topLeft();
+            painter.drawImage(at * shot.devicePixelRatio(), sheet->grab().toImage());
+        }
+    }
+    return shot;
+}
+
 } // namespace
 
 class TestLooks : public QObject
@@ -59,6 +81,8 @@ private slots:
     void homeAtTheMinimumSize();
     void views_data();
     void views();
+    void cleanupViews_data();
+    void cleanupViews();
 
 private:
     QTemporaryDir m_config;
@@ -150,6 +174,109 @@ void TestLooks::views()
     QCOMPARE(corner.lightness() < 128, dark);
     if (state != QLatin1String("results"))
         verifyNothingClipped(home);
+}
+
+void TestLooks::cleanupViews_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<QString>("state");
+    for (bool dark : {false, true})
+        for (const char *state : {"confirm", "deleting", "failures", "moving", "home-after"})
+            QTest::addRow("%s %s", dark ? "dark" : "light", state) << dark << QString::fromLatin1(state);
+}
+
+void TestLooks::cleanupViews()
+{
+    QFETCH(bool, dark);
+    QFETCH(QString, state);
+    QApplication::setPalette(ThemeTestPalettes::make(dark));
+    // Each picture starts from the same tally: the hub reads the file at launch.
+    QFile::remove(TWUserDefaults::standardFilePath());
+    TWUserDefaults::resetStandardUserDefaultsForTesting();
+    TWStoreObject::set_store(std::make_shared<TWStoreObject>());
+    TWStoreObject::store()->setAutoScan(false);
+    TWStoreObject::store()->setPictrue(120'000'000);
+    TWStoreObject::store()->setOthers(35'000'000);
+    TWStoreObject::store()->setIs_hidden_delete_prompt(state != QLatin1String("confirm"));
+    QVERIFY(TWStoreObject::storeTo(TWUserDefaults::standardUserDefaults()));
+
+    QTemporaryDir folder;
+    const QByteArray root = QFile::encodeName(folder.path()) + "/Downloads";
+    const QByteArray kept = QFile::encodeName(folder.path()) + "/Kept";
+    QVERIFY(TestSupport::makeDir(root));
+    QVERIFY(TestSupport::makeDir(kept));
+    for (const char *name : {"invoice-2019.pdf", "setup-3.2.1.deb", "holiday-01.jpg", "holiday-02.jpg", "notes.txt",
+                             "report-final.odt"})
+        QVERIFY(TestSupport::writeFile(root + "/" + name, 40'000));
+
+    AppDelegate app;
+    app.applicationWillFinishLaunching();
+    app.applicationDidFinishLaunching();
+    app.setFolderOpener([](const QByteArray &) {});
+    app.window()->resize(1100, 680);
+    QVERIFY(QTest::qWaitForWindowExposed(app.window()));
+    QSignalSpy scanned(&app, &AppDelegate::scanFinished);
+    app.scan({root}, {});
+    QVERIFY(scanned.wait(10000));
+    app.resultList().selectCategory(TWCategoryTable::Recent);
+    app.resultList().setIsSelectAll(true);
+    QSignalSpy finished(&app, &AppDelegate::cleanupFinished);
+
+    // A clean-up held at its third item, until the picture is taken.
+    std::promise<void> taken;
+    std::shared_future<void> whenTaken = taken.get_future().share();
+    std::atomic<bool> held{false};
+    app.setCleanupItemHandler([whenTaken, &held](const TWCleanupJob::Outcome &outcome) {
+        if (outcome.index == 2) {
+            held.store(true);
+            whenTaken.wait();
+        }
+    });
+
+    if (state == QLatin1String("confirm")) {
+        app.removeWithCallBack(nullptr);
+        QTest::qWait(200);
+    } else if (state == QLatin1String("deleting")) {
+        app.tabVC2()->deleteBtn()->press();
+        app.tabVC2()->deleteBtn()->release();
+        QTRY_VERIFY(held.load());
+        QTest::qWait(900); // the ring walks to what is done
+    } else if (state == QLatin1String("failures")) {
+        // Two files replaced since the scan: not the ones the user saw.
+        for (const char *name : {"holiday-01.jpg", "notes.txt"}) {
+            QVERIFY(::rename(root + "/" + name, kept + "/" + name) == 0);
+            QVERIFY(TestSupport::writeFile(root + "/" + name, 10));
+        }
+        taken.set_value();
+        app.removeWithCallBack(nullptr);
+        QVERIFY(finished.wait(10000));
+        QTest::qWait(200);
+    } else if (state == QLatin1String("moving")) {
+        app.move_to_action();
+        app.handlePanel()->setDirectory(QFile::decodeName(kept));
+        app.handlePanel()->selectFile(QFile::decodeName(kept));
+        static_cast<QDialog *>(app.handlePanel())->accept();
+        QTRY_VERIFY(held.load());
+        QTest::qWait(300);
+    } else if (state == QLatin1String("home-after")) {
+        taken.set_value();
+        app.removeWithCallBack(nullptr);
+        QVERIFY(finished.wait(10000));
+        app.back();
+        QTest::qWait(600); // the bars grow
+    }
+
+    keep(windowWithSheets(app.window()),
+         QStringLiteral("cleanup-%1-%2").arg(dark ? QStringLiteral("dark") : QStringLiteral("light"), state));
+    if (state == QLatin1String("deleting") || state == QLatin1String("moving")) {
+        taken.set_value();
+        QVERIFY(finished.wait(10000));
+    }
+    if (state == QLatin1String("deleting"))
+        QVERIFY(!app.tabVC2()->isMaskShown());
+    if (state == QLatin1String("home-after"))
+        // Six files of one size, two of them images.
+        QCOMPARE(TWStoreObject::store()->altogether() - qint64(155'000'000), 3 * (TWStoreObject::store()->pictrue() - qint64(120'000'000)));
 }
 
 QTEST_MAIN(TestLooks)

@@ -345,6 +345,9 @@ void TWContentViewController::showCurrentCategory()
     if (!m_list || !m_list->table())
         return;
     const KTCategoryObj &category = m_list->currentCategory();
+    // The list's row follows a category chosen elsewhere than by a click.
+    if (const qint64 row = m_list->selectedRow(); row >= 0 && m_featureTable->currentIndex().row() != row)
+        m_featureTable->setCurrentIndex(m_featureTable->model()->index(int(row), 0));
     m_searchField->setText(category.conf().keyWord());
     m_sortPop->setCurrentIndex(m_list->sortIndex() == 0 ? 0 : 1);
     m_selectAll->setChecked(m_list->isSelectAll());
@@ -361,7 +364,9 @@ void TWContentViewController::contentsChanged()
         return;
     const bool empty = m_fileModel->rowCount() == 0;
     m_contentSuperView->showEmpty(empty, empty ? m_list->currentCategory().conf().keyWord() : QString());
-    m_selectAll->setEnabled(!empty);
+    // Under the mask the box stays off until the mask goes.
+    if (!isMaskShown())
+        m_selectAll->setEnabled(!empty);
     m_selectAll->setChecked(m_list->isSelectAll());
     reloadCategories();
 }
@@ -458,6 +463,7 @@ void TWContentViewController::renderMask(bool render)
             if (widget)
                 widget->setEnabled(true);
         }
+        m_selectAll->setEnabled(m_fileModel->rowCount() > 0);
     }
 }
 
