@@ -8,6 +8,8 @@
 
 #include <QSet>
 
+#include <chrono>
+
 #include <utility>
 
 TWCleanupJob::TWCleanupJob(Action action, std::vector<TWCleanupItem> items, QByteArray destinationFolder)
@@ -19,23 +21,60 @@ TWCleanupJob::TWCleanupJob(Action action, std::vector<TWCleanupItem> items, QByt
 
 void TWCleanupJob::run(const std::atomic<bool> &isStop)
 {
+    if (m_action == Action::Move) {
+        runMoves(isStop);
+        return;
+    }
     for (std::size_t i = 0; i < m_items.size(); ++i) {
-        const TWCleanupItem &item = m_items[i];
-        Outcome outcome;
-        outcome.index = i;
-        outcome.result = m_action == Action::Delete
-                             ? KTFileManager_FileHandle::removePath(item.item)
-                             : KTFileManager_FileHandle::movePath(item.item, m_destination, isStop);
-        if (m_handler)
-            m_handler(outcome);
-        {
-            const std::lock_guard lock(m_mutex);
-            m_finished.push_back(std::move(outcome));
-        }
-        m_handled.store(i + 1, std::memory_order_release);
+        finish(i, KTFileManager_FileHandle::removePath(m_items[i].item));
         if (isStop.load())
             break;
     }
+}
+
+void TWCleanupJob::runMoves(const std::atomic<bool> &isStop)
+{
+    // Copies across file systems are flushed to disk together, so a batch
+    // is settled at most this many items or this long after its first copy;
+    // progress still moves at least that often.
+    constexpr std::size_t kBatchItems = 2048;
+    constexpr auto kBatchTime = std::chrono::milliseconds(500);
+    KTFileManager_FileHandle::MoveBatch batch(m_destination, isStop);
+    std::size_t next = 0; // the first item whose outcome is not out yet
+    const auto settle = [&] {
+        for (FileOpResult &result : batch.takeResults())
+            finish(next++, std::move(result));
+    };
+    auto batchStarted = std::chrono::steady_clock::now();
+    for (std::size_t i = 0; i < m_items.size(); ++i) {
+        const bool wasEmpty = batch.pendingCount() == 0;
+        batch.move(m_items[i].item);
+        if (wasEmpty && batch.pendingCount() > 0)
+            batchStarted = std::chrono::steady_clock::now();
+        if (batch.pendingCount() >= kBatchItems
+            || (batch.pendingCount() > 0 && std::chrono::steady_clock::now() - batchStarted >= kBatchTime))
+            batch.flush();
+        settle();
+        if (isStop.load())
+            break;
+    }
+    // What was copied before a stop is finished: both copies exist until then.
+    batch.flush();
+    settle();
+}
+
+void TWCleanupJob::finish(std::size_t index, FileOpResult result)
+{
+    Outcome outcome;
+    outcome.index = index;
+    outcome.result = std::move(result);
+    if (m_handler)
+        m_handler(outcome);
+    {
+        const std::lock_guard lock(m_mutex);
+        m_finished.push_back(std::move(outcome));
+    }
+    m_handled.store(index + 1, std::memory_order_release);
 }
 
 std::vector<TWCleanupJob::Outcome> TWCleanupJob::takeFinished()

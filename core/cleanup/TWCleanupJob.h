@@ -55,6 +55,9 @@ public:
 
     // Handles the items in order until all are done or isStop is raised (read
     // after each item, and by a move across file systems between its chunks).
+    // Moves across file systems are settled in batches (their copies flushed
+    // to disk together before their sources go), so their outcomes arrive a
+    // batch at a time, still in order.
     void run(const std::atomic<bool> &isStop);
 
     // The outcomes finished since the last call, in order. Any thread.
@@ -80,6 +83,9 @@ public:
     static TWCleanupItem itemOf(const KTFileobj &record, const std::vector<QByteArray> &roots);
 
 private:
+    void runMoves(const std::atomic<bool> &isStop);
+    void finish(std::size_t index, FileOpResult result);
+
     Action m_action;
     std::vector<TWCleanupItem> m_items;
     QByteArray m_destination;

@@ -42,19 +42,25 @@ struct ItemParent
     const char *name() const { return names.last().constData(); }
 };
 
-ItemParent reachParent(const TWScannedItem &item)
+// rootFd, when valid, is item.root opened already (a batch of moves from one
+// scan root opens it once).
+ItemParent reachParent(const TWScannedItem &item, int rootFd = -1)
 {
     ItemParent parent;
     if (!TWComponentWalk::namesOf(item.relativePath, parent.names)) {
         parent.error = EINVAL;
         return parent;
     }
-    const TWUniqueFd root = TWComponentWalk::openPath(item.root, O_PATH);
-    if (!root.valid()) {
-        parent.error = root.error() == ENOTDIR ? FileOpFailure::kChangedSinceScan : root.error();
-        return parent;
+    TWUniqueFd root;
+    if (rootFd < 0) {
+        root = TWComponentWalk::openPath(item.root, O_PATH);
+        if (!root.valid()) {
+            parent.error = root.error() == ENOTDIR ? FileOpFailure::kChangedSinceScan : root.error();
+            return parent;
+        }
+        rootFd = root.get();
     }
-    parent.fd = TWComponentWalk::openBeneath(root.get(), parent.names, parent.names.size() - 1);
+    parent.fd = TWComponentWalk::openBeneath(rootFd, parent.names, parent.names.size() - 1);
     if (!parent.fd.valid()) {
         const int error = parent.fd.error();
         parent.error = TWComponentWalk::isChangedPath(error) ? FileOpFailure::kChangedSinceScan : error;
@@ -93,46 +99,6 @@ void removeTemporary(int destinationFd, const QByteArray &name, const QByteArray
     TWTreeRemoval removal;
     removal.setOwnTree(true);
     removal.remove(destinationFd, name.constData(), made, path);
-}
-
-// The part of a move that copies: everything is checked, then copied under a
-// temporary name, put in place, and only then is what was copied removed.
-FileOpResult moveAcross(int sourceFd, const char *name, const TWItemIdentity &item, const QByteArray &sourcePath,
-                        int destinationFd, const QByteArray &destinationFolder, const std::atomic<bool> &isStop)
-{
-    const QString what = tr("Could not move");
-    const QByteArray destination = PathNames::joined(destinationFolder, name);
-    const FileOpResult allowed = TWMovePrecheck(isStop).check(sourceFd, name, item, sourcePath);
-    if (!allowed.ok())
-        return allowed;
-
-    TWTreeCopy copy(isStop, [] { reachedHook(KTFileManager_FileHandle::MoveHookPoint::StopCheck); });
-    {
-        const TWMoveLeftovers leftovers(destinationFd);
-        const QByteArray temporary = TWMoveLeftovers::temporaryName();
-        const QByteArray temporaryPath = PathNames::joined(destinationFolder, temporary);
-        const FileOpResult copied = copy.copy(sourceFd, name, item, sourcePath, destinationFd, temporary.constData());
-        if (!copied.ok()) {
-            removeTemporary(destinationFd, temporary, temporaryPath);
-            return copied;
-        }
-        if (const int error = KTFileManager_FileHandle::renameNoReplace(destinationFd, temporary.constData(),
-                                                                        destinationFd, name)) {
-            removeTemporary(destinationFd, temporary, temporaryPath);
-            return FileOpFailure::of(error, error == EEXIST ? destination : sourcePath, what);
-        }
-        ::fsync(destinationFd);
-    }
-
-    reachedHook(KTFileManager_FileHandle::MoveHookPoint::BeforeSourceRemoval);
-    TWTreeRemoval removal;
-    removal.setOnlyCopied(&copy.copied());
-    FileOpResult removed = removal.remove(sourceFd, name, item, sourcePath);
-    if (!removed.ok()) {
-        // The copy is complete and stays; taking it back could lose the only whole copy.
-        removed.message = tr("Moved, but the original could not be removed completely: %1").arg(removed.message);
-    }
-    return removed;
 }
 
 } // namespace
@@ -214,13 +180,72 @@ FileOpResult movePath(const TWScannedItem &source, const QByteArray &destination
     return movePath(source, destinationFolder, never);
 }
 
-FileOpResult movePath(const TWScannedItem &source, const QByteArray &rawDestinationFolder,
-                      const std::atomic<bool> &isStop)
+FileOpResult movePath(const TWScannedItem &source, const QByteArray &destinationFolder, const std::atomic<bool> &isStop)
+{
+    MoveBatch batch(destinationFolder, isStop);
+    batch.move(source);
+    batch.flush();
+    std::vector<FileOpResult> results = batch.takeResults();
+    return results.empty() ? FileOpFailure::of(ECANCELED, source.path(), tr("Could not move")) : results.front();
+}
+
+// An item copied across file systems and put in place, whose source goes
+// once the copy is durable.
+struct MoveBatch::Pending
+{
+    TWUniqueFd parentFd;
+    QByteArray name;
+    TWItemIdentity item;
+    QByteArray sourcePath;
+    TWCopiedItems copied;
+};
+
+struct MoveBatch::Entry
+{
+    FileOpResult result;
+    std::unique_ptr<Pending> pending; // set until flush() settles it
+};
+
+MoveBatch::MoveBatch(const QByteArray &destinationFolder, const std::atomic<bool> &isStop)
+    : m_destinationFolder(PathNames::withoutTrailingSlashes(destinationFolder))
+    , m_isStop(isStop)
+{
+    m_destinationFd = TWComponentWalk::openPath(m_destinationFolder, O_RDONLY);
+}
+
+MoveBatch::~MoveBatch()
+{
+    flush();
+}
+
+std::size_t MoveBatch::pendingCount() const
+{
+    return m_pendingCount;
+}
+
+void MoveBatch::move(const TWScannedItem &source)
+{
+    Entry entry;
+    entry.result = moveOne(source, entry.pending);
+    if (entry.pending)
+        ++m_pendingCount;
+    m_entries.push_back(std::move(entry));
+}
+
+FileOpResult MoveBatch::moveOne(const TWScannedItem &source, std::unique_ptr<Pending> &pending)
 {
     const QString what = tr("Could not move");
     const QByteArray sourcePath = source.path();
-    const QByteArray destinationFolder = PathNames::withoutTrailingSlashes(rawDestinationFolder);
-    const ItemParent parent = reachParent(source);
+    if (source.root != m_rootPath || !m_rootFd.valid()) {
+        m_rootPath = source.root;
+        m_rootFd = TWComponentWalk::openPath(source.root, O_PATH);
+    }
+    if (!m_rootFd.valid()) {
+        const int error = m_rootFd.error() == ENOTDIR ? FileOpFailure::kChangedSinceScan : m_rootFd.error();
+        m_rootPath.clear();
+        return FileOpFailure::of(error, sourcePath, what);
+    }
+    ItemParent parent = reachParent(source, m_rootFd.get());
     if (parent.error)
         return FileOpFailure::of(parent.error, sourcePath, what);
     const char *name = parent.name();
@@ -230,32 +255,104 @@ FileOpResult movePath(const TWScannedItem &source, const QByteArray &rawDestinat
     if (!item.sameItem(source.device, source.inode))
         return FileOpFailure::of(FileOpFailure::kChangedSinceScan, sourcePath, what);
 
-    const TWUniqueFd destinationFd = TWComponentWalk::openPath(destinationFolder, O_RDONLY);
-    if (!destinationFd.valid())
-        return FileOpFailure::of(destinationFd.error(), destinationFolder, what);
-    const QByteArray destination = PathNames::joined(destinationFolder, name);
-    const TWItemIdentity taken = TWItemIdentity::at(destinationFd.get(), name);
+    if (!m_destinationFd.valid())
+        return FileOpFailure::of(m_destinationFd.error(), m_destinationFolder, what);
+    const int destinationFd = m_destinationFd.get();
+    const QByteArray destination = PathNames::joined(m_destinationFolder, name);
+    const TWItemIdentity taken = TWItemIdentity::at(destinationFd, name);
     if (taken.ok())
         return FileOpFailure::of(EEXIST, destination, what);
     if (taken.error != ENOENT)
-        return FileOpFailure::of(taken.error, destinationFolder, what);
+        return FileOpFailure::of(taken.error, m_destinationFolder, what);
     if (item.isFolder()) {
-        if (const int error = containment(destinationFd.get(), item))
+        if (const int error = containment(destinationFd, item))
             return FileOpFailure::of(error, sourcePath, what); // EINVAL: a folder cannot go inside itself
     }
 
-    const int renameError = renameNoReplace(parent.fd.get(), name, destinationFd.get(), name);
+    const int renameError = renameNoReplace(parent.fd.get(), name, destinationFd, name);
     if (renameError == 0) {
         // The name could have been given to another item after the check
         // above: that one goes back, and nothing counts as moved.
-        if (TWItemIdentity::at(destinationFd.get(), name).sameItem(item))
+        if (TWItemIdentity::at(destinationFd, name).sameItem(item))
             return FileOpResult::success();
-        renameNoReplace(destinationFd.get(), name, parent.fd.get(), name);
+        renameNoReplace(destinationFd, name, parent.fd.get(), name);
         return FileOpFailure::of(FileOpFailure::kChangedSinceScan, sourcePath, what);
     }
     if (renameError != EXDEV)
         return FileOpFailure::of(renameError, renameError == EEXIST ? destination : sourcePath, what);
-    return moveAcross(parent.fd.get(), name, item, sourcePath, destinationFd.get(), destinationFolder, isStop);
+
+    // Across file systems: everything is checked, then copied under a
+    // temporary name and put in place; the source goes at the next flush,
+    // once the copies are on disk.
+    const FileOpResult allowed = TWMovePrecheck(m_isStop).check(parent.fd.get(), name, item, sourcePath);
+    if (!allowed.ok())
+        return allowed;
+    // Held from the first copy on: it sweeps what a killed move left, once,
+    // and keeps other moves from sweeping our temporary items.
+    if (!m_leftovers)
+        m_leftovers = std::make_unique<TWMoveLeftovers>(destinationFd);
+    TWTreeCopy copy(m_isStop, [] { reachedHook(KTFileManager_FileHandle::MoveHookPoint::StopCheck); });
+    copy.setFlushEachItem(false);
+    const QByteArray temporary = TWMoveLeftovers::temporaryName();
+    const QByteArray temporaryPath = PathNames::joined(m_destinationFolder, temporary);
+    const FileOpResult copied = copy.copy(parent.fd.get(), name, item, sourcePath, destinationFd, temporary.constData());
+    if (!copied.ok()) {
+        removeTemporary(destinationFd, temporary, temporaryPath);
+        return copied;
+    }
+    if (const int error = renameNoReplace(destinationFd, temporary.constData(), destinationFd, name)) {
+        removeTemporary(destinationFd, temporary, temporaryPath);
+        return FileOpFailure::of(error, error == EEXIST ? destination : sourcePath, what);
+    }
+    pending = std::make_unique<Pending>();
+    pending->parentFd = std::move(parent.fd);
+    pending->name = parent.names.last();
+    pending->item = item;
+    pending->sourcePath = sourcePath;
+    pending->copied = copy.copied();
+    return FileOpResult::success();
+}
+
+void MoveBatch::flush()
+{
+    if (m_pendingCount == 0)
+        return;
+    m_pendingCount = 0;
+    // One flush of the destination's file system makes every copy of the
+    // batch durable; only then does any source go. Should it fail, the
+    // sources stay: the copies are in place, and nothing is lost either way.
+    const int syncError = ::syncfs(m_destinationFd.get()) == 0 ? 0 : errno;
+    for (Entry &entry : m_entries) {
+        const std::unique_ptr<Pending> pending = std::move(entry.pending);
+        if (!pending)
+            continue;
+        if (syncError) {
+            entry.result = FileOpFailure::of(syncError, pending->sourcePath, tr("Could not move"));
+            entry.result.message = tr("Copied, but the copy could not be flushed to disk, so the original stays: %1")
+                                       .arg(entry.result.message);
+            continue;
+        }
+        reachedHook(KTFileManager_FileHandle::MoveHookPoint::BeforeSourceRemoval);
+        TWTreeRemoval removal;
+        removal.setOnlyCopied(&pending->copied);
+        FileOpResult removed = removal.remove(pending->parentFd.get(), pending->name.constData(), pending->item,
+                                              pending->sourcePath);
+        if (!removed.ok()) {
+            // The copy is complete and stays; taking it back could lose the only whole copy.
+            removed.message = tr("Moved, but the original could not be removed completely: %1").arg(removed.message);
+        }
+        entry.result = std::move(removed);
+    }
+}
+
+std::vector<FileOpResult> MoveBatch::takeResults()
+{
+    std::vector<FileOpResult> results;
+    while (!m_entries.empty() && !m_entries.front().pending) {
+        results.push_back(std::move(m_entries.front().result));
+        m_entries.pop_front();
+    }
+    return results;
 }
 
 void setMoveHookForTests(std::function<void(MoveHookPoint)> hook)

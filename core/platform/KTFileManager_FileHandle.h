@@ -2,11 +2,17 @@
 
 #include "platform/FileOpResult.h"
 #include "platform/TWScannedItem.h"
+#include "platform/TWUniqueFd.h"
 
 #include <QByteArray>
 
 #include <atomic>
+#include <deque>
 #include <functional>
+#include <memory>
+#include <vector>
+
+class TWMoveLeftovers;
 
 // The two clean-up operations on the file system, and the rename that never
 // replaces, which they and the defaults file share. Removal and move act on an
@@ -60,6 +66,46 @@ FileOpResult removePath(const QByteArray &path);
 FileOpResult movePath(const TWScannedItem &source, const QByteArray &destinationFolder);
 FileOpResult movePath(const TWScannedItem &source, const QByteArray &destinationFolder,
                       const std::atomic<bool> &isStop);
+
+// Many moves into one folder, each as movePath, but across file systems the
+// copies are made durable together: nothing is flushed per file, and flush()
+// syncs the destination's file system once before it removes the sources of
+// every item copied since the last flush. Until then an item is both in place
+// and at its source, so a crash in between leaves two copies, never none.
+// The leftovers of killed moves are swept once, not per item. Results come
+// out in the order of the moves, each once it is settled. One thread.
+class MoveBatch
+{
+public:
+    MoveBatch(const QByteArray &destinationFolder, const std::atomic<bool> &isStop);
+    // Flushes what is pending.
+    ~MoveBatch();
+    MoveBatch(const MoveBatch &) = delete;
+    MoveBatch &operator=(const MoveBatch &) = delete;
+
+    void move(const TWScannedItem &source);
+    void flush();
+    // Items copied whose sources wait for the next flush.
+    std::size_t pendingCount() const;
+    // The results settled since the last call, in order; an item waiting for
+    // a flush holds back the ones after it.
+    std::vector<FileOpResult> takeResults();
+
+private:
+    struct Pending;
+    struct Entry;
+    FileOpResult moveOne(const TWScannedItem &source, std::unique_ptr<Pending> &pending);
+
+    QByteArray m_destinationFolder;
+    const std::atomic<bool> &m_isStop;
+    TWUniqueFd m_destinationFd;
+    // The scan root of the last item, open: items of one root share it.
+    QByteArray m_rootPath;
+    TWUniqueFd m_rootFd;
+    std::unique_ptr<TWMoveLeftovers> m_leftovers;
+    std::deque<Entry> m_entries;
+    std::size_t m_pendingCount = 0;
+};
 
 // For tests only: hook runs wherever a move across file systems reads its
 // stop flag, and once between its copy and the removal of the source, so a

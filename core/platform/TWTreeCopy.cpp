@@ -6,6 +6,7 @@
 #include "support/TWMultilingualManager.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <dirent.h>
@@ -24,8 +25,14 @@ constexpr std::size_t kBufferBytes = 1 << 20;
 
 bool runsAsRoot()
 {
-    return ::geteuid() == 0;
+    static const bool root = ::geteuid() == 0;
+    return root;
 }
+
+// The last pair of file systems (source, destination) between which the
+// kernel would not copy: later files between them go by hand at once.
+std::atomic<quint64> g_noKernelCopySource{0};
+std::atomic<quint64> g_noKernelCopyDestination{0};
 
 int writeAll(int fd, const char *data, std::size_t size, off_t at)
 {
@@ -151,7 +158,7 @@ Step TWTreeCopy::leave(TWFolderWalk &walk)
         return fail(errno, m_path);
     const timespec times[2] = {source.st_atim, source.st_mtim};
     ::futimens(walk.copyFd(), times);
-    if (::fsync(walk.copyFd()) != 0)
+    if (m_flushEachItem && ::fsync(walk.copyFd()) != 0)
         return fail(errno, m_path);
     return Step::Continue;
 }
@@ -205,7 +212,7 @@ int TWTreeCopy::copyFile(int sourceFd, const char *name, int copyFd, const char 
         return errno;
     const timespec times[2] = {source.st_atim, source.st_mtim};
     ::futimens(out.get(), times);
-    if (::fsync(out.get()) != 0)
+    if (m_flushEachItem && ::fsync(out.get()) != 0)
         return errno;
     if (::close(out.release()) != 0)
         return errno;
@@ -216,9 +223,14 @@ int TWTreeCopy::copyFile(int sourceFd, const char *name, int copyFd, const char 
 int TWTreeCopy::copyData(int in, int out, const struct stat &source)
 {
     const off_t size = source.st_size;
+    const bool sparse = off_t(source.st_blocks) * 512 < size;
+    struct stat target;
+    const bool knownTarget = ::fstat(out, &target) == 0;
+    const bool kernelRefused = knownTarget && g_noKernelCopySource.load() == quint64(source.st_dev)
+                               && g_noKernelCopyDestination.load() == quint64(target.st_dev);
     // The kernel's copy where it offers one between these file systems, for
     // files without holes; by hand otherwise, skipping the holes.
-    if (off_t(source.st_blocks) * 512 >= size) {
+    if (!sparse && !kernelRefused) {
         bool any = false;
         for (;;) {
             if (stopped())
@@ -235,30 +247,43 @@ int TWTreeCopy::copyData(int in, int out, const struct stat &source)
             if (n == 0 || errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP) {
                 if (any)
                     return n == 0 ? 0 : errno;
+                if (n < 0 && knownTarget && errno != EINVAL) {
+                    g_noKernelCopySource.store(quint64(source.st_dev));
+                    g_noKernelCopyDestination.store(quint64(target.st_dev));
+                }
                 break;
             }
             return errno;
         }
     }
-    if (m_buffer.size() < kBufferBytes)
-        m_buffer.resize(kBufferBytes);
+    // Never zeroed: every byte is read into before it is written out, and a
+    // small file takes a small buffer.
+    const std::size_t bufferBytes = std::clamp<std::size_t>(std::size_t(size), 4096, kBufferBytes);
+    if (m_bufferBytes < bufferBytes) {
+        m_buffer.reset(new char[bufferBytes]);
+        m_bufferBytes = bufferBytes;
+    }
     for (off_t at = 0; at < size;) {
-        off_t dataStart = ::lseek(in, at, SEEK_DATA);
+        // A file without holes is read straight through.
+        off_t dataStart = at;
         off_t dataEnd = size;
-        if (dataStart < 0) {
-            if (errno == ENXIO)
-                break; // only a hole is left
-            dataStart = at; // no hole information: all of it is data
-        } else {
-            dataEnd = ::lseek(in, dataStart, SEEK_HOLE);
-            if (dataEnd < 0)
-                dataEnd = size;
+        if (sparse) {
+            dataStart = ::lseek(in, at, SEEK_DATA);
+            if (dataStart < 0) {
+                if (errno == ENXIO)
+                    break; // only a hole is left
+                dataStart = at; // no hole information: all of it is data
+            } else {
+                dataEnd = ::lseek(in, dataStart, SEEK_HOLE);
+                if (dataEnd < 0)
+                    dataEnd = size;
+            }
         }
         for (off_t from = dataStart; from < dataEnd;) {
             if (stopped())
                 return FileOpFailure::kStopped;
-            const std::size_t want = std::min<std::size_t>(m_buffer.size(), std::size_t(dataEnd - from));
-            const ssize_t n = ::pread(in, m_buffer.data(), want, from);
+            const std::size_t want = std::min<std::size_t>(m_bufferBytes, std::size_t(dataEnd - from));
+            const ssize_t n = ::pread(in, m_buffer.get(), want, from);
             if (n < 0) {
                 if (errno == EINTR)
                     continue;
@@ -266,13 +291,14 @@ int TWTreeCopy::copyData(int in, int out, const struct stat &source)
             }
             if (n == 0)
                 return ::ftruncate(out, size) == 0 ? 0 : errno; // shorter now: caught by the check that follows
-            if (const int error = writeAll(out, m_buffer.data(), std::size_t(n), from))
+            if (const int error = writeAll(out, m_buffer.get(), std::size_t(n), from))
                 return error;
             from += n;
         }
         at = dataEnd;
     }
-    return ::ftruncate(out, size) == 0 ? 0 : errno;
+    // A hole at the end leaves nothing written there; the size says it.
+    return !sparse || ::ftruncate(out, size) == 0 ? 0 : errno;
 }
 
 int TWTreeCopy::copyLink(int sourceFd, const char *name, int copyFd, const char *copyName,

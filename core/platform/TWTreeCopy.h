@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <sys/stat.h>
 #include <vector>
 
@@ -40,6 +41,9 @@ public:
                       int destinationFd, const char *copyName);
 
     const TWCopiedItems &copied() const { return m_copied; }
+    // Off: nothing is flushed here; the caller makes the copy durable (one
+    // syncfs for many items) before it removes any source.
+    void setFlushEachItem(bool on) { m_flushEachItem = on; }
 
 private:
     TWFolderWalk::Step enter(TWFolderWalk &walk) override;
@@ -61,9 +65,11 @@ private:
     QByteArray m_path;
     QByteArray m_copyName;
     bool m_onSource = false; // the last error came from reading the source
+    bool m_flushEachItem = true;
     FileOpResult m_result;
     TWCopiedItems m_copied;
     DirectoryListing::Entries m_entries;
-    std::vector<char> m_buffer;
+    std::unique_ptr<char[]> m_buffer;
+    std::size_t m_bufferBytes = 0;
     TWFolderWalk m_walk;
 };

@@ -579,5 +579,9 @@
         <source>Moving %1 to %2</source>
         <translation>正在将%1移动到 %2</translation>
     </message>
+    <message>
+        <source>Copied, but the copy could not be flushed to disk, so the original stays: %1</source>
+        <translation>已复制，但副本无法写入磁盘，因此保留原件：%1</translation>
+    </message>
 </context>
 </TS>

@@ -250,6 +250,7 @@ private slots:
     void moveKeepsWhatChanged();
     void moveStopped_data();
     void moveStopped();
+    void moveBatchRemovesSourcesOnlyOnceEveryCopyIsInPlace();
     void moveSweepsLeftovers_data();
     void moveSweepsLeftovers();
     void moveSweepsWhatAKilledMoveLeft();
@@ -974,6 +975,74 @@ void TestFileManager::moveStopped()
     QCOMPARE(result.path, source);
     QCOMPARE(treeOf(encoded(to)), QList<QByteArray>{}); // the temporary copy is gone
     QCOMPARE(snapshot(encoded(from)), before);
+}
+
+void TestFileManager::moveBatchRemovesSourcesOnlyOnceEveryCopyIsInPlace()
+{
+    QTemporaryDir from(templateIn(buildTreeBase()));
+    QTemporaryDir to(templateIn(otherFileSystemBase()));
+    const QByteArray root = encoded(from);
+    const QByteArray target = encoded(to);
+    if (ItemStatus::ofPath(root).device == ItemStatus::ofPath(target).device)
+        QSKIP("no second file system here");
+    QVERIFY(writeFile(root + "/a", 5000, 'a') && makeDir(root + "/d") && writeFile(root + "/d/b", 10, 'b'));
+    QVERIFY(writeFile(root + "/c", 10, 'c'));
+    const QList<QByteArray> names{"a", "d", "c"};
+
+    // At every source removal, every copy of the batch is already in place.
+    int removals = 0;
+    bool allCopiedFirst = true;
+    setMoveHookForTests([&](MoveHookPoint point) {
+        if (point != MoveHookPoint::BeforeSourceRemoval)
+            return;
+        ++removals;
+        for (const QByteArray &name : names)
+            allCopiedFirst = allCopiedFirst && exists(target + '/' + name);
+    });
+    auto unhook = qScopeGuard([] { setMoveHookForTests(nullptr); });
+    const std::atomic<bool> isStop{false};
+    {
+        MoveBatch batch(target, isStop);
+        for (const QByteArray &name : names)
+            batch.move(scanned(root, name));
+        QCOMPARE(batch.pendingCount(), std::size_t(3));
+        QVERIFY(batch.takeResults().empty());
+        for (const QByteArray &name : names)
+            QVERIFY(exists(root + '/' + name) && exists(target + '/' + name));
+        batch.flush();
+        const std::vector<FileOpResult> results = batch.takeResults();
+        QCOMPARE(results.size(), std::size_t(3));
+        for (const FileOpResult &result : results)
+            QVERIFY2(result.ok(), qPrintable(result.message));
+    }
+    QCOMPARE(removals, 3);
+    QVERIFY(allCopiedFirst);
+    QCOMPARE(treeOf(root), QList<QByteArray>{});
+    QCOMPARE(treeOf(target), (QList<QByteArray>{"a", "c", "d", "d/b"}));
+    QCOMPARE(readFile(target + "/a"), QByteArray(5000, 'a'));
+    QCOMPARE(readFile(target + "/d/b"), QByteArray(10, 'b'));
+
+    // A result settled at once waits behind one that waits for a flush, and
+    // the batch ends what it began when it goes.
+    QVERIFY(writeFile(root + "/e", 10) && writeFile(root + "/f", 10));
+    std::vector<FileOpResult> results;
+    {
+        MoveBatch across(target, isStop);
+        across.move(scanned(root, "e"));
+        across.move(scanned(root, "missing"));
+        QVERIFY(across.takeResults().empty());
+        across.flush();
+        results = across.takeResults();
+    }
+    QCOMPARE(results.size(), std::size_t(2));
+    QVERIFY(results[0].ok());
+    QVERIFY(!results[1].ok());
+    {
+        MoveBatch unflushed(target, isStop);
+        unflushed.move(scanned(root, "f"));
+        QVERIFY(exists(root + "/f"));
+    }
+    QVERIFY(exists(target + "/f") && !exists(root + "/f"));
 }
 
 void TestFileManager::moveSweepsLeftovers_data()

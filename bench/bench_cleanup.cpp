@@ -1,0 +1,57 @@
+#include "cleanup/TWCleanupJob.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+
+// Deletes, or moves into DEST, every item directly inside FOLDER, one item
+// at a time through the clean-up job, as the application does with the
+// checked records of a list, and prints the time the job took (the listing
+// before it is not timed). Compared with rm -rf and mv by run_cleanup.sh.
+// Destroys or empties FOLDER: point it only at scratch copies.
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const bool move = argc == 4 && std::strcmp(argv[1], "move") == 0;
+    if (!(argc == 3 && std::strcmp(argv[1], "delete") == 0) && !move) {
+        std::fputs("usage: bench_cleanup delete FOLDER | bench_cleanup move FOLDER DEST\n", stderr);
+        return 2;
+    }
+    const QByteArray root(argv[2]);
+    std::vector<TWCleanupItem> items;
+    const QStringList names = QDir(QFile::decodeName(root)).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                                                     | QDir::NoDotAndDotDot);
+    for (const QString &name : names) {
+        TWCleanupItem item;
+        item.item.root = root;
+        item.item.relativePath = QFile::encodeName(name);
+        struct stat sb;
+        if (::lstat(item.item.path().constData(), &sb) != 0)
+            continue;
+        item.item.device = sb.st_dev;
+        item.item.inode = sb.st_ino;
+        item.size = sb.st_size;
+        item.isFolder = S_ISDIR(sb.st_mode);
+        items.push_back(std::move(item));
+    }
+    const std::size_t count = items.size();
+    TWCleanupJob job(move ? TWCleanupJob::Action::Move : TWCleanupJob::Action::Delete, std::move(items),
+                     move ? QByteArray(argv[3]) : QByteArray());
+    const std::atomic<bool> isStop{false};
+    const auto start = std::chrono::steady_clock::now();
+    job.run(isStop);
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    int failed = 0;
+    for (const TWCleanupJob::Outcome &outcome : job.takeFinished()) {
+        if (!outcome.result.ok() && failed++ < 5)
+            std::fprintf(stderr, "bench_cleanup: %s\n", outcome.result.message.toLocal8Bit().constData());
+    }
+    std::printf("items=%zu failed=%d ms=%.1f\n", count, failed, ms);
+    return failed ? 1 : 0;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "cleanup/TWCleanupJob.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+// A tarnwick-scan JSON report read back as the items to delete or move, as
+// the user kept it: perhaps edited down to some categories or some items, or
+// days old. An item is taken only with what makes acting on it safe, the
+// report root that holds it and the device and inode the scan saw, so the
+// file operations act on it only while it is still that item. Anything less
+// is refused with its reason, never guessed at. A plain value; any thread.
+struct TWCleanupPlan
+{
+    enum class Refusal {
+        OutsideRoots, // under none of the report's roots, or a root itself
+        NoIdentity,   // device or inode missing, or not an exact number
+        BadPath,      // "." or ".." in it, or a NUL byte
+    };
+
+    struct Refused
+    {
+        QByteArray path;
+        Refusal reason;
+    };
+
+    // The report's roots, as it lists them.
+    std::vector<QByteArray> roots;
+    // Every item taken, once, in report order: categories in theirs, items in
+    // list order; an item a second category lists again is skipped there.
+    std::vector<TWCleanupItem> items;
+    std::vector<Refused> refused;
+    // Why the report as a whole cannot be used; empty when it can.
+    QString error;
+
+    bool ok() const { return error.isEmpty(); }
+
+    static TWCleanupPlan fromJson(const QByteArray &json);
+};
