@@ -120,6 +120,7 @@ int main(int argc, char *argv[])
     const std::size_t imageRows = list.contents().size();
     QElapsedTimer sinceTick;
     qint64 longestGap = 0;
+    std::vector<double> gaps;
     QTimer ticker;
     ticker.setInterval(2);
     QElapsedTimer sinceStart;
@@ -128,6 +129,7 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "gap %lld ms at %lld ms, scroll %d of %d\n", sinceTick.elapsed(), sinceStart.elapsed(),
                          view.contentTable()->verticalScrollBar()->value(), view.contentTable()->verticalScrollBar()->maximum());
         longestGap = std::max(longestGap, sinceTick.elapsed());
+        gaps.push_back(double(sinceTick.nsecsElapsed()) / 1e6);
         sinceTick.restart();
     });
     QScrollBar *bar = view.contentTable()->verticalScrollBar();
@@ -148,9 +150,14 @@ int main(int argc, char *argv[])
     stepper.start();
     loop.exec();
 
+    // The longest gap also catches the host's scheduler: on a shared virtual
+    // machine an idle Qt program shows gaps of tens of milliseconds now and
+    // then. The 99th percentile says what scrolling itself costs.
+    std::sort(gaps.begin(), gaps.end());
+    const double p99 = gaps.empty() ? 0.0 : gaps[std::min(gaps.size() - 1, gaps.size() * 99 / 100)];
     std::printf("rows=%zu switch_ms=%.1f search_ms=%.1f clear_ms=%.1f sort_ms=%.1f scroll_ms=%.1f "
-                "view_bytes_per_row=%.1f image_rows=%zu thumbnail_scroll_gap_ms=%lld\n",
+                "view_bytes_per_row=%.1f image_rows=%zu thumbnail_scroll_gap_ms=%lld thumbnail_scroll_gap_p99_ms=%.1f\n",
                 rows, median(switching), median(searching), median(clearing), median(sorting), median(scrolling),
-                viewBytes, imageRows, static_cast<long long>(longestGap));
+                viewBytes, imageRows, static_cast<long long>(longestGap), p99);
     return 0;
 }

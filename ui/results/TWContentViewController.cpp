@@ -21,6 +21,7 @@
 #include "scanbutton/PVSpriteDiv.h"
 #include "support/TWMultilingualManager.h"
 #include "support/TWTextFormat.h"
+#include "theme/TWIcons.h"
 
 #include <QAction>
 #include <QApplication>
@@ -75,6 +76,15 @@ TWContentViewController::TWContentViewController(QWidget *parent)
     m_searchField->setObjectName(QStringLiteral("search_field"));
     m_searchField->setPlaceholderText(TWMultilingualManager::LocalizedString("Search"));
     m_searchField->setClearButtonEnabled(true);
+    // A magnifier in the text colour, so the field reads as a search field
+    // in either palette; the desktop's own icon where it has one.
+    {
+        QIcon find = QIcon::fromTheme(QStringLiteral("edit-find"));
+        if (find.isNull())
+            find = QIcon(QPixmap::fromImage(
+                TWIcons::categoryIcon(QStringLiteral("search"), 32, m_searchField->palette().color(QPalette::PlaceholderText))));
+        m_searchField->addAction(find, QLineEdit::LeadingPosition);
+    }
     m_searchField->setMinimumWidth(200);
     m_searchField->setMaximumWidth(280);
     m_searchField->setToolTip(TWMultilingualManager::LocalizedString("Search") + QStringLiteral(" (Ctrl+F)"));
