@@ -1,10 +1,12 @@
 #include "results/KTFilelistCellBaseView.h"
+#include "results/KTTableView.h"
 #include "results/TWContentSuperView.h"
 #include "results/TWContentViewController.h"
 #include "results/TWCustomTable.h"
 #include "results/TWFileListModel.h"
 #include "results/TWResultList.h"
 #include "scan/TWScanJob.h"
+#include "scanbutton/PVSpriteDiv.h"
 
 #include "TestSupport.h"
 
@@ -31,6 +33,7 @@ private slots:
     void checkBoxIsAHitAreaOfTheRow();
     void emptyStates();
     void realTotalCountsEachByteOnce();
+    void keyboardDrivesSearchCategoriesAndBack();
 
 private:
     // The view over the fixture's scan, on screen.
@@ -144,6 +147,42 @@ void TestResultsView::realTotalCountsEachByteOnce()
     }
     QVERIFY(expected >= 34000);
     QCOMPARE(TWContentViewController::realTotalOf(m_result), expected);
+}
+
+void TestResultsView::keyboardDrivesSearchCategoriesAndBack()
+{
+    TWContentViewController view;
+    QVERIFY(showResults(view));
+    view.activateWindow();
+    m_list.selectCategory(TWCategoryTable::Images);
+    QSignalSpy back(&view, &TWContentViewController::backRequested);
+
+    // Ctrl+F, then typing, searches the list shown.
+    QTest::keyClick(&view, Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(view.search_field()->hasFocus());
+    QTest::keyClicks(view.search_field(), QStringLiteral("B.J"));
+    QCOMPARE(view.contentTable()->model()->rowCount(), 1);
+    QCOMPARE(view.contentTable()->model()->index(0, 0).data().toString(), QStringLiteral("b.jpg"));
+    // Escape clears the search first, and only then goes back.
+    QTest::keyClick(view.search_field(), Qt::Key_Escape);
+    QCOMPARE(view.contentTable()->model()->rowCount(), 2);
+    QCOMPARE(back.count(), 0);
+
+    // The arrow keys walk the category list.
+    view.featureTable()->setFocus();
+    QTest::keyClick(view.featureTable(), Qt::Key_Down);
+    QCOMPARE(m_list.selectedRow(), qint64(TWCategoryTable::Movies));
+    QTest::keyClick(view.featureTable(), Qt::Key_Up);
+    QCOMPARE(m_list.selectedRow(), qint64(TWCategoryTable::Images));
+
+    // Under the mask neither Escape nor Alt+Left leaves the view.
+    view.renderMask(true);
+    QTest::keyClick(view.deleteBtn(), Qt::Key_Escape);
+    QTest::keyClick(&view, Qt::Key_Left, Qt::AltModifier);
+    QCOMPARE(back.count(), 0);
+    view.renderMask(false);
+    QTest::keyClick(view.featureTable(), Qt::Key_Escape);
+    QCOMPARE(back.count(), 1);
 }
 
 QTEST_MAIN(TestResultsView)

@@ -281,7 +281,10 @@ TWContentViewController::TWContentViewController(QWidget *parent)
         m_searchField->selectAll();
     });
     auto *back = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Left), this);
-    connect(back, &QShortcut::activated, this, &TWContentViewController::backRequested);
+    connect(back, &QShortcut::activated, this, [this] {
+        if (!isMaskShown())
+            emit backRequested();
+    });
 }
 
 TWContentViewController::~TWContentViewController() = default;
@@ -430,9 +433,12 @@ void TWContentViewController::showContextMenu(const QPoint &at)
 
 void TWContentViewController::keyPressEvent(QKeyEvent *event)
 {
-    // Escape clears a search first, and goes back when there is none.
+    // Escape clears a search first, and goes back when there is none; not
+    // while the mask is up: the deletion under it must end first.
     if (event->key() == Qt::Key_Escape) {
-        if (!m_searchField->text().isEmpty()) {
+        if (isMaskShown()) {
+            event->accept();
+        } else if (!m_searchField->text().isEmpty()) {
             m_searchField->clear();
         } else {
             emit backRequested();
