@@ -25,7 +25,7 @@
 namespace {
 // About sixty frames a second, however many items the walk finds.
 constexpr int kProgressIntervalMs = 16;
-constexpr int kCleanupIntervalMs = 50;
+constexpr int kCleanupIntervalMs = 200;
 } // namespace
 
 AppDelegate::AppDelegate(QObject *parent)
@@ -41,9 +41,10 @@ AppDelegate::AppDelegate(QObject *parent)
     m_progressTimer.setInterval(kProgressIntervalMs);
     connect(&m_progressTimer, &QTimer::timeout, this, &AppDelegate::pollScanProgress);
     connect(this, &AppDelegate::cleanupCompleted, this, &AppDelegate::finishCleanup, Qt::QueuedConnection);
-    // A batch of the lists' upkeep per tick; a tick is far shorter than any
-    // wait a user notices, and long enough that a fast deletion of many small
-    // files is applied in few passes over the lists.
+    // A batch of the lists' upkeep per tick. Each pass over the lists and the
+    // repaint it causes cost the same however few records went, so a tick is
+    // long enough that a fast deletion of many small files takes few of them;
+    // the ring animates between ticks, so five a second look smooth.
     m_cleanupTimer.setInterval(kCleanupIntervalMs);
     connect(&m_cleanupTimer, &QTimer::timeout, this, &AppDelegate::pollCleanup);
     m_folderOpener = [](const QByteArray &folder) { TWDesktopActions::openFile(folder); };

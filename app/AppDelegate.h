@@ -192,10 +192,9 @@ private:
     std::future<void> m_scanDone;
     QTimer m_progressTimer;
 
-    // The running clean-up: the job, the record of each of its items, the
-    // category it started from, the delete button's callback, what failed.
+    // The running clean-up: the job, the category it started from, the
+    // delete button's callback, what failed.
     std::shared_ptr<TWCleanupJob> m_cleanup;
-    std::vector<KTFileobjPtr> m_cleanupRecords;
     KTCategoryObj *m_cleanupCategory = nullptr;
     TitleCallback m_deleteCallBack;
     std::vector<std::pair<QByteArray, QString>> m_cleanupFailures;

@@ -187,15 +187,10 @@ void AppDelegate::startCleanup(std::vector<KTFileobjPtr> records, KTCategoryObj 
                                const QByteArray &destination)
 {
     // A checked item inside a checked folder goes with its folder: handled
-    // and credited once, through the folder.
-    std::vector<TWCleanupItem> items;
-    m_cleanupRecords.clear();
-    for (const std::size_t i : TWCleanupJob::outermost(pathsOf(records))) {
-        items.push_back(TWCleanupJob::itemOf(*records[i], m_result.roots));
-        m_cleanupRecords.push_back(records[i]);
-    }
+    // and credited once, through the folder. The job sorts that out, and
+    // makes its items, on its own thread.
     auto job = std::make_shared<TWCleanupJob>(move ? TWCleanupJob::Action::Move : TWCleanupJob::Action::Delete,
-                                              std::move(items), destination);
+                                              std::move(records), m_result.roots, destination);
     if (m_cleanupItemHandler)
         job->setItemHandler(m_cleanupItemHandler);
     m_cleanup = job;
@@ -225,13 +220,13 @@ void AppDelegate::pollCleanup()
 
     // One batch: every record done leaves every list in one pass; with it,
     // whatever was inside a folder that went.
-    std::unordered_set<const KTFileobj *> gone;
+    std::vector<KTFileobj *> gone;
     QSet<QByteArray> goneFolders;
     for (const TWCleanupJob::Outcome &outcome : outcomes) {
-        const KTFileobjPtr &record = m_cleanupRecords[outcome.index];
+        const KTFileobjPtr &record = m_cleanup->recordOf(outcome.index);
         if (outcome.result.ok()) {
             ++m_cleanupSucceeded;
-            gone.insert(record.get());
+            gone.push_back(record.get());
             if (m_cleanup->items()[outcome.index].isFolder)
                 goneFolders.insert(record->filePath());
         } else if (outcome.result.errorCode != FileOpFailure::kStopped) {
@@ -266,7 +261,6 @@ void AppDelegate::finishCleanup()
     pollCleanup();
     const std::shared_ptr<TWCleanupJob> job = std::exchange(m_cleanup, nullptr);
     KTCategoryObj &category = *std::exchange(m_cleanupCategory, nullptr);
-    m_cleanupRecords.clear();
     const bool deleting = job->action() == TWCleanupJob::Action::Delete;
 
     if (deleting) {

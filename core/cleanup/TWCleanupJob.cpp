@@ -9,18 +9,52 @@
 #include <QSet>
 
 #include <chrono>
+#include <string_view>
+#include <unordered_set>
 
 #include <utility>
 
 TWCleanupJob::TWCleanupJob(Action action, std::vector<TWCleanupItem> items, QByteArray destinationFolder)
     : m_action(action)
     , m_items(std::move(items))
+    , m_count(m_items.size())
     , m_destination(std::move(destinationFolder))
 {
 }
 
+TWCleanupJob::TWCleanupJob(Action action, std::vector<std::shared_ptr<KTFileobj>> records,
+                           std::vector<QByteArray> roots, QByteArray destinationFolder)
+    : m_action(action)
+    , m_records(std::move(records))
+    , m_roots(std::move(roots))
+    , m_fromRecords(true)
+    , m_destination(std::move(destinationFolder))
+{
+}
+
+void TWCleanupJob::prepare()
+{
+    if (!m_fromRecords)
+        return;
+    m_fromRecords = false;
+    // Only fields the scan wrote and nobody writes since are read here; the
+    // UI thread may read the same records meanwhile.
+    std::vector<QByteArray> paths;
+    paths.reserve(m_records.size());
+    for (const std::shared_ptr<KTFileobj> &record : m_records)
+        paths.push_back(record->filePath());
+    std::vector<std::shared_ptr<KTFileobj>> kept;
+    for (const std::size_t i : outermost(paths)) {
+        m_items.push_back(itemOf(*m_records[i], m_roots));
+        kept.push_back(std::move(m_records[i]));
+    }
+    m_records = std::move(kept);
+    m_count.store(m_items.size(), std::memory_order_release);
+}
+
 void TWCleanupJob::run(const std::atomic<bool> &isStop)
 {
+    prepare();
     if (m_action == Action::Move) {
         runMoves(isStop);
         return;
@@ -98,24 +132,33 @@ std::array<qint64, 7> TWCleanupJob::freedBytes(const std::vector<Outcome> &outco
 
 std::vector<std::size_t> TWCleanupJob::outermost(const std::vector<QByteArray> &paths)
 {
-    QSet<QByteArray> listed;
-    listed.reserve(qsizetype(paths.size()));
+    // Views into the paths given: tens of thousands of checked records are
+    // sorted out without copying a path.
+    const auto trimmed = [](const QByteArray &path) {
+        qsizetype size = path.size();
+        while (size > 1 && path.at(size - 1) == '/')
+            --size;
+        return std::string_view(path.constData(), std::size_t(size));
+    };
+    std::unordered_set<std::string_view> listed;
+    listed.reserve(paths.size());
     for (const QByteArray &path : paths)
-        listed.insert(PathNames::withoutTrailingSlashes(path));
-    QSet<QByteArray> taken;
+        listed.insert(trimmed(path));
+    const bool rootListed = listed.count("/") > 0;
+    std::unordered_set<std::string_view> taken;
+    taken.reserve(paths.size());
     std::vector<std::size_t> kept;
     kept.reserve(paths.size());
     for (std::size_t i = 0; i < paths.size(); ++i) {
-        const QByteArray path = PathNames::withoutTrailingSlashes(paths[i]);
-        if (taken.contains(path))
+        const std::string_view path = trimmed(paths[i]);
+        if (taken.count(path))
             continue;
-        bool inside = false;
         // Every folder on the way up, by its bytes: no link is resolved, as
         // the scan reached each item by names below its root.
-        for (qsizetype slash = path.lastIndexOf('/'); slash > 0 && !inside; slash = path.lastIndexOf('/', slash - 1))
-            inside = listed.contains(path.left(slash));
-        if (!inside && path.startsWith('/') && path != "/" && listed.contains(QByteArrayLiteral("/")))
-            inside = true;
+        bool inside = rootListed && path.size() > 1 && path.front() == '/';
+        for (std::size_t slash = path.rfind('/'); !inside && slash != std::string_view::npos && slash > 0;
+             slash = path.rfind('/', slash - 1))
+            inside = listed.count(path.substr(0, slash)) > 0;
         if (inside)
             continue;
         taken.insert(path);
@@ -128,11 +171,14 @@ QByteArray TWCleanupJob::rootOf(const QByteArray &path, const std::vector<QByteA
 {
     QByteArray best;
     for (const QByteArray &rawRoot : roots) {
-        const QByteArray root = PathNames::withoutTrailingSlashes(rawRoot);
+        qsizetype size = rawRoot.size();
+        while (size > 1 && rawRoot.at(size - 1) == '/')
+            --size;
+        const QByteArrayView root(rawRoot.constData(), size);
         const bool holds = path == root
-                           || (path.startsWith(root) && (root.endsWith('/') || path.at(root.size()) == '/'));
+                           || (path.startsWith(root) && (root == "/" || path.at(root.size()) == '/'));
         if (holds && root.size() > best.size())
-            best = root;
+            best = size == rawRoot.size() ? rawRoot : root.toByteArray(); // shared, not copied
     }
     return best;
 }

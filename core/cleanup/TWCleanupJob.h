@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -45,9 +46,18 @@ public:
     // The items in the order they are to be handled; an item inside a folder
     // that is also listed must have been left out (outermost()).
     TWCleanupJob(Action action, std::vector<TWCleanupItem> items, QByteArray destinationFolder = {});
+    // The items of scan records, found below roots: worked out by run() on
+    // its own thread (a folder's records inside it left out, each item made
+    // from its record), so a large selection costs the UI thread nothing.
+    TWCleanupJob(Action action, std::vector<std::shared_ptr<KTFileobj>> records, std::vector<QByteArray> roots,
+                 QByteArray destinationFolder = {});
 
     Action action() const { return m_action; }
+    // Complete once run() has begun handling items: read it for the index of
+    // an outcome taken from takeFinished(), never before.
     const std::vector<TWCleanupItem> &items() const { return m_items; }
+    // The record of an item made from records; the same rule as items().
+    const std::shared_ptr<KTFileobj> &recordOf(std::size_t index) const { return m_records[index]; }
     const QByteArray &destinationFolder() const { return m_destination; }
 
     // Called on the running thread after each item, with its outcome.
@@ -64,7 +74,9 @@ public:
     std::vector<Outcome> takeFinished();
     // Items handled so far (done or failed). Any thread.
     std::size_t handledCount() const { return m_handled.load(std::memory_order_acquire); }
-    std::size_t count() const { return m_items.size(); }
+    // The number of items; for a job made from records, 0 until run() has
+    // worked them out. Any thread.
+    std::size_t count() const { return m_count.load(std::memory_order_acquire); }
 
     // The bytes a deletion of these outcomes frees, per file type: the sizes
     // the scan measured of the items removed. A move frees nothing.
@@ -83,11 +95,16 @@ public:
     static TWCleanupItem itemOf(const KTFileobj &record, const std::vector<QByteArray> &roots);
 
 private:
+    void prepare();
     void runMoves(const std::atomic<bool> &isStop);
     void finish(std::size_t index, FileOpResult result);
 
     Action m_action;
     std::vector<TWCleanupItem> m_items;
+    std::vector<std::shared_ptr<KTFileobj>> m_records; // parallel to m_items once prepared
+    std::vector<QByteArray> m_roots;
+    bool m_fromRecords = false;
+    std::atomic<std::size_t> m_count{0};
     QByteArray m_destination;
     std::function<void(const Outcome &)> m_handler;
 

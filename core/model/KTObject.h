@@ -27,6 +27,11 @@ public:
     bool isNeedChangeSubGroupsOrChirenState() const { return m_isNeedChangeSubGroupsOrChirenState; }
     void setIsNeedChangeSubGroupsOrChirenState(bool on) { m_isNeedChangeSubGroupsOrChirenState = on; }
 
+    // A scratch mark for one pass over the lists (the result list sets it on
+    // the records it is taking out); UI thread.
+    bool isMarked() const { return m_marked; }
+    void setMarked(bool on) { m_marked = on; }
+
     // What the name search of the results learnt about this record's name
     // (TWResultSearch reads and writes it, on the UI thread). 0: nothing yet.
     quint32 searchSlot() const { return m_searchSlot; }
@@ -43,7 +48,8 @@ private:
     qint64 m_isChecked = 0;
     bool m_isNeedChangeGroupOrSuperState = false;
     bool m_isNeedChangeSubGroupsOrChirenState = false;
-    // Sits in the padding after the two flags: a record pays nothing for it.
+    bool m_marked = false;
+    // Sits in the padding after the flags: a record pays nothing for it.
     quint32 m_searchSlot = 0;
     // Categories have a title and an icon name; a scan's file records, of
     // which there may be millions, have neither and pay one pointer for them.

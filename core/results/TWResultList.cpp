@@ -111,8 +111,7 @@ void TWResultList::reloadAfterChanged()
     updateContents(false);
 }
 
-std::size_t TWResultList::removeRecords(const std::unordered_set<const KTFileobj *> &gone,
-                                       const QSet<QByteArray> &goneFolders)
+std::size_t TWResultList::removeRecords(const std::vector<KTFileobj *> &gone, const QSet<QByteArray> &goneFolders)
 {
     if (!m_table || (gone.empty() && goneFolders.isEmpty()))
         return 0;
@@ -122,8 +121,12 @@ std::size_t TWResultList::removeRecords(const std::unordered_set<const KTFileobj
     folders.reserve(std::size_t(goneFolders.size()));
     for (const QByteArray &folder : goneFolders)
         folders.emplace(folder.constData(), std::size_t(folder.size()));
+    // Marked rather than looked up: the pass over every list costs a byte
+    // read per entry, however many records go.
+    for (KTFileobj *record : gone)
+        record->setMarked(true);
     const auto isGone = [&](const KTFileobjPtr &record) {
-        if (gone.count(record.get()))
+        if (record->isMarked())
             return true;
         if (folders.empty())
             return false;
@@ -140,6 +143,8 @@ std::size_t TWResultList::removeRecords(const std::unordered_set<const KTFileobj
         removed += std::size_t(std::erase_if(category->contents(), isGone));
         removed += std::size_t(std::erase_if(category->tempContents(), isGone));
     }
+    for (KTFileobj *record : gone)
+        record->setMarked(false);
     emit categoriesChanged();
     updateContents(false);
     return removed;

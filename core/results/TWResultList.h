@@ -58,8 +58,7 @@ public:
     // path: they went with their folder). One pass over the lists whatever the
     // number of records, so a deletion can apply what it did in batches. The
     // lists keep their order; answers how many entries left them.
-    std::size_t removeRecords(const std::unordered_set<const KTFileobj *> &gone,
-                              const QSet<QByteArray> &goneFolders = {});
+    std::size_t removeRecords(const std::vector<KTFileobj *> &gone, const QSet<QByteArray> &goneFolders = {});
     // The search field's text changed: searches the current category only.
     void beginSearch(const QString &text);
 

@@ -11,6 +11,7 @@ TWCategoryListModel::TWCategoryListModel(QObject *parent)
 void TWCategoryListModel::setResultList(TWResultList *list)
 {
     beginResetModel();
+    m_sizes.clear();
     for (QMetaObject::Connection &connection : m_connections)
         disconnect(connection);
     m_list = list;
@@ -22,8 +23,19 @@ void TWCategoryListModel::setResultList(TWResultList *list)
     endResetModel();
 }
 
+qint64 TWCategoryListModel::sizeOf(int row) const
+{
+    if (m_sizes.size() != std::size_t(rowCount()))
+        m_sizes.assign(std::size_t(rowCount()), -1);
+    qint64 &size = m_sizes[std::size_t(row)];
+    if (size < 0)
+        size = m_list->categorys()[std::size_t(row)]->size();
+    return size;
+}
+
 void TWCategoryListModel::refreshAll()
 {
+    m_sizes.clear();
     if (rowCount() > 0)
         emit dataChanged(index(0), index(rowCount() - 1));
 }
@@ -47,17 +59,17 @@ QVariant TWCategoryListModel::data(const QModelIndex &index, int role) const
     case Qt::AccessibleTextRole:
     case Qt::ToolTipRole:
         return category.title() + QStringLiteral(", ") + TWTextFormat::itemCountString(count) + QStringLiteral(", ")
-            + TWTextFormat::decimalSizeString(category.size());
+            + TWTextFormat::decimalSizeString(sizeOf(index.row()));
     case IconNameRole:
         return category.attachImage();
     case CountRole:
         return count;
     case SizeRole:
-        return category.size();
+        return sizeOf(index.row());
     case CountTextRole:
         return TWTextFormat::itemCountString(count);
     case SizeTextRole:
-        return TWTextFormat::decimalSizeString(category.size());
+        return TWTextFormat::decimalSizeString(sizeOf(index.row()));
     default:
         return {};
     }

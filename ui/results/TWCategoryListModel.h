@@ -2,6 +2,8 @@
 
 #include <QAbstractListModel>
 
+#include <vector>
+
 class TWResultList;
 
 // The category list as a model: the twelve categories of the result list's
@@ -30,7 +32,11 @@ public:
 
 private:
     void refreshAll();
+    // A category's size adds up its records; asked several times per row on
+    // every paint, it is worked out once per change of the lists.
+    qint64 sizeOf(int row) const;
 
     TWResultList *m_list = nullptr;
+    mutable std::vector<qint64> m_sizes; // -1: not known since the last change
     QMetaObject::Connection m_connections[2];
 };

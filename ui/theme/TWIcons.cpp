@@ -1,5 +1,7 @@
 #include "theme/TWIcons.h"
 
+#include <QHash>
+
 #include "model/TWFileTypeTable.h"
 #include "theme/Tarnwick.h"
 
@@ -38,8 +40,19 @@ QImage image(const QString &name, int px)
 
 QImage categoryIcon(const QString &name, int px, const QColor &tint)
 {
+    // Lists paint the same few icons on every frame; rendering an SVG each
+    // time costs more than the rest of a row.
+    static QHash<QString, QImage> cache;
+    const QString key = name + QLatin1Char('/') + QString::number(px) + QLatin1Char('/')
+                        + QString::number(tint.rgba(), 16);
+    if (const auto found = cache.constFind(key); found != cache.constEnd())
+        return *found;
     const QImage shape = image(name, px);
-    return shape.isNull() ? shape : Tarnwick::maskWith(shape, tint);
+    const QImage tinted = shape.isNull() ? shape : Tarnwick::maskWith(shape, tint);
+    if (cache.size() > 512)
+        cache.clear();
+    cache.insert(key, tinted);
+    return tinted;
 }
 
 QIcon appIcon()

@@ -1,0 +1,187 @@
+#!/usr/bin/env bash
+# Deletes and moves 10,000 small files through the application's clean-up
+# worker (bench_cleanup) beside rm -rf and mv on identical copies, and deletes
+# 20,000 of 100,000 listed files through the whole application with the
+# results view on screen (bench_app_cleanup). Medians of RUNS rounds.
+#
+# Usage: bench/run_cleanup.sh [SCRATCH]     (default /tmp/tarnwick-bench-cleanup)
+# Environment: BUILD_DIR (default <repo>/build-bench, configured as Release when
+# missing), RUNS (default 5), SHM (default /dev/shm): the second file system
+# for the moves; they are skipped when it is the same file system as SCRATCH.
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+repo=$(cd "$here/.." && pwd)
+scratch=${1:-/tmp/tarnwick-bench-cleanup}
+build=${BUILD_DIR:-$repo/build-bench}
+runs=${RUNS:-5}
+shm=${SHM:-/dev/shm}
+files=10000
+
+note() { printf '%s\n' "$*" >&2; }
+
+# --- build ----------------------------------------------------------------------
+if [[ ! -f $build/CMakeCache.txt ]]; then
+    cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+fi
+build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
+[[ $build_type == Release ]] || note "warning: $build is a '$build_type' build; figures are only meaningful for Release"
+build_log=$(mktemp /tmp/tarnwick-bench-build.XXXXXX)
+if ! cmake --build "$build" --target bench_cleanup bench_app_cleanup -j2 >"$build_log" 2>&1; then
+    cat "$build_log" >&2
+    rm -f "$build_log"
+    exit 1
+fi
+rm -f "$build_log"
+cleanup=$build/bench/bench_cleanup
+app_cleanup=$build/bench/bench_app_cleanup
+
+# --- data -----------------------------------------------------------------------
+# Everything the script deletes lives in SCRATCH (or in a folder of its own on
+# SHM); a SCRATCH it did not make is refused.
+stamp=$scratch/.tarnwick-bench-cleanup
+if [[ -e $scratch && ! -e $stamp ]] && [[ -n $(ls -A "$scratch") ]]; then
+    note "error: $scratch exists and was not made by this script; give another folder"
+    exit 2
+fi
+mkdir -p "$scratch"
+touch "$stamp"
+template=$scratch/template
+if [[ ! -e $scratch/template.done ]]; then
+    rm -rf "$template"
+    # One folder of 10,000 files of 1 to 4 KB, the same every time.
+    python3 - "$template" "$files" <<'EOF'
+import os, random, sys
+folder, count = sys.argv[1], int(sys.argv[2])
+os.makedirs(folder)
+rng = random.Random(20240611)
+for i in range(count):
+    with open(os.path.join(folder, "download-%05d.bin" % i), "wb") as f:
+        f.write(rng.randbytes(rng.randint(1024, 4096)))
+EOF
+    touch "$scratch/template.done"
+fi
+template_bytes=$(du -sb "$template" | cut -f1)
+
+moves=()
+shm_dir=""
+if [[ -d $shm ]] && [[ $(stat -c %d "$scratch") != $(stat -c %d "$shm") ]]; then
+    shm_dir=$(mktemp -d "$shm/tarnwick-bench-cleanup.XXXXXX")
+    moves=(to_shm from_shm)
+else
+    note "note: $shm is missing or on the same file system as $scratch; the moves across file systems are skipped"
+fi
+trap 'rm -rf "$scratch/round" ${shm_dir:+"$shm_dir"}' EXIT
+
+now_ns() { date +%s%N; }
+ms_since() { awk -v a="$1" -v b="$(now_ns)" 'BEGIN { printf "%.1f", (b - a) / 1e6 }'; }
+median() { sort -g | awk '{a[NR]=$1} END {if (NR == 0) print "n/a"; else printf "%.1f", (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b + 0 == 0) print "n/a"; else printf "%.2fx", a / b }'; }
+field() { sed -nE "s/.*(^| )$1=([^ ]+).*/\\2/p" <<<"$2"; }
+
+# Runs bench_cleanup and answers its ms; a failed item is reported, not hidden.
+worker_ms() {
+    local line
+    line=$("$cleanup" "$@") || note "warning: bench_cleanup $1 reported failures: $line"
+    field ms "$line"
+}
+
+declare -A t
+app_stalls=""
+add() { t[$1]+="$2 "; }
+
+# Each round: a fresh copy for each side, made and synced before any timing,
+# and who goes first alternates, so neither side always meets a journal still
+# busy with the other's work.
+for ((r = 0; r < runs; r++)); do
+    rm -rf "$scratch/round"
+    mkdir "$scratch/round"
+    swap=$((r % 2))
+
+    # Deletion.
+    cp -a "$template" "$scratch/round/del-tool"
+    cp -a "$template" "$scratch/round/del-worker"
+    for who in $( ((swap)) && echo "worker tool" || echo "tool worker"); do
+        sync
+        if [[ $who == tool ]]; then
+            start=$(now_ns)
+            rm -rf "$scratch/round/del-tool"
+            add delete_tool "$(ms_since "$start")"
+        else
+            add delete_worker "$(worker_ms delete "$scratch/round/del-worker")"
+            rmdir "$scratch/round/del-worker"
+        fi
+    done
+
+    # Moves across file systems, both ways.
+    for way in "${moves[@]}"; do
+        if [[ $way == to_shm ]]; then
+            src=$scratch/round/$way dst=$shm_dir/$way
+        else
+            src=$shm_dir/$way dst=$scratch/round/$way
+        fi
+        rm -rf "$src" "$dst"
+        mkdir -p "$src" "$dst"
+        cp -a "$template" "$src/tool"
+        cp -a "$template" "$src/worker"
+        mkdir "$dst/tool" "$dst/worker"
+        for who in $( ((swap)) && echo "worker tool" || echo "tool worker"); do
+            sync
+            if [[ $who == tool ]]; then
+                start=$(now_ns)
+                find "$src/tool" -mindepth 1 -maxdepth 1 -exec mv -t "$dst/tool" {} +
+                # The worker makes its copies durable before it removes the
+                # sources; on a disk, so must mv to be compared with it.
+                [[ $way == from_shm ]] && sync
+                add "${way}_tool" "$(ms_since "$start")"
+            else
+                add "${way}_worker" "$(worker_ms move "$src/worker" "$dst/worker")"
+            fi
+        done
+        moved_tool=$(find "$dst/tool" -type f | wc -l) moved_worker=$(find "$dst/worker" -type f | wc -l)
+        [[ $moved_tool == "$files" && $moved_worker == "$files" ]] ||
+            note "warning: $way moved $moved_tool (mv) and $moved_worker (worker) of $files files"
+        rm -rf "$src" "$dst"
+    done
+    rm -rf "$scratch/round"
+
+    # The whole application: one large deletion from a scanned, listed tree.
+    sync
+    line=$("$app_cleanup" "$scratch/app-tree" 2>/dev/null) || note "warning: bench_app_cleanup failed: $line"
+    for key in delete_ms press_ms press_cpu_ms upkeep_ms upkeep_share upkeep_cpu_ms poll_ms max_poll_ms max_stall_ms \
+        p99_gap_ms idle_max_gap_ms idle_p99_gap_ms; do
+        add "app_$key" "$(field "$key" "$line")"
+    done
+    app_ok=${app_ok:-1}
+    [[ $(field ok "$line") == 1 ]] || app_ok=0
+    app_stalls+="$(field max_stall_ms "$line") "
+done
+
+m() { tr ' ' '\n' <<<"${t[$1]:-}" | grep . | median; }
+
+fs_of() { findmnt -no FSTYPE -T "$1" 2>/dev/null | head -1 || echo '?'; }
+echo "files: $files of 1-4 KB ($((template_bytes / 1024)) KiB); $scratch on $(fs_of "$scratch")${shm_dir:+, $shm on $(fs_of "$shm")}"
+echo "host: $(nproc) cores, $(uname -r); median of $runs rounds; bench_cleanup's time leaves out its start and its listing"
+echo
+printf '%-34s %14s %14s %8s   %s\n' "clean-up" "tool ms" "worker ms" "ratio" "target"
+printf '%-34s %14s %14s %8s   %s\n' "delete (rm -rf)" "$(m delete_tool)" "$(m delete_worker)" \
+    "$(ratio "$(m delete_worker)" "$(m delete_tool)")" "<= 1.10x"
+for way in "${moves[@]}"; do
+    if [[ $way == to_shm ]]; then
+        label="move ${scratch%/*} -> $shm (mv)"
+    else
+        label="move $shm -> ${scratch%/*} (mv; sync)"
+    fi
+    printf '%-34s %14s %14s %8s   %s\n' "$label" "$(m "${way}_tool")" "$(m "${way}_worker")" \
+        "$(ratio "$(m "${way}_worker")" "$(m "${way}_tool")")" "<= 1.20x"
+done
+((${#moves[@]})) && echo "  (a destination on disk: mv is timed with a sync after it, as the worker flushes its copies to disk before it removes the sources)"
+echo
+echo "application: 20,000 of 100,000 listed files deleted, results view shown (bench_app_cleanup, median of $runs):"
+echo "  delete_ms=$(m app_delete_ms) press_ms=$(m app_press_ms) press_cpu_ms=$(m app_press_cpu_ms) upkeep_ms=$(m app_upkeep_ms) upkeep_cpu_ms=$(m app_upkeep_cpu_ms) poll_ms=$(m app_poll_ms) max_poll_ms=$(m app_max_poll_ms)"
+echo "  upkeep_share=$(tr ' ' '\n' <<<"${t[app_upkeep_share]:-}" | grep . | sort -g | awk '{a[NR]=$1} END {printf "%.3f", (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}')   (target < 0.10)"
+echo "  max_stall_ms=$(m app_max_stall_ms) (worst round $(tr ' ' '\n' <<<"$app_stalls" | grep . | sort -g | tail -1))   (target <= 20)"
+echo "  p99_gap_ms=$(m app_p99_gap_ms)   (the steadier figure on a VM with scheduler gaps; see README)"
+echo "  idle_max_gap_ms=$(m app_idle_max_gap_ms) idle_p99_gap_ms=$(m app_idle_p99_gap_ms)   (the same timer for a second before the press, nothing to do)"
+echo "  ok=${app_ok:-0}   (20,000 files gone from disk, every list shrank by exactly its share)"
+echo "  load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
