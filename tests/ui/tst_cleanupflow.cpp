@@ -20,6 +20,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
 #include <unistd.h>
 
 using namespace TestSupport;
@@ -81,6 +87,39 @@ qint64 sizeOf(const AppDelegate &app, const QString &name)
     }
     return -1;
 }
+
+// Holds the clean-up's thread at an item while the UI thread acts, then lets
+// it go on: the hand-over is two atomics, which the thread sanitizer sees.
+class Rendezvous
+{
+public:
+    Rendezvous(QObject *context, std::function<void()> action)
+        : m_action(std::move(action))
+    {
+        m_poll.setInterval(1);
+        QObject::connect(&m_poll, &QTimer::timeout, context, [this] {
+            if (!m_reached.load())
+                return;
+            m_poll.stop();
+            m_action();
+            m_released.store(true);
+        });
+        m_poll.start();
+    }
+    // On the clean-up's thread.
+    void arriveAndWait()
+    {
+        m_reached.store(true);
+        while (!m_released.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+private:
+    std::function<void()> m_action;
+    QTimer m_poll;
+    std::atomic<bool> m_reached{false};
+    std::atomic<bool> m_released{false};
+};
 
 } // namespace
 
@@ -296,10 +335,13 @@ void TestCleanupFlow::stopDuringTheFourthOfTen()
 
     // The button, pressed again while the 4th item is in hand, reads Stop.
     QString titleAtStop;
-    app.setCleanupItemHandler([&app](const TWCleanupJob::Outcome &outcome) {
+    Rendezvous atFourth(&app, [&app] {
+        app.tabVC2()->deleteBtn()->press();
+        app.tabVC2()->deleteBtn()->release();
+    });
+    app.setCleanupItemHandler([&atFourth](const TWCleanupJob::Outcome &outcome) {
         if (outcome.index == 3)
-            QMetaObject::invokeMethod(&app, [&app] { app.tabVC2()->deleteBtn()->press(); app.tabVC2()->deleteBtn()->release(); },
-                                      Qt::BlockingQueuedConnection);
+            atFourth.arriveAndWait();
     });
     QSignalSpy finished(&app, &AppDelegate::cleanupFinished);
     QWidget *disc = app.tabVC2()->deleteBtn()->spriteView();
@@ -494,10 +536,10 @@ void TestCleanupFlow::stopDuringTheFirstOfFiveMoves()
     QVERIFY(scanInto(app, root()));
     app.resultList().selectCategory(TWCategoryTable::Images);
     app.resultList().setIsSelectAll(true);
-    app.setCleanupItemHandler([&app](const TWCleanupJob::Outcome &outcome) {
+    Rendezvous atFirst(&app, [&app] { app.progressController()->stopButton()->click(); });
+    app.setCleanupItemHandler([&atFirst](const TWCleanupJob::Outcome &outcome) {
         if (outcome.index == 0)
-            QMetaObject::invokeMethod(&app, [&app] { app.progressController()->stopButton()->click(); },
-                                      Qt::BlockingQueuedConnection);
+            atFirst.arriveAndWait();
     });
     app.move_to_action();
     app.handlePanel()->setDirectory(QFile::decodeName(target()));
