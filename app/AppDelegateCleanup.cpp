@@ -1,5 +1,5 @@
-// The clean-up flows of AppDelegate: deletion, move, the tally and the
-// rating invitation.
+// The clean-up flows of AppDelegate: deletion, move, Move to Trash, the tally
+// and the rating invitation.
 
 #include "AppDelegate.h"
 
@@ -123,7 +123,7 @@ void AppDelegate::go_delete(const std::vector<KTFileobjPtr> &records, KTCategory
     m_isStop.store(false);
     m_deleteCallBack = std::move(callBack);
     update_delete_status_of(category);
-    startCleanup(records, category, false, {});
+    startCleanup(records, category, TWCleanupJob::Action::Delete, {});
 }
 
 void AppDelegate::move_to_action()
@@ -165,8 +165,7 @@ void AppDelegate::openMoveHandlePanel()
     m_handlePanel->open();
 }
 
-void AppDelegate::moveWithItems(const std::vector<KTFileobjPtr> &records, const QByteArray &destination,
-                                KTCategoryObj &category)
+void AppDelegate::openProgressSheet(const QString &heading)
 {
     if (!m_progressSheet) {
         m_progressSheet = new TWProgressController(m_window.get());
@@ -175,22 +174,58 @@ void AppDelegate::moveWithItems(const std::vector<KTFileobjPtr> &records, const 
             sheet->hide();
         });
     }
-    m_progressSheet->setHeading(TWMultilingualManager::LocalizedString("Moving %1 to %2")
-                                    .arg(TWTextFormat::itemCountString(qint64(records.size())),
-                                         QFile::decodeName(destination)));
+    m_progressSheet->setHeading(heading);
     m_progressSheet->setProgress(0.0);
     m_progressSheet->open();
-    startCleanup(records, category, true, destination);
 }
 
-void AppDelegate::startCleanup(std::vector<KTFileobjPtr> records, KTCategoryObj &category, bool move,
-                               const QByteArray &destination)
+void AppDelegate::moveWithItems(const std::vector<KTFileobjPtr> &records, const QByteArray &destination,
+                                KTCategoryObj &category)
+{
+    openProgressSheet(TWMultilingualManager::LocalizedString("Moving %1 to %2")
+                          .arg(TWTextFormat::itemCountString(qint64(records.size())), QFile::decodeName(destination)));
+    startCleanup(records, category, TWCleanupJob::Action::Move, destination);
+}
+
+void AppDelegate::trash_action()
+{
+    if (!m_resultList.table() || m_cleanup || _isSanning)
+        return;
+    const std::vector<KTFileobjPtr> records = checkedRecords();
+    if (records.empty()) {
+        TWCleanupDialogs::noSelection(m_window.get(), true)->open();
+        return;
+    }
+    QMessageBox *box = TWCleanupDialogs::trashConfirmation(
+        m_window.get(), qint64(TWCleanupJob::outermost(pathsOf(records)).size()), bytesToFree(records));
+    connect(box, &QMessageBox::finished, this, [this, box](int) {
+        if (!TWCleanupDialogs::confirmedTrash(box) || m_cleanup || _isSanning || !m_resultList.table())
+            return;
+        // Taken again now: the question is window-modal, so this is the
+        // selection the user pressed the button on.
+        const std::vector<KTFileobjPtr> confirmed = checkedRecords();
+        if (confirmed.empty())
+            return;
+        m_isStop.store(false);
+        trashWithItems(confirmed, m_resultList.currentCategory());
+    });
+    box->open();
+}
+
+void AppDelegate::trashWithItems(const std::vector<KTFileobjPtr> &records, KTCategoryObj &category)
+{
+    openProgressSheet(TWMultilingualManager::LocalizedString("Moving %1 to the Trash")
+                          .arg(TWTextFormat::itemCountString(qint64(records.size()))));
+    startCleanup(records, category, TWCleanupJob::Action::Trash, {});
+}
+
+void AppDelegate::startCleanup(std::vector<KTFileobjPtr> records, KTCategoryObj &category,
+                               TWCleanupJob::Action action, const QByteArray &destination)
 {
     // A checked item inside a checked folder goes with its folder: handled
     // and credited once, through the folder. The job sorts that out, and
     // makes its items, on its own thread.
-    auto job = std::make_shared<TWCleanupJob>(move ? TWCleanupJob::Action::Move : TWCleanupJob::Action::Delete,
-                                              std::move(records), m_result.roots, destination);
+    auto job = std::make_shared<TWCleanupJob>(action, std::move(records), m_result.roots, destination);
     if (m_cleanupItemHandler)
         job->setItemHandler(m_cleanupItemHandler);
     m_cleanup = job;
@@ -280,8 +315,9 @@ void AppDelegate::finishCleanup()
         m_resultList.reloadAfterChanged();
         if (m_progressSheet)
             m_progressSheet->hide();
-        // The user sees where the items went.
-        if (!m_terminated && m_cleanupSucceeded > 0 && m_folderOpener)
+        // The user sees where the items went; the Trash is known.
+        if (!m_terminated && m_cleanupSucceeded > 0 && m_folderOpener
+            && job->action() == TWCleanupJob::Action::Move)
             m_folderOpener(job->destinationFolder());
     }
 
@@ -289,7 +325,10 @@ void AppDelegate::finishCleanup()
         std::vector<TWCleanupDialogs::Failure> failures;
         for (auto &[path, reason] : m_cleanupFailures)
             failures.push_back({path, reason});
-        TWCleanupDialogs::failureSummary(m_window.get(), !deleting, failures)->open();
+        if (job->action() == TWCleanupJob::Action::Trash)
+            TWCleanupDialogs::trashFailureSummary(m_window.get(), failures)->open();
+        else
+            TWCleanupDialogs::failureSummary(m_window.get(), !deleting, failures)->open();
     }
     m_cleanupFailures.clear();
     emit cleanupFinished();

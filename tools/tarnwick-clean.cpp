@@ -1,4 +1,4 @@
-// tarnwick-clean: deletes or moves what Tarnwick lists, from the command line
+// tarnwick-clean: deletes, trashes or moves what Tarnwick lists, from the command line
 // or a timer, with the application's safety checks and tally.
 
 #include "cleanup/TWCleanupJob.h"
@@ -38,14 +38,16 @@
 namespace {
 
 const char kUsage[] =
-    "Usage: tarnwick-clean (--delete | --move-to DIR) [--dry-run] [--yes]\n"
+    "Usage: tarnwick-clean (--delete | --trash | --move-to DIR) [--dry-run] [--yes]\n"
     "                      (--category KEY... FOLDER... | --plan FILE)\n"
     "\n"
-    "Deletes or moves items as Tarnwick does: each only while it is still the item\n"
-    "the scan saw (same device and inode, reached from its scanned folder without\n"
-    "following a link or entering another file system).\n"
+    "Deletes, trashes or moves items as Tarnwick does: each only while it is still\n"
+    "the item the scan saw (same device and inode, reached from its scanned folder\n"
+    "without following a link or entering another file system).\n"
     "\n"
     "  --delete        delete the items for good\n"
+    "  --trash         move them to the desktop's Trash, from where they can be put\n"
+    "                  back; an item whose file system has no usable Trash stays\n"
     "  --move-to DIR   move them into the existing folder DIR\n"
     "  --category KEY  scan each FOLDER as tarnwick-scan does (same settings) and\n"
     "                  take the items of one list: its \"key\" in tarnwick-scan --json\n"
@@ -64,7 +66,8 @@ const char kUsage[] =
     "left alone, as is one no longer there.\n"
     "\n"
     "Deleted bytes are added to Tarnwick's tally of freed space (tarnwick/\n"
-    "defaults.json in the XDG config folder); a move adds nothing. Ctrl-C or\n"
+    "defaults.json in the XDG config folder); a move adds nothing, nor does the\n"
+    "Trash (the space is freed only when the Trash is emptied). Ctrl-C or\n"
     "SIGTERM stops after the item in hand and still records what was done; a\n"
     "second one ends the program at once.\n"
     "\n"
@@ -116,6 +119,7 @@ struct Options
 {
     bool remove = false;
     bool move = false;
+    bool trash = false;
     QByteArray destination;
     bool dryRun = false;
     bool yes = false;
@@ -167,7 +171,7 @@ int parseArguments(int argc, char *argv[], Options &options)
         const qsizetype equals = arg.indexOf('=');
         const QByteArray name = arg.startsWith("--") && equals > 0 ? arg.left(equals) : arg;
         const bool takesValue = name == "--category" || name == "--move-to" || name == "--plan";
-        const bool isFlag = name == "--" || name == "-h" || name == "--help" || name == "--delete"
+        const bool isFlag = name == "--" || name == "-h" || name == "--help" || name == "--delete" || name == "--trash"
                             || name == "--dry-run" || name == "--yes";
         if (!takesValue && !isFlag)
             return usageError("unknown option '" + shown(arg) + "'");
@@ -190,6 +194,8 @@ int parseArguments(int argc, char *argv[], Options &options)
             return 0;
         } else if (arg == "--delete") {
             options.remove = true;
+        } else if (arg == "--trash") {
+            options.trash = true;
         } else if (arg == "--dry-run") {
             options.dryRun = true;
         } else if (arg == "--yes") {
@@ -217,8 +223,8 @@ int parseArguments(int argc, char *argv[], Options &options)
                 options.categoryOrder.push_back(*type);
         }
     }
-    if (options.remove == options.move)
-        return usageError("give one of --delete and --move-to");
+    if (int(options.remove) + int(options.move) + int(options.trash) != 1)
+        return usageError("give one of --delete, --trash and --move-to");
     if (options.planGiven == !options.categories.empty())
         return usageError("give --category with folders, or --plan");
     if (!options.categories.empty() && options.folders.empty())
@@ -540,9 +546,11 @@ int main(int argc, char *argv[])
     for (const TWCleanupItem &item : items)
         totalBytes += item.size;
     const std::string what = countText(items.size()) + " (" + sizeText(totalBytes) + ")";
-    const std::string where = remove ? std::string() : " to " + shown(destination);
+    const std::string where = remove          ? std::string()
+                              : options.trash ? std::string(" to the Trash")
+                                              : " to " + shown(destination);
     if (items.empty()) {
-        std::printf("Nothing to %s.\n", remove ? "delete" : "move");
+        std::printf("Nothing to %s%s.\n", remove ? "delete" : "move", options.trash ? " to the Trash" : "");
         std::fflush(stdout);
         return exitStatus;
     }
@@ -561,7 +569,10 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    TWCleanupJob job(remove ? TWCleanupJob::Action::Delete : TWCleanupJob::Action::Move, items, destination);
+    const TWCleanupJob::Action action = remove          ? TWCleanupJob::Action::Delete
+                                        : options.trash ? TWCleanupJob::Action::Trash
+                                                        : TWCleanupJob::Action::Move;
+    TWCleanupJob job(action, items, destination);
     runWithProgress(job);
     const std::vector<TWCleanupJob::Outcome> outcomes = job.takeFinished();
     exitStatus = std::max({exitStatus, reportOutcomes(job, outcomes, where), creditTally(job, outcomes)});

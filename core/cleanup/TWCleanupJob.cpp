@@ -4,6 +4,7 @@
 #include "platform/FileTypes.h"
 #include "platform/KTFileManager_FileHandle.h"
 #include "platform/PathNames.h"
+#include "platform/TWTrash.h"
 #include "scan/TWCategoryTable.h"
 
 #include <QSet>
@@ -59,8 +60,9 @@ void TWCleanupJob::run(const std::atomic<bool> &isStop)
         runMoves(isStop);
         return;
     }
+    const bool trash = m_action == Action::Trash;
     for (std::size_t i = 0; i < m_items.size(); ++i) {
-        finish(i, KTFileManager_FileHandle::removePath(m_items[i].item));
+        finish(i, trash ? TWTrash::trashPath(m_items[i].item) : KTFileManager_FileHandle::removePath(m_items[i].item));
         if (isStop.load())
             break;
     }

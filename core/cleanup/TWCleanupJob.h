@@ -25,7 +25,7 @@ struct TWCleanupItem
     bool isFolder = false;
 };
 
-// Deletes or moves a list of scanned items, one after the other, on the
+// Deletes, trashes or moves a list of scanned items, one after the other, on the
 // thread that calls run(); the application runs it as a pool task, the
 // command-line tool in its main thread. Every item is acted on only while it
 // is still the item the scan saw (the file operations check that), a failure
@@ -35,7 +35,9 @@ struct TWCleanupItem
 class TWCleanupJob
 {
 public:
-    enum class Action { Delete, Move };
+    // Trash moves each item to the desktop's Trash (TWTrash), from where the
+    // user can still put it back.
+    enum class Action { Delete, Move, Trash };
 
     struct Outcome
     {
@@ -79,7 +81,8 @@ public:
     std::size_t count() const { return m_count.load(std::memory_order_acquire); }
 
     // The bytes a deletion of these outcomes frees, per file type: the sizes
-    // the scan measured of the items removed. A move frees nothing.
+    // the scan measured of the items removed. A move frees nothing, and
+    // neither does the Trash until it is emptied.
     std::array<qint64, 7> freedBytes(const std::vector<Outcome> &outcomes) const;
 
     // Of paths, the indices of those not inside another of them (nor equal to

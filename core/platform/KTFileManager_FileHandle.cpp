@@ -4,6 +4,7 @@
 #include "platform/PathNames.h"
 #include "platform/TWComponentWalk.h"
 #include "platform/TWItemIdentity.h"
+#include "platform/TWItemParent.h"
 #include "platform/TWMoveLeftovers.h"
 #include "platform/TWMovePrecheck.h"
 #include "platform/TWTreeCopy.h"
@@ -29,43 +30,6 @@ void reachedHook(KTFileManager_FileHandle::MoveHookPoint point)
 {
     if (g_moveHook)
         g_moveHook(point);
-}
-
-// The folder that holds a scanned item, reached from its root: the root as
-// given, then each name without following a link or entering another mount.
-struct ItemParent
-{
-    TWUniqueFd fd;
-    QByteArrayList names; // of the item below its root; the last is its own
-    int error = 0;        // EINVAL for a path that names no item below the root
-
-    const char *name() const { return names.last().constData(); }
-};
-
-// rootFd, when valid, is item.root opened already (a batch of moves from one
-// scan root opens it once).
-ItemParent reachParent(const TWScannedItem &item, int rootFd = -1)
-{
-    ItemParent parent;
-    if (!TWComponentWalk::namesOf(item.relativePath, parent.names)) {
-        parent.error = EINVAL;
-        return parent;
-    }
-    TWUniqueFd root;
-    if (rootFd < 0) {
-        root = TWComponentWalk::openPath(item.root, O_PATH);
-        if (!root.valid()) {
-            parent.error = root.error() == ENOTDIR ? FileOpFailure::kChangedSinceScan : root.error();
-            return parent;
-        }
-        rootFd = root.get();
-    }
-    parent.fd = TWComponentWalk::openBeneath(rootFd, parent.names, parent.names.size() - 1);
-    if (!parent.fd.valid()) {
-        const int error = parent.fd.error();
-        parent.error = TWComponentWalk::isChangedPath(error) ? FileOpFailure::kChangedSinceScan : error;
-    }
-    return parent;
 }
 
 // Whether the folder destinationFd is item or lies inside it, told by device
@@ -157,7 +121,7 @@ int renameNoReplaceWithoutFlag(int fromDir, const char *from, int toDir, const c
 FileOpResult removePath(const TWScannedItem &item)
 {
     const QByteArray path = item.path();
-    const ItemParent parent = reachParent(item);
+    const TWItemParent parent = TWItemParent::reach(item);
     if (parent.error == ENOENT)
         return FileOpResult::success(); // nothing left on the way to it
     if (parent.error)
@@ -245,7 +209,7 @@ FileOpResult MoveBatch::moveOne(const TWScannedItem &source, std::unique_ptr<Pen
         m_rootPath.clear();
         return FileOpFailure::of(error, sourcePath, what);
     }
-    ItemParent parent = reachParent(source, m_rootFd.get());
+    TWItemParent parent = TWItemParent::reach(source, m_rootFd.get());
     if (parent.error)
         return FileOpFailure::of(parent.error, sourcePath, what);
     const char *name = parent.name();

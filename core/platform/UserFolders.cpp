@@ -68,6 +68,14 @@ QByteArray configHome()
     return realHome() + "/.config";
 }
 
+QByteArray dataHome()
+{
+    const QByteArray xdg = qgetenv("XDG_DATA_HOME");
+    if (xdg.startsWith('/'))
+        return withoutTrailingSlash(xdg);
+    return realHome() + "/.local/share";
+}
+
 QByteArray parseUserDir(const QByteArray &fileText, const QByteArray &key, const QByteArray &home)
 {
     QByteArray found;

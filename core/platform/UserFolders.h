@@ -13,6 +13,10 @@ QByteArray realHome();
 // $XDG_CONFIG_HOME when it is an absolute path, else the real home's ".config".
 QByteArray configHome();
 
+// $XDG_DATA_HOME when it is an absolute path, else the real home's
+// ".local/share".
+QByteArray dataHome();
+
 // XDG_DOWNLOAD_DIR of user-dirs.dirs in the config folder, else real home +
 // "/Downloads". A value that names the home folder itself means "not set" to
 // xdg-user-dirs, and is treated so: a cleaner must never take the whole home

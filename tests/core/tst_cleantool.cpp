@@ -354,7 +354,7 @@ void TestCleanTool::usageErrors_data()
     const QString images = QStringLiteral("Images");
     const QString root = QStringLiteral("ROOT");
     const QString plan = QStringLiteral("--plan");
-    QTest::newRow("nothing") << QStringList{} << QByteArray("give one of --delete and --move-to");
+    QTest::newRow("nothing") << QStringList{} << QByteArray("give one of --delete, --trash and --move-to");
     QTest::newRow("unknown option") << QStringList{del, yes, QStringLiteral("--frobnicate"), category, images, root}
                                     << QByteArray("unknown option '--frobnicate'");
     QTest::newRow("unknown option with escape codes")
@@ -363,9 +363,13 @@ void TestCleanTool::usageErrors_data()
                                            << QByteArray("option '--delete' takes no value");
     QTest::newRow("delete and move")
         << QStringList{del, QStringLiteral("--move-to"), QStringLiteral("DEST"), yes, category, images, root}
-        << QByteArray("give one of --delete and --move-to");
+        << QByteArray("give one of --delete, --trash and --move-to");
+    QTest::newRow("trash and move")
+        << QStringList{QStringLiteral("--trash"), QStringLiteral("--move-to"), QStringLiteral("DEST"), yes, category,
+                       images, root}
+        << QByteArray("give one of --delete, --trash and --move-to");
     QTest::newRow("neither delete nor move") << QStringList{yes, category, images, root}
-                                             << QByteArray("give one of --delete and --move-to");
+                                             << QByteArray("give one of --delete, --trash and --move-to");
     QTest::newRow("category without folders") << QStringList{del, yes, category, images}
                                               << QByteArray("--category needs at least one folder");
     QTest::newRow("folders alone") << QStringList{del, yes, root}

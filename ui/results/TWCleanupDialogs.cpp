@@ -32,6 +32,28 @@ QMessageBox *windowModalBox(QWidget *parent, QMessageBox::Icon icon, const QStri
     return box;
 }
 
+using TWCleanupDialogs::Failure;
+
+// "%1 could not be ...": text with the number of failures, and every path
+// with its reason in the details.
+QMessageBox *summaryOf(QWidget *parent, const QString &text, const std::vector<Failure> &failures)
+{
+    const int count = int(failures.size());
+    QMessageBox *box = windowModalBox(parent, QMessageBox::Warning, text.arg(TWTextFormat::itemCountString(count)),
+                                      tr("They are still listed and checked. Their paths and the reasons are in the details."));
+    box->setObjectName(QStringLiteral("failureSummary"));
+    box->setStandardButtons(QMessageBox::Ok);
+    QString details;
+    for (const Failure &failure : failures) {
+        // The whole path, so the user can find the item; control characters
+        // in a name must not break the list.
+        details += QString::fromUtf8(TWSafeText::escapedForTerminal(failure.path));
+        details += QStringLiteral("\n    ") + failure.reason + QLatin1Char('\n');
+    }
+    box->setDetailedText(details);
+    return box;
+}
+
 } // namespace
 
 namespace TWCleanupDialogs {
@@ -53,6 +75,29 @@ QMessageBox *deleteConfirmation(QWidget *parent, qint64 bytes)
     suppress->setObjectName(QStringLiteral("suppressDeletePrompt"));
     box->setCheckBox(suppress);
     return box;
+}
+
+QMessageBox *trashConfirmation(QWidget *parent, qint64 count, qint64 bytes)
+{
+    QMessageBox *box = windowModalBox(
+        parent, QMessageBox::Question, tr("Move the selected items to the Trash?"),
+        tr("%1 (%2) will go to the Trash, from where you can put them back. Their space is freed only when "
+           "the Trash is emptied, so it is not counted as saved space until then.")
+            .arg(TWTextFormat::itemCountString(count), TWTextFormat::deleteSizeString(bytes)));
+    box->setObjectName(QStringLiteral("trashConfirmation"));
+    QPushButton *trash = box->addButton(tr("Move to Trash"), QMessageBox::AcceptRole);
+    trash->setObjectName(QStringLiteral("confirmTrash"));
+    QPushButton *cancel = box->addButton(tr("Cancel"), QMessageBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("cancelTrash"));
+    box->setDefaultButton(trash);
+    box->setEscapeButton(cancel);
+    return box;
+}
+
+bool confirmedTrash(const QMessageBox *box)
+{
+    const QAbstractButton *clicked = box->clickedButton();
+    return clicked && clicked->objectName() == QLatin1String("confirmTrash");
 }
 
 bool confirmedDelete(const QMessageBox *box)
@@ -80,21 +125,12 @@ QMessageBox *noSelection(QWidget *parent, bool forMove)
 
 QMessageBox *failureSummary(QWidget *parent, bool forMove, const std::vector<Failure> &failures)
 {
-    const int count = int(failures.size());
-    const QString text = forMove ? tr("%1 could not be moved.") : tr("%1 could not be deleted.");
-    QMessageBox *box = windowModalBox(parent, QMessageBox::Warning, text.arg(TWTextFormat::itemCountString(count)),
-                                      tr("They are still listed and checked. Their paths and the reasons are in the details."));
-    box->setObjectName(QStringLiteral("failureSummary"));
-    box->setStandardButtons(QMessageBox::Ok);
-    QString details;
-    for (const Failure &failure : failures) {
-        // The whole path, so the user can find the item; control characters
-        // in a name must not break the list.
-        details += QString::fromUtf8(TWSafeText::escapedForTerminal(failure.path));
-        details += QStringLiteral("\n    ") + failure.reason + QLatin1Char('\n');
-    }
-    box->setDetailedText(details);
-    return box;
+    return summaryOf(parent, forMove ? tr("%1 could not be moved.") : tr("%1 could not be deleted."), failures);
+}
+
+QMessageBox *trashFailureSummary(QWidget *parent, const std::vector<Failure> &failures)
+{
+    return summaryOf(parent, tr("%1 could not be moved to the Trash."), failures);
 }
 
 } // namespace TWCleanupDialogs

@@ -22,6 +22,12 @@ QMessageBox *deleteConfirmation(QWidget *parent, qint64 bytes);
 bool confirmedDelete(const QMessageBox *box);
 bool suppressionChecked(const QMessageBox *box);
 
+// "Move the selected items to the Trash?", with count items of bytes, saying
+// they can be put back and that their space is not counted as saved until the
+// Trash is emptied; Move to Trash as the default button, and Cancel.
+QMessageBox *trashConfirmation(QWidget *parent, qint64 count, qint64 bytes);
+bool confirmedTrash(const QMessageBox *box);
+
 // Nothing checked: for a deletion the application's name with "No selected
 // files to delete.", for a move the no-selection error.
 QMessageBox *noSelection(QWidget *parent, bool forMove);
@@ -34,5 +40,7 @@ struct Failure
 // How many items could not be deleted (or moved), that they stay listed and
 // checked, and every path with its reason in the details.
 QMessageBox *failureSummary(QWidget *parent, bool forMove, const std::vector<Failure> &failures);
+// The same for items that could not be moved to the Trash.
+QMessageBox *trashFailureSummary(QWidget *parent, const std::vector<Failure> &failures);
 
 } // namespace TWCleanupDialogs

@@ -165,6 +165,12 @@ TWContentViewController::TWContentViewController(QWidget *parent)
     m_moveBtn = new QPushButton(TWMultilingualManager::LocalizedString("Move To..."), bottomBar);
     m_moveBtn->setObjectName(QStringLiteral("moveBtn"));
     m_moveBtn->setToolTip(TWMultilingualManager::LocalizedString("Moves the checked items into a folder you choose."));
+    m_trashBtn = new QPushButton(TWMultilingualManager::LocalizedString("Move to Trash"), bottomBar);
+    m_trashBtn->setObjectName(QStringLiteral("trashBtn"));
+    m_trashBtn->setToolTip(
+        TWMultilingualManager::LocalizedString("Moves the checked items to the Trash, from where they can be put back."));
+    m_trashBtn->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(m_trashBtn, &QPushButton::clicked, this, &TWContentViewController::trashClicked);
     m_deleteBtn = new PVSpriteDiv(bottomBar);
     m_deleteBtn->setObjectName(QStringLiteral("deleteBtn"));
     m_deleteBtn->setTitle(TWMultilingualManager::LocalizedString("Delete"));
@@ -207,6 +213,8 @@ TWContentViewController::TWContentViewController(QWidget *parent)
     bottom->addWidget(m_rateInvitation);
     bottom->addStretch();
     bottom->addWidget(m_moveBtn, 0, Qt::AlignVCenter);
+    bottom->addSpacing(8);
+    bottom->addWidget(m_trashBtn, 0, Qt::AlignVCenter);
     bottom->addSpacing(8);
     bottom->addWidget(m_deleteBtn, 0, Qt::AlignVCenter);
 

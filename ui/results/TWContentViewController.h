@@ -63,6 +63,7 @@ public:
     TWLocalizedPop *sort_pop_btn() const { return m_sortPop; }
     TWLocalizedBox *select_all_btn() const { return m_selectAll; }
     QPushButton *moveBtn() const { return m_moveBtn; }
+    QPushButton *trashBtn() const { return m_trashBtn; }
     PVSpriteDiv *deleteBtn() const { return m_deleteBtn; }
     KTFilelistCellBaseView *fileCell() const { return m_fileCell; }
     // Names the scanned folders and their real total on disk.
@@ -99,6 +100,8 @@ signals:
     void deleteClicked(TitleCallback callBack);
     // The move button was pressed.
     void moveClicked();
+    // The Move to Trash button was pressed.
+    void trashClicked();
     void rateLinkActivated();
     void rateInvitationDismissed();
 
@@ -135,6 +138,7 @@ private:
     TWLocalizedPop *m_sortPop = nullptr;
     TWLocalizedBox *m_selectAll = nullptr;
     QPushButton *m_moveBtn = nullptr;
+    QPushButton *m_trashBtn = nullptr;
     PVSpriteDiv *m_deleteBtn = nullptr;
     QLabel *m_scanProblems = nullptr;
     QWidget *m_mask = nullptr;

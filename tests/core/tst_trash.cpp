@@ -1,0 +1,409 @@
+#include "cleanup/TWCleanupJob.h"
+#include "platform/FileOpFailure.h"
+#include "platform/PathNames.h"
+#include "platform/TWScannedItem.h"
+#include "platform/TWTrash.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QDateTime>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace TestSupport;
+
+namespace {
+
+// The whole file, by its raw name: names that are not UTF-8 included.
+QByteArray contentOf(const QByteArray &path)
+{
+    QFile file;
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return {};
+    return file.readAll();
+}
+
+QByteArray infoOf(const QByteArray &trash, const QByteArray &name)
+{
+    return contentOf(trash + "/info/" + name + ".trashinfo");
+}
+
+// The value of key in a trash record; empty when the line is missing.
+QByteArray field(const QByteArray &info, const QByteArray &key)
+{
+    for (const QByteArray &line : info.split('\n'))
+        if (line.startsWith(key + '='))
+            return line.mid(key.size() + 1);
+    return {};
+}
+
+QStringList namesIn(const QByteArray &folder)
+{
+    QStringList names = QDir(QFile::decodeName(folder))
+                            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+class TestTrash : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void recordKeepsPathAndDate_data();
+    void recordKeepsPathAndDate();
+    void sameNamesGetTheirOwnPlaces_data();
+    void sameNamesGetTheirOwnPlaces();
+    void leftoverNamesAreNeverReplaced();
+    void foldersKeepDirectorySizesCurrent();
+    void unwritableTrashLeavesTheItem();
+    void changedItemIsRefused_data();
+    void changedItemIsRefused();
+    void otherFileSystemUsesItsOwnTrash_data();
+    void otherFileSystemUsesItsOwnTrash();
+    void jobCreditsNothing();
+    void toolTrashes();
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_root;  // items live below it
+    QByteArray m_trash; // the home trash
+};
+
+void TestTrash::init()
+{
+    QVERIFY(m_dir.isValid());
+    static int run = 0;
+    const QByteArray base = QFile::encodeName(m_dir.path()) + "/" + QByteArray::number(++run);
+    m_root = base + "/items";
+    QVERIFY(QDir().mkpath(QFile::decodeName(m_root)));
+    qputenv("XDG_DATA_HOME", base + "/data");
+    m_trash = TWTrash::homeTrash();
+    QCOMPARE(m_trash, base + "/data/Trash");
+}
+
+void TestTrash::recordKeepsPathAndDate_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("encoded");
+    QTest::newRow("plain") << QByteArray("notes.txt") << QByteArray("notes.txt");
+    QTest::newRow("space") << QByteArray("my notes.txt") << QByteArray("my%20notes.txt");
+    QTest::newRow("percent") << QByteArray("100%.txt") << QByteArray("100%25.txt");
+    QTest::newRow("not UTF-8") << QByteArray("caf\xe9.txt") << QByteArray("caf%E9.txt");
+    QTest::newRow("UTF-8") << QByteArray("\xe6\x96\x87.txt") << QByteArray("%E6%96%87.txt");
+}
+
+void TestTrash::recordKeepsPathAndDate()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, encoded);
+    QVERIFY(makeDir(m_root + "/sub dir"));
+    const QByteArray path = m_root + "/sub dir/" + name;
+    QVERIFY(writeFile(path, 100, 'k'));
+
+    const FileOpResult result = TWTrash::trashPath(TWScannedItem::ofPath(path));
+    QVERIFY2(result.ok(), qPrintable(result.message));
+    QVERIFY(!exists(path));
+    QCOMPARE(contentOf(m_trash + "/files/" + name), QByteArray(100, 'k'));
+    const QByteArray info = infoOf(m_trash, name);
+    QVERIFY(info.startsWith("[Trash Info]\n"));
+    // The home trash keeps the whole path, every folder on the way encoded too.
+    QCOMPARE(field(info, "Path"), TWTrash::encodedPath(realOf(m_root)) + "/sub%20dir/" + encoded);
+    QCOMPARE(QByteArray::fromPercentEncoding(field(info, "Path")), realOf(m_root) + "/sub dir/" + name);
+    const QString date = QString::fromLatin1(field(info, "DeletionDate"));
+    QVERIFY2(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d$")).match(date).hasMatch(),
+             qPrintable(date));
+    QVERIFY(qAbs(QDateTime::fromString(date, Qt::ISODate).secsTo(QDateTime::currentDateTime())) < 3600);
+    // QTemporaryDir cannot remove a name that is not UTF-8.
+    ::unlink((m_trash + "/files/" + name).constData());
+    ::unlink((m_trash + "/info/" + name + ".trashinfo").constData());
+}
+
+void TestTrash::sameNamesGetTheirOwnPlaces_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("second");
+    QTest::newRow("no extension") << QByteArray("a") << QByteArray("a.2");
+    QTest::newRow("extension") << QByteArray("report.pdf") << QByteArray("report.2.pdf");
+    QTest::newRow("hidden") << QByteArray(".config") << QByteArray(".config.2");
+    QTest::newRow("long") << QByteArray(250, 'n') + ".txt" << QByteArray(239, 'n') + ".2.txt";
+}
+
+void TestTrash::sameNamesGetTheirOwnPlaces()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, second);
+    QVERIFY(makeDir(m_root + "/one"));
+    QVERIFY(makeDir(m_root + "/two"));
+    QVERIFY(writeFile(m_root + "/one/" + name, 1, '1'));
+    QVERIFY(writeFile(m_root + "/two/" + name, 2, '2'));
+
+    QVERIFY(TWTrash::trashPath(TWScannedItem::ofPath(m_root + "/one/" + name)).ok());
+    const FileOpResult result = TWTrash::trashPath(TWScannedItem::ofPath(m_root + "/two/" + name));
+    QVERIFY2(result.ok(), qPrintable(result.message));
+
+    const QByteArray first = TWTrash::trashNameOf(name, 1);
+    QCOMPARE(TWTrash::trashNameOf(name, 2), second);
+    QVERIFY(first.size() + qsizetype(sizeof(".trashinfo") - 1) <= NAME_MAX);
+    QCOMPARE(readFile(m_trash + "/files/" + first), QByteArray("1"));
+    QCOMPARE(readFile(m_trash + "/files/" + second), QByteArray("22"));
+    QVERIFY(QByteArray::fromPercentEncoding(field(infoOf(m_trash, first), "Path")).endsWith("/one/" + name));
+    QVERIFY(QByteArray::fromPercentEncoding(field(infoOf(m_trash, second), "Path")).endsWith("/two/" + name));
+}
+
+void TestTrash::leftoverNamesAreNeverReplaced()
+{
+    // A name in files/ without a record (another program died halfway) and a
+    // record without its item both stay as they are.
+    QVERIFY(QDir().mkpath(QFile::decodeName(m_trash + "/files")));
+    QVERIFY(QDir().mkpath(QFile::decodeName(m_trash + "/info")));
+    QVERIFY(writeFile(m_trash + "/files/b", 3, 'o'));
+    QVERIFY(writeFile(m_trash + "/info/b.2.trashinfo", 4, 'i'));
+    QVERIFY(writeFile(m_root + "/b", 5, 'n'));
+
+    const FileOpResult result = TWTrash::trashPath(TWScannedItem::ofPath(m_root + "/b"));
+    QVERIFY2(result.ok(), qPrintable(result.message));
+    QCOMPARE(readFile(m_trash + "/files/b"), QByteArray(3, 'o'));
+    QCOMPARE(readFile(m_trash + "/info/b.2.trashinfo"), QByteArray(4, 'i'));
+    QCOMPARE(readFile(m_trash + "/files/b.3"), QByteArray(5, 'n'));
+    QCOMPARE(namesIn(m_trash + "/info"), (QStringList{"b.2.trashinfo", "b.3.trashinfo"}));
+}
+
+void TestTrash::foldersKeepDirectorySizesCurrent()
+{
+    QVERIFY(QDir().mkpath(QFile::decodeName(m_trash)));
+    // A line of a folder no longer in the Trash goes at the next write.
+    {
+        QFile sizes(QFile::decodeName(m_trash + "/directorysizes"));
+        QVERIFY(sizes.open(QIODevice::WriteOnly));
+        sizes.write("4096 1600000000 gone\n");
+    }
+    for (const QByteArray &folder : {QByteArray("first"), QByteArray("big folder")}) {
+        QVERIFY(makeDir(m_root + "/" + folder));
+        QVERIFY(makeDir(m_root + "/" + folder + "/inner"));
+        // Random bytes: a compressing file system keeps them at full size.
+        QByteArray data(300000, '\0');
+        QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(data.data()), data.size() / 4);
+        QFile file(QFile::decodeName(m_root + "/" + folder + "/inner/data"));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(data) == data.size());
+        file.close();
+        QVERIFY(::symlink("/", (m_root + "/" + folder + "/link").constData()) == 0);
+        const FileOpResult result = TWTrash::trashPath(TWScannedItem::ofPath(m_root + "/" + folder));
+        QVERIFY2(result.ok(), qPrintable(result.message));
+    }
+
+    const QList<QByteArray> lines = readFile(m_trash + "/directorysizes").trimmed().split('\n');
+    QCOMPARE(lines.size(), 2);
+    QStringList names;
+    for (const QByteArray &line : lines) {
+        const QList<QByteArray> fields = line.split(' ');
+        QCOMPARE(fields.size(), 3);
+        const QByteArray name = QByteArray::fromPercentEncoding(fields[2]);
+        names << QString::fromUtf8(fields[2]);
+        struct stat info;
+        QCOMPARE(::stat((m_trash + "/info/" + name + ".trashinfo").constData(), &info), 0);
+        QCOMPARE(fields[1].toLongLong(), qint64(info.st_mtime));
+        // What du -B1 counts: at least the data, a few blocks more.
+        QVERIFY2(fields[0].toLongLong() >= 300000 && fields[0].toLongLong() < 400000, fields[0].constData());
+    }
+    names.sort();
+    QCOMPARE(names, (QStringList{"big%20folder", "first"}));
+    QVERIFY(exists(m_trash + "/files/first/link"));
+}
+
+void TestTrash::unwritableTrashLeavesTheItem()
+{
+    // Root passes permission bits, so the trashing runs as "nobody".
+    QVERIFY(QDir().mkpath(QFile::decodeName(m_trash + "/files")));
+    QVERIFY(QDir().mkpath(QFile::decodeName(m_trash + "/info")));
+    QVERIFY(writeFile(m_root + "/keep.txt", 10));
+    chownTree(QFile::encodeName(m_dir.path()), kNobody);
+    QCOMPARE(::chmod((m_trash + "/info").constData(), 0555), 0);
+    QCOMPARE(::chmod((m_trash + "/files").constData(), 0555), 0);
+    const auto writable = qScopeGuard([&] {
+        ::chmod((m_trash + "/info").constData(), 0755);
+        ::chmod((m_trash + "/files").constData(), 0755);
+    });
+
+    const TWScannedItem item = TWScannedItem::ofPath(m_root + "/keep.txt");
+    const int error = runUnprivileged([&] { return TWTrash::trashPath(item).errorCode; });
+    QCOMPARE(error, EACCES);
+    QVERIFY(exists(m_root + "/keep.txt"));
+    QVERIFY(namesIn(m_trash + "/files").isEmpty());
+    QVERIFY(namesIn(m_trash + "/info").isEmpty());
+
+    // A record could be written, the item could not go: the record goes again.
+    QCOMPARE(::chmod((m_trash + "/info").constData(), 0755), 0);
+    const int second = runUnprivileged([&] { return TWTrash::trashPath(item).errorCode; });
+    QCOMPARE(second, EACCES);
+    QVERIFY(exists(m_root + "/keep.txt"));
+    QVERIFY(namesIn(m_trash + "/info").isEmpty());
+}
+
+void TestTrash::changedItemIsRefused_data()
+{
+    QTest::addColumn<bool>("viaLink");
+    QTest::newRow("another item at the name") << false;
+    QTest::newRow("a link on the way") << true;
+}
+
+void TestTrash::changedItemIsRefused()
+{
+    QFETCH(bool, viaLink);
+    QVERIFY(makeDir(m_root + "/sub"));
+    QVERIFY(writeFile(m_root + "/sub/f", 7));
+    TWScannedItem item = TWScannedItem::ofPath(m_root + "/sub/f");
+    item.root = m_root;
+    item.relativePath = "sub/f";
+    if (viaLink) {
+        QVERIFY(::rename((m_root + "/sub").constData(), (m_root + "/moved").constData()) == 0);
+        QVERIFY(::symlink("moved", (m_root + "/sub").constData()) == 0);
+    } else {
+        // The old item keeps its inode, so the new one cannot get it.
+        QVERIFY(::rename((m_root + "/sub/f").constData(), (m_root + "/sub/old").constData()) == 0);
+        QVERIFY(writeFile(m_root + "/sub/f", 8));
+    }
+
+    const FileOpResult result = TWTrash::trashPath(item);
+    QCOMPARE(result.errorCode, FileOpFailure::kChangedSinceScan);
+    QCOMPARE(result.path, m_root + "/sub/f");
+    QVERIFY(exists(m_root + (viaLink ? "/moved/f" : "/sub/f")));
+    QVERIFY(!exists(m_trash + "/info") || namesIn(m_trash + "/info").isEmpty());
+}
+
+void TestTrash::otherFileSystemUsesItsOwnTrash_data()
+{
+    QTest::addColumn<QByteArray>("prepared"); // what the volume's top holds first
+    QTest::addColumn<QByteArray>("trash");    // below the top; empty: refused
+    const QByteArray uid = QByteArray::number(::getuid());
+    QTest::newRow("nothing yet") << QByteArray() << ".Trash-" + uid;
+    QTest::newRow("shared .Trash with sticky bit") << QByteArray("sticky") << ".Trash/" + uid;
+    QTest::newRow("shared .Trash without sticky bit") << QByteArray("plain") << ".Trash-" + uid;
+    QTest::newRow("shared .Trash is a link") << QByteArray("link") << ".Trash-" + uid;
+    QTest::newRow("own trash name is a file") << QByteArray("file") << QByteArray();
+}
+
+void TestTrash::otherFileSystemUsesItsOwnTrash()
+{
+    QFETCH(QByteArray, prepared);
+    QFETCH(QByteArray, trash);
+    if (::geteuid() != 0)
+        QSKIP("mounting a second file system needs root");
+    const QByteArray top = PathNames::parentOf(m_root) + "/vol";
+    QVERIFY(makeDir(top));
+    if (::mount("tarnwick-test", top.constData(), "tmpfs", 0, "size=8m") != 0)
+        QSKIP("cannot mount a tmpfs here");
+    const auto unmount = qScopeGuard([&] { ::umount2(top.constData(), MNT_DETACH); });
+
+    const QByteArray uid = QByteArray::number(::getuid());
+    if (prepared == "sticky" || prepared == "plain") {
+        QVERIFY(makeDir(top + "/.Trash"));
+        QCOMPARE(::chmod((top + "/.Trash").constData(), prepared == "sticky" ? 01777 : 0777), 0);
+    } else if (prepared == "link") {
+        QVERIFY(makeDir(top + "/elsewhere"));
+        QCOMPARE(::chmod((top + "/elsewhere").constData(), 01777), 0);
+        QCOMPARE(::symlink("elsewhere", (top + "/.Trash").constData()), 0);
+    } else if (prepared == "file") {
+        QVERIFY(writeFile(top + "/.Trash-" + uid));
+    }
+    QVERIFY(makeDir(top + "/Down loads"));
+    QVERIFY(writeFile(top + "/Down loads/x%y", 1000, 'v'));
+
+    const FileOpResult result = TWTrash::trashPath(TWScannedItem::ofPath(top + "/Down loads/x%y"));
+    if (trash.isEmpty()) {
+        QVERIFY(!result.ok());
+        QCOMPARE(readFile(top + "/Down loads/x%y"), QByteArray(1000, 'v'));
+        QVERIFY(!exists(m_trash + "/files")); // never the home trash: that would be a copy
+        return;
+    }
+    QVERIFY2(result.ok(), qPrintable(result.message));
+    QVERIFY(!exists(top + "/Down loads/x%y"));
+    QCOMPARE(readFile(top + "/" + trash + "/files/x%y"), QByteArray(1000, 'v'));
+    // Relative to the top, so the record still holds when the volume is
+    // mounted elsewhere.
+    QCOMPARE(field(infoOf(top + "/" + trash, "x%y"), "Path"), QByteArray("Down%20loads/x%25y"));
+    struct stat sb;
+    QCOMPARE(::lstat((top + "/" + trash).constData(), &sb), 0);
+    QCOMPARE(sb.st_mode & 07777, 0700u);
+    QVERIFY(!exists(m_trash + "/files"));
+    if (prepared == "link")
+        QVERIFY(namesIn(top + "/elsewhere").isEmpty());
+}
+
+void TestTrash::jobCreditsNothing()
+{
+    std::vector<TWCleanupItem> items;
+    for (const QByteArray &name : {QByteArray("a.jpg"), QByteArray("b.mp3"), QByteArray("gone")}) {
+        const QByteArray path = m_root + "/" + name;
+        QVERIFY(writeFile(path, 5000));
+        TWCleanupItem item;
+        item.item = TWScannedItem::ofPath(path);
+        item.size = 5000;
+        item.fileType = 1;
+        items.push_back(item);
+    }
+    QVERIFY(::unlink((m_root + "/gone").constData()) == 0);
+    TWCleanupJob job(TWCleanupJob::Action::Trash, items);
+    const std::atomic<bool> isStop{false};
+    job.run(isStop);
+    const std::vector<TWCleanupJob::Outcome> outcomes = job.takeFinished();
+    QCOMPARE(outcomes.size(), std::size_t(3));
+    QVERIFY(outcomes[0].result.ok());
+    QVERIFY(outcomes[1].result.ok());
+    // Trashing what is no longer there is not done: nothing went to the Trash.
+    QCOMPARE(outcomes[2].result.errorCode, ENOENT);
+    QCOMPARE(job.freedBytes(outcomes), (std::array<qint64, 7>{}));
+    QCOMPARE(namesIn(m_trash + "/files"), (QStringList{"a.jpg", "b.mp3"}));
+}
+
+void TestTrash::toolTrashes()
+{
+    const QByteArray tools = qgetenv("TW_TOOLS_DIR");
+    if (tools.isEmpty() || !exists(tools + "/tarnwick-clean"))
+        QSKIP("tarnwick-clean is not built");
+    const QByteArray config = QFile::encodeName(m_dir.path()) + "/config";
+    const QByteArray folder = m_root + "/Downloads";
+    QVERIFY(makeDir(folder));
+    QVERIFY(writeFile(folder + "/thing.qqq", 200000));
+    QVERIFY(writeFile(folder + "/keep.pdf", 10));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), QFile::decodeName(config));
+
+    const auto run = [&](const QStringList &arguments) {
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.start(QFile::decodeName(tools + "/tarnwick-clean"), arguments);
+        process.waitForFinished(120000);
+        return std::make_pair(process.exitCode(), process.readAllStandardOutput() + process.readAllStandardError());
+    };
+    const auto [misuse, misuseText] = run({"--trash", "--delete", "--yes", "--category", "Other", QFile::decodeName(folder)});
+    QCOMPARE(misuse, 2);
+    const auto [status, text] = run({"--trash", "--yes", "--category", "Other", QFile::decodeName(folder)});
+    QVERIFY2(status == 0, text.constData());
+    QVERIFY2(text.contains("Moved 1 item") && text.contains("to the Trash"), text.constData());
+    QCOMPARE(readFile(m_trash + "/files/thing.qqq").size(), 200000);
+    QVERIFY(exists(m_trash + "/info/thing.qqq.trashinfo"));
+    QVERIFY(exists(folder + "/keep.pdf"));
+    // Nothing is credited: the tally stays as it was, here not even written.
+    QVERIFY(!exists(config + "/tarnwick/defaults.json")
+            || !readFile(config + "/tarnwick/defaults.json").contains("200000"));
+}
+
+QTEST_GUILESS_MAIN(TestTrash)
+#include "tst_trash.moc"
