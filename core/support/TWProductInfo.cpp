@@ -12,4 +12,14 @@ QString projectPage()
     return QStringLiteral(TW_PROJECT_PAGE);
 }
 
+QString supportAddress()
+{
+    return QStringLiteral("support@tarnwick.org");
+}
+
+QString licence()
+{
+    return QStringLiteral("GPL-3.0-or-later");
+}
+
 } // namespace TWProductInfo

@@ -1,0 +1,42 @@
+#include "support/TWMailLink.h"
+
+#include "platform/TWUserDefaults.h"
+#include "support/TWProductInfo.h"
+
+namespace TWMailLink {
+
+namespace {
+
+QByteArray encodeField(const QString &text, const QByteArray &keep = QByteArray())
+{
+    QString normalised = text;
+    normalised.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    normalised.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    normalised.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return QUrl::toPercentEncoding(normalised, keep);
+}
+
+} // namespace
+
+QByteArray encodedLink(const QString &address, const QString &subject, const QString &body)
+{
+    return QByteArrayLiteral("mailto:") + encodeField(address, QByteArrayLiteral("@")) + QByteArrayLiteral("?Subject=")
+        + encodeField(subject) + QByteArrayLiteral("&body=") + encodeField(body);
+}
+
+QUrl link(const QString &address, const QString &subject, const QString &body)
+{
+    return QUrl::fromEncoded(encodedLink(address, subject, body), QUrl::StrictMode);
+}
+
+QString supportAddress(const TWUserDefaults &defaults)
+{
+    const QString stored = defaults.value(QLatin1String(TWProductInfo::kSupportAddressKey)).toString().trimmed();
+    const qsizetype at = stored.indexOf(QLatin1Char('@'));
+    bool plain = at > 0 && at == stored.lastIndexOf(QLatin1Char('@')) && at + 1 < stored.size();
+    for (const QChar c : stored)
+        plain = plain && !c.isSpace() && c.category() != QChar::Other_Control;
+    return plain ? stored : TWProductInfo::supportAddress();
+}
+
+} // namespace TWMailLink

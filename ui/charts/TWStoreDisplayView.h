@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QWidget>
+
+// The ring chart's legend: the seven slots, each a colour square and
+// "<label>  -  <size>", in a block centred vertically, pictures on top. It
+// reads the shared settings record each time it paints. Owned by the
+// saved-space window; UI thread.
+class TWStoreDisplayView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TWStoreDisplayView(QWidget *parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+};

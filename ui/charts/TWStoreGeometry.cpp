@@ -1,0 +1,188 @@
+#include "charts/TWStoreGeometry.h"
+
+#include "support/TWMultilingualManager.h"
+#include "support/TWTextFormat.h"
+#include "theme/TWDrawing.h"
+#include "theme/TWPalette.h"
+
+#include <QGuiApplication>
+#include <QtMath>
+
+#include <cmath>
+#include <limits>
+
+namespace TWStoreGeometry {
+
+qint64 total(const QList<qint64> &values)
+{
+    qint64 sum = 0;
+    for (const qint64 v : values) {
+        if (v <= 0)
+            continue;
+        sum = v > std::numeric_limits<qint64>::max() - sum ? std::numeric_limits<qint64>::max() : sum + v;
+    }
+    return sum;
+}
+
+QVector<Slot> slotAngles(const QList<qint64> &values)
+{
+    QVector<Slot> out(kSlotCount);
+    const qint64 t = total(values);
+    qreal start = 0;
+    for (int i = 0; i < kSlotCount; ++i) {
+        const qint64 v = i < values.size() ? std::max<qint64>(values.at(i), 0) : 0;
+        // long double keeps the ratio exact enough for counters near 2^63.
+        const qreal sweep = t > 0 ? qreal(static_cast<long double>(v) / static_cast<long double>(t) * 360.0L) : 0.0;
+        out[i] = Slot{start, sweep};
+        start += sweep;
+    }
+    return out;
+}
+
+QPointF centre(const QSizeF &size)
+{
+    return QPointF(size.width() / 2, size.height() / 2);
+}
+
+qreal ringRadius(const QSizeF &size)
+{
+    return size.height() / 2 - 32;
+}
+
+QRectF centreTextRect(const QSizeF &size)
+{
+    const QPointF c = centre(size);
+    const qreal r = ringRadius(size);
+    return QRectF(c.x() - (r - 12), c.y() - 12, 2 * (r - 12), 24);
+}
+
+QRectF frameRect(const QSizeF &size)
+{
+    return QRectF(QPointF(0, 0), size).adjusted(-2, -2, 2, 2).translated(0, 2.5);
+}
+
+qreal angleAt(const QPointF &point, const QSizeF &size)
+{
+    const QPointF c = centre(size);
+    qreal degrees = qRadiansToDegrees(std::atan2(c.y() - point.y(), point.x() - c.x()));
+    if (degrees < 0)
+        degrees += 360;
+    return degrees >= 360 ? 0 : degrees;
+}
+
+int slotAt(const QPointF &point, const QSizeF &size, const QList<qint64> &values)
+{
+    const QRectF clickable = QRectF(QPointF(0, 0), size).adjusted(kClickInset, kClickInset, -kClickInset, -kClickInset);
+    if (!clickable.contains(point) || total(values) == 0)
+        return -1;
+    const qreal phi = angleAt(point, size);
+    const QVector<Slot> all = slotAngles(values);
+    int last = -1;
+    for (int i = 0; i < kSlotCount; ++i)
+        if (all[i].sweep > 0)
+            last = i;
+    int hit = -1;
+    for (int i = 0; i < kSlotCount; ++i) {
+        const Slot &s = all[i];
+        if (s.sweep <= 0)
+            continue;
+        // The sweeps add up to 360 only up to rounding; the last slot closes the circle.
+        const qreal end = i == last ? 360.0 : s.start + s.sweep;
+        if (s.start <= phi && phi <= end)
+            hit = i;
+    }
+    return hit;
+}
+
+QRectF legendSquare(int slot, qreal height)
+{
+    const qreal y = (height - kLegendBlockHeight) / 2 + 168 - kLegendPitch * slot;
+    return TWDrawing::flipped(QRectF(2, y, 18, 18), height);
+}
+
+QRectF legendText(int slot, qreal height)
+{
+    const qreal y = (height - kLegendBlockHeight) / 2 + 168 - kLegendPitch * slot;
+    return TWDrawing::flipped(QRectF(32, y, 150, 18), height);
+}
+
+QColor slotColor(int slot, bool dark)
+{
+    switch (slot) {
+    case 0:
+        return dark ? QColor(255, 69, 58) : QColor(255, 59, 48);
+    case 1:
+        return dark ? QColor(48, 209, 88) : QColor(52, 199, 89);
+    case 2:
+        return dark ? QColor(191, 90, 242) : QColor(175, 82, 222);
+    case 3:
+        return dark ? QColor(255, 159, 10) : QColor(255, 149, 0);
+    case 4:
+        return dark ? QColor(172, 142, 104) : QColor(162, 132, 94);
+    default:
+        return TWPalette::systemBlueColor(dark);
+    }
+}
+
+const char *slotLabelKey(int slot)
+{
+    static const char *const keys[kSlotCount] = {"Pictures", "Movies", "Audio", "Archives", "PDF", "Folders", "Others"};
+    return slot >= 0 && slot < kSlotCount ? keys[slot] : "";
+}
+
+QString slotLabel(int slot)
+{
+    switch (slot) {
+    case 0: return TWMultilingualManager::LocalizedString("Pictures");
+    case 1: return TWMultilingualManager::LocalizedString("Movies");
+    case 2: return TWMultilingualManager::LocalizedString("Audio");
+    case 3: return TWMultilingualManager::LocalizedString("Archives");
+    case 4: return TWMultilingualManager::LocalizedString("PDF");
+    case 5: return TWMultilingualManager::LocalizedString("Folders");
+    case 6: return TWMultilingualManager::LocalizedString("Others");
+    default: return QString();
+    }
+}
+
+QString legendLine(int slot, qint64 bytes)
+{
+    return slotLabel(slot) + QStringLiteral("  -  ") + TWTextFormat::chartSizeString(bytes);
+}
+
+namespace {
+
+qreal luminance(const QColor &c)
+{
+    const auto channel = [](qreal v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+} // namespace
+
+qreal contrastRatio(const QColor &a, const QColor &b)
+{
+    const qreal la = luminance(a);
+    const qreal lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor readableGrey(const QColor &background)
+{
+    const bool darkBackground = luminance(background) < 0.18;
+    for (int level = 128; level >= 0 && level <= 255; level += darkBackground ? 1 : -1) {
+        const QColor grey(level, level, level);
+        if (contrastRatio(grey, background) >= 4.5)
+            return grey;
+    }
+    return darkBackground ? QColor(Qt::white) : QColor(Qt::black);
+}
+
+QFont designFont(int size, QFont::Weight weight)
+{
+    QFont font = QGuiApplication::font();
+    font.setPixelSize(size);
+    font.setWeight(weight);
+    return font;
+}
+
+} // namespace TWStoreGeometry

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+
+// The popover's content: the name of the clicked slot (title) and its size
+// (intro). Owned by TWStoreView's popover; UI thread.
+class TWStorePopOverView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TWStorePopOverView(QWidget *parent = nullptr);
+
+    QLabel *title() const { return m_title; }
+    QLabel *intro() const { return m_intro; }
+
+private:
+    QLabel *m_title = nullptr;
+    QLabel *m_intro = nullptr;
+};
