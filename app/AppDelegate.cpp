@@ -1,11 +1,13 @@
 #include "AppDelegate.h"
 
 #include "access/AppSandboxFileAccess.h"
+#include "access/AppSandboxFileURL.h"
 #include "grant/TWDownloadsGrantRequest.h"
 #include "grant/TWFolderChooser.h"
 #include "home/TWlaunchViewController.h"
 #include "platform/TWUserDefaults.h"
 #include "platform/UserFolders.h"
+#include "preferences/TWPrefrences.h"
 #include "results/TWContentViewController.h"
 #include "results/TWDesktopActions.h"
 #include "scan/TWScanJob.h"
@@ -48,6 +50,7 @@ AppDelegate::AppDelegate(QObject *parent)
     m_cleanupTimer.setInterval(kCleanupIntervalMs);
     connect(&m_cleanupTimer, &QTimer::timeout, this, &AppDelegate::pollCleanup);
     m_folderOpener = [](const QByteArray &folder) { TWDesktopActions::openFile(folder); };
+    connectAppMenu();
 }
 
 AppDelegate::~AppDelegate()
@@ -67,12 +70,27 @@ void AppDelegate::applicationWillFinishLaunching()
     connect(m_tabVC1.get(), &TWlaunchViewController::scanRequested, this,
             [this](const std::vector<QByteArray> &roots) { scan(roots, m_tabVC1->scanOpView()->titleCallback()); });
     connect(m_tabVC1.get(), &TWlaunchViewController::preferencesRequested, this, &AppDelegate::openPrefrences);
+    connect(m_tabVC1.get(), &TWlaunchViewController::stopRequested, this, [this] {
+        if (_isSanning)
+            stop();
+    });
+    // Dropped folders are scanned as chosen ones, from the home view, where
+    // the scan shows.
+    connect(m_window.get(), &TWMainWindow::foldersDropped, this, [this](const std::vector<QByteArray> &folders) {
+        if (m_cleanup)
+            return;
+        if (m_displayView != m_tabVC1.get())
+            back();
+        m_tabVC1->scanChosenFolders(folders);
+    });
+    connect(m_tabVC1.get(), &TWlaunchViewController::savedSpaceRequested, this, &AppDelegate::showSavedSpace);
     connect(m_tabVC1.get(), &TWlaunchViewController::showLastResultsRequested, this, [this] { changefeatureTo(1); });
     connect(m_tabVC2.get(), &TWContentViewController::backRequested, this, &AppDelegate::back);
     connect(m_tabVC2.get(), &TWContentViewController::openRequested, this, &AppDelegate::openFile);
     connect(m_tabVC2.get(), &TWContentViewController::revealRequested, this, &AppDelegate::revealFile);
     connect(m_tabVC2.get(), &TWContentViewController::deleteClicked, this, &AppDelegate::removeWithCallBack);
     connect(m_tabVC2.get(), &TWContentViewController::moveClicked, this, &AppDelegate::move_to_action);
+    connect(m_tabVC2.get(), &TWContentViewController::trashClicked, this, &AppDelegate::trash_action);
     connect(m_tabVC2.get(), &TWContentViewController::rateLinkActivated, this, [] {
         QDesktopServices::openUrl(QUrl(TWRate::projectPage(TWUserDefaults::standardUserDefaults())));
     });
@@ -88,6 +106,9 @@ void AppDelegate::applicationDidFinishLaunching()
 {
     m_window->setBaseTitle(TWMultilingualManager::LocalizedString("Tarnwick"));
     m_grantRequest = std::make_unique<TWDownloadsGrantRequest>(AppSandboxFileAccess::fileAccess());
+    // No Downloads folder to allow: the user goes on to pick other folders.
+    connect(m_grantRequest.get(), &TWDownloadsGrantRequest::otherFoldersRequested, m_tabVC1.get(),
+            &TWlaunchViewController::scan_other_folder_event);
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
@@ -153,7 +174,12 @@ void AppDelegate::applicationWillTerminate()
 
 void AppDelegate::readAppData()
 {
-    TWStoreObject::readFrom(TWUserDefaults::standardUserDefaults());
+    TWUserDefaults &defaults = TWUserDefaults::standardUserDefaults();
+    TWStoreObject::readFrom(defaults);
+    // The archived record leaves automatic scan out; the preferences keep it
+    // beside the record so the box means the same at the next launch.
+    if (const QJsonValue autoScan = defaults.value(QLatin1String(TWPrefrences::kAutoScanKey)); autoScan.isBool())
+        TWStoreObject::store()->setAutoScan(autoScan.toBool());
 }
 
 bool AppDelegate::storeAppData()
@@ -320,10 +346,15 @@ void AppDelegate::finishScan(const TWScanResult &result)
     // A large earlier result takes a while to free; the window need not wait.
     if (previous.table)
         TWPoolTask::start(*QThreadPool::globalInstance(), [previous = std::move(previous)]() mutable { previous = {}; });
-    if (!m_result.isEmpty())
+    if (!m_result.isEmpty()) {
         changefeatureTo(1);
-    else
+    } else {
         m_tabVC1->showScanProblems(m_result.failures);
+        // A scan that ends with no change on screen would look like one that never ran.
+        if (!m_result.stopped && m_result.failures.empty())
+            m_tabVC1->showNothingToClean(m_result.roots.size() == 1
+                                         && m_result.roots.front() == AppSandboxFileURL::normalisedPath(downloadsPath()));
+    }
     _isSanning = false;
     m_tabVC1->setScanning(false);
     if (const TitleCallback callBack = std::exchange(m_scanCallBack, nullptr))

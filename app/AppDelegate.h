@@ -21,6 +21,12 @@
 
 class KTCategoryObj;
 class QFileDialog;
+class QMessageBox;
+class QUrl;
+class TWHelpPopover;
+class TWHelper;
+class TWPrefrences;
+class TWSavedSpaceWindow;
 class TWContentViewController;
 class TWProgressController;
 class TWDesktopActions;
@@ -68,8 +74,28 @@ public:
     void changefeatureTo(qint64 feature);
     void back();
     void render_maskWithIsRender(bool render);
-    // The preferences window comes later; until then the button does nothing.
-    void openPrefrences() {}
+    // The preferences window, made on first use and brought back on every
+    // later call, its controls showing the settings as they now are.
+    void openPrefrences();
+    // The saved-space window with the ring chart, made on first use.
+    void showSavedSpace();
+    // The feedback window, made on first use and brought back after.
+    void provide_feedback();
+    // Opens a new message in the user's mail client through a mailto: link
+    // with every field percent-encoded; no shell is involved. mail is unused.
+    void sendEmailWithMail(const QString &mail, const QString &address, const QString &subject, const QString &body);
+    // The help popover, below sender (the menu button when there is none).
+    void help(QWidget *sender = nullptr);
+    // About Tarnwick: version, licence and the project's page.
+    void showAbout();
+    // The windows above; null before first use.
+    TWPrefrences *prefrencesPanel() const;
+    TWSavedSpaceWindow *savedSpaceWindow() const;
+    TWHelper *helper() const;
+    TWHelpPopover *help_popOver() const;
+    QMessageBox *aboutBox() const;
+    // Opens links (mail, web pages); the desktop's handler unless replaced (tests).
+    void setUrlOpener(std::function<bool(const QUrl &)> opener) { m_urlOpener = std::move(opener); }
 
     // Clean-up. A deletion or a move runs as one TWCleanupJob task on the
     // global pool over the checked, listed records of the selected category;
@@ -96,6 +122,11 @@ public:
     void move_to_action();
     void openMoveHandlePanel();
     void moveWithItems(const std::vector<KTFileobjPtr> &records, const QByteArray &destination, KTCategoryObj &category);
+    // The Move to Trash button: asks, then moves the checked items to the
+    // Trash with the move's progress sheet. Nothing is credited to the tally:
+    // the space is freed only when the Trash is emptied.
+    void trash_action();
+    void trashWithItems(const std::vector<KTFileobjPtr> &records, KTCategoryObj &category);
     bool isCleaningUp() const { return m_cleanup != nullptr; }
     // The move's progress sheet and the folder chooser; null before first use.
     TWProgressController *progressController() const { return m_progressSheet; }
@@ -150,6 +181,8 @@ signals:
     void cleanupCompleted();
 
 private:
+    // The application menu's actions, and the saved-space window kept current.
+    void connectAppMenu();
     // Tells the user, once at launch, that the settings file was moved aside
     // or cannot be read, so the defaults they now see are no surprise.
     void reportSettingsFileProblem();
@@ -159,7 +192,10 @@ private:
     void finishScan(const TWScanResult &result);
     void pollScanProgress();
     void waitForScan();
-    void startCleanup(std::vector<KTFileobjPtr> records, KTCategoryObj &category, bool move, const QByteArray &destination);
+    void startCleanup(std::vector<KTFileobjPtr> records, KTCategoryObj &category, TWCleanupJob::Action action,
+                      const QByteArray &destination);
+    // The move's progress sheet, made on first use, headed heading.
+    void openProgressSheet(const QString &heading);
     // Applies what the running clean-up finished since the last tick.
     void pollCleanup();
     void finishCleanup();
@@ -205,4 +241,12 @@ private:
     TWProgressController *m_progressSheet = nullptr;
     std::function<void(const QByteArray &)> m_folderOpener;
     std::function<void(const TWCleanupJob::Outcome &)> m_cleanupItemHandler;
+
+    // Secondary windows, made on first use; children of the main window.
+    QPointer<TWPrefrences> m_prefrencesPanel;
+    QPointer<TWSavedSpaceWindow> m_savedSpaceWindow;
+    QPointer<TWHelper> _helper;
+    QPointer<TWHelpPopover> m_help_popOver;
+    QPointer<QMessageBox> m_aboutBox;
+    std::function<bool(const QUrl &)> m_urlOpener;
 };

@@ -583,5 +583,277 @@
         <source>Copied, but the copy could not be flushed to disk, so the original stays: %1</source>
         <translation>已复制，但副本无法写入磁盘，因此保留原件：%1</translation>
     </message>
+    <message>
+        <source>5 MB</source>
+        <translation>5 MB</translation>
+    </message>
+    <message>
+        <source>20 MB</source>
+        <translation>20 MB</translation>
+    </message>
+    <message>
+        <source>50 MB</source>
+        <translation>50 MB</translation>
+    </message>
+    <message>
+        <source>100 MB</source>
+        <translation>100 MB</translation>
+    </message>
+    <message>
+        <source>5 KB</source>
+        <translation>5 KB</translation>
+    </message>
+    <message>
+        <source>20 KB</source>
+        <translation>20 KB</translation>
+    </message>
+    <message>
+        <source>50 KB</source>
+        <translation>50 KB</translation>
+    </message>
+    <message>
+        <source>100 KB</source>
+        <translation>100 KB</translation>
+    </message>
+    <message>
+        <source>180 days</source>
+        <translation>180 天</translation>
+    </message>
+    <message>
+        <source>90 days</source>
+        <translation>90 天</translation>
+    </message>
+    <message>
+        <source>30 days</source>
+        <translation>30 天</translation>
+    </message>
+    <message>
+        <source>360 days</source>
+        <translation>360 天</translation>
+    </message>
+    <message>
+        <source>720 days</source>
+        <translation>720 天</translation>
+    </message>
+    <message>
+        <source>1080 days</source>
+        <translation>1080 天</translation>
+    </message>
+    <message>
+        <source>Smart groups</source>
+        <translation>智能分组</translation>
+    </message>
+    <message>
+        <source>Large Files: larger than</source>
+        <translation>大文件：大于</translation>
+    </message>
+    <message>
+        <source>Small Files: smaller than</source>
+        <translation>小文件：小于</translation>
+    </message>
+    <message>
+        <source>Recent: used within the last</source>
+        <translation>最近：最近使用于</translation>
+    </message>
+    <message>
+        <source>Old Files: added more than</source>
+        <translation>旧文件：添加时间超过</translation>
+    </message>
+    <message>
+        <source>Changes apply from the next scan.</source>
+        <translation>更改将从下次扫描起生效。</translation>
+    </message>
+    <message>
+        <source>Show Saved Space</source>
+        <translation>显示已节省空间</translation>
+    </message>
+    <message>
+        <source>Saved Space</source>
+        <translation>已节省空间</translation>
+    </message>
+    <message>
+        <source>Space freed by deletions in Tarnwick</source>
+        <translation>在 Tarnwick 中删除所释放的空间</translation>
+    </message>
+    <message>
+        <source>Click the ring to see the size of a file type.</source>
+        <translation>点击圆环可查看某种文件类型的大小。</translation>
+    </message>
+    <message>
+        <source>Tell us what works, what does not, or what you miss. Send opens a new message in your mail program; nothing is sent until you send it there.</source>
+        <translation>告诉我们哪些好用、哪些不好用，或者您还需要什么。“发送”会在您的邮件程序中新建一封邮件；在您从那里发送之前，不会发出任何内容。</translation>
+    </message>
+    <message>
+        <source>What is it about?</source>
+        <translation>关于什么？</translation>
+    </message>
+    <message>
+        <source>Your message</source>
+        <translation>您的留言</translation>
+    </message>
+    <message>
+        <source>Subject:</source>
+        <translation>主题：</translation>
+    </message>
+    <message>
+        <source>Message:</source>
+        <translation>内容：</translation>
+    </message>
+    <message>
+        <source>Send…</source>
+        <translation>发送…</translation>
+    </message>
+    <message>
+        <source>Your message will be addressed to %1.</source>
+        <translation>您的邮件将发送至 %1。</translation>
+    </message>
+    <message>
+        <source>Tarnwick Help</source>
+        <translation>Tarnwick 帮助</translation>
+    </message>
+    <message>
+        <source>Categories</source>
+        <translation>类别</translation>
+    </message>
+    <message>
+        <source>Images, Movies, Music, Archives, Folders, PDF Documents and Other: every item found, sorted by its file type. Each item is in exactly one of them.</source>
+        <translation>图片、影片、音乐、压缩文件、文件夹、PDF 文档和其他：找到的每一项都按文件类型归类，每一项只属于其中一类。</translation>
+    </message>
+    <message>
+        <source>Recent: items last used within the chosen number of days.</source>
+        <translation>最近：在所选天数内使用过的项目。</translation>
+    </message>
+    <message>
+        <source>Old Files: items added longer ago than the chosen number of days.</source>
+        <translation>旧文件：添加时间早于所选天数的项目。</translation>
+    </message>
+    <message>
+        <source>Large Files: files larger than the chosen size.</source>
+        <translation>大文件：大于所选大小的文件。</translation>
+    </message>
+    <message>
+        <source>Empty Folders: folders with nothing in them.</source>
+        <translation>空文件夹：其中没有任何内容的文件夹。</translation>
+    </message>
+    <message>
+        <source>Small Files: files smaller than the chosen size.</source>
+        <translation>小文件：小于所选大小的文件。</translation>
+    </message>
+    <message>
+        <source>An item can also be in these five groups; checking it in one checks it everywhere. Hidden items are never Recent or Old.</source>
+        <translation>一个项目还可以同时属于这五个分组；在一处勾选即处处勾选。隐藏项目不会归入“最近”或“旧文件”。</translation>
+    </message>
+    <message>
+        <source>Thresholds</source>
+        <translation>阈值</translation>
+    </message>
+    <message>
+        <source>Preferences set the size and age limits of Large Files, Small Files, Recent and Old Files. A change applies from the next scan.</source>
+        <translation>偏好设置决定大文件、小文件、最近和旧文件的大小与时间界限。更改将从下次扫描起生效。</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>Settings, the saved-space tally and folder access are kept in %1.</source>
+        <translation>设置、已节省空间统计和文件夹访问权限保存在 %1 中。</translation>
+    </message>
+    <message>
+        <source>Send Feedback…</source>
+        <translation>发送反馈…</translation>
+    </message>
+    <message>
+        <source>About Tarnwick</source>
+        <translation>关于 Tarnwick</translation>
+    </message>
+    <message>
+        <source>Main Menu</source>
+        <translation>主菜单</translation>
+    </message>
+    <message>
+        <source>No mail program could be opened. You can write to %1 from any mail program.</source>
+        <translation>无法打开邮件程序。您可以用任何邮件程序写信至 %1。</translation>
+    </message>
+    <message>
+        <source>Version %1</source>
+        <translation>版本 %1</translation>
+    </message>
+    <message>
+        <source>Frees disk space in your Downloads folder.</source>
+        <translation>释放“下载”文件夹中的磁盘空间。</translation>
+    </message>
+    <message>
+        <source>Licence: %1</source>
+        <translation>许可证：%1</translation>
+    </message>
+    <message>
+        <source>Could not move to the Trash</source>
+        <translation>无法移到回收站</translation>
+    </message>
+    <message>
+        <source>%1 (Trash folder “%2”)</source>
+        <translation>%1（回收站文件夹“%2”）</translation>
+    </message>
+    <message>
+        <source>its Trash is on another file system, and nothing is copied there</source>
+        <translation>它的回收站在另一个文件系统上，而且不会把任何内容复制过去</translation>
+    </message>
+    <message>
+        <source>Move the selected items to the Trash?</source>
+        <translation>要将所选项目移到回收站吗？</translation>
+    </message>
+    <message>
+        <source>%1 (%2) will go to the Trash, from where you can put them back. Their space is freed only when the Trash is emptied, so it is not counted as saved space until then.</source>
+        <translation>%1（%2）将移到回收站，之后仍可从那里还原。只有清空回收站后才会释放其空间，因此在此之前不计入已节省的空间。</translation>
+    </message>
+    <message>
+        <source>Move to Trash</source>
+        <translation>移到回收站</translation>
+    </message>
+    <message>
+        <source>%1 could not be moved to the Trash.</source>
+        <translation>%1无法移到回收站。</translation>
+    </message>
+    <message>
+        <source>Moves the checked items to the Trash, from where they can be put back.</source>
+        <translation>将勾选的项目移到回收站，之后仍可从那里还原。</translation>
+    </message>
+    <message>
+        <source>Moving %1 to the Trash</source>
+        <translation>正在将%1移到回收站</translation>
+    </message>
+    <message>
+        <source>Tarnwick needs to read your Downloads folder, %1, to find what can be cleaned.</source>
+        <translation>Tarnwick 需要读取您的“下载”文件夹 %1，以找出可以清理的内容。</translation>
+    </message>
+    <message>
+        <source>Nothing is deleted or moved until you check items and confirm.</source>
+        <translation>在您勾选项目并确认之前，不会删除或移动任何内容。</translation>
+    </message>
+    <message>
+        <source>Your Downloads folder, %1, does not exist.</source>
+        <translation>您的“下载”文件夹 %1 不存在。</translation>
+    </message>
+    <message>
+        <source>You can choose other folders to scan instead.</source>
+        <translation>您可以改为选择其他文件夹进行扫描。</translation>
+    </message>
+    <message>
+        <source>Nothing to clean in Downloads</source>
+        <translation>“下载”文件夹中没有可清理的内容</translation>
+    </message>
+    <message>
+        <source>Nothing to clean in the chosen folders</source>
+        <translation>所选文件夹中没有可清理的内容</translation>
+    </message>
+    <message>
+        <source>You can choose several folders: hold Ctrl or Shift while you click them.</source>
+        <translation>可以选择多个文件夹：点按时按住 Ctrl 或 Shift 键。</translation>
+    </message>
+    <message>
+        <source>%1: </source>
+        <translation>%1：</translation>
+    </message>
 </context>
 </TS>

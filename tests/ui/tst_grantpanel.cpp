@@ -2,6 +2,7 @@
 #include "access/AppSandboxFileAccess.h"
 #include "access/AppSandboxFileAccessPersist.h"
 #include "access/AppSandboxFileURL.h"
+#include "grant/TWDownloadsConsentDialog.h"
 #include "grant/TWDownloadsGrantRequest.h"
 #include "grant/TWFolderAccessPanel.h"
 #include "grant/TWFolderChooser.h"
@@ -11,7 +12,13 @@
 
 #include "TestSupport.h"
 
+#include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QToolButton>
 #include <QDialogButtonBox>
 #include <QMessageBox>
 #include <QPushButton>
@@ -78,8 +85,11 @@ private slots:
     void canStartSilently();
     void grantUserPermission_data();
     void grantUserPermission();
-    void filterOfTheRequest_data();
-    void filterOfTheRequest();
+    void consentNamesTheFolder_data();
+    void consentNamesTheFolder();
+    void chooserChangesNothingOnDisk();
+    void typedPathOpensTheFolder_data();
+    void typedPathOpensTheFolder();
     void genericPanelKeepsToItsFilter();
 
 private:
@@ -169,8 +179,10 @@ void tst_GrantPanel::canStartSilently()
     QCOMPARE(result.has_value(), answer);
     QCOMPARE(QApplication::activeModalWidget() != nullptr, !answer);
     if (!answer) {
-        QCOMPARE(shownChooser(), m_request->userOpenpanel());
-        shownChooser()->reject();
+        auto *consent = qobject_cast<TWDownloadsConsentDialog *>(QApplication::activeModalWidget());
+        QVERIFY(consent);
+        QCOMPARE(consent, m_request->userOpenpanel());
+        consent->reject();
         QCOMPARE(result, std::optional<bool>(false));
     }
     if (replaceDownloads) {
@@ -185,95 +197,167 @@ void tst_GrantPanel::canStartSilently()
 
 void tst_GrantPanel::grantUserPermission_data()
 {
-    QTest::addColumn<QByteArrayList>("choices"); // "cancel" rejects the chooser
-    QTest::addColumn<int>("refusals");
+    QTest::addColumn<bool>("downloadsExists");
+    QTest::addColumn<QString>("press"); // "accept", "cancel" or "escape"
     QTest::addColumn<bool>("answer");
+    QTest::addColumn<bool>("otherFolders");
 
-    QTest::newRow("Downloads chosen") << QByteArrayList{"Dl"} << 0 << true;
-    QTest::newRow("accepted where it opens") << QByteArrayList{"here"} << 0 << true;
-    QTest::newRow("Downloads through a link") << QByteArrayList{"DlLink"} << 0 << true;
-    QTest::newRow("cancelled") << QByteArrayList{"cancel"} << 0 << false;
-    QTest::newRow("other folder refused, then Downloads") << QByteArrayList{"Other", "Dl"} << 1 << true;
-    QTest::newRow("parent refused, subfolder refused, cancelled")
-        << QByteArrayList{".", "Dl/Sub", "cancel"} << 2 << false;
+    QTest::newRow("Allow") << true << "accept" << true << false;
+    QTest::newRow("Cancel") << true << "cancel" << false << false;
+    QTest::newRow("Escape") << true << "escape" << false << false;
+    QTest::newRow("missing, Scan Other Folders") << false << "accept" << false << true;
+    QTest::newRow("missing, Cancel") << false << "cancel" << false << false;
 }
 
 void tst_GrantPanel::grantUserPermission()
 {
-    QFETCH(QByteArrayList, choices);
-    QFETCH(int, refusals);
+    QFETCH(bool, downloadsExists);
+    QFETCH(QString, press);
     QFETCH(bool, answer);
+    QFETCH(bool, otherFolders);
 
+    if (!downloadsExists)
+        QCOMPARE(::rename(path("Dl").constData(), path("DlAway").constData()), 0);
     QWidget window;
     window.show();
+    QSignalSpy other(m_request.get(), &TWDownloadsGrantRequest::otherFoldersRequested);
     std::optional<bool> result;
     int calls = 0;
     for (int request = 0; request < 2; ++request) {
-        // The second request, made while the chooser is open, waits for it.
+        // The second request, made while the question is open, waits for it.
         m_request->grantUserPermission(&window, [&](bool granted) {
             QVERIFY(!result || *result == granted);
             result = granted;
             ++calls;
         });
     }
-    TWFolderChooser *chooser = shownChooser();
-    QVERIFY(chooser);
-    QCOMPARE(chooser, m_request->userOpenpanel());
-    QCOMPARE(chooser->directory().absolutePath(), QFile::decodeName(path("Dl")));
-    QVERIFY(chooser->message().contains(QLatin1String("'Downloads' folder")));
+    auto *consent = qobject_cast<TWDownloadsConsentDialog *>(QApplication::activeModalWidget());
+    QVERIFY(consent);
+    QCOMPARE(consent, m_request->userOpenpanel());
+    QCOMPARE(consent->folderExists(), downloadsExists);
+    // It names the folder it asks for, on one line.
+    QVERIFY2(consent->text().contains(QFile::decodeName(path("Dl"))), qPrintable(consent->text()));
+    QCOMPARE(consent->acceptButton()->text(),
+             downloadsExists ? QStringLiteral("Allow") : QStringLiteral("Scan Other Folders..."));
+    QCOMPARE(consent->cancelButton()->text(), QStringLiteral("Cancel"));
+    QVERIFY(!result);
 
-    int refused = 0;
-    for (const QByteArray &choice : choices) {
-        QVERIFY(!result);
-        QCOMPARE(shownChooser(), chooser); // a refusal keeps it open
-        if (choice == "cancel") {
-            chooser->reject();
-            continue;
-        }
-        const QByteArray chosen = choice == "here" ? QByteArray() : choice == "." ? m_root : path(choice.constData());
-        const QString refusal = chooseAndPress(chooser, chosen);
-        if (!refusal.isEmpty()) {
-            ++refused;
-            QVERIFY(refusal.contains(QFile::decodeName(path("Dl"))));
-        }
-    }
+    if (press == QLatin1String("accept"))
+        consent->acceptButton()->click();
+    else if (press == QLatin1String("cancel"))
+        consent->cancelButton()->click();
+    else
+        QTest::keyClick(consent, Qt::Key_Escape);
 
-    QCOMPARE(refused, refusals);
     QCOMPARE(calls, 2);
     QCOMPARE(result, std::optional<bool>(answer));
+    QCOMPARE(other.count(), otherFolders ? 1 : 0);
     QVERIFY(!m_request->userOpenpanel());
     QCOMPARE(m_defaults->keys().size(), answer ? 1 : 0);
     QCOMPARE(storedFor("Dl"), answer);
-    // Once granted, the next request is silent.
+    if (!downloadsExists)
+        QCOMPARE(::rename(path("DlAway").constData(), path("Dl").constData()), 0);
+    // Once allowed, the next request is silent.
     QCOMPARE(m_request->canStartSilently(), answer);
 }
 
-void tst_GrantPanel::filterOfTheRequest_data()
+void tst_GrantPanel::consentNamesTheFolder_data()
 {
-    QTest::addColumn<QByteArray>("candidate");
-    QTest::addColumn<bool>("ownPanel");
-    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<QByteArray>("folder");
+    QTest::addColumn<QByteArray>("home");
+    QTest::addColumn<QString>("shown");
 
-    QTest::newRow("Downloads") << QByteArray("Dl") << true << true;
-    QTest::newRow("Downloads in another panel") << QByteArray("Dl") << false << false;
-    QTest::newRow("its parent") << QByteArray(".") << true << false;
-    QTest::newRow("below it") << QByteArray("Dl/Sub") << true << false;
-    QTest::newRow("a sibling") << QByteArray("Other") << true << false;
+    QTest::newRow("inside home") << QByteArray("/home/ann/Downloads") << QByteArray("/home/ann") << "~/Downloads";
+    QTest::newRow("home itself") << QByteArray("/home/ann") << QByteArray("/home/ann") << "~";
+    QTest::newRow("a sibling of home") << QByteArray("/home/anna/Downloads") << QByteArray("/home/ann")
+                                       << "/home/anna/Downloads";
+    QTest::newRow("outside home") << QByteArray("/data/dl") << QByteArray("/home/ann") << "/data/dl";
+    QTest::newRow("home is the root") << QByteArray("/Downloads") << QByteArray("/") << "/Downloads";
 }
 
-void tst_GrantPanel::filterOfTheRequest()
+void tst_GrantPanel::consentNamesTheFolder()
 {
-    QFETCH(QByteArray, candidate);
-    QFETCH(bool, ownPanel);
-    QFETCH(bool, enabled);
+    QFETCH(QByteArray, folder);
+    QFETCH(QByteArray, home);
+    QFETCH(QString, shown);
+    QCOMPARE(TWDownloadsConsentDialog::displayPath(folder, home), shown);
+}
 
-    m_request->grantUserPermission(nullptr, {});
-    QVERIFY(m_request->userOpenpanel());
-    TWFolderChooser other;
-    const QFileDialog *sender = ownPanel ? static_cast<QFileDialog *>(m_request->userOpenpanel()) : &other;
-    QCOMPARE(m_request->panel(sender, AppSandboxFileURL::fromPath(realOf(path(candidate.constData())), true)),
-             enabled);
-    m_request->userOpenpanel()->reject();
+void tst_GrantPanel::chooserChangesNothingOnDisk()
+{
+    const QByteArray dir = path("ReadOnly");
+    QVERIFY(makeDir(dir));
+    QVERIFY(makeDir(dir + "/Keep"));
+    TWFolderChooser chooser;
+    chooser.setMultipleSelection(true);
+    chooser.setDirectory(QFile::decodeName(dir));
+    chooser.show();
+    auto *view = chooser.findChild<QAbstractItemView *>(QStringLiteral("listView"));
+    QVERIFY(view);
+    QTRY_COMPARE(view->model()->rowCount(view->rootIndex()), 1);
+    view->setCurrentIndex(view->model()->index(0, 0, view->rootIndex()));
+
+    auto *model = chooser.findChild<QFileSystemModel *>();
+    QVERIFY(model);
+    QVERIFY(model->isReadOnly());
+    if (auto *newFolder = chooser.findChild<QToolButton *>(QStringLiteral("newFolderButton")))
+        QVERIFY(newFolder->isHidden() && !newFolder->isEnabled());
+    // The actions of its context menu and their keys (F2, Delete) do nothing,
+    // even when triggered directly.
+    for (const char *name : {"qt_new_folder_action", "qt_rename_action", "qt_delete_action"}) {
+        if (auto *action = chooser.findChild<QAction *>(QLatin1String(name))) {
+            QVERIFY2(!action->isEnabled() && !action->isVisible(), name);
+            action->setEnabled(true);
+            action->trigger();
+        }
+    }
+    QTest::keyClick(view, Qt::Key_Delete);
+    QTest::keyClick(view, Qt::Key_F2);
+    QTest::qWait(20);
+    if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+        box->reject();
+    QCOMPARE(QDir(QFile::decodeName(dir)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{QStringLiteral("Keep")});
+    chooser.reject();
+}
+
+void tst_GrantPanel::typedPathOpensTheFolder_data()
+{
+    QTest::addColumn<QString>("typed"); // %1: the test's folder
+    QTest::addColumn<QByteArray>("opens");
+
+    QTest::newRow("a name below") << "Sub" << QByteArray("Dl/Sub");
+    QTest::newRow("a full path") << "%1/Other" << QByteArray("Other");
+    QTest::newRow("the parent") << ".." << QByteArray(".");
+}
+
+void tst_GrantPanel::typedPathOpensTheFolder()
+{
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, opens);
+
+    TWFolderChooser chooser;
+    QSignalSpy finished(&chooser, &QDialog::finished);
+    chooser.setDirectory(QFile::decodeName(path("Dl")));
+    chooser.show();
+    auto *edit = chooser.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    QVERIFY(edit);
+    // Typed as a user types: into the focused box of the active dialog, which
+    // the dialog's completion leaves alone.
+    chooser.activateWindow();
+    if (!QTest::qWaitForWindowActive(&chooser))
+        QSKIP("the dialog cannot become the active window here");
+    edit->setFocus();
+    edit->clear();
+    QTest::keyClicks(edit, typed.contains(QLatin1String("%1")) ? typed.arg(QFile::decodeName(m_root)) : typed);
+    QVERIFY(chooser.hasTypedPath());
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(finished.count(), 0);
+    QVERIFY(chooser.isVisible());
+    const QByteArray expected = opens == "." ? m_root : path(opens.constData());
+    QCOMPARE(chooser.directory().absolutePath(), QFile::decodeName(expected));
+    QVERIFY(!chooser.hasTypedPath());
+    chooser.reject();
 }
 
 void tst_GrantPanel::genericPanelKeepsToItsFilter()

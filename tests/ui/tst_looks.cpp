@@ -1,4 +1,10 @@
 #include "AppDelegate.h"
+#include "charts/TWSavedSpaceWindow.h"
+#include "charts/TWStoreView.h"
+#include "preferences/TWPrefrences.h"
+#include "shell/TWHelpPopover.h"
+#include "shell/TWHelper.h"
+#include "support/TWMultilingualManager.h"
 #include "charts/PVCategoryDisplayView.h"
 #include "charts/PVCy3d.h"
 #include "charts/TWBarChart.h"
@@ -18,6 +24,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPainter>
+#include <QScopeGuard>
 
 #include <future>
 #include <unistd.h>
@@ -83,6 +90,8 @@ private slots:
     void views();
     void cleanupViews_data();
     void cleanupViews();
+    void secondaryWindows_data();
+    void secondaryWindows();
 
 private:
     QTemporaryDir m_config;
@@ -277,6 +286,81 @@ void TestLooks::cleanupViews()
     if (state == QLatin1String("home-after"))
         // Six files of one size, two of them images.
         QCOMPARE(TWStoreObject::store()->altogether() - qint64(155'000'000), 3 * (TWStoreObject::store()->pictrue() - qint64(120'000'000)));
+}
+
+void TestLooks::secondaryWindows_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<bool>("chinese");
+    for (bool chinese : {false, true})
+        for (bool dark : {false, true})
+            QTest::addRow("%s %s", dark ? "dark" : "light", chinese ? "zh" : "en") << dark << chinese;
+}
+
+void TestLooks::secondaryWindows()
+{
+    QFETCH(bool, dark);
+    QFETCH(bool, chinese);
+    if (chinese && TWMultilingualManager::installTranslators(*qApp, QStringList{QStringLiteral("zh_CN")}).isEmpty())
+        QSKIP("the Chinese table is not built in");
+    const auto restore = qScopeGuard([] { TWMultilingualManager::installTranslators(*qApp, QStringList{QStringLiteral("en")}); });
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(ThemeTestPalettes::make(dark));
+    const auto restorePalette = qScopeGuard([before] { QApplication::setPalette(before); });
+    TWStoreObject::set_store(std::make_shared<TWStoreObject>());
+    auto store = TWStoreObject::store();
+    store->setAutoScan(false);
+    store->setPictrue(1'200'000'000);
+    store->setMovie(3'400'000'000);
+    store->setAudio(250'000'000);
+    store->setArhive(800'000'000);
+    store->setPdf(90'000'000);
+    store->setFolder(600'000'000);
+    store->setOthers(35'000'000);
+    AppDelegate app;
+    app.applicationWillFinishLaunching();
+    app.applicationDidFinishLaunching();
+    const QString suffix = QStringLiteral("-%1-%2").arg(dark ? QStringLiteral("dark") : QStringLiteral("light"),
+                                                        chinese ? QStringLiteral("zh") : QStringLiteral("en"));
+
+    app.openPrefrences();
+    QVERIFY(QTest::qWaitForWindowExposed(app.prefrencesPanel()));
+    verifyNothingClipped(app.prefrencesPanel());
+    keep(app.prefrencesPanel()->grab().toImage(), QStringLiteral("preferences") + suffix);
+
+    app.showSavedSpace();
+    TWSavedSpaceWindow *saved = app.savedSpaceWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(saved));
+    verifyNothingClipped(saved);
+    TWStoreView *ring = saved->storeView();
+    const QPoint click = ring->rect().center() + QPoint(0, -90);
+    ring->clickAt(click);
+    QVERIFY(ring->popOver()->isVisible());
+    QImage savedShot = saved->grab().toImage();
+    {
+        // The popover drawn where it stands, over the window.
+        QPainter painter(&savedShot);
+        const QPoint at = ring->popOver()->geometry().topLeft() - saved->geometry().topLeft();
+        painter.drawImage(at * savedShot.devicePixelRatio(), ring->popOver()->grab().toImage());
+    }
+    keep(savedShot, QStringLiteral("savedspace") + suffix);
+    ring->popOver()->hide();
+
+    app.provide_feedback();
+    QVERIFY(QTest::qWaitForWindowExposed(app.helper()));
+    verifyNothingClipped(app.helper());
+    keep(app.helper()->grab().toImage(), QStringLiteral("feedback") + suffix);
+
+    app.help();
+    QVERIFY(app.help_popOver()->isVisible());
+    QImage helpShot = app.window()->grab().toImage();
+    {
+        QPainter painter(&helpShot);
+        const QPoint at = app.help_popOver()->geometry().topLeft() - app.window()->geometry().topLeft();
+        painter.drawImage(at * helpShot.devicePixelRatio(), app.help_popOver()->grab().toImage());
+    }
+    keep(helpShot, QStringLiteral("help") + suffix);
+    app.help_popOver()->hide();
 }
 
 QTEST_MAIN(TestLooks)

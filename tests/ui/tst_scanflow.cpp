@@ -1,5 +1,7 @@
 #include "AppDelegate.h"
 #include "access/AppSandboxFileAccess.h"
+#include "grant/TWDownloadsConsentDialog.h"
+#include "grant/TWDownloadsGrantRequest.h"
 #include "home/TWlaunchViewController.h"
 #include "shell/TWMainWindow.h"
 #include "platform/TWUserDefaults.h"
@@ -16,6 +18,8 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -69,6 +73,11 @@ private slots:
     void otherFoldersDuringAScanShowTheAlert();
     void otherFoldersChooserOpensOnceAndScans();
     void otherFoldersChooserTakesSeveralFolders();
+    void escapeStopsAScan();
+    void focusReturnsToTheScanButtonAfterBack();
+    void droppedFoldersAreScannedTogether();
+    void otherFoldersChooserIsKeptWhereTheUserWas();
+    void missingDownloadsOffersOtherFolders();
     void quittingDuringAScanStopsIt();
     void resultArrivesOnTheUiThreadAsAValue();
     void scanButtonStartsAndStopsThroughTheHomeView();
@@ -201,6 +210,17 @@ void TestScanFlow::emptyDownloadsStaysHome()
     QCOMPARE(app.displayView(), app.tabVC1());
     QCOMPARE(button->title(), QStringLiteral("Scan"));
     QVERIFY(app.categoryTable().isEmptyConentForALLFeatures());
+    // Said near the button, until the next action.
+    QLabel *notice = app.tabVC1()->noticeLabel();
+    QVERIFY(!notice->isHidden());
+    QCOMPARE(notice->text(), QStringLiteral("Nothing to clean in Downloads"));
+    app.scan({downloads()}, {});
+    QVERIFY(notice->isHidden());
+    QVERIFY(finished.wait(10000));
+    QVERIFY(!notice->isHidden());
+    app.tabVC1()->scan_other_folder_event();
+    QVERIFY(notice->isHidden());
+    app.tabVC1()->folderChooser()->reject();
 }
 
 void TestScanFlow::stopMidScanShowsWhatWasFound()
@@ -240,9 +260,136 @@ void TestScanFlow::otherFoldersDuringAScanShowTheAlert()
     QCOMPARE(alert->text(), QStringLiteral("Scanning other folders now."));
     QCOMPARE(alert->informativeText(), QStringLiteral("Please try again later."));
     QVERIFY(!app.tabVC1()->folderChooser());
-    alert->close();
+    // A second press shows the same alert, and the end of the scan closes it.
+    app.tabVC1()->scan_other_folder_event();
+    QCOMPARE(app.tabVC1()->findChildren<QMessageBox *>(QStringLiteral("busyAlert")).size(), 1);
+    QPointer<QMessageBox> shown(alert);
     app.stop();
     QVERIFY(finished.wait(10000));
+    QTRY_VERIFY(!shown || !shown->isVisible());
+    QTRY_VERIFY(!app.tabVC1()->busyAlert());
+}
+
+void TestScanFlow::escapeStopsAScan()
+{
+    AppDelegate app;
+    QSignalSpy finished(&app, &AppDelegate::scanFinished);
+    TWStoreObject::store()->setAutoScan(false);
+    launch(app);
+    // Idle, Escape does nothing.
+    QTest::keyClick(app.tabVC1()->scanOpView(), Qt::Key_Escape);
+    QVERIFY(!app.isStop().load());
+
+    app.scan({big()}, app.tabVC1()->scanOpView()->titleCallback());
+    QTest::keyClick(app.tabVC1()->scanOpView(), Qt::Key_Escape);
+    QVERIFY(app.isStop().load());
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(app.scanResult().stopped);
+}
+
+void TestScanFlow::focusReturnsToTheScanButtonAfterBack()
+{
+    QVERIFY(writeFile(downloads() + "/holiday.jpg", 3000));
+    storeGrant(true);
+    TWStoreObject::store()->setAutoScan(false);
+    AppDelegate app;
+    QSignalSpy finished(&app, &AppDelegate::scanFinished);
+    launch(app);
+    PVSpriteDiv *button = app.tabVC1()->scanOpView();
+    app.scan({downloads()}, button->titleCallback());
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(app.displayView(), app.tabVC2());
+    app.window()->setFocus();
+
+    app.back();
+    QCOMPARE(app.window()->focusWidget(), button);
+    // Space now scans again, without a Tab first.
+    QTest::keyClick(button, Qt::Key_Space);
+    QVERIFY(app.isScanning());
+    QVERIFY(finished.wait(10000));
+}
+
+void TestScanFlow::droppedFoldersAreScannedTogether()
+{
+    const QByteArray one = QFile::encodeName(m_home.path()) + "/dropOne";
+    const QByteArray two = QFile::encodeName(m_home.path()) + "/dropTwo";
+    QVERIFY(makeDir(one) && makeDir(two));
+    QVERIFY(writeFile(one + "/a.mp3", 10));
+    QVERIFY(writeFile(two + "/b.mp3", 10));
+    QVERIFY(writeFile(downloads() + "/loose.mp3", 10));
+    AppDelegate app;
+    QSignalSpy finished(&app, &AppDelegate::scanFinished);
+    TWStoreObject::store()->setAutoScan(false);
+    launch(app);
+
+    QMimeData data;
+    // A file among the folders is left out; the folders are scanned in one go.
+    data.setUrls({QUrl::fromLocalFile(QFile::decodeName(one)), QUrl::fromLocalFile(QFile::decodeName(two)),
+                  QUrl::fromLocalFile(QFile::decodeName(downloads() + "/loose.mp3"))});
+    const QPoint at = app.window()->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(app.window(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(app.window(), &drop);
+    QVERIFY(drop.isAccepted());
+    QVERIFY(app.isScanning());
+    QVERIFY(finished.wait(10000));
+    QTest::qWait(20);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(namesIn(*app.categorys()[TWCategoryTable::Music]),
+             (QStringList{QStringLiteral("a.mp3"), QStringLiteral("b.mp3")}));
+
+    // Something that holds no folder is not taken.
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(QFile::decodeName(downloads() + "/loose.mp3"))});
+    QDragEnterEvent refused(at, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    refused.setAccepted(false);
+    QApplication::sendEvent(app.window(), &refused);
+    QVERIFY(!refused.isAccepted());
+    QDir(QFile::decodeName(one)).removeRecursively();
+    QDir(QFile::decodeName(two)).removeRecursively();
+}
+
+void TestScanFlow::otherFoldersChooserIsKeptWhereTheUserWas()
+{
+    const QByteArray pick = QFile::encodeName(m_home.path()) + "/kept";
+    QVERIFY(makeDir(pick));
+    AppDelegate app;
+    TWStoreObject::store()->setAutoScan(false);
+    launch(app);
+
+    app.tabVC1()->scan_other_folder_event();
+    QPointer<QFileDialog> first = app.tabVC1()->folderChooser();
+    QVERIFY(first);
+    QCOMPARE(first->directory().absolutePath(), QDir::homePath());
+    first->setDirectory(QFile::decodeName(pick));
+    first->reject();
+    QVERIFY(!app.tabVC1()->folderChooser());
+
+    app.tabVC1()->scan_other_folder_event();
+    QCOMPARE(app.tabVC1()->folderChooser(), first.data());
+    QCOMPARE(first->directory().absolutePath(), QFile::decodeName(pick));
+    first->reject();
+    QDir(QFile::decodeName(pick)).removeRecursively();
+}
+
+void TestScanFlow::missingDownloadsOffersOtherFolders()
+{
+    QVERIFY(QDir(QFile::decodeName(downloads())).removeRecursively());
+    TWStoreObject::store()->setAutoScan(false);
+    AppDelegate app;
+    launch(app);
+    app.clickWithCallBack(app.tabVC1()->scanOpView()->titleCallback());
+    auto *consent = app.grantRequest()->userOpenpanel();
+    QVERIFY(consent);
+    QVERIFY(!consent->folderExists());
+    consent->acceptButton()->click();
+    QVERIFY(!app.isScanning());
+    QFileDialog *chooser = app.tabVC1()->folderChooser();
+    QVERIFY(chooser);
+    chooser->reject();
 }
 
 void TestScanFlow::otherFoldersChooserOpensOnceAndScans()

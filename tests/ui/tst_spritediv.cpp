@@ -396,7 +396,7 @@ void TestSpriteDiv::paint()
     else if (expected == QLatin1String("green"))
         QVERIFY2(pixel.green() > 150 && pixel.red() < 120, qPrintable(pixel.name()));
     else if (expected == QLatin1String("blue"))
-        QVERIFY2(sameColour(pixel, PVColors::systemBlue(dark)), qPrintable(pixel.name()));
+        QVERIFY2(sameColour(pixel, PVSpriteDiv::pressedColorFor(&div)), qPrintable(pixel.name()));
     else
         QFAIL("unknown expectation");
 }
@@ -405,13 +405,13 @@ void TestSpriteDiv::paletteChangeRecomputesColours()
 {
     PVSpriteDiv div;
     div.setPalette(makePalette(false));
-    QCOMPARE(div.bgColor(), QColor(250, 250, 250));
+    QCOMPARE(div.bgColor(), makePalette(false).color(QPalette::Base));
     const QColor lightLine = div.lineColor();
 
     div.setPalette(makePalette(true));
-    QCOMPARE(div.bgColor(), makePalette(true).color(QPalette::Window));
-    QCOMPARE(div.lineColor(), QColor::fromRgbF(0.3f, 0.3f, 0.3f));
-    QVERIFY(div.lineColor() != lightLine);
+    QCOMPARE(div.bgColor(), makePalette(true).color(QPalette::Base));
+    QCOMPARE(div.lineColor(), makePalette(true).color(QPalette::Mid));
+    QCOMPARE(lightLine, makePalette(false).color(QPalette::Mid));
 }
 
 void TestSpriteDiv::flameFollowsRate()

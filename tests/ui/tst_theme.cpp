@@ -6,6 +6,7 @@
 #include "controls/TWTopLineView.h"
 #include "controls/TWUIButton.h"
 #include "controls/TWUIScroller.h"
+#include "scanbutton/PVSpriteDiv.h"
 #include "theme/Adds.h"
 #include "theme/TWIcons.h"
 #include "theme/TWPalette.h"
@@ -50,6 +51,10 @@ class TestTheme : public QObject
 private slots:
     void paletteTable_data();
     void paletteTable();
+    void homeTextContrast_data();
+    void homeTextContrast();
+    void readableOn_data();
+    void readableOn();
     void isDarkUI_data();
     void isDarkUI();
     void projectColorIsHighlight();
@@ -93,9 +98,10 @@ void TestTheme::paletteTable_data()
     QTest::newRow("selected row light") << Surface::SelectedRow << false << QColor(193, 186, 194);
     QTest::newRow("selected row dark") << Surface::SelectedRow << true << QColor(53, 46, 57);
     QTest::newRow("button outline light") << Surface::ScanButtonOutline << false << light.color(QPalette::Mid);
-    QTest::newRow("button outline dark") << Surface::ScanButtonOutline << true << QColor(77, 77, 77);
-    QTest::newRow("button background light") << Surface::ScanButtonBackground << false << QColor(250, 250, 250);
-    QTest::newRow("button background dark") << Surface::ScanButtonBackground << true << dark.color(QPalette::Window);
+    QTest::newRow("button outline dark") << Surface::ScanButtonOutline << true << dark.color(QPalette::Mid);
+    // The hill behind the button is a field of the palette, lighter or darker than the window.
+    QTest::newRow("button background light") << Surface::ScanButtonBackground << false << light.color(QPalette::Base);
+    QTest::newRow("button background dark") << Surface::ScanButtonBackground << true << dark.color(QPalette::Base);
     QTest::newRow("cylinder top light") << Surface::CylinderBaseTop << false << QColor(204, 204, 204);
     QTest::newRow("cylinder top dark") << Surface::CylinderBaseTop << true << QColor(153, 153, 153);
     QTest::newRow("mask light") << Surface::ResultsMask << false << mask;
@@ -108,6 +114,68 @@ void TestTheme::paletteTable()
     QFETCH(bool, dark);
     QFETCH(QColor, expected);
     QCOMPARE(TWPalette::colourFor(surface, dark, ThemeTestPalettes::make(dark)), expected);
+}
+
+// Every text and icon colour the home view paints, with what it is painted
+// on, as the views take them from the palette.
+void TestTheme::homeTextContrast_data()
+{
+    QTest::addColumn<QColor>("foreground");
+    QTest::addColumn<QColor>("background");
+    for (const bool dark : {false, true}) {
+        const QPalette palette = ThemeTestPalettes::make(dark);
+        QWidget widget;
+        widget.setPalette(palette);
+        const QColor window = palette.color(QPalette::Window);
+        const char *look = dark ? "dark" : "light";
+        QTest::addRow("%s chart titles", look) << TWPalette::chartTextColor(palette) << window;
+        QTest::addRow("%s chart values", look) << TWPalette::valueTextColor(palette) << window;
+        QTest::addRow("%s headings and notes", look) << palette.color(QPalette::WindowText) << window;
+        QTest::addRow("%s scan title", look) << PVSpriteDiv::titleColorFor(&widget, false)
+                                             << PVSpriteDiv::bgColorFor(&widget);
+        QTest::addRow("%s scan title pressed", look) << PVSpriteDiv::titleColorFor(&widget, true)
+                                                     << PVSpriteDiv::pressedColorFor(&widget);
+        // The hill is told from the window by its outline and its own fill.
+        QTest::addRow("%s hill differs from window", look) << PVSpriteDiv::bgColorFor(&widget) << window;
+    }
+}
+
+void TestTheme::homeTextContrast()
+{
+    QFETCH(QColor, foreground);
+    QFETCH(QColor, background);
+    const double ratio = TWPalette::contrastRatio(foreground, background);
+    if (QByteArray(QTest::currentDataTag()).endsWith("differs from window")) {
+        QVERIFY2(ratio > 1.05, qPrintable(QString::number(ratio)));
+        return;
+    }
+    QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1 on %2: %3").arg(foreground.name(), background.name()).arg(ratio)));
+}
+
+void TestTheme::readableOn_data()
+{
+    QTest::addColumn<QColor>("foreground");
+    QTest::addColumn<QColor>("background");
+    QTest::addColumn<bool>("unchanged");
+
+    QTest::newRow("blue on light grey") << QColor(0x00, 0x7a, 0xff) << QColor(0xef, 0xef, 0xef) << false;
+    QTest::newRow("accent on dark grey") << QColor(0x12, 0x60, 0x8a) << QColor(0x3d, 0x3d, 0x3d) << false;
+    QTest::newRow("black on white") << QColor(Qt::black) << QColor(Qt::white) << true;
+    QTest::newRow("white on mid grey") << QColor(Qt::white) << QColor(0x77, 0x77, 0x77) << false;
+    QTest::newRow("half-transparent text") << QColor(0, 0, 0, 100) << QColor(Qt::white) << false;
+}
+
+void TestTheme::readableOn()
+{
+    QFETCH(QColor, foreground);
+    QFETCH(QColor, background);
+    QFETCH(bool, unchanged);
+
+    const QColor readable = TWPalette::readableOn(foreground, background);
+    QVERIFY2(TWPalette::contrastRatio(readable, background) >= 4.5, qPrintable(readable.name()));
+    QCOMPARE(readable == foreground, unchanged);
+    if (!unchanged && foreground.alpha() == 255 && foreground.hsvSaturation() > 100) // the hue survives
+        QVERIFY(qAbs(readable.hsvHue() - foreground.hsvHue()) <= 12);
 }
 
 void TestTheme::isDarkUI_data()
@@ -232,7 +300,9 @@ void TestTheme::hoverButton()
     QCOMPARE(hover.fill, palette.color(QPalette::Highlight));
     QCOMPARE(hover.text, QColor(Qt::white));
     QCOMPARE(hover.font.weight(), QFont::Normal);
-    QCOMPARE(hover.font.pixelSize(), 16);
+    // The application's font, at the design's 16 points against its 13-point body.
+    QCOMPARE(hover.font.family(), QApplication::font().family());
+    QCOMPARE(hover.font.pointSizeF(), QApplication::font().pointSizeF() * 16 / 13);
     QCOMPARE(QColor(renderWidget(button).pixel(80, 8)), palette.color(QPalette::Highlight));
 
     QEvent leave(QEvent::Leave);
@@ -267,7 +337,8 @@ void TestTheme::inlineButtonLook()
     const TWInlineButton::Look look = TWInlineButton::lookFor(highlighted, dark, ThemeTestPalettes::make(dark));
     QCOMPARE(look.fill, fill);
     QCOMPARE(look.text, text);
-    QCOMPARE(look.font.pixelSize(), 12);
+    QCOMPARE(look.font.family(), QApplication::font().family());
+    QCOMPARE(look.font.pointSizeF(), QApplication::font().pointSizeF() * 12 / 13);
 
     TWInlineButton button(QStringLiteral("Open"));
     button.setPalette(ThemeTestPalettes::make(dark));

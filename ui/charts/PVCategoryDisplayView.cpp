@@ -58,7 +58,8 @@ void PVCategoryDisplayView::reset()
 
 void PVCategoryDisplayView::changeEvent(QEvent *event)
 {
-    if (TWSurfacePainting::isPaletteChange(event) || event->type() == QEvent::LanguageChange)
+    if (TWSurfacePainting::isPaletteChange(event) || event->type() == QEvent::LanguageChange
+        || event->type() == QEvent::FontChange)
         update();
     QWidget::changeEvent(event);
 }
@@ -70,7 +71,7 @@ void PVCategoryDisplayView::paintEvent(QPaintEvent *)
     const QVector<PVCategoryDisplayGeometry::Row> rows = PVCategoryDisplayGeometry::layout(size(), m_fileNodes->size());
     const bool dark = Tarnwick::isDarkUI(this);
     const qreal h = height();
-    const QFont font = TWDrawing::helvetica(12);
+    const QFont font = TWDrawing::designFont(this->font(), 12);
     const QFontMetrics metrics(font);
 
     QPainter painter(this);
@@ -84,12 +85,12 @@ void PVCategoryDisplayView::paintEvent(QPaintEvent *)
         painter.drawEllipse(TWDrawing::flipped(row.dot, h));
 
         const QRectF title = TWDrawing::flipped(row.title, h);
-        painter.setPen(TWPalette::labelColor(palette()));
+        painter.setPen(TWPalette::chartTextColor(palette()));
         painter.drawText(title, Qt::AlignLeft | Qt::AlignVCenter,
                          metrics.elidedText(PVFileTypeStyle::titleForType(node.type), Qt::ElideRight, qRound(title.width())));
 
         const QRectF value = TWDrawing::flipped(row.value, h);
-        painter.setPen(TWPalette::systemBlueColor(dark));
+        painter.setPen(TWPalette::valueTextColor(palette()));
         painter.drawText(value, Qt::AlignLeft | Qt::AlignTop,
                          metrics.elidedText(TWTextFormat::compactSizeString(static_cast<quint64>(std::max<qint64>(node.size, 0))),
                                             Qt::ElideRight, qRound(value.width())));

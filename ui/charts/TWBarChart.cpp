@@ -4,6 +4,7 @@
 #include "charts/TWBarChartGeometry.h"
 #include "controls/TWSurfacePainting.h"
 #include "model/TWFileTypeTable.h"
+#include "support/TWMultilingualManager.h"
 #include "support/TWTextFormat.h"
 #include "theme/TWDrawing.h"
 #include "theme/TWPalette.h"
@@ -57,7 +58,8 @@ void TWBarChart::rebuildItems()
 
 void TWBarChart::changeEvent(QEvent *event)
 {
-    if (TWSurfacePainting::isPaletteChange(event) || event->type() == QEvent::LanguageChange) {
+    if (TWSurfacePainting::isPaletteChange(event) || event->type() == QEvent::LanguageChange
+        || event->type() == QEvent::FontChange) {
         rebuildItems();
         update();
     }
@@ -73,9 +75,8 @@ void TWBarChart::paintEvent(QPaintEvent *)
     for (const TWChartItem &item : std::as_const(m_items))
         sizes.append(item.size);
     const QVector<TWBarChartGeometry::Row> rows = TWBarChartGeometry::layout(size(), sizes);
-    const bool dark = Tarnwick::isDarkUI(this);
     const qreal h = height();
-    const QFont font = TWDrawing::helvetica(13);
+    const QFont font = TWDrawing::designFont(this->font(), 13);
     const QFontMetrics metrics(font);
 
     QPainter painter(this);
@@ -85,14 +86,15 @@ void TWBarChart::paintEvent(QPaintEvent *)
         const TWBarChartGeometry::Row &row = rows.at(i);
 
         const QRectF label = TWDrawing::flipped(row.label, h);
-        painter.setPen(TWPalette::labelColor(palette()));
+        painter.setPen(TWPalette::chartTextColor(palette()));
         painter.drawText(label, Qt::AlignRight | Qt::AlignVCenter,
-                         metrics.elidedText(item.title + QStringLiteral(": "), Qt::ElideLeft, qRound(label.width())));
+                         metrics.elidedText(TWMultilingualManager::LocalizedString("%1: ").arg(item.title), Qt::ElideLeft,
+                                            qRound(label.width())));
 
         painter.fillRect(TWDrawing::flipped(row.bar, h), item.color);
 
         const QRectF value = TWDrawing::flipped(row.value, h);
-        painter.setPen(TWPalette::systemBlueColor(dark));
+        painter.setPen(TWPalette::valueTextColor(palette()));
         painter.drawText(value, Qt::AlignLeft | Qt::AlignVCenter,
                          TWTextFormat::compactSizeString(static_cast<quint64>(std::max<qint64>(item.size, 0))));
     }

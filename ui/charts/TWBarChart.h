@@ -30,7 +30,7 @@ public:
     // Room for the seven rows with full gaps and for bars of a useful length
     // beside the labels and values.
     QSize sizeHint() const override { return QSize(380, 240); }
-    QSize minimumSizeHint() const override { return QSize(300, 200); }
+    QSize minimumSizeHint() const override { return QSize(280, 200); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

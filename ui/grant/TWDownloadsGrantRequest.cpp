@@ -2,27 +2,11 @@
 
 #include "access/AppSandboxFileAccess.h"
 #include "access/AppSandboxFileURL.h"
-#include "grant/TWFolderAccessPanel.h"
-#include "grant/TWFolderChooser.h"
+#include "grant/TWDownloadsConsentDialog.h"
 #include "platform/UserFolders.h"
-#include "support/TWMultilingualManager.h"
 
+#include <QFileInfo>
 #include <QGuiApplication>
-
-namespace {
-
-// The one folder this request accepts. The same folder reached through a
-// link counts too; the grant is stored for the real folder either way.
-bool isDownloadsFolder(const QByteArray &chosen)
-{
-    const QByteArray downloads = AppSandboxFileURL::pathOf(TWDownloadsGrantRequest::downloadsURL());
-    if (chosen.isEmpty() || downloads.isEmpty())
-        return false;
-    return chosen == downloads
-           || AppSandboxFileURL::normalisedPath(chosen) == AppSandboxFileURL::normalisedPath(downloads);
-}
-
-} // namespace
 
 TWDownloadsGrantRequest::TWDownloadsGrantRequest(AppSandboxFileAccess &fileAccess, QObject *parent)
     : QObject(parent)
@@ -32,7 +16,7 @@ TWDownloadsGrantRequest::TWDownloadsGrantRequest(AppSandboxFileAccess &fileAcces
 
 TWDownloadsGrantRequest::~TWDownloadsGrantRequest()
 {
-    // Going away with the chooser open (the application quits): nobody is
+    // Going away with the question open (the application quits): nobody is
     // left to answer, so the waiting callbacks are dropped, not called.
     if (m_userOpenpanel) {
         m_userOpenpanel->disconnect(this);
@@ -40,7 +24,7 @@ TWDownloadsGrantRequest::~TWDownloadsGrantRequest()
     }
 }
 
-TWFolderChooser *TWDownloadsGrantRequest::userOpenpanel() const
+TWDownloadsConsentDialog *TWDownloadsGrantRequest::userOpenpanel() const
 {
     return m_userOpenpanel.data();
 }
@@ -76,49 +60,35 @@ void TWDownloadsGrantRequest::grantUserPermission(QWidget *parent, std::function
         return;
     }
 
-    // The generic question for the Downloads folder (it opens at the nearest
-    // existing folder, so a Downloads folder not made yet shows where it
-    // belongs), narrowed to that one folder and worded for it.
-    AppSandboxFileAccessPanel::Request request = m_fileAccess.requestForURL(downloads);
-    request.title = TWMultilingualManager::LocalizedString("Choose Downloads Folder");
-    request.prompt = request.title;
-    request.message = TWMultilingualManager::LocalizedString(
-        "For Tarnwick to function correctly, you need to allow access to your 'Downloads' folder.");
-    if (request.message.contains(QLatin1String("%1")))
-        request.message = request.message.arg(appName());
-    request.refusal =
-        TWMultilingualManager::LocalizedString("Only your Downloads folder can be chosen here. Please choose \"%1\".")
-            .arg(QFile::decodeName(AppSandboxFileURL::pathOf(downloads)));
-    request.accepts = isDownloadsFolder;
-
-    TWFolderChooser *chooser = TWFolderAccessPanel::createChooser(request, parent);
-    m_userOpenpanel = chooser;
-    chooser->setAttribute(Qt::WA_DeleteOnClose, false);
-    chooser->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
-    connect(chooser, &QDialog::finished, this,
-            [this, chooser, request](int result) { finish(chooser, request, result); });
-    chooser->open();
+    const QByteArray path = AppSandboxFileURL::pathOf(downloads);
+    // A link to a folder is a Downloads folder too; the grant is stored for
+    // the folder it leads to.
+    const bool exists = !path.isEmpty() && QFileInfo(QFile::decodeName(path)).isDir();
+    auto *dialog = new TWDownloadsConsentDialog(path, exists, parent);
+    m_userOpenpanel = dialog;
+    dialog->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    connect(dialog, &QDialog::finished, this, [this, dialog] { finish(dialog); });
+    dialog->open();
 }
 
-bool TWDownloadsGrantRequest::panel(const QFileDialog *sender, const QUrl &candidate) const
+void TWDownloadsGrantRequest::finish(TWDownloadsConsentDialog *dialog)
 {
-    return sender && sender == m_userOpenpanel.data() && isDownloadsFolder(AppSandboxFileURL::pathOf(candidate));
-}
-
-void TWDownloadsGrantRequest::finish(TWFolderChooser *chooser, const AppSandboxFileAccessPanel::Request &request,
-                                     int result)
-{
-    const QUrl answer = AppSandboxFileAccess::acceptedAnswer(request, TWFolderAccessPanel::answerOf(*chooser, result));
-    const bool granted = !answer.isEmpty();
+    const TWDownloadsConsentDialog::Answer answer = dialog->answer();
+    const QByteArray path = AppSandboxFileURL::pathOf(downloadsURL());
+    // The folder may have gone while the question was up; then nothing is granted.
+    const bool granted = answer == TWDownloadsConsentDialog::Answer::Allow
+                         && !AppSandboxFileURL::normalisedPath(path).isEmpty();
     if (granted)
-        m_fileAccess.useGrant(AppSandboxFileURL::pathOf(answer), true);
-    if (m_userOpenpanel == chooser)
+        m_fileAccess.useGrant(path, true);
+    if (m_userOpenpanel == dialog)
         m_userOpenpanel = nullptr;
-    chooser->deleteLater();
+    dialog->deleteLater();
     std::vector<std::function<void(bool)>> waiting;
     waiting.swap(m_waiting);
     for (const auto &callBack : waiting) {
         if (callBack)
             callBack(granted);
     }
+    if (answer == TWDownloadsConsentDialog::Answer::OtherFolders)
+        emit otherFoldersRequested();
 }

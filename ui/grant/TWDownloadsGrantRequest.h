@@ -1,7 +1,5 @@
 #pragma once
 
-#include "access/AppSandboxFileAccessPanel.h"
-
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
@@ -11,17 +9,17 @@
 #include <vector>
 
 class AppSandboxFileAccess;
-class QFileDialog;
 class QWidget;
-class TWFolderChooser;
+class TWDownloadsConsentDialog;
 
 // The Downloads grant of the main controller: the silent check at launch and
-// before a scan, and the one request in a folder chooser whose only acceptable
-// answer is the Downloads folder itself. It asks the way the grant service
-// does (its request, chooser, answer check and storing), only without
-// waiting: the chooser is window-modal and the answer comes in a callback.
-// Owned by AppDelegate; UI thread, so a grant is settled before any worker
-// starts. The grant service it works on outlives it.
+// before a scan, and the one question that names the folder and asks to read
+// it ("Allow" or "Cancel"). "Allow" stores the same grant a chosen folder
+// would; a Downloads folder that does not exist is said to be missing, with
+// the other-folders chooser offered instead. Nothing waits: the question is
+// window-modal and the answer comes in a callback. Owned by AppDelegate; UI
+// thread, so a grant is settled before any worker starts. The grant service
+// it works on outlives it.
 class TWDownloadsGrantRequest : public QObject
 {
     Q_OBJECT
@@ -41,23 +39,22 @@ public:
     bool canStartSilently() { return canStartSilently(downloadsURL()); }
 
     // Answers true at once, showing nothing, when the stored grant starts;
-    // else opens the chooser window-modal on parent and answers when it
-    // closes: true (and the grant stored) for the Downloads folder, false
-    // when cancelled. Calls made while the chooser is open wait for the same
-    // answer.
+    // else asks window-modally on parent and answers when the question
+    // closes: true (and the grant stored) on "Allow", false otherwise. Calls
+    // made while it is open wait for the same answer.
     void grantUserPermission(QWidget *parent, std::function<void(bool)> callBack);
 
-    // Whether candidate may end the request shown in sender: only the
-    // Downloads folder, and only in this object's own chooser.
-    bool panel(const QFileDialog *sender, const QUrl &candidate) const;
+    // The question while it is shown, else null.
+    TWDownloadsConsentDialog *userOpenpanel() const;
 
-    // The chooser while it is shown, else null.
-    TWFolderChooser *userOpenpanel() const;
+signals:
+    // The Downloads folder is missing and the user asked to pick others.
+    void otherFoldersRequested();
 
 private:
-    void finish(TWFolderChooser *chooser, const AppSandboxFileAccessPanel::Request &request, int result);
+    void finish(TWDownloadsConsentDialog *dialog);
 
     AppSandboxFileAccess &m_fileAccess;
-    QPointer<TWFolderChooser> m_userOpenpanel;
+    QPointer<TWDownloadsConsentDialog> m_userOpenpanel;
     std::vector<std::function<void(bool)>> m_waiting;
 };

@@ -3,9 +3,14 @@
 #include "support/TWMultilingualManager.h"
 
 #include <QAbstractItemView>
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QToolButton>
 
 #include <vector>
 
@@ -52,6 +57,75 @@ TWFolderChooser::TWFolderChooser(QWidget *parent)
     m_messageLabel->setVisible(false);
     if (auto *grid = qobject_cast<QGridLayout *>(layout()))
         insertTopRow(grid, m_messageLabel);
+    keepReadOnly();
+    // Only folders are ever listed; a "Files of type" row would say nothing.
+    for (const char *name : {"fileTypeCombo", "fileTypeLabel"})
+        if (auto *row = findChild<QWidget *>(QLatin1String(name)))
+            row->hide();
+
+    m_nameEdit = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    if (m_nameEdit) {
+        // textEdited comes only from the user's keys. The dialog puts the name
+        // of what its completion selects into the box as the user types, so
+        // the typed text is kept apart; it stops counting once the user
+        // turns to the folder view or another folder opens.
+        connect(m_nameEdit, &QLineEdit::textEdited, this, [this](const QString &text) { m_typedPath = text; });
+        connect(this, &QFileDialog::directoryEntered, this, [this] { m_typedPath.clear(); });
+        for (const char *name : {"listView", "treeView"}) {
+            for (QAbstractItemView *view : findChildren<QAbstractItemView *>(QLatin1String(name))) {
+                connect(view, &QAbstractItemView::pressed, this, [this] { m_typedPath.clear(); });
+                connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this, [this, view] {
+                    if (view->hasFocus())
+                        m_typedPath.clear();
+                });
+            }
+        }
+    }
+}
+
+void TWFolderChooser::keepReadOnly()
+{
+    // The ReadOnly option makes the model refuse renames and deletions, but the
+    // dialog still offers a "New Folder" button and menu entry that create
+    // folders through the model's mkdir regardless; take them away entirely.
+    if (auto *button = findChild<QToolButton *>(QStringLiteral("newFolderButton"))) {
+        button->disconnect();
+        button->setEnabled(false);
+        button->hide();
+    }
+    for (const char *name : {"qt_new_folder_action", "qt_rename_action", "qt_delete_action"}) {
+        if (auto *action = findChild<QAction *>(QLatin1String(name))) {
+            action->disconnect();
+            action->setEnabled(false);
+            action->setVisible(false);
+        }
+    }
+}
+
+bool TWFolderChooser::hasTypedPath() const
+{
+    return !m_typedPath.isEmpty();
+}
+
+bool TWFolderChooser::openTypedFolder()
+{
+    QString typed = m_typedPath.trimmed();
+    // Several quoted names are a selection to choose, not a place to go.
+    if (typed.isEmpty() || typed.startsWith(QLatin1Char('"')))
+        return false;
+    if (typed == QLatin1String("~") || typed.startsWith(QLatin1String("~/")))
+        typed = QDir::homePath() + typed.mid(1);
+    const QFileInfo folder(directory(), typed);
+    if (!folder.isDir())
+        return false;
+    // The dialog may have gone there already while the path was typed; the
+    // folder is then shown and still not chosen.
+    const QString target = folder.absoluteFilePath();
+    if (QDir::cleanPath(target) != QDir::cleanPath(directory().absolutePath()))
+        setDirectory(target);
+    m_typedPath.clear();
+    m_nameEdit->clear();
+    return true;
 }
 
 void TWFolderChooser::setMultipleSelection(bool on)
@@ -87,6 +161,10 @@ void TWFolderChooser::setRefusalText(const QString &text)
 
 void TWFolderChooser::accept()
 {
+    // Enter in the name box, or the button after typing there: a typed path
+    // is a place to go; choosing is done on what the dialog shows.
+    if (hasTypedPath() && openTypedFolder())
+        return;
     const QStringList files = selectedFiles();
     if (files.isEmpty())
         return;

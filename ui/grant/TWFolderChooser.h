@@ -7,12 +7,16 @@
 #include <vector>
 
 class QLabel;
+class QLineEdit;
 
-// The folder chooser of the grant requests: a non-native directory dialog that
-// can carry a message above its view and refuses, with a message box, any
-// folder its accept filter turns down; the dialog stays open until an
-// acceptable folder is chosen or it is cancelled. Owned by whoever opens it;
-// UI thread.
+// The folder chooser of the grant requests and of "Scan Other Folders...": a
+// non-native directory dialog that can carry a message above its view and
+// refuses, with a message box, any folder its accept filter turns down; the
+// dialog stays open until an acceptable folder is chosen or it is cancelled.
+// It is read-only: every deletion goes through the checked lists, so it makes,
+// renames and deletes nothing. A path typed into its name box and confirmed
+// with Enter opens that folder rather than choosing it. Owned by whoever opens
+// it; UI thread.
 class TWFolderChooser : public QFileDialog
 {
     Q_OBJECT
@@ -37,6 +41,10 @@ public:
     QByteArray chosenPath() const { return m_chosenPaths.empty() ? QByteArray() : m_chosenPaths.front(); }
     const std::vector<QByteArray> &chosenPaths() const { return m_chosenPaths; }
 
+    // Whether the user typed into the name box since last turning to the
+    // folder view or opening a folder.
+    bool hasTypedPath() const;
+
 public slots:
     void accept() override;
 
@@ -44,7 +52,13 @@ signals:
     void refused(const QByteArray &path);
 
 private:
+    void keepReadOnly();
+    // Opens the folder typed into the name box; false when it names none.
+    bool openTypedFolder();
+
     QLabel *m_messageLabel = nullptr;
+    QLineEdit *m_nameEdit = nullptr;
+    QString m_typedPath; // what the user last typed there
     std::function<bool(const QByteArray &)> m_acceptFilter;
     QString m_refusalText;
     std::vector<QByteArray> m_chosenPaths;

@@ -4,20 +4,28 @@
 #include "charts/PVCy3d.h"
 #include "charts/PVFileTypeStyle.h"
 #include "charts/TWBarChart.h"
+#include "controls/TWClickWatcher.h"
 #include "grant/TWFolderChooser.h"
 #include "results/TWScanProblems.h"
 #include "scanbutton/PVSpriteDiv.h"
 #include "support/TWError.h"
 #include "support/TWMultilingualManager.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <QWindow>
 
 namespace {
 
@@ -42,26 +50,32 @@ TWlaunchViewController::TWlaunchViewController(QWidget *parent)
     m_scanOpView = new PVSpriteDiv(this);
     m_scanOpView->setObjectName(QStringLiteral("scanOpView"));
     m_scanOpView->setTitle(TWMultilingualManager::LocalizedString("Scan"));
-    m_scanOpView->setMinimumSize(400, 300);
-    m_scanOpView->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    // Grows with the window, up to where a bigger button only looks empty.
+    m_scanOpView->setMinimumSize(kScanButtonMinimum);
+    m_scanOpView->setMaximumSize(kScanButtonMaximum);
     m_scanOpView->setDelegete(this);
 
     m_displayView1 = new PVCy3d(this);
     m_displayView1->setObjectName(QStringLiteral("displayView1"));
     m_displayView1->setMinimumSize(110, 240);
-    m_displayView1->setMaximumWidth(140);
+    m_displayView1->setMaximumSize(170, 420);
+    m_displayView1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     m_displayView2 = new PVCategoryDisplayView(this);
     m_displayView2->setObjectName(QStringLiteral("displayView2"));
-    m_displayView2->setMinimumWidth(140);
+    m_displayView2->setMinimumWidth(120);
+    m_displayView2->setMaximumSize(220, 420);
+    m_displayView2->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     m_barChartView = new TWBarChart(this);
     m_barChartView->setObjectName(QStringLiteral("barChartView"));
-    // Seven rows at their natural pitch; taller only adds empty space above them.
-    m_barChartView->setMinimumWidth(300);
-    m_barChartView->setMaximumWidth(380);
-    m_barChartView->setFixedHeight(250);
+    m_barChartView->setMinimumSize(kSideColumnMinimumWidth, 200);
+    m_barChartView->setMaximumSize(480, 340);
+    m_barChartView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    connect(new TWClickWatcher(m_barChartView), &TWClickWatcher::clicked, this, &TWlaunchViewController::savedSpaceRequested);
 
     m_foundCaption = caption(QT_TRANSLATE_NOOP("Tarnwick", "Found in this scan"), this);
+    m_foundCaption->setObjectName(QStringLiteral("foundCaption"));
     m_savedCaption = caption(QT_TRANSLATE_NOOP("Tarnwick", "Space saved"), this);
+    m_savedCaption->setObjectName(QStringLiteral("savedCaption"));
 
     m_otherFoldersButton = new QPushButton(TWMultilingualManager::LocalizedString("Scan Other Folders..."), this);
     m_otherFoldersButton->setObjectName(QStringLiteral("otherFoldersButton"));
@@ -78,30 +92,54 @@ TWlaunchViewController::TWlaunchViewController(QWidget *parent)
     m_preferencesButton->setAutoRaise(true);
     connect(m_preferencesButton, &QToolButton::clicked, this, &TWlaunchViewController::openPrefrencePanel);
 
-    // Found charts on the left, the button in the middle, the saved space on the right.
-    auto *found = new QVBoxLayout;
-    found->addWidget(m_foundCaption);
-    auto *foundCharts = new QHBoxLayout;
-    foundCharts->addWidget(m_displayView1, 0, Qt::AlignVCenter);
-    foundCharts->addWidget(m_displayView2, 0, Qt::AlignVCenter);
-    found->addLayout(foundCharts);
+    m_notice = new QLabel(this);
+    m_notice->setObjectName(QStringLiteral("notice"));
+    m_notice->setAlignment(Qt::AlignHCenter);
+    m_notice->setTextFormat(Qt::PlainText);
+    m_notice->hide();
 
-    auto *saved = new QVBoxLayout;
-    saved->addStretch();
-    saved->addWidget(m_savedCaption);
-    saved->addWidget(m_barChartView, 0, Qt::AlignHCenter);
-    saved->addStretch();
+    // Found charts on the left, the button in the middle, the saved space on
+    // the right. The side columns ignore what their contents would like and
+    // share the width equally, so the button sits on the window's centre
+    // line, under the centred buttons below; the headings share a row.
+    auto *foundCharts = new QWidget(this);
+    auto *foundLayout = new QHBoxLayout(foundCharts);
+    foundLayout->setContentsMargins(0, 0, 0, 0);
+    foundLayout->addStretch();
+    foundLayout->addWidget(m_displayView1);
+    foundLayout->addWidget(m_displayView2);
+    foundLayout->addStretch();
+    auto *savedChart = new QWidget(this);
+    auto *savedLayout = new QHBoxLayout(savedChart);
+    savedLayout->setContentsMargins(0, 0, 0, 0);
+    savedLayout->addWidget(m_barChartView, 0, Qt::AlignCenter);
+    for (QWidget *side : {static_cast<QWidget *>(m_foundCaption), static_cast<QWidget *>(m_savedCaption), foundCharts,
+                          savedChart}) {
+        side->setSizePolicy(QSizePolicy::Ignored, side->sizePolicy().verticalPolicy());
+        side->setMinimumWidth(kSideColumnMinimumWidth);
+    }
 
-    auto *centre = new QHBoxLayout;
-    centre->addStretch(1);
-    centre->addLayout(found);
-    centre->addStretch(1);
-    centre->addSpacing(12);
-    centre->addWidget(m_scanOpView, 0, Qt::AlignVCenter);
-    centre->addSpacing(12);
-    centre->addStretch(1);
-    centre->addLayout(saved);
-    centre->addStretch(1);
+    // The button's disc follows its height, so the button keeps its shape:
+    // it is placed by hand, as large as its cell allows, centred in it.
+    m_buttonCell = new QWidget(this);
+    m_buttonCell->setObjectName(QStringLiteral("scanButtonCell"));
+    m_buttonCell->setMinimumSize(kScanButtonMinimum);
+    m_buttonCell->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_scanOpView->setParent(m_buttonCell);
+    m_buttonCell->installEventFilter(this);
+
+    auto *centre = new QGridLayout;
+    centre->setHorizontalSpacing(12);
+    centre->addWidget(m_foundCaption, 0, 0);
+    centre->addWidget(foundCharts, 1, 0);
+    centre->addWidget(m_buttonCell, 0, 1, 2, 1);
+    centre->addWidget(m_notice, 2, 1);
+    centre->addWidget(m_savedCaption, 0, 2);
+    centre->addWidget(savedChart, 1, 2);
+    centre->setColumnStretch(0, 1);
+    centre->setColumnStretch(1, 1);
+    centre->setColumnStretch(2, 1);
+    centre->setRowStretch(1, 1);
 
     auto *top = new QHBoxLayout;
     top->addStretch();
@@ -117,7 +155,10 @@ TWlaunchViewController::TWlaunchViewController(QWidget *parent)
     m_lastResultsButton = new QPushButton(TWMultilingualManager::LocalizedString("Show Last Results"), this);
     m_lastResultsButton->setObjectName(QStringLiteral("lastResultsButton"));
     m_lastResultsButton->hide();
-    connect(m_lastResultsButton, &QPushButton::clicked, this, &TWlaunchViewController::showLastResultsRequested);
+    connect(m_lastResultsButton, &QPushButton::clicked, this, [this] {
+        clearNotice();
+        emit showLastResultsRequested();
+    });
 
     auto *bottom = new QHBoxLayout;
     bottom->addStretch();
@@ -129,7 +170,7 @@ TWlaunchViewController::TWlaunchViewController(QWidget *parent)
     layout->setContentsMargins(16, 10, 16, 20);
     layout->addLayout(top);
     layout->addStretch(1);
-    layout->addLayout(centre);
+    layout->addLayout(centre, 4);
     layout->addStretch(1);
     layout->addWidget(m_scanProblems);
     layout->addLayout(bottom);
@@ -164,8 +205,77 @@ PVFileInfo *TWlaunchViewController::findNodeOf(qint64 cotentType, QVector<PVFile
 void TWlaunchViewController::setScanning(bool scanning)
 {
     m_scanning = scanning;
-    if (scanning)
+    if (scanning) {
         showScanProblems({});
+        clearNotice();
+    } else if (m_busyAlert) {
+        // What it asked the user to wait for is over.
+        m_busyAlert->close();
+    }
+}
+
+void TWlaunchViewController::showNothingToClean(bool downloads)
+{
+    m_notice->setText(downloads ? TWMultilingualManager::LocalizedString("Nothing to clean in Downloads")
+                                : TWMultilingualManager::LocalizedString("Nothing to clean in the chosen folders"));
+    m_notice->show();
+}
+
+void TWlaunchViewController::clearNotice()
+{
+    m_notice->hide();
+    m_notice->clear();
+}
+
+QRect TWlaunchViewController::scanButtonRect(const QSize &cell)
+{
+    // The largest rect of the button's shape that fits, within its bounds.
+    const double aspect = double(kScanButtonMaximum.width()) / kScanButtonMaximum.height();
+    int width = std::min(cell.width(), int(cell.height() * aspect));
+    width = std::clamp(width, kScanButtonMinimum.width(), kScanButtonMaximum.width());
+    const int height = std::clamp(int(std::lround(width / aspect)), kScanButtonMinimum.height(),
+                                  kScanButtonMaximum.height());
+    return QRect((cell.width() - width) / 2, (cell.height() - height) / 2, width, height);
+}
+
+bool TWlaunchViewController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_buttonCell && event->type() == QEvent::Resize)
+        m_scanOpView->setGeometry(scanButtonRect(m_buttonCell->size()));
+    return QWidget::eventFilter(watched, event);
+}
+
+QMessageBox *TWlaunchViewController::busyAlert() const
+{
+    return m_busyAlert.data();
+}
+
+void TWlaunchViewController::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && m_scanning) {
+        emit stopRequested();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TWlaunchViewController::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Back from the results, Space and Enter scan again without a Tab first.
+    m_scanOpView->setFocus(Qt::OtherFocusReason);
+}
+
+void TWlaunchViewController::mousePressEvent(QMouseEvent *event)
+{
+    // Only presses no control took reach here: the background and the charts.
+    if (event->button() == Qt::LeftButton) {
+        if (QWindow *handle = window()->windowHandle(); handle && handle->startSystemMove()) {
+            event->accept();
+            return;
+        }
+    }
+    QWidget::mousePressEvent(event);
 }
 
 void TWlaunchViewController::showScanProblems(const std::vector<FileOpResult> &failures)
@@ -214,46 +324,71 @@ void TWlaunchViewController::setChartMaxSize(quint64 bytesFound)
 
 void TWlaunchViewController::showBusyAlert()
 {
+    if (m_busyAlert) {
+        m_busyAlert->raise();
+        return;
+    }
     const TWError &error = TWError::scanningOtherFolders();
     auto *alert = new QMessageBox(QMessageBox::Warning, QString(), error.description, QMessageBox::Ok, this);
     alert->setObjectName(QStringLiteral("busyAlert"));
     alert->setInformativeText(error.recoverySuggestion);
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->setWindowModality(Qt::WindowModal);
+    m_busyAlert = alert;
     alert->open();
 }
 
 QFileDialog *TWlaunchViewController::folderChooser() const
 {
-    return m_folderChooser;
+    return m_folderChooser && m_folderChooser->isVisible() ? m_folderChooser.data() : nullptr;
+}
+
+TWFolderChooser *TWlaunchViewController::sharedFolderChooser()
+{
+    if (m_folderChooser)
+        return m_folderChooser;
+    // Made once, on the window, so it outlives the view's trips in and out
+    // of it and opens again in the folder the user last looked at.
+    auto *chooser = new TWFolderChooser(window());
+    chooser->setWindowTitle(TWMultilingualManager::LocalizedString("Choose Folders to Scan"));
+    chooser->setObjectName(QStringLiteral("otherFoldersChooser"));
+    chooser->setMessage(TWMultilingualManager::LocalizedString(
+        "You can choose several folders: hold Ctrl or Shift while you click them."));
+    chooser->setLabelText(QFileDialog::Accept, TWMultilingualManager::LocalizedString("Choose"));
+    chooser->setDirectory(QDir::home());
+    chooser->setMultipleSelection(true);
+    chooser->setWindowModality(Qt::WindowModal);
+    connect(chooser, &QFileDialog::finished, this, [this, chooser](int result) {
+        if (result != QDialog::Accepted || chooser->chosenPaths().empty())
+            return;
+        scanChosenFolders(chooser->chosenPaths());
+    });
+    m_folderChooser = chooser;
+    return chooser;
 }
 
 void TWlaunchViewController::scan_other_folder_event()
 {
+    clearNotice();
     if (m_scanning) {
         showBusyAlert();
         return;
     }
-    if (m_folderChooser) // a second press while the chooser is up does nothing
+    if (folderChooser()) // a second press while the chooser is up does nothing
         return;
+    sharedFolderChooser()->open();
+}
 
-    auto *chooser = new TWFolderChooser(window());
-    chooser->setWindowTitle(TWMultilingualManager::LocalizedString("Choose Folders to Scan"));
-    chooser->setObjectName(QStringLiteral("otherFoldersChooser"));
-    chooser->setLabelText(QFileDialog::Accept, TWMultilingualManager::LocalizedString("Choose"));
-    chooser->setDirectory(QDir::home());
-    chooser->setMultipleSelection(true);
-    chooser->setAttribute(Qt::WA_DeleteOnClose);
-    chooser->setWindowModality(Qt::WindowModal);
-    m_folderChooser = chooser;
-
-    connect(chooser, &QFileDialog::finished, this, [this, chooser](int result) {
-        m_folderChooser = nullptr;
-        if (result != QDialog::Accepted || chooser->chosenPaths().empty())
-            return;
-        emit scanRequested(chooser->chosenPaths());
-    });
-    chooser->open();
+void TWlaunchViewController::scanChosenFolders(const std::vector<QByteArray> &roots)
+{
+    if (roots.empty())
+        return;
+    clearNotice();
+    if (m_scanning) {
+        showBusyAlert();
+        return;
+    }
+    emit scanRequested(roots);
 }
 
 void TWlaunchViewController::setLastResultsAvailable(bool available)
@@ -263,5 +398,6 @@ void TWlaunchViewController::setLastResultsAvailable(bool available)
 
 void TWlaunchViewController::openPrefrencePanel()
 {
+    clearNotice();
     emit preferencesRequested();
 }

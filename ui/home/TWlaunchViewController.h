@@ -9,6 +9,8 @@
 #include <QFileDialog>
 #include <QPointer>
 #include <QVector>
+#include <QRect>
+#include <QSize>
 #include <QWidget>
 
 #include <array>
@@ -19,7 +21,10 @@ class PVCy3d;
 class PVSpriteDiv;
 
 class QLabel;
+class QKeyEvent;
 class QMessageBox;
+class QMouseEvent;
+class QShowEvent;
 class QPushButton;
 class QToolButton;
 class TWBarChart;
@@ -28,8 +33,9 @@ class TWFolderChooser;
 // The home view: the round scan button, the cylinder chart of what the running
 // scan has found with its legend, the chart of the space saved so far, and the
 // buttons for other folders and the preferences. It scans nothing itself: it
-// emits what the user asked for and shows the values it is given. Owned by
-// AppDelegate; UI thread.
+// emits what the user asked for and shows the values it is given. Escape
+// asks a running scan to stop; a drag on its background moves the window.
+// Owned by AppDelegate; UI thread.
 class TWlaunchViewController : public QWidget, private PVSpriteDivDelegete
 {
     Q_OBJECT
@@ -39,17 +45,34 @@ public:
     // Bytes per file type, indexed by type number (0 to 6).
     using TypeSizes = std::array<qint64, TWFileTypeTable::kFileTypeCount>;
 
+    // The side columns share the width equally and never get narrower than
+    // this; the button grows from its minimum to its maximum with the window.
+    static constexpr int kSideColumnMinimumWidth = 280;
+    static constexpr QSize kScanButtonMinimum{320, 240};
+    static constexpr QSize kScanButtonMaximum{640, 480};
+    // Where the button lies in a cell of that size: its shape kept, as large
+    // as fits within its bounds, centred.
+    static QRect scanButtonRect(const QSize &cell);
+
     explicit TWlaunchViewController(QWidget *parent = nullptr);
     ~TWlaunchViewController() override;
 
     // Whether a scan runs; while it does, "Scan Other Folders..." only shows
-    // its alert. A new scan clears what the last one could not read.
+    // its alert, which closes itself when the scan ends. A new scan clears
+    // what the last one could not read and any note.
     bool isScanning() const { return m_scanning; }
     void setScanning(bool scanning);
     // Says which folders the last scan could not read (nothing when empty);
     // the home view shows it when that scan found nothing to list.
     void showScanProblems(const std::vector<FileOpResult> &failures);
     QLabel *scanProblemsLabel() const { return m_scanProblems; }
+    // A scan found nothing to list: says so under the button ("Nothing to
+    // clean in Downloads", or in the chosen folders) until the next action.
+    void showNothingToClean(bool downloads);
+    void clearNotice();
+    QLabel *noticeLabel() const { return m_notice; }
+    // The alert of "Scan Other Folders..." during a scan while it is open.
+    QMessageBox *busyAlert() const;
 
     PVSpriteDiv *scanOpView() const { return m_scanOpView; }
     PVCy3d *displayView1() const { return m_displayView1; }
@@ -75,11 +98,15 @@ public:
     // The cylinder's scale: twice the bytes found so far.
     void setChartMaxSize(quint64 bytesFound);
 
-    // The chooser of other folders while it is open, else nullptr.
+    // The chooser of other folders while it is open, else nullptr. It is made
+    // once and kept, so it opens again where the user left it.
     QFileDialog *folderChooser() const;
     // "Scan Other Folders...": the alert while a scan runs, else the chooser,
     // whose folders go out in scanRequested().
     void scan_other_folder_event();
+    // Folders brought in another way (dropped on the window) go the way of
+    // chosen ones: the alert while a scan runs, else scanRequested().
+    void scanChosenFolders(const std::vector<QByteArray> &roots);
     void openPrefrencePanel();
     // After going back, the last results stay one click away until the next
     // scan starts.
@@ -93,9 +120,21 @@ signals:
     // The user chose these folders to scan.
     void scanRequested(const std::vector<QByteArray> &roots);
     void preferencesRequested();
+    // Escape while a scan runs.
+    void stopRequested();
+    // The saved-space chart was clicked.
+    void savedSpaceRequested();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    // A press on the background moves the window, as on a title bar.
+    void mousePressEvent(QMouseEvent *event) override;
 
 private:
     void clickWithCallBack(TitleCallback callBack) override;
+    TWFolderChooser *sharedFolderChooser();
     void showBusyAlert();
 
     bool m_scanning = false;
@@ -109,6 +148,9 @@ private:
     QLabel *m_foundCaption = nullptr;
     QLabel *m_savedCaption = nullptr;
     QLabel *m_scanProblems = nullptr;
+    QLabel *m_notice = nullptr;
+    QWidget *m_buttonCell = nullptr;
+    QPointer<QMessageBox> m_busyAlert;
     QVector<PVFileInfo> m_nodes;
     double m_p = 0.0;
     QPointer<TWFolderChooser> m_folderChooser;

@@ -4,10 +4,13 @@
 #include "scanbutton/PVSpriteButton.h"
 #include "support/TWMultilingualManager.h"
 #include "theme/Adds.h"
+#include "theme/TWDrawing.h"
+#include "theme/TWPalette.h"
 #include "theme/Tarnwick.h"
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
@@ -22,7 +25,7 @@ namespace {
 constexpr double kPulseHigh = 1.0;
 constexpr double kPulseLow = 0.6;
 constexpr int kPulseMs = 1000;
-constexpr double kLabelPixelSize = 13.0;
+constexpr double kLabelPointSize = 13.0;
 
 double degrees(double d)
 {
@@ -333,19 +336,28 @@ QPainterPath PVSpriteDiv::bandPath(const QRectF &base)
 
 QColor PVSpriteDiv::lineColorFor(const QWidget *widget)
 {
-    if (Tarnwick::isDarkUI(widget))
-        return QColor::fromRgbF(0.3f, 0.3f, 0.3f);
-    // A separator: the text colour, faint, over whatever lies beneath.
-    QColor separator = (widget ? widget->palette() : QPalette()).color(QPalette::WindowText);
-    separator.setAlphaF(0.18f);
-    return separator;
+    const QPalette palette = widget ? widget->palette() : QPalette();
+    return TWPalette::colourFor(TWPalette::Surface::ScanButtonOutline, Tarnwick::isDarkUI(widget), palette);
 }
 
 QColor PVSpriteDiv::bgColorFor(const QWidget *widget)
 {
-    if (Tarnwick::isDarkUI(widget))
-        return (widget ? widget->palette() : QPalette()).color(QPalette::Window);
-    return QColor(250, 250, 250);
+    const QPalette palette = widget ? widget->palette() : QPalette();
+    return TWPalette::colourFor(TWPalette::Surface::ScanButtonBackground, Tarnwick::isDarkUI(widget), palette);
+}
+
+QColor PVSpriteDiv::pressedColorFor(const QWidget *widget)
+{
+    // The system blue, deepened until the white title reads on it.
+    return TWPalette::readableOn(PVColors::systemBlue(Tarnwick::isDarkUI(widget)), Qt::white);
+}
+
+QColor PVSpriteDiv::titleColorFor(const QWidget *widget, bool pressed)
+{
+    if (pressed)
+        return Qt::white;
+    const QPalette palette = widget ? widget->palette() : QPalette();
+    return TWPalette::readableOn(palette.color(QPalette::WindowText), bgColorFor(widget));
 }
 
 void PVSpriteDiv::updateColors()
@@ -403,7 +415,7 @@ void PVSpriteDiv::paintEvent(QPaintEvent *)
     }
 
     painter.setPen(outline);
-    painter.setBrush(m_isClicking ? PVColors::systemBlue(dark) : m_bgColor);
+    painter.setBrush(m_isClicking ? pressedColorFor(this) : m_bgColor);
     painter.drawEllipse(inner);
 
     painter.setBrush(Qt::NoBrush);
@@ -415,11 +427,19 @@ void PVSpriteDiv::paintEvent(QPaintEvent *)
     }
 
     // The label grows with the disc, never below its designed size.
-    QFont font = this->font();
-    font.setFamilies({QStringLiteral("Helvetica"), font.family()});
-    font.setPixelSize(static_cast<int>(std::max(kLabelPixelSize, std::round(inner.height() * 0.19))));
+    // The widget's own font (the application's), so the desktop's family and
+    // its fallback for Chinese glyphs apply; only the size follows the disc.
+    QFont font = TWDrawing::designFont(this->font(), kLabelPointSize);
+    const double pixels = QFontInfo(font).pixelSize();
+    const double wanted = inner.height() * 0.19;
+    if (pixels > 0 && wanted > pixels) {
+        if (font.pointSizeF() > 0)
+            font.setPointSizeF(font.pointSizeF() * wanted / pixels);
+        else
+            font.setPixelSize(static_cast<int>(std::round(wanted)));
+    }
     painter.setFont(font);
-    painter.setPen(m_isClicking ? QColor(Qt::white) : palette().color(QPalette::WindowText));
+    painter.setPen(titleColorFor(this, m_isClicking));
     const QFontMetricsF metrics(font);
     const QString text = metrics.elidedText(m_title, Qt::ElideRight, std::max(0.0, inner.width() - 8));
     QRectF label(QPointF(0, 0), metrics.size(Qt::TextSingleLine, text));

@@ -122,6 +122,9 @@ public:
     // Outline and background colours for a light or dark palette.
     static QColor lineColorFor(const QWidget *widget);
     static QColor bgColorFor(const QWidget *widget);
+    // The inner disc while pressed, and the title on the disc.
+    static QColor pressedColorFor(const QWidget *widget);
+    static QColor titleColorFor(const QWidget *widget, bool pressed);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

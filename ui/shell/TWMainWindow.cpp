@@ -1,7 +1,26 @@
 #include "shell/TWMainWindow.h"
 
+#include "controls/TWSurfacePainting.h"
+#include "support/TWMultilingualManager.h"
+
+#include <QAction>
 #include <QCloseEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPainter>
+#include <QScreen>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+namespace {
+// The strip that holds the menu button above the views.
+constexpr int kMenuStripHeight = 34;
+} // namespace
 
 TWMainWindow::TWMainWindow(QWidget *parent)
     : QMainWindow(parent)
@@ -11,8 +30,89 @@ TWMainWindow::TWMainWindow(QWidget *parent)
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
     setCentralWidget(content);
-    setMinimumSize(1040, 620);
-    resize(1120, 720);
+    buildAppMenu();
+    setMinimumSize(kMinimumViewSize.width(), kMinimumViewSize.height() + kMenuStripHeight);
+    setAcceptDrops(true);
+    // A large scale factor can make the usual size bigger than the screen.
+    QSize initial(1120, 720 + kMenuStripHeight);
+    if (const QScreen *shown = screen())
+        initial = initial.boundedTo(shown->availableSize()).expandedTo(minimumSize());
+    resize(initial);
+}
+
+void TWMainWindow::buildAppMenu()
+{
+    auto *strip = new QWidget(this);
+    strip->setObjectName(QStringLiteral("menuStrip"));
+    strip->setFixedHeight(kMenuStripHeight);
+    auto *stripLayout = new QHBoxLayout(strip);
+    stripLayout->setContentsMargins(8, 2, 8, 2);
+    stripLayout->addStretch(1);
+
+    m_appMenu = new QMenu(this);
+    m_appMenu->setObjectName(QStringLiteral("appMenu"));
+    const auto add = [this](const QString &text, const QKeySequence &keys, void (TWMainWindow::*signal)()) {
+        auto *action = new QAction(text, this);
+        if (!keys.isEmpty()) {
+            action->setShortcut(keys);
+            // Also from the preferences, feedback and saved-space windows.
+            action->setShortcutContext(Qt::ApplicationShortcut);
+        }
+        connect(action, &QAction::triggered, this, signal);
+        m_appMenu->addAction(action);
+        // On the window too, so the shortcut works while the menu is closed.
+        addAction(action);
+        return action;
+    };
+    m_preferencesAction = add(TWMultilingualManager::LocalizedString("Preferences…"), QKeySequence(Qt::CTRL | Qt::Key_Comma),
+                              &TWMainWindow::preferencesRequested);
+    m_savedSpaceAction = add(TWMultilingualManager::LocalizedString("Saved Space"), QKeySequence(), &TWMainWindow::savedSpaceRequested);
+    m_appMenu->addSeparator();
+    m_helpAction = add(TWMultilingualManager::LocalizedString("Help"), QKeySequence(Qt::Key_F1), &TWMainWindow::helpRequested);
+    m_feedbackAction = add(TWMultilingualManager::LocalizedString("Send Feedback…"), QKeySequence(), &TWMainWindow::feedbackRequested);
+    m_aboutAction = add(TWMultilingualManager::LocalizedString("About Tarnwick"), QKeySequence(), &TWMainWindow::aboutRequested);
+    m_appMenu->addSeparator();
+    m_quitAction = add(TWMultilingualManager::LocalizedString("Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q), &TWMainWindow::quitRequested);
+
+    m_menuButton = new QToolButton(strip);
+    m_menuButton->setObjectName(QStringLiteral("menuButton"));
+    m_menuButton->setMenu(m_appMenu);
+    m_menuButton->setPopupMode(QToolButton::InstantPopup);
+    m_menuButton->setAutoRaise(true);
+    m_menuButton->setIconSize(QSize(16, 16));
+    m_menuButton->setFixedSize(30, 28);
+    m_menuButton->setToolTip(TWMultilingualManager::LocalizedString("Main Menu"));
+    m_menuButton->setAccessibleName(TWMultilingualManager::LocalizedString("Main Menu"));
+    // The arrow a menu button draws by default says nothing the icon does not.
+    m_menuButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+    stripLayout->addWidget(m_menuButton);
+    paintMenuIcon();
+    setMenuWidget(strip);
+}
+
+void TWMainWindow::paintMenuIcon()
+{
+    // Three bars in the text colour, as the desktops' "open menu" icon, so it
+    // keeps the text's contrast in light and dark.
+    const qreal ratio = devicePixelRatioF();
+    QPixmap pixmap(QSize(16, 16) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(palette().color(QPalette::ButtonText));
+    for (const qreal y : {3.0, 7.0, 11.0})
+        painter.drawRoundedRect(QRectF(1.5, y, 13, 2), 1, 1);
+    painter.end();
+    m_menuButton->setIcon(QIcon(pixmap));
+}
+
+void TWMainWindow::changeEvent(QEvent *event)
+{
+    if (m_menuButton && TWSurfacePainting::isPaletteChange(event))
+        paintMenuIcon();
+    QMainWindow::changeEvent(event);
 }
 
 void TWMainWindow::showView(QWidget *view)
@@ -47,4 +147,40 @@ void TWMainWindow::closeEvent(QCloseEvent *event)
 {
     emit windowWillClose();
     QMainWindow::closeEvent(event);
+}
+
+std::vector<QByteArray> TWMainWindow::droppedFolders(const QMimeData *data)
+{
+    std::vector<QByteArray> folders;
+    if (!data || !data->hasUrls())
+        return folders;
+    for (const QUrl &url : data->urls()) {
+        if (!url.isLocalFile())
+            continue;
+        const QString path = url.toLocalFile();
+        if (QFileInfo(path).isDir())
+            folders.push_back(QFile::encodeName(path));
+    }
+    return folders;
+}
+
+void TWMainWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!droppedFolders(event->mimeData()).empty())
+        event->acceptProposedAction();
+}
+
+void TWMainWindow::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!droppedFolders(event->mimeData()).empty())
+        event->acceptProposedAction();
+}
+
+void TWMainWindow::dropEvent(QDropEvent *event)
+{
+    std::vector<QByteArray> folders = droppedFolders(event->mimeData());
+    if (folders.empty())
+        return;
+    event->acceptProposedAction();
+    emit foldersDropped(folders);
 }

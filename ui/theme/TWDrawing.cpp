@@ -1,5 +1,9 @@
 #include "theme/TWDrawing.h"
 
+#include <QGuiApplication>
+
+#include <algorithm>
+
 namespace TWDrawing {
 
 QRectF flipped(const QRectF &rect, qreal height)
@@ -7,15 +11,21 @@ QRectF flipped(const QRectF &rect, qreal height)
     return QRectF(rect.x(), height - rect.y() - rect.height(), rect.width(), rect.height());
 }
 
-QFont helvetica(int pixelSize, QFont::Weight weight)
+QFont designFont(const QFont &applicationFont, qreal designPointSize, QFont::Weight weight)
 {
-    QFont font(QStringLiteral("Helvetica"));
-    // Where Helvetica is missing, fontconfig picks its metric twin; the hint
-    // keeps Qt from falling back to a serif face.
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(pixelSize);
+    QFont font = applicationFont;
+    // A desktop font given in pixels has no point size; its pixel size scales the same way.
+    if (applicationFont.pointSizeF() > 0)
+        font.setPointSizeF(designPointSize * applicationFont.pointSizeF() / kDesignBodyPointSize);
+    else if (applicationFont.pixelSize() > 0)
+        font.setPixelSize(std::max(1, qRound(designPointSize * applicationFont.pixelSize() / kDesignBodyPointSize)));
     font.setWeight(weight);
     return font;
+}
+
+QFont helvetica(int designPointSize, QFont::Weight weight)
+{
+    return designFont(QGuiApplication::font(), designPointSize, weight);
 }
 
 qreal capsuleRadius(const QRectF &rect)

@@ -3,16 +3,25 @@
 #include <QFont>
 #include <QRectF>
 
-// Small drawing helpers the painted views share. Pure; any thread.
+// Small drawing helpers the painted views share. Pure, any thread, except
+// helvetica(), which reads the application font (UI thread).
 namespace TWDrawing {
 
 // The charts lay themselves out with y growing upwards from the bottom edge;
 // this maps such a rect into widget coordinates of a view height high.
 QRectF flipped(const QRectF &rect, qreal height);
 
-// The interface face at a size in device-independent pixels, so text keeps
-// its proportions against geometry given in the same units.
-QFont helvetica(int pixelSize, QFont::Weight weight = QFont::Normal);
+// The design's sizes were set against a 13-point body text.
+inline constexpr qreal kDesignBodyPointSize = 13.0;
+
+// The design's "Helvetica" at designPointSize: applicationFont (the desktop's
+// UI font, so its family, hinting and fallback for Chinese glyphs apply) at
+// the same proportion to the desktop's body size as the design's size to
+// 13 points, so a larger desktop font enlarges painted text too.
+QFont designFont(const QFont &applicationFont, qreal designPointSize, QFont::Weight weight = QFont::Normal);
+
+// designFont() of the application font: what every painted text uses.
+QFont helvetica(int designPointSize, QFont::Weight weight = QFont::Normal);
 
 // A capsule's corner radius: half the height of its rect.
 qreal capsuleRadius(const QRectF &rect);

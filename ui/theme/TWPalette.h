@@ -43,4 +43,17 @@ QColor labelColor(const QPalette &palette);
 QColor lightGrayColor();
 QColor systemBlueColor(bool dark);
 
+// Small text and icons need this contrast against what they are painted on.
+inline constexpr double kMinimumContrast = 4.5;
+// The contrast ratio of foreground over background, 1 to 21 (foreground's
+// alpha composed over the background first).
+double contrastRatio(const QColor &foreground, const QColor &background);
+// foreground made darker or lighter, as little as needed, to reach
+// kMinimumContrast on background; unchanged when it already does.
+QColor readableOn(const QColor &foreground, const QColor &background);
+// The titles the home charts print: the window's text, readable on the window.
+QColor chartTextColor(const QPalette &palette);
+// The sizes the home charts print: the system blue, readable on the window.
+QColor valueTextColor(const QPalette &palette);
+
 } // namespace TWPalette

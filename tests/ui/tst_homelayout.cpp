@@ -1,0 +1,142 @@
+#include "AppDelegate.h"
+#include "charts/PVCy3d.h"
+#include "charts/TWBarChart.h"
+#include "home/TWlaunchViewController.h"
+#include "scanbutton/PVSpriteDiv.h"
+#include "settings/TWStoreObject.h"
+#include "shell/TWMainWindow.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The home view's layout at scale factor 2 (set before the application is
+// made): the minimum size on a 1920x1080 screen, and the view at sizes from
+// the minimum to a maximised window.
+class TestHomeLayout : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void minimumFitsAFullHdScreenAtScaleTwo();
+    void layout_data();
+    void layout();
+
+private:
+    QTemporaryDir m_config;
+};
+
+namespace {
+
+void launch(AppDelegate &app)
+{
+    TWStoreObject::set_store(std::make_shared<TWStoreObject>());
+    TWStoreObject::store()->setAutoScan(false);
+    app.applicationWillFinishLaunching();
+    app.applicationDidFinishLaunching();
+}
+
+// Its rect in view's coordinates.
+QRect placed(const QWidget *widget, const QWidget *view)
+{
+    return QRect(widget->mapTo(view, QPoint(0, 0)), widget->size());
+}
+
+} // namespace
+
+void TestHomeLayout::initTestCase()
+{
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
+}
+
+void TestHomeLayout::minimumFitsAFullHdScreenAtScaleTwo()
+{
+    AppDelegate app;
+    launch(app);
+    QVERIFY(QTest::qWaitForWindowExposed(app.window()));
+    if (app.window()->devicePixelRatio() != 2.0)
+        QSKIP("the scale factor did not take effect");
+    // Room left for a title bar and a desktop panel, each up to 30 points high.
+    const QSize screen(1920, 1080);
+    const QSize needed = app.window()->minimumSize() * 2 + QSize(0, 2 * 60);
+    QVERIFY2(needed.width() <= screen.width() && needed.height() <= screen.height(),
+             qPrintable(QStringLiteral("%1x%2").arg(needed.width()).arg(needed.height())));
+    // The views fit into that minimum by their own measure.
+    QVERIFY(app.tabVC1()->minimumSizeHint().width() <= TWMainWindow::kMinimumViewSize.width());
+    QVERIFY(app.tabVC1()->minimumSizeHint().height() <= TWMainWindow::kMinimumViewSize.height());
+}
+
+void TestHomeLayout::layout_data()
+{
+    QTest::addColumn<QSize>("size"); // empty: the minimum
+    QTest::newRow("minimum") << QSize();
+    QTest::newRow("1280x800") << QSize(1280, 800);
+    QTest::newRow("1600x1000") << QSize(1600, 1000);
+    QTest::newRow("maximised on 1920x1080") << QSize(1920, 1050);
+}
+
+void TestHomeLayout::layout()
+{
+    QFETCH(QSize, size);
+    AppDelegate app;
+    launch(app);
+    TWMainWindow *window = app.window();
+    window->resize(size.isEmpty() ? window->minimumSize() : size);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCoreApplication::processEvents();
+    if (size.isEmpty())
+        QCOMPARE(window->size(), window->minimumSize());
+    TWlaunchViewController *home = app.tabVC1();
+
+    // Nothing clipped: every control at least as big as it needs, inside the view.
+    const QRect inside = home->rect();
+    for (QWidget *child : home->findChildren<QWidget *>()) {
+        if (!child->isVisible() || child->isWindow())
+            continue;
+        const QRect at = placed(child, home);
+        QVERIFY2(inside.contains(at), qPrintable(child->objectName()));
+        const QSize least = child->minimumSizeHint().expandedTo(child->minimumSize());
+        QVERIFY2(!least.isValid() || (at.width() >= least.width() && at.height() >= least.height()),
+                 qPrintable(child->objectName() + QStringLiteral(" is smaller than it needs")));
+        if (auto *button = qobject_cast<QAbstractButton *>(child))
+            QVERIFY2(at.width() >= button->sizeHint().width(), qPrintable(button->text()));
+    }
+
+    // The button on the centre line, under the centred button below it.
+    PVSpriteDiv *scan = home->scanOpView();
+    const QRect button = placed(scan, home);
+    QVERIFY2(qAbs(button.center().x() - inside.center().x()) <= 1,
+             qPrintable(QStringLiteral("%1 against %2").arg(button.center().x()).arg(inside.center().x())));
+    QVERIFY(qAbs(placed(home->otherFoldersButton(), home).center().x() - inside.center().x()) <= 1);
+
+    // Equal side columns, headings on one line.
+    auto *found = home->findChild<QLabel *>(QStringLiteral("foundCaption"));
+    auto *saved = home->findChild<QLabel *>(QStringLiteral("savedCaption"));
+    QVERIFY(found && saved);
+    QCOMPARE(found->width(), saved->width());
+    QCOMPARE(placed(found, home).y(), placed(saved, home).y());
+    QCOMPARE(placed(found, home).left() - inside.left(), inside.right() - placed(saved, home).right());
+
+    // The button grows with the window, up to its maximum.
+    QVERIFY(scan->width() <= TWlaunchViewController::kScanButtonMaximum.width());
+    QVERIFY(scan->height() <= TWlaunchViewController::kScanButtonMaximum.height());
+    if (!size.isEmpty() && size.width() >= 1600) {
+        QVERIFY2(scan->width() > TWlaunchViewController::kScanButtonMinimum.width() + 100, qPrintable(QString::number(scan->width())));
+        QVERIFY(home->barChartView()->height() > 200);
+        QVERIFY(home->displayView1()->height() > 240);
+    }
+}
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_SCALE_FACTOR", "2");
+    QApplication app(argc, argv);
+    TestHomeLayout test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_homelayout.moc"
