@@ -4,6 +4,8 @@
 #include "results/TWCategoryListModel.h"
 #include "theme/Adds.h"
 #include "theme/TWIcons.h"
+#include "theme/Tarnwick.h"
+#include "theme/TWPalette.h"
 
 #include <QPainter>
 
@@ -31,8 +33,13 @@ void KTCategoryCellBaseView::paint(QPainter *painter, const QStyleOptionViewItem
     const int iconSize = 28;
     const QRect iconRect(row.left() + 18, row.top() + (row.height() - iconSize) / 2, iconSize, iconSize);
     const qreal scale = widget ? widget->devicePixelRatioF() : 1.0;
+    // The accent as it is, unless it would fade into the list's own surface
+    // (the dark palette's accent nearly does).
+    const bool dark = Tarnwick::isDarkUI(widget);
+    const QColor behind = TWPalette::colourFor(selected ? TWPalette::Surface::SelectedRow : TWPalette::Surface::LeftArea,
+                                               dark, palette);
     QImage icon = TWIcons::categoryIcon(index.data(TWCategoryListModel::IconNameRole).toString(),
-                                        qRound(iconSize * scale), Adds::projectColor(palette));
+                                        qRound(iconSize * scale), TWPalette::readableOn(Adds::projectColor(palette), behind));
     icon.setDevicePixelRatio(scale);
     painter->drawImage(iconRect, icon);
 
