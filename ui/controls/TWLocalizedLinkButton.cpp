@@ -1,5 +1,7 @@
 #include "controls/TWLocalizedLinkButton.h"
 
+#include "theme/TWPalette.h"
+
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
@@ -52,7 +54,10 @@ void TWLocalizedLinkButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
-    painter.setPen(palette().color(group, titleRole(isDown())));
+    // A palette's link colour is often made for a light background; on a
+    // dark one it is made readable rather than left to fade.
+    const QColor title = palette().color(group, titleRole(isDown()));
+    painter.setPen(isEnabled() ? TWPalette::readableOn(title, palette().color(backgroundRole())) : title);
     painter.setFont(font());
     painter.drawText(rect(), Qt::AlignCenter | Qt::TextShowMnemonic, text());
     if (hasFocus()) {
