@@ -26,3 +26,9 @@ void TWTopLineView::changeEvent(QEvent *event)
         update();
     QWidget::changeEvent(event);
 }
+
+void TWTopLineView::mousePressEvent(QMouseEvent *event)
+{
+    if (!TWSurfacePainting::startWindowMove(this, event))
+        QWidget::mousePressEvent(event);
+}

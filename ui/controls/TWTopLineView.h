@@ -20,4 +20,6 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
+    // The bar is background: a drag on it moves the window.
+    void mousePressEvent(QMouseEvent *event) override;
 };

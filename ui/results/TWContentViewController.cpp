@@ -5,6 +5,7 @@
 #include "controls/TWLocalizedBox.h"
 #include "controls/TWLocalizedPop.h"
 #include "controls/TWTopLineView.h"
+#include "controls/TWSurfacePainting.h"
 #include "platform/PathNames.h"
 #include "results/KTCategoryCellBaseView.h"
 #include "results/KTFilelistCellBaseView.h"
@@ -32,6 +33,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QShortcut>
 #include <QToolButton>
@@ -238,6 +240,7 @@ TWContentViewController::TWContentViewController(QWidget *parent)
     maskPalette.setColor(QPalette::Window, QColor(255 * 0.8, 255 * 0.8, 255 * 0.8, 255 * 0.2));
     m_mask->setPalette(maskPalette);
     m_mask->hide();
+    m_mask->installEventFilter(this);
 
     // The user's actions go to the result list; what it changes comes back
     // through the models.
@@ -454,6 +457,18 @@ void TWContentViewController::keyPressEvent(QKeyEvent *event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+bool TWContentViewController::eventFilter(QObject *watched, QEvent *event)
+{
+    // The mask swallows every click, and a drag on it moves the window.
+    if (watched == m_mask && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick
+                              || event->type() == QEvent::MouseButtonRelease)) {
+        if (event->type() == QEvent::MouseButtonPress)
+            TWSurfacePainting::startWindowMove(m_mask, static_cast<QMouseEvent *>(event));
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TWContentViewController::clickWithCallBack(TitleCallback callBack)
