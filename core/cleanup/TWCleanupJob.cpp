@@ -199,6 +199,10 @@ TWCleanupItem TWCleanupJob::itemOf(const KTFileobj &record, const std::vector<QB
     }
     item.item.device = record.device();
     item.item.inode = record.inode();
+    // The scan's first date is the birth time wherever the file system keeps
+    // one; the file operations compare it only where it does.
+    if (record.createTime().isValid())
+        item.item.birthMs = record.createTime().toMSecsSinceEpoch();
     item.size = record.fileSize();
     const QByteArray type = record.fileType();
     item.fileType = TWCategoryTable::fileTypeCategoryOf(type);

@@ -126,6 +126,11 @@ FileOpResult removePath(const TWScannedItem &item)
         return FileOpResult::success(); // nothing left on the way to it
     if (parent.error)
         return FileOpFailure::of(parent.error, path, tr("Could not remove"));
+    // Another item born at the name since the scan, with the inode number the
+    // scanned one had, is not the one to remove. The removal checks device
+    // and inode again as it opens the item.
+    if (const TWItemIdentity now = TWItemIdentity::at(parent.fd.get(), parent.name()); now.ok() && !item.sameAs(now))
+        return FileOpFailure::of(FileOpFailure::kChangedSinceScan, path, tr("Could not remove"));
     TWItemIdentity expected;
     expected.device = item.device;
     expected.inode = item.inode;
@@ -216,7 +221,7 @@ FileOpResult MoveBatch::moveOne(const TWScannedItem &source, std::unique_ptr<Pen
     const TWItemIdentity item = TWItemIdentity::at(parent.fd.get(), name);
     if (!item.ok())
         return FileOpFailure::of(item.error, sourcePath, what);
-    if (!item.sameItem(source.device, source.inode))
+    if (!source.sameAs(item))
         return FileOpFailure::of(FileOpFailure::kChangedSinceScan, sourcePath, what);
 
     if (!m_destinationFd.valid())

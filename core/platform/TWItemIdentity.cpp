@@ -11,7 +11,7 @@ TWItemIdentity statusOf(int dirFd, const char *name, int flags)
 {
     TWItemIdentity id;
     struct statx sx;
-    const unsigned mask = STATX_TYPE | STATX_MODE | STATX_UID | STATX_INO | STATX_SIZE | STATX_CTIME;
+    const unsigned mask = STATX_TYPE | STATX_MODE | STATX_UID | STATX_INO | STATX_SIZE | STATX_CTIME | STATX_BTIME;
     if (::statx(dirFd, name, flags | AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, mask, &sx) != 0) {
         id.error = errno ? errno : EIO;
         return id;
@@ -25,6 +25,10 @@ TWItemIdentity statusOf(int dirFd, const char *name, int flags)
     id.ctimeSec = sx.stx_ctime.tv_sec;
     id.ctimeNsec = sx.stx_ctime.tv_nsec;
     id.mountRoot = (sx.stx_attributes_mask & sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+    // In the unit the scan records dates in, so the two compare equal.
+    id.hasBirthTime = (sx.stx_mask & STATX_BTIME) != 0;
+    if (id.hasBirthTime)
+        id.btimeMs = qint64(sx.stx_btime.tv_sec) * 1000 + sx.stx_btime.tv_nsec / 1000000;
     return id;
 }
 

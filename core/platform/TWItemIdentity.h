@@ -18,6 +18,9 @@ struct TWItemIdentity
     qint64 ctimeSec = 0;
     quint32 ctimeNsec = 0;
     bool mountRoot = false; // the root of a mount (also a bind mount of the same file system)
+    // Where the file system keeps one: when the item came into being, in ms.
+    bool hasBirthTime = false;
+    qint64 btimeMs = 0;
 
     bool ok() const { return error == 0; }
     bool isFolder() const;

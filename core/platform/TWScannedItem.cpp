@@ -1,6 +1,7 @@
 #include "platform/TWScannedItem.h"
 
 #include "platform/ItemStatus.h"
+#include "platform/TWItemIdentity.h"
 #include "platform/PathNames.h"
 
 QByteArray TWScannedItem::path() const
@@ -20,4 +21,11 @@ TWScannedItem TWScannedItem::ofPath(const QByteArray &path)
         item.inode = status.inode;
     }
     return item;
+}
+
+bool TWScannedItem::sameAs(const TWItemIdentity &now) const
+{
+    if (!now.sameItem(device, inode))
+        return false;
+    return !birthMs || !now.hasBirthTime || now.btimeMs == *birthMs;
 }

@@ -357,7 +357,7 @@ FileOpResult trashPath(const TWScannedItem &scanned)
     const TWItemIdentity item = TWItemIdentity::at(parent.fd.get(), name.constData());
     if (!item.ok())
         return failure(item.error, itemPath);
-    if (!item.sameItem(scanned.device, scanned.inode))
+    if (!scanned.sameAs(item))
         return failure(FileOpFailure::kChangedSinceScan, itemPath);
 
     // Where the item is now, links resolved: what the record keeps, and how

@@ -1,5 +1,6 @@
 #include "cleanup/TWCleanupJob.h"
 #include "platform/FileOpFailure.h"
+#include "platform/ItemStatus.h"
 #include "results/TWResultList.h"
 #include "scan/TWScanJob.h"
 
@@ -56,6 +57,8 @@ private slots:
     void stopEndsAfterTheItemInHand();
     void outcomesOfChangedItems();
     void moveCreditsNothing();
+    void anotherItemBornUnderTheSameInodeIsRefused_data();
+    void anotherItemBornUnderTheSameInodeIsRefused();
     void removeRecordsLeavesEveryList();
 };
 
@@ -236,6 +239,50 @@ void TestCleanupJob::moveCreditsNothing()
     QCOMPARE(TestSupport::readFile(target + "/b.bin"), QByteArray(1, 'o'));
     QVERIFY(TestSupport::exists(root + "/b.bin"));
     QCOMPARE(job.freedBytes(outcomes), (std::array<qint64, 7>{}));
+}
+
+void TestCleanupJob::anotherItemBornUnderTheSameInodeIsRefused_data()
+{
+    QTest::addColumn<int>("action");
+    QTest::newRow("delete") << int(TWCleanupJob::Action::Delete);
+    QTest::newRow("move") << int(TWCleanupJob::Action::Move);
+    QTest::newRow("trash") << int(TWCleanupJob::Action::Trash);
+}
+
+void TestCleanupJob::anotherItemBornUnderTheSameInodeIsRefused()
+{
+    QFETCH(int, action);
+    QTemporaryDir dir;
+    const QByteArray base = TestSupport::realOf(QFile::encodeName(dir.path()));
+    const QByteArray root = base + "/dl";
+    QVERIFY(TestSupport::makeDir(root) && TestSupport::makeDir(base + "/kept") && TestSupport::makeDir(base + "/data"));
+    QVERIFY(TestSupport::writeFile(root + "/report.pdf", 3000));
+    if (!ItemStatus::ofPath(root + "/report.pdf").hasBirthTime)
+        QSKIP("this file system keeps no birth times");
+    qputenv("XDG_DATA_HOME", base + "/data");
+    const Scanned scanned = scan(root);
+    std::vector<TWCleanupItem> items = scanned.itemsOf(TWCategoryTable::PDFDocuments);
+    QCOMPARE(items.size(), std::size_t(1));
+    QVERIFY(items[0].item.birthMs.has_value());
+    // What the scan would have recorded had the file at this inode been
+    // deleted and another made there since: the birth differs, nothing else.
+    std::vector<TWCleanupItem> reborn = items;
+    *reborn[0].item.birthMs -= 60'000;
+
+    const auto run = [&](std::vector<TWCleanupItem> list) {
+        TWCleanupJob job(TWCleanupJob::Action(action), std::move(list), base + "/kept");
+        std::atomic<bool> isStop{false};
+        job.run(isStop);
+        return job.takeFinished().front().result;
+    };
+    const FileOpResult refused = run(reborn);
+    QCOMPARE(refused.errorCode, FileOpFailure::kChangedSinceScan);
+    QVERIFY(TestSupport::exists(root + "/report.pdf"));
+    QVERIFY(!TestSupport::exists(base + "/kept/report.pdf"));
+    // The item as the scan saw it goes.
+    const FileOpResult done = run(items);
+    QVERIFY2(done.ok(), qPrintable(done.message));
+    QVERIFY(!TestSupport::exists(root + "/report.pdf"));
 }
 
 void TestCleanupJob::removeRecordsLeavesEveryList()

@@ -123,7 +123,7 @@ bool sameDevice(const QByteArray &a, const QByteArray &b)
 TWScannedItem scanned(const QByteArray &root, const QByteArray &relative)
 {
     const ItemStatus status = ItemStatus::ofPath(root + '/' + relative);
-    return TWScannedItem{root, relative, status.device, status.inode};
+    return TWScannedItem{root, relative, status.device, status.inode, std::nullopt};
 }
 
 FileOpResult moveItem(const QByteArray &path, const QByteArray &destinationFolder)
@@ -642,7 +642,7 @@ void TestFileManager::longPaths()
     }
     struct stat sb;
     QVERIFY(::fstatat(bottom, itemName.constData(), &sb, AT_SYMLINK_NOFOLLOW) == 0);
-    TWScannedItem item{root, chain.join('/') + '/' + itemName, quint64(sb.st_dev), quint64(sb.st_ino)};
+    TWScannedItem item{root, chain.join('/') + '/' + itemName, quint64(sb.st_dev), quint64(sb.st_ino), std::nullopt};
     if (longRoot) {
         item.root = root + '/' + chain.mid(0, kLevels - 2).join('/');
         item.relativePath = chain.mid(kLevels - 2).join('/') + '/' + itemName;
