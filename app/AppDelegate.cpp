@@ -27,6 +27,8 @@
 namespace {
 // About sixty frames a second, however many items the walk finds.
 constexpr int kProgressIntervalMs = 16;
+// A clean-up applies its finished items in batches: each pass over the lists costs
+// about as much for one item as for a thousand, so fewer, larger passes keep the UI free.
 constexpr int kCleanupIntervalMs = 200;
 } // namespace
 
