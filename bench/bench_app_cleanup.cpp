@@ -142,6 +142,15 @@ public:
         if (!watching || QThread::currentThread() != uiThread)
             return QApplication::notify(receiver, event);
         if (depth > 0) {
+            if (event->type() == QEvent::Paint && !trace
+                && (receiver->inherits("PVSpriteDiv") || receiver->inherits("PVSpriteButton"))) {
+                // The delete button's own drawing: its ring and flame animate
+                // every frame while it fills, whatever the lists do.
+                const qint64 start = clock.nsecsElapsed();
+                const bool handled = QApplication::notify(receiver, event);
+                buttonPaintNs += clock.nsecsElapsed() - start;
+                return handled;
+            }
             if (!trace || event->type() != QEvent::Paint)
                 return QApplication::notify(receiver, event);
             // Which widgets the repaints draw, and how much of them.
@@ -153,6 +162,8 @@ public:
             const bool handled = QApplication::notify(receiver, event);
             Share &share = shares[what];
             const qint64 spent = clock.nsecsElapsed() - start;
+            if (receiver->inherits("PVSpriteDiv") || receiver->inherits("PVSpriteButton"))
+                buttonPaintNs += spent;
             share.ns += spent;
             share.maxNs = std::max(share.maxNs, spent);
             ++share.count;
@@ -209,6 +220,7 @@ public:
     qint64 polls = 0;
     qint64 finishNs = 0;
     qint64 otherNs = 0;
+    qint64 buttonPaintNs = 0; // inside otherNs
     // On the UI thread's own clock: a slice the VM or the worker took from
     // it is wall time but no work.
     qint64 cpuNs = 0;
@@ -408,10 +420,13 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "%9.1f ms  %s\n", double(ns) / 1e6, what.constData());
     }
     const double upkeepMs = double(app.pollNs + app.finishNs + app.otherNs) / 1e6;
+    const double buttonMs = double(app.buttonPaintNs) / 1e6;
     std::printf("records=%zu checked=%d delete_ms=%.1f press_ms=%.1f press_cpu_ms=%.1f upkeep_ms=%.1f upkeep_share=%.3f "
+                "button_paint_ms=%.1f list_share=%.3f "
                 "upkeep_cpu_ms=%.1f poll_ms=%.1f polls=%lld max_poll_ms=%.1f finish_ms=%.1f other_ui_ms=%.1f "
                 "max_stall_ms=%.1f p99_gap_ms=%.1f ticks=%zu idle_max_gap_ms=%.1f idle_p99_gap_ms=%.1f files_gone=%lld list_shrank=%zu ok=%d\n",
                 listed.size(), kChecked, deleteMs, pressMs, pressCpuMs, upkeepMs, deleteMs > 0 ? upkeepMs / deleteMs : 0.0,
+                buttonMs, deleteMs > 0 ? (upkeepMs - buttonMs) / deleteMs : 0.0,
                 double(app.cpuNs) / 1e6,
                 double(app.pollNs) / 1e6, static_cast<long long>(app.polls), double(app.maxPollNs) / 1e6,
                 double(app.finishNs) / 1e6, double(app.otherNs) / 1e6,

@@ -1,6 +1,8 @@
 #include "scanbutton/PVEmitterDescription.h"
 #include "scanbutton/PVParticleEmitter.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -18,6 +20,7 @@ private slots:
     void birthsFollowRateAndLifetime();
     void emitterFrameTurnsWithAngle_data();
     void emitterFrameTurnsWithAngle();
+    void paintsEachParticleWhereItIsInItsColour();
 };
 
 void TestParticleEmitter::flameResourceLoads()
@@ -187,6 +190,47 @@ void TestParticleEmitter::emitterFrameTurnsWithAngle()
     emitter.advance(1.0);
     const QPointF expected = QPointF(50, 50) + up * 5.0; // scaled by the node
     QVERIFY(QLineF(emitter.particles().constFirst().position, expected).length() < 0.05);
+}
+
+void TestParticleEmitter::paintsEachParticleWhereItIsInItsColour()
+{
+    // One still particle: born where the emitter is, never moving or shrinking.
+    PVEmitterDescription d;
+    d.birthRate = 10;
+    d.lifetime = 1.0;
+    d.lifetimeRange = d.speed = d.speedRange = d.scaleRange = d.scaleSpeed = 0;
+    d.acceleration = d.positionRange = QPointF();
+    d.size = 20;
+    d.scale = 1;
+    d.colors = {{0.0, QColor(255, 0, 0)}, {1.0, QColor(255, 0, 0)}};
+    d.alphas = {{0.0, 1.0}, {1.0, 1.0}};
+    d.additive = false;
+    PVParticleEmitter emitter(d);
+    emitter.setEmitter(QPointF(20, 30), 0);
+    emitter.setEmitting(true);
+    emitter.advance(0.1);
+    emitter.setEmitting(false);
+    QCOMPARE(emitter.particles().size(), 1);
+
+    const auto painted = [&emitter] {
+        QImage image(60, 60, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        emitter.paint(painter);
+        return image;
+    };
+    QImage image = painted();
+    QColor centre = image.pixelColor(20, 30);
+    QVERIFY2(centre.red() > 200 && centre.green() < 40 && centre.alpha() > 200, qPrintable(centre.name(QColor::HexArgb)));
+    // Its radius is 10: nothing beyond it, on any side.
+    for (const QPoint outside : {QPoint(20, 19), QPoint(20, 41), QPoint(9, 30), QPoint(31, 30), QPoint(50, 50)})
+        QCOMPARE(image.pixelColor(outside).alpha(), 0);
+
+    // A new description is painted at once, not the old look.
+    d.colors = {{0.0, QColor(0, 0, 255)}, {1.0, QColor(0, 0, 255)}};
+    emitter.setDescription(d);
+    centre = painted().pixelColor(20, 30);
+    QVERIFY2(centre.blue() > 200 && centre.red() < 40, qPrintable(centre.name(QColor::HexArgb)));
 }
 
 QTEST_GUILESS_MAIN(TestParticleEmitter)

@@ -13,6 +13,12 @@ namespace {
 // never needs more.
 constexpr int kMaxParticles = 600;
 
+// Stages of a particle's life drawn ahead, and their radius in pixels: a step
+// is shorter than a frame of the flame, and a dot a few pixels wide is drawn
+// smaller than its sprite even at a scale factor of 2.
+constexpr int kSpriteStages = 48;
+constexpr int kSpriteRadius = 16;
+
 QColor mix(const QColor &from, const QColor &to, double weight)
 {
     if (!to.isValid() || weight <= 0.0)
@@ -107,32 +113,51 @@ void PVParticleEmitter::spawn(double age)
     m_particles.append(p);
 }
 
+const QImage &PVParticleEmitter::spriteAt(double life) const
+{
+    if (m_sprites.empty()) {
+        m_sprites.reserve(kSpriteStages);
+        const QPointF centre(kSpriteRadius, kSpriteRadius);
+        for (int stage = 0; stage < kSpriteStages; ++stage) {
+            const double at = (stage + 0.5) / kSpriteStages;
+            QImage sprite(2 * kSpriteRadius, 2 * kSpriteRadius, QImage::Format_ARGB32_Premultiplied);
+            sprite.fill(Qt::transparent);
+            QColor body = m_description.colorAt(at);
+            body.setAlphaF(static_cast<float>(std::clamp(m_description.alphaAt(at), 0.0, 1.0)));
+            QColor rim = body;
+            rim.setAlphaF(0.0f);
+            // A soft dot: a hot centre that cools with age, fading to nothing at the rim.
+            QRadialGradient gradient(centre, kSpriteRadius);
+            gradient.setColorAt(0.0, mix(body, m_description.coreColor, m_description.coreWeight * (1.0 - at)));
+            gradient.setColorAt(0.5, body);
+            gradient.setColorAt(1.0, rim);
+            QPainter painter(&sprite);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(gradient);
+            painter.drawEllipse(centre, kSpriteRadius, kSpriteRadius);
+            m_sprites.push_back(std::move(sprite));
+        }
+    }
+    const int stage = std::clamp(static_cast<int>(life * kSpriteStages), 0, kSpriteStages - 1);
+    return m_sprites[std::size_t(stage)];
+}
+
 void PVParticleEmitter::paint(QPainter &painter) const
 {
     if (m_particles.isEmpty())
         return;
     painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (m_description.additive)
         painter.setCompositionMode(QPainter::CompositionMode_Plus);
     for (const Particle &p : m_particles) {
         const double life = p.age / p.lifetime;
-        const double alpha = m_description.alphaAt(life);
         const double radius = 0.5 * m_description.size * p.scale * m_nodeScale;
-        if (alpha <= 0.0 || radius <= 0.05)
+        if (m_description.alphaAt(life) <= 0.0 || radius <= 0.05)
             continue;
-        QColor body = m_description.colorAt(life);
-        body.setAlphaF(static_cast<float>(alpha));
-        QColor rim = body;
-        rim.setAlphaF(0.0f);
-        // A soft dot: a hot centre that cools with age, fading to nothing at the rim.
-        QRadialGradient gradient(p.position, radius);
-        gradient.setColorAt(0.0, mix(body, m_description.coreColor, m_description.coreWeight * (1.0 - life)));
-        gradient.setColorAt(0.5, body);
-        gradient.setColorAt(1.0, rim);
-        painter.setBrush(gradient);
-        painter.drawEllipse(p.position, radius, radius);
+        painter.drawImage(QRectF(p.position.x() - radius, p.position.y() - radius, 2 * radius, 2 * radius),
+                          spriteAt(life));
     }
     painter.restore();
 }

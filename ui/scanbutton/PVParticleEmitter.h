@@ -2,9 +2,12 @@
 
 #include "scanbutton/PVEmitterDescription.h"
 
+#include <QImage>
 #include <QPointF>
 #include <QRandomGenerator>
 #include <QVector>
+
+#include <vector>
 
 class QPainter;
 
@@ -30,7 +33,11 @@ public:
                                quint32 seed = 1);
 
     const PVEmitterDescription &description() const { return m_description; }
-    void setDescription(const PVEmitterDescription &description) { m_description = description; }
+    void setDescription(const PVEmitterDescription &description)
+    {
+        m_description = description;
+        m_sprites.clear();
+    }
 
     // Scales the whole emitter: birth spread, speeds, accelerations and sizes.
     double nodeScale() const { return m_nodeScale; }
@@ -60,6 +67,7 @@ public:
 
 private:
     void spawn(double age);
+    const QImage &spriteAt(double life) const;
 
     PVEmitterDescription m_description;
     QRandomGenerator m_random;
@@ -69,4 +77,8 @@ private:
     double m_nodeScale = 1.0;
     double m_pendingBirths = 0.0;
     bool m_emitting = false;
+    // A particle's look depends on its age alone (its size is a scale), so
+    // each stage of its life is drawn once and stamped, instead of building a
+    // gradient per particle per frame.
+    mutable std::vector<QImage> m_sprites;
 };

@@ -426,23 +426,34 @@ void PVSpriteDiv::paintEvent(QPaintEvent *)
         painter.drawEllipse(disc.adjusted(-3, -3, 3, 3));
     }
 
-    // The label grows with the disc, never below its designed size.
-    // The widget's own font (the application's), so the desktop's family and
-    // its fallback for Chinese glyphs apply; only the size follows the disc.
-    QFont font = TWDrawing::designFont(this->font(), kLabelPointSize);
-    const double pixels = QFontInfo(font).pixelSize();
-    const double wanted = inner.height() * 0.19;
-    if (pixels > 0 && wanted > pixels) {
-        if (font.pointSizeF() > 0)
-            font.setPointSizeF(font.pointSizeF() * wanted / pixels);
-        else
-            font.setPixelSize(static_cast<int>(std::round(wanted)));
+    const QFont widgetFont = this->font();
+    if (m_label.innerHeight != inner.height() || m_label.innerWidth != inner.width() || m_label.title != m_title
+        || m_label.base != widgetFont) {
+        // The label grows with the disc, never below its designed size.
+        // The widget's own font (the application's), so the desktop's family and
+        // its fallback for Chinese glyphs apply; only the size follows the disc.
+        QFont font = TWDrawing::designFont(widgetFont, kLabelPointSize);
+        const double pixels = QFontInfo(font).pixelSize();
+        const double wanted = inner.height() * 0.19;
+        if (pixels > 0 && wanted > pixels) {
+            if (font.pointSizeF() > 0)
+                font.setPointSizeF(font.pointSizeF() * wanted / pixels);
+            else
+                font.setPixelSize(static_cast<int>(std::round(wanted)));
+        }
+        const QFontMetricsF metrics(font);
+        m_label.text = metrics.elidedText(m_title, Qt::ElideRight, std::max(0.0, inner.width() - 8));
+        m_label.size = metrics.size(Qt::TextSingleLine, m_label.text);
+        m_label.font = font;
+        m_label.base = widgetFont;
+        m_label.title = m_title;
+        m_label.innerHeight = inner.height();
+        m_label.innerWidth = inner.width();
     }
-    painter.setFont(font);
+    painter.setFont(m_label.font);
     painter.setPen(titleColorFor(this, m_isClicking));
-    const QFontMetricsF metrics(font);
-    const QString text = metrics.elidedText(m_title, Qt::ElideRight, std::max(0.0, inner.width() - 8));
-    QRectF label(QPointF(0, 0), metrics.size(Qt::TextSingleLine, text));
+    const QString &text = m_label.text;
+    QRectF label(QPointF(0, 0), m_label.size);
     label.moveCenter(base.center());
     painter.drawText(label.adjusted(-10, -2, 10, 2), Qt::AlignCenter, text);
 }

@@ -4,6 +4,7 @@
 #include "scanbutton/PVSpriteDivDelegete.h"
 
 #include <QColor>
+#include <QFont>
 #include <QPainterPath>
 #include <QPointer>
 #include <QWidget>
@@ -153,4 +154,17 @@ private:
     bool m_isAnimationing = false;
     PVProgressController *m_rateController = nullptr;
     QPointer<QWidget> m_watchedWindow;
+    // The label's font and elided text, worked out again only when what they
+    // depend on changes: the ring repaints every frame while it fills.
+    struct Label
+    {
+        QFont base;
+        QString title;
+        double innerHeight = -1.0;
+        double innerWidth = -1.0;
+        QFont font;
+        QString text;
+        QSizeF size;
+    };
+    Label m_label;
 };
