@@ -331,6 +331,10 @@ void TestScanFlow::droppedFoldersAreScannedTogether()
     QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(app.window(), &enter);
     QVERIFY(enter.isAccepted());
+    QDragMoveEvent move(at + QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    move.setAccepted(false);
+    QApplication::sendEvent(app.window(), &move);
+    QVERIFY(move.isAccepted());
     QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(app.window(), &drop);
     QVERIFY(drop.isAccepted());
@@ -348,6 +352,9 @@ void TestScanFlow::droppedFoldersAreScannedTogether()
     refused.setAccepted(false);
     QApplication::sendEvent(app.window(), &refused);
     QVERIFY(!refused.isAccepted());
+    QDragMoveEvent refusedMove(at, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(app.window(), &refusedMove);
+    QVERIFY(!refusedMove.isAccepted());
     QDir(QFile::decodeName(one)).removeRecursively();
     QDir(QFile::decodeName(two)).removeRecursively();
 }

@@ -166,14 +166,19 @@ std::vector<QByteArray> TWMainWindow::droppedFolders(const QMimeData *data)
 
 void TWMainWindow::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (!droppedFolders(event->mimeData()).empty())
+    // Asked once per drag: each answer looks at the disk, which a folder on a
+    // slow network mount would make the drag stutter for at every move.
+    m_dragHasFolders = !droppedFolders(event->mimeData()).empty();
+    if (m_dragHasFolders)
         event->acceptProposedAction();
 }
 
 void TWMainWindow::dragMoveEvent(QDragMoveEvent *event)
 {
-    if (!droppedFolders(event->mimeData()).empty())
+    if (m_dragHasFolders)
         event->acceptProposedAction();
+    else
+        event->ignore();
 }
 
 void TWMainWindow::dropEvent(QDropEvent *event)

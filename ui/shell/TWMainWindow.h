@@ -86,4 +86,5 @@ private:
     QAction *m_feedbackAction = nullptr;
     QAction *m_aboutAction = nullptr;
     QAction *m_quitAction = nullptr;
+    bool m_dragHasFolders = false;
 };
