@@ -10,6 +10,7 @@
 
 #include "TestSupport.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -34,6 +35,7 @@ private slots:
     void emptyStates();
     void realTotalCountsEachByteOnce();
     void keyboardDrivesSearchCategoriesAndBack();
+    void rowsTellAssistiveToolsNameInfoAndCheckState();
 
 private:
     // The view over the fixture's scan, on screen.
@@ -183,6 +185,35 @@ void TestResultsView::keyboardDrivesSearchCategoriesAndBack()
     view.renderMask(false);
     QTest::keyClick(view.featureTable(), Qt::Key_Escape);
     QCOMPARE(back.count(), 1);
+}
+
+void TestResultsView::rowsTellAssistiveToolsNameInfoAndCheckState()
+{
+    TWContentViewController view;
+    QVERIFY(showResults(view));
+    m_list.selectCategory(TWCategoryTable::Images);
+    // What a screen reader reads is what Qt's accessibility layer answers.
+    QAccessibleInterface *files = QAccessible::queryAccessibleInterface(view.contentTable());
+    QVERIFY(files && files->tableInterface());
+    QCOMPARE(files->tableInterface()->rowCount(), 2);
+    QAccessibleInterface *row = files->tableInterface()->cellAt(0, 0);
+    QVERIFY(row);
+    const QModelIndex first = view.contentTable()->model()->index(0, 0);
+    const QString info = first.data(TWFileListModel::InfoRole).toString();
+    QVERIFY(!info.isEmpty());
+    QCOMPARE(row->text(QAccessible::Name), QStringLiteral("a.jpg, ") + info);
+    QVERIFY(row->state().checkable);
+    QVERIFY(!row->state().checked);
+    QVERIFY(view.contentTable()->model()->setData(first, Qt::Checked, Qt::CheckStateRole));
+    QVERIFY(files->tableInterface()->cellAt(0, 0)->state().checked);
+    QVERIFY(view.contentTable()->model()->setData(first, Qt::Unchecked, Qt::CheckStateRole));
+    QVERIFY(!files->tableInterface()->cellAt(0, 0)->state().checked);
+
+    // The category list reads each title with its count and size.
+    QAccessibleInterface *categories = QAccessible::queryAccessibleInterface(view.featureTable());
+    QVERIFY(categories && categories->tableInterface());
+    const QString images = categories->tableInterface()->cellAt(int(TWCategoryTable::Images), 0)->text(QAccessible::Name);
+    QVERIFY2(images.startsWith(QStringLiteral("Images, 2 items, ")), qPrintable(images));
 }
 
 QTEST_MAIN(TestResultsView)
