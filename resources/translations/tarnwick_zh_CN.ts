@@ -855,5 +855,9 @@
         <source>%1: </source>
         <translation>%1：</translation>
     </message>
+    <message>
+        <source>%1 on disk</source>
+        <translation>磁盘占用 %1</translation>
+    </message>
 </context>
 </TS>

@@ -132,6 +132,8 @@ private slots:
     void archiveListingStopsAtItsBudget();
     void cancelledPreviewNeverArrives();
     void viewShowsOnlyTheLatestItem();
+    void summaryNamesTheBlocksWhenTheyDiffer_data();
+    void summaryNamesTheBlocksWhenTheyDiffer();
     void looks_data();
     void looks();
 
@@ -444,6 +446,36 @@ void TestPreview::viewShowsOnlyTheLatestItem()
     // No selection keeps what is shown.
     view.setPreviewItem(TWPreviewItem());
     QCOMPARE(view.shownContent().path, fixture(QStringLiteral("mixed.txt")));
+}
+
+void TestPreview::summaryNamesTheBlocksWhenTheyDiffer_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<qint64>("scanned"); // what the scan measured on disk; -2: the file's length
+    QTest::addColumn<QString>("sizes"); // after the type's name, which is the system's
+    QTest::newRow("a small file in a whole block") << QStringLiteral("mixed.txt") << qint64(4096)
+                                                   << QStringLiteral("0.03 KB · 4.10 KB on disk");
+    QTest::newRow("length and blocks alike") << QStringLiteral("mixed.txt") << qint64(-2)
+                                             << QStringLiteral("0.03 KB");
+    QTest::newRow("a folder is measured as a whole")
+        << QStringLiteral("folder") << qint64(5030) << QStringLiteral("5.03 KB");
+}
+
+void TestPreview::summaryNamesTheBlocksWhenTheyDiffer()
+{
+    QFETCH(QString, name);
+    QFETCH(qint64, scanned);
+    QFETCH(QString, sizes);
+    if (scanned == -2)
+        scanned = QFileInfo(QFile::decodeName(fixture(name))).size();
+    KTPreviewView view;
+    view.resize(360, 560);
+    QSignalSpy shown(&view, &KTPreviewView::previewShown);
+    view.setPreviewItem(itemFor(name, scanned));
+    QVERIFY(shown.wait());
+    auto *label = view.findChild<TWWrappedLabel *>(QStringLiteral("previewSummary"));
+    QVERIFY(label);
+    QCOMPARE(label->text().section(QStringLiteral(" · "), 1), sizes);
 }
 
 void TestPreview::looks_data()

@@ -207,6 +207,7 @@ KTPreviewView::KTPreviewView(QWidget *parent)
     m_title->setFont(titleFont);
     details->addWidget(m_title);
     m_summary = new TWWrappedLabel(m_details);
+    m_summary->setObjectName(QStringLiteral("previewSummary"));
     details->addWidget(m_summary);
     details->addSpacing(8);
 
@@ -353,8 +354,16 @@ void KTPreviewView::showDetails(const TWPreviewContent &content)
     QStringList summary;
     if (!content.typeName.isEmpty())
         summary << content.typeName;
-    if (content.size >= 0)
-        summary << sizeText(content.size, content.sizeComplete);
+    if (content.size >= 0) {
+        const QString size = sizeText(content.size, content.sizeComplete);
+        summary << size;
+        // A file's length and the blocks it holds differ (a small file takes
+        // a whole block, a sparse one less): the row shows the blocks, so the
+        // preview names both rather than seem to contradict it.
+        const QString onDisk = TWTextFormat::compactSizeString(quint64(std::max<qint64>(content.diskSize, 0)));
+        if (content.kind != Kind::Folder && content.diskSize >= 0 && onDisk != size)
+            summary << L::LocalizedString("%1 on disk").arg(onDisk);
+    }
     m_summary->setText(summary.join(QStringLiteral(" · ")));
 
     QString key;

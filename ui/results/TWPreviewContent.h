@@ -45,6 +45,9 @@ struct TWPreviewContent
     QString typeName;      // the MIME type's description in the user's language
     qint64 size = -1;      // bytes; for a folder, everything inside it
     bool sizeComplete = true; // false when a folder was measured only in part
+    // What the item takes on disk as the scan measured it (the figure its row
+    // shows and a deletion frees); -1 when unknown.
+    qint64 diskSize = -1;
     std::optional<qint64> modifiedMs;
     std::optional<qint64> addedMs;
     std::optional<qint64> lastOpenedMs;

@@ -259,6 +259,7 @@ TWPreviewContent make(const TWPreviewItem &item, const QSize &areaPixels, const 
     content.path = item.path;
     content.mimeType = item.mimeType;
     content.size = item.fileSize;
+    content.diskSize = item.fileSize;
     if (!item.isValid())
         return content;
     const QMimeDatabase database;
