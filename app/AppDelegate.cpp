@@ -184,12 +184,14 @@ void AppDelegate::readAppData()
         TWStoreObject::store()->setAutoScan(autoScan.toBool());
 }
 
-bool AppDelegate::storeAppData()
+bool AppDelegate::storeAppData(QString *error)
 {
-    QString error;
-    if (TWStoreObject::storeTo(TWUserDefaults::standardUserDefaults(), &error))
+    QString reason;
+    if (TWStoreObject::storeTo(TWUserDefaults::standardUserDefaults(), &reason))
         return true;
-    qWarning("Tarnwick: the settings could not be saved: %s", qPrintable(error));
+    qWarning("Tarnwick: the settings could not be saved: %s", qPrintable(reason));
+    if (error)
+        *error = reason;
     return false;
 }
 

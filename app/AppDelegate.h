@@ -67,7 +67,7 @@ public:
     void applicationWillTerminate();
 
     void readAppData();
-    bool storeAppData();
+    bool storeAppData(QString *error = nullptr);
 
     void initializeTabView();
     // 0 shows the home view, any other value the results view.
@@ -220,6 +220,7 @@ private:
     // Written by the UI thread, read by the worker after every item.
     std::atomic<bool> m_isStop{false};
     bool m_terminated = false;
+    bool m_tallyWarningShown = false;
 
     // The running scan: the job (its progress is read here), the title
     // callback of the button that started it, and the task's end.

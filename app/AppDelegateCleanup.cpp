@@ -24,10 +24,13 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QThreadPool>
 #include <QUrl>
 
+#include <functional>
 #include <unordered_set>
+#include <utility>
 
 namespace {
 
@@ -298,9 +301,14 @@ void AppDelegate::finishCleanup()
     KTCategoryObj &category = *std::exchange(m_cleanupCategory, nullptr);
     const bool deleting = job->action() == TWCleanupJob::Action::Delete;
 
+    QString tallyError;
     if (deleting) {
-        // On disk now, not only at quit: a crash later keeps the tally.
-        storeAppData();
+        // On disk now, not only at quit: a crash later keeps the tally. When
+        // the write fails the count stays in memory and goes with the next.
+        if (storeAppData(&tallyError))
+            tallyError.clear();
+        else if (tallyError.isEmpty())
+            tallyError = TWMultilingualManager::LocalizedString("The settings file could not be written.");
         m_resultList.reloadAfterChanged();
         category.conf().setIsDeleting(false);
         category.conf().setProgress(0.0f);
@@ -321,15 +329,30 @@ void AppDelegate::finishCleanup()
             m_folderOpener(job->destinationFolder());
     }
 
+    // Said once a session: the same reason after every deletion would nag.
+    QPointer<QWidget> window(m_window.get());
+    std::function<void()> warnAboutTally;
+    if (!m_terminated && !tallyError.isEmpty() && !m_tallyWarningShown) {
+        m_tallyWarningShown = true;
+        warnAboutTally = [window, tallyError] {
+            if (window)
+                TWCleanupDialogs::tallyNotSaved(window, tallyError)->open();
+        };
+    }
     if (!m_terminated && !m_cleanupFailures.empty()) {
         std::vector<TWCleanupDialogs::Failure> failures;
         for (auto &[path, reason] : m_cleanupFailures)
             failures.push_back({path, reason});
-        if (job->action() == TWCleanupJob::Action::Trash)
-            TWCleanupDialogs::trashFailureSummary(m_window.get(), failures)->open();
-        else
-            TWCleanupDialogs::failureSummary(m_window.get(), !deleting, failures)->open();
+        QMessageBox *summary = job->action() == TWCleanupJob::Action::Trash
+                                   ? TWCleanupDialogs::trashFailureSummary(m_window.get(), failures)
+                                   : TWCleanupDialogs::failureSummary(m_window.get(), !deleting, failures);
+        // One sheet at a time: the tally's warning follows the summary.
+        if (warnAboutTally)
+            connect(summary, &QDialog::finished, this, std::exchange(warnAboutTally, nullptr));
+        summary->open();
     }
+    if (warnAboutTally)
+        warnAboutTally();
     m_cleanupFailures.clear();
     emit cleanupFinished();
 }

@@ -859,5 +859,17 @@
         <source>%1 on disk</source>
         <translation>磁盘占用 %1</translation>
     </message>
+    <message>
+        <source>The space saved could not be recorded.</source>
+        <translation>无法记录已节省的空间。</translation>
+    </message>
+    <message>
+        <source>Tarnwick keeps the count and writes it again after the next deletion and when it quits.</source>
+        <translation>Tarnwick 会保留这一数值，并在下次删除后和退出时再次写入。</translation>
+    </message>
+    <message>
+        <source>The settings file could not be written.</source>
+        <translation>无法写入设置文件。</translation>
+    </message>
 </context>
 </TS>

@@ -13,9 +13,11 @@
 
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -144,6 +146,7 @@ private slots:
     void changedItemsAreReportedOnceAndKept();
     void folderAndItsCheckedChildAreOneItem();
     void quittingDuringADeletionKeepsTheTally();
+    void unrecordedTallyIsSaidOnceAndWrittenLater();
     void moveShowsEveryStepAndCreditsNothing();
     void stopDuringTheFirstOfFiveMoves();
     void tenthDeletionInvitesOnce();
@@ -478,6 +481,54 @@ void TestCleanupFlow::quittingDuringADeletionKeepsTheTally()
         credited += exists(f->filePath()) ? 0 : f->fileSize();
     QVERIFY(credited > 0);
     QCOMPARE(storedTally(TWCategoryTable::Other), credited);
+}
+
+void TestCleanupFlow::unrecordedTallyIsSaidOnceAndWrittenLater()
+{
+    QVERIFY(writeFile(root() + "/a.bin", 1000));
+    QVERIFY(writeFile(root() + "/b.bin", 3000));
+    TWStoreObject::store()->setIs_hidden_delete_prompt(true);
+    AppDelegate app;
+    launch(app);
+    QVERIFY(scanInto(app, root()));
+    const qint64 sizeA = sizeOf(app, QStringLiteral("a.bin"));
+    const qint64 sizeB = sizeOf(app, QStringLiteral("b.bin"));
+    QVERIFY(sizeA > 0 && sizeB > 0);
+    QVERIFY(app.storeAppData());
+    const qint64 before = storedTally(TWCategoryTable::Other);
+
+    // The settings folder turns into a file: nothing can be written there.
+    const QString folder = QFileInfo(TWUserDefaults::standardFilePath()).absolutePath();
+    QVERIFY(QDir().rename(folder, folder + QStringLiteral(".away")));
+    QVERIFY(writeFile(QFile::encodeName(folder), 1));
+    const auto restore = qScopeGuard([&folder] {
+        QFile::remove(folder);
+        QDir().rename(folder + QStringLiteral(".away"), folder);
+    });
+
+    checkIn(app, TWCategoryTable::Other, {"a.bin"});
+    runDeletion(app);
+    QVERIFY(!exists(root() + "/a.bin"));
+    QMessageBox *warning = boxNamed(app, "tallyNotSaved");
+    QVERIFY(warning);
+    QCOMPARE(warning->text(), QStringLiteral("The space saved could not be recorded."));
+    QVERIFY(!warning->detailedText().isEmpty());
+    // The count is kept for the next write.
+    QCOMPARE(TWStoreObject::store()->others(), before + sizeA);
+    warning->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // Said once: the next deletion that cannot write says nothing more.
+    checkIn(app, TWCategoryTable::Other, {"b.bin"});
+    runDeletion(app);
+    QVERIFY(!exists(root() + "/b.bin"));
+    QVERIFY(!boxNamed(app, "tallyNotSaved"));
+
+    // Once the folder is back, both deletions reach the file, each once.
+    QFile::remove(folder);
+    QVERIFY(QDir().rename(folder + QStringLiteral(".away"), folder));
+    app.applicationWillTerminate();
+    QCOMPARE(storedTally(TWCategoryTable::Other), before + sizeA + sizeB);
 }
 
 void TestCleanupFlow::moveShowsEveryStepAndCreditsNothing()

@@ -133,4 +133,15 @@ QMessageBox *trashFailureSummary(QWidget *parent, const std::vector<Failure> &fa
     return summaryOf(parent, tr("%1 could not be moved to the Trash."), failures);
 }
 
+QMessageBox *tallyNotSaved(QWidget *parent, const QString &reason)
+{
+    QMessageBox *box = windowModalBox(
+        parent, QMessageBox::Warning, tr("The space saved could not be recorded."),
+        tr("Tarnwick keeps the count and writes it again after the next deletion and when it quits."));
+    box->setObjectName(QStringLiteral("tallyNotSaved"));
+    box->setStandardButtons(QMessageBox::Ok);
+    box->setDetailedText(reason);
+    return box;
+}
+
 } // namespace TWCleanupDialogs

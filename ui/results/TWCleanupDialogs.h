@@ -43,4 +43,8 @@ QMessageBox *failureSummary(QWidget *parent, bool forMove, const std::vector<Fai
 // The same for items that could not be moved to the Trash.
 QMessageBox *trashFailureSummary(QWidget *parent, const std::vector<Failure> &failures);
 
+// The space a deletion freed could not be written to the settings file: why,
+// and that the count is kept and written again later.
+QMessageBox *tallyNotSaved(QWidget *parent, const QString &reason);
+
 } // namespace TWCleanupDialogs
