@@ -3,6 +3,7 @@
 #include "scanbutton/PVSpriteButton.h"
 #include "scanbutton/PVSpriteDiv.h"
 
+#include <QAccessible>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPropertyAnimation>
@@ -83,6 +84,7 @@ private slots:
     void keyboardActivates_data();
     void keyboardActivates();
     void titleCallbackFromWorkerThread();
+    void assistiveToolsSeeAButtonTheyCanPress();
 
     void paint_data();
     void paint();
@@ -338,6 +340,35 @@ void TestSpriteDiv::keyboardActivates()
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
     QCoreApplication::sendEvent(&div, &release);
     QVERIFY(!div.isClicking());
+}
+
+void TestSpriteDiv::assistiveToolsSeeAButtonTheyCanPress()
+{
+    PVSpriteDiv div;
+    RecordingDelegate delegate;
+    div.setDelegete(&delegate);
+    QAccessibleInterface *button = QAccessible::queryAccessibleInterface(&div);
+    QVERIFY(button);
+    QCOMPARE(button->role(), QAccessible::Button);
+    QCOMPARE(button->text(QAccessible::Name), QStringLiteral("Scan"));
+    QVERIFY(button->actionInterface());
+    QVERIFY(button->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+
+    // Their press is a click: the delegate hears it once and the button lets go.
+    button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(delegate.clicks, 1);
+    QVERIFY(!div.isClicking());
+    // The new title is the name read out; the fill is told as a share.
+    delegate.callback(QStringLiteral("Stop"));
+    QTRY_COMPARE(button->text(QAccessible::Name), QStringLiteral("Stop"));
+    div.setRate(0.42);
+    QVERIFY(button->text(QAccessible::Description).startsWith(QStringLiteral("42")));
+
+    // A disabled button offers no press.
+    div.setEnabled(false);
+    QVERIFY(!button->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(delegate.clicks, 1);
 }
 
 void TestSpriteDiv::titleCallbackFromWorkerThread()

@@ -2,6 +2,7 @@
 
 #include "scanbutton/PVColors.h"
 #include "scanbutton/PVSpriteButton.h"
+#include "scanbutton/PVSpriteDivAccessible.h"
 #include "support/TWMultilingualManager.h"
 #include "theme/Adds.h"
 #include "theme/TWDrawing.h"
@@ -43,6 +44,7 @@ PVSpriteDiv::PVSpriteDiv(QWidget *parent)
     // Tab reaches it; a mouse click does not leave a focus ring behind.
     setFocusPolicy(Qt::TabFocus);
     setAccessibleName(m_title);
+    PVSpriteDivAccessible::install();
     updateColors();
     m_spriteView = new PVSpriteButton(this);
     placeSpriteView();
