@@ -7,6 +7,7 @@
 #include "charts/TWBarChart.h"
 #include "charts/TWBarChartGeometry.h"
 
+#include <QAccessible>
 #include <QThread>
 #include <QtTest>
 
@@ -92,6 +93,7 @@ private slots:
     void scaleFromAnotherThread();
     void scaleSaturates();
     void resetKeepsTypes();
+    void chartsTellAssistiveToolsWhatTheyPaint();
 };
 
 void TestCharts::cylinderColumn_data()
@@ -485,6 +487,33 @@ void TestCharts::resetKeepsTypes()
     QCOMPARE(cylinder.maxValue(), PVCy3d::kResetMaxValue);
     QCOMPARE(cylinder.fileNodes(), PVFileTypeStyle::homeChartNodes());
     QCOMPARE(legend.fileNodes(), PVFileTypeStyle::homeChartNodes());
+}
+
+void TestCharts::chartsTellAssistiveToolsWhatTheyPaint()
+{
+    // Read as drawn, top row first: Images above, Other at the bottom.
+    TWBarChart bars;
+    QVector<qint64> sizes(TWBarChart::rowTypes().size(), 0);
+    sizes[TWBarChart::rowTypes().indexOf(PVFileType::photo)] = 120'000'000;
+    sizes[TWBarChart::rowTypes().indexOf(PVFileType::others)] = 35'000'000;
+    bars.reloadWithSizes(sizes);
+    bars.resize(300, 260);
+    const QStringList barLines = QAccessible::queryAccessibleInterface(&bars)->text(QAccessible::Description).split('\n');
+    QCOMPARE(barLines.size(), 7);
+    QCOMPARE(barLines.first(), PVFileTypeStyle::titleForType(PVFileType::photo) + QStringLiteral(": 120.0 MB"));
+    QCOMPARE(barLines.last(), PVFileTypeStyle::titleForType(PVFileType::others) + QStringLiteral(": 35.0 MB"));
+    const QVector<TWBarChartGeometry::Row> rows = TWBarChartGeometry::layout(bars.size(), sizes);
+    const qsizetype photo = TWBarChart::rowTypes().indexOf(PVFileType::photo);
+    const qsizetype others = TWBarChart::rowTypes().indexOf(PVFileType::others);
+    QVERIFY(rows.at(photo).label.y() > rows.at(others).label.y()); // higher up, in the chart's rising coordinates
+
+    PVCategoryDisplayView legend;
+    legend.setFileNodes({{PVFileType::others, 0}, {PVFileType::photo, 200'000'000}});
+    const QVector<PVCategoryDisplayGeometry::Row> legendRows = PVCategoryDisplayGeometry::layout(QSizeF(160, 300), 2);
+    QVERIFY(legendRows.at(1).title.y() > legendRows.at(0).title.y()); // the second node is drawn above the first
+    QCOMPARE(QAccessible::queryAccessibleInterface(&legend)->text(QAccessible::Description),
+             PVFileTypeStyle::titleForType(PVFileType::photo) + QStringLiteral(": 200.0 MB\n")
+                 + PVFileTypeStyle::titleForType(PVFileType::others) + QStringLiteral(": Zero bytes"));
 }
 
 QTEST_MAIN(TestCharts)

@@ -3,6 +3,7 @@
 #include "charts/PVCategoryDisplayGeometry.h"
 #include "charts/PVFileTypeStyle.h"
 #include "controls/TWSurfacePainting.h"
+#include "support/TWMultilingualManager.h"
 #include "support/TWTextFormat.h"
 #include "theme/TWDrawing.h"
 #include "theme/TWPalette.h"
@@ -24,6 +25,16 @@ void PVCategoryDisplayView::setFileNodes(const QVector<PVFileInfo> &nodes)
     m_fileNodes = nodes;
     if (rowsChanged)
         updateGeometry();
+    // The legend as a screen reader reads it: each type with what was found,
+    // top row first (the first node is drawn at the bottom).
+    QStringList lines;
+    for (auto node = nodes.crbegin(); node != nodes.crend(); ++node)
+        lines << TWMultilingualManager::LocalizedString("%1: ").arg(PVFileTypeStyle::titleForType(node->type))
+                     + TWTextFormat::compactSizeString(static_cast<quint64>(std::max<qint64>(node->size, 0)));
+    // Set only on a change: the nodes come at every frame of a scan, and each
+    // change is an event to a listening screen reader.
+    if (const QString description = lines.join(QLatin1Char('\n')); description != accessibleDescription())
+        setAccessibleDescription(description);
     update();
 }
 

@@ -54,6 +54,14 @@ void TWBarChart::rebuildItems()
         m_items.append(TWChartItem{PVFileTypeStyle::colorForType(type, dark), PVFileTypeStyle::titleForType(type),
                                    m_sizes.at(i), type});
     }
+    // The painted labels and values, for a screen reader that cannot see
+    // them, top row first (the first item is drawn at the bottom).
+    QStringList lines;
+    for (auto item = m_items.crbegin(); item != m_items.crend(); ++item)
+        lines << TWMultilingualManager::LocalizedString("%1: ").arg(item->title)
+                     + TWTextFormat::compactSizeString(static_cast<quint64>(std::max<qint64>(item->size, 0)));
+    if (const QString description = lines.join(QLatin1Char('\n')); description != accessibleDescription())
+        setAccessibleDescription(description);
 }
 
 void TWBarChart::changeEvent(QEvent *event)

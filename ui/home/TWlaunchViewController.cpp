@@ -76,6 +76,9 @@ TWlaunchViewController::TWlaunchViewController(QWidget *parent)
     m_foundCaption->setObjectName(QStringLiteral("foundCaption"));
     m_savedCaption = caption(QT_TRANSLATE_NOOP("Tarnwick", "Space saved"), this);
     m_savedCaption->setObjectName(QStringLiteral("savedCaption"));
+    // The charts are painted: their headings name them for assistive tools.
+    m_displayView2->setAccessibleName(m_foundCaption->text());
+    m_barChartView->setAccessibleName(m_savedCaption->text());
 
     m_otherFoldersButton = new QPushButton(TWMultilingualManager::LocalizedString("Scan Other Folders..."), this);
     m_otherFoldersButton->setObjectName(QStringLiteral("otherFoldersButton"));
