@@ -132,6 +132,7 @@ TWlaunchViewController::TWlaunchViewController(QWidget *parent)
     m_buttonCell->installEventFilter(this);
 
     auto *centre = new QGridLayout;
+    centre->setContentsMargins(0, 0, 0, 0);
     centre->setHorizontalSpacing(12);
     centre->addWidget(m_foundCaption, 0, 0);
     centre->addWidget(foundCharts, 1, 0);
@@ -173,7 +174,14 @@ TWlaunchViewController::TWlaunchViewController(QWidget *parent)
     layout->setContentsMargins(16, 10, 16, 20);
     layout->addLayout(top);
     layout->addStretch(1);
-    layout->addLayout(centre, 4);
+    // The headings, charts and button as one group no taller than the largest
+    // button: a tall window's extra height goes above and below the group, so
+    // the headings stay over their charts instead of drifting away from them.
+    auto *group = new QWidget(this);
+    group->setObjectName(QStringLiteral("centreGroup"));
+    group->setLayout(centre);
+    group->setMaximumHeight(kScanButtonMaximum.height());
+    layout->addWidget(group, 4);
     layout->addStretch(1);
     layout->addWidget(m_scanProblems);
     layout->addLayout(bottom);
