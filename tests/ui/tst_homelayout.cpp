@@ -120,6 +120,9 @@ void TestHomeLayout::layout()
     QCOMPARE(found->width(), saved->width());
     QCOMPARE(placed(found, home).y(), placed(saved, home).y());
     QCOMPARE(placed(found, home).left() - inside.left(), inside.right() - placed(saved, home).right());
+    // However tall the window, a heading stays close over its chart.
+    const int gap = placed(home->displayView1(), home).top() - placed(found, home).bottom();
+    QVERIFY2(gap >= 0 && gap <= 60, qPrintable(QString::number(gap)));
 
     // The button grows with the window, up to its maximum.
     QVERIFY(scan->width() <= TWlaunchViewController::kScanButtonMaximum.width());
