@@ -3,6 +3,7 @@
 
 #include "cleanup/TWCleanupJob.h"
 #include "cleanup/TWCleanupPlan.h"
+#include "common/TWToolSupport.h"
 #include "platform/FileOpFailure.h"
 #include "platform/ItemStatus.h"
 #include "platform/PathNames.h"
@@ -36,6 +37,8 @@
 #include <vector>
 
 namespace {
+
+using TWToolSupport::shown;
 
 const char kUsage[] =
     "Usage: tarnwick-clean (--delete | --trash | --move-to DIR) [--dry-run] [--yes]\n"
@@ -97,12 +100,6 @@ void installStopHandlers()
     action.sa_flags = SA_RESTART | SA_RESETHAND;
     ::sigaction(SIGINT, &action, nullptr);
     ::sigaction(SIGTERM, &action, nullptr);
-}
-
-// text as it may be written to a terminal: control characters spelled out.
-std::string shown(QByteArrayView text)
-{
-    return TWSafeText::escapedForTerminal(text).toStdString();
 }
 
 std::string sizeText(qint64 bytes)
@@ -234,15 +231,6 @@ int parseArguments(int argc, char *argv[], Options &options)
     return -1;
 }
 
-// The settings as the application reads them, without touching the file: a
-// broken file is the application's to move aside, and a dry run or a move has
-// nothing to write.
-void loadSettings()
-{
-    TWUserDefaults defaults(TWUserDefaults::standardFilePath(), TWUserDefaults::Access::ReadOnly);
-    TWStoreObject::readFrom(defaults);
-}
-
 bool readWhole(int fd, QByteArray &out)
 {
     char buffer[1 << 16];
@@ -298,44 +286,7 @@ const char *refusalText(TWCleanupPlan::Refusal reason)
 // asked for; exitStatus becomes 1 when a folder could not be read.
 std::vector<TWCleanupItem> scannedItems(const Options &options, int &exitStatus)
 {
-    std::vector<QByteArray> readable;
-    for (const QByteArray &root : options.folders) {
-        const ItemStatus status = ItemStatus::ofPath(root);
-        const ItemStatus followed = status.isSymlink() ? ItemStatus::ofTarget(root) : status;
-        const std::string name = shown(TWSafeText::elidedInTheMiddle(root));
-        if (!status.ok()) {
-            std::fprintf(stderr, "tarnwick-clean: %s: %s\n", name.c_str(), std::strerror(status.error));
-            exitStatus = 1;
-        } else if (!followed.isFolder()) {
-            std::fprintf(stderr, "tarnwick-clean: %s: not a folder\n", name.c_str());
-            exitStatus = 1;
-        } else {
-            readable.push_back(root);
-        }
-    }
-    if (readable.empty())
-        return {};
-
-    TWScanJob job(readable, TWStoreObject::store()->scanThresholds(), 0);
-    const bool showProgress = ::isatty(STDERR_FILENO) == 1;
-    auto lastShown = std::chrono::steady_clock::now();
-    if (showProgress) {
-        job.setProgressHandler([&](double progress, quint64) {
-            const auto now = std::chrono::steady_clock::now();
-            if (now - lastShown < std::chrono::milliseconds(100))
-                return;
-            lastShown = now;
-            std::fprintf(stderr, "\rScanning... %5.1f%%", progress * 100.0);
-        });
-    }
-    const TWScanResult result = job.run(g_stop);
-    if (showProgress)
-        std::fputs("\r\033[K", stderr);
-    for (const FileOpResult &failure : result.failures) {
-        std::fprintf(stderr, "tarnwick-clean: %s\n", shown(failure.message.toLocal8Bit()).c_str());
-        exitStatus = 1;
-    }
-
+    const TWScanResult result = TWToolSupport::scanFolders("tarnwick-clean", options.folders, g_stop, exitStatus);
     std::vector<TWCleanupItem> items;
     for (const qint64 type : options.categoryOrder)
         for (const KTFileobjPtr &record : result.table->at(type).contents())
@@ -533,7 +484,9 @@ int main(int argc, char *argv[])
 
     // From here on a stop leaves things as they are and still tells what was done.
     installStopHandlers();
-    loadSettings();
+    // Read only: a broken file is the application's to move aside, and a dry
+    // run or a move has nothing to write.
+    TWToolSupport::loadSettings();
     std::vector<TWCleanupItem> listed = options.planGiven ? std::move(plan.items) : scannedItems(options, exitStatus);
     if (g_stop.load()) {
         std::puts("Stopped before anything was changed.");

@@ -1,12 +1,10 @@
 // tarnwick-scan: scans folders exactly as the application does and prints the
 // twelve lists, without a display and without changing anything on disk.
 
-#include "platform/ItemStatus.h"
+#include "common/TWToolSupport.h"
 #include "platform/ProcessLimits.h"
-#include "platform/TWUserDefaults.h"
 #include "scan/TWCategoryTable.h"
 #include "scan/TWScanJob.h"
-#include "settings/TWStoreObject.h"
 #include "support/TWMultilingualManager.h"
 #include "support/TWSafeText.h"
 #include "support/TWTextFormat.h"
@@ -17,14 +15,14 @@
 #include <QJsonObject>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 namespace {
+
+using TWToolSupport::shown;
 
 const char kUsage[] =
     "Usage: tarnwick-scan [--json] [--summary] FOLDER...\n"
@@ -54,26 +52,12 @@ const char kUsage[] =
     "Exit status: 0 done; 1 a folder could not be read (the others are still\n"
     "reported); 2 bad usage.\n";
 
-// text as it may be written to a terminal: control characters spelled out.
-std::string shown(QByteArrayView text)
-{
-    return TWSafeText::escapedForTerminal(text).toStdString();
-}
-
 struct Options
 {
     bool json = false;
     bool summary = false;
     std::vector<QByteArray> roots;
 };
-
-// The settings as the application reads them, without touching the file: a
-// broken file is the application's to move aside, not this tool's.
-void loadSettings()
-{
-    TWUserDefaults defaults(TWUserDefaults::standardFilePath(), TWUserDefaults::Access::ReadOnly);
-    TWStoreObject::readFrom(defaults);
-}
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool isValidUtf8(const QByteArray &bytes)
@@ -272,47 +256,10 @@ int main(int argc, char *argv[])
     if (const int status = parseArguments(argc, argv, options); status >= 0)
         return status;
 
-    // Every folder is checked first, so a typo is reported at once and the rest still scan.
-    // A link given on the command line means the folder it names; the job resolves it.
     int exitStatus = 0;
-    std::vector<QByteArray> readable;
-    for (const QByteArray &root : options.roots) {
-        const ItemStatus status = ItemStatus::ofPath(root);
-        const ItemStatus followed = status.isSymlink() ? ItemStatus::ofTarget(root) : status;
-        const std::string name = shown(TWSafeText::elidedInTheMiddle(root));
-        if (!status.ok()) {
-            std::fprintf(stderr, "tarnwick-scan: %s: %s\n", name.c_str(), std::strerror(status.error));
-            exitStatus = 1;
-        } else if (!followed.isFolder()) {
-            std::fprintf(stderr, "tarnwick-scan: %s: not a folder\n", name.c_str());
-            exitStatus = 1;
-        } else {
-            readable.push_back(root);
-        }
-    }
-
-    loadSettings();
-    TWScanJob job(readable, TWStoreObject::store()->scanThresholds(), 0);
-
-    const bool showProgress = ::isatty(STDERR_FILENO) == 1;
-    auto lastShown = std::chrono::steady_clock::now();
-    if (showProgress) {
-        job.setProgressHandler([&](double progress, quint64) {
-            const auto now = std::chrono::steady_clock::now();
-            if (now - lastShown < std::chrono::milliseconds(100))
-                return;
-            lastShown = now;
-            std::fprintf(stderr, "\rScanning... %5.1f%%", progress * 100.0);
-        });
-    }
+    TWToolSupport::loadSettings();
     const std::atomic<bool> isStop{false};
-    const TWScanResult result = job.run(isStop);
-    if (showProgress)
-        std::fputs("\r\033[K", stderr);
-    for (const FileOpResult &failure : result.failures) {
-        std::fprintf(stderr, "tarnwick-scan: %s\n", shown(failure.message.toLocal8Bit()).c_str());
-        exitStatus = 1;
-    }
+    const TWScanResult result = TWToolSupport::scanFolders("tarnwick-scan", options.roots, isStop, exitStatus);
     const TWCategoryTable &table = *result.table;
 
     options.roots = result.roots;

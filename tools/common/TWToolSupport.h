@@ -1,0 +1,32 @@
+#pragma once
+
+#include "scan/TWScanJob.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+// What the command-line tools share: names written safely to a terminal, the
+// settings read as the application reads them, and a scan of the folders
+// given on the command line with its messages and progress on standard error.
+namespace TWToolSupport {
+
+// text as it may be written to a terminal: control characters spelled out.
+std::string shown(QByteArrayView text);
+
+// The settings as the application reads them, without touching the file: a
+// broken file is the application's to move aside, not a tool's.
+void loadSettings();
+
+// Scans the folders exactly as the application does, with the settings
+// loaded. Every folder is checked first, so a typo is reported at once and the
+// rest still scan; a link names the folder it leads to. Each problem goes to
+// standard error after "tool: " and sets exitStatus to 1; while it runs, the
+// progress shows on standard error when that is a terminal.
+TWScanResult scanFolders(const char *tool, const std::vector<QByteArray> &folders, const std::atomic<bool> &stop,
+                         int &exitStatus);
+
+} // namespace TWToolSupport
