@@ -9,6 +9,7 @@
 #include "settings/TWStoreObject.h"
 #include "shell/TWMainWindow.h"
 
+#include "AppFlowSupport.h"
 #include "TestSupport.h"
 
 #include <QCheckBox>
@@ -30,31 +31,10 @@
 #include <thread>
 #include <unistd.h>
 
+using namespace AppFlowSupport;
 using namespace TestSupport;
 
 namespace {
-
-void launch(AppDelegate &app)
-{
-    app.applicationWillFinishLaunching();
-    app.applicationDidFinishLaunching();
-}
-
-bool scanInto(AppDelegate &app, const QByteArray &root)
-{
-    QSignalSpy finished(&app, &AppDelegate::scanFinished);
-    app.scan({root}, nullptr);
-    return finished.wait(20000);
-}
-
-QStringList namesIn(const std::vector<KTFileobjPtr> &list)
-{
-    QStringList names;
-    for (const KTFileobjPtr &f : list)
-        names << f->displayName();
-    names.sort();
-    return names;
-}
 
 // Shows a category and checks the listed records with these names.
 void checkIn(AppDelegate &app, qint64 type, const QStringList &names)
@@ -64,11 +44,6 @@ void checkIn(AppDelegate &app, qint64 type, const QStringList &names)
         if (names.contains(f->displayName()))
             app.resultList().checkRecord(*f, true);
     }
-}
-
-QMessageBox *boxNamed(AppDelegate &app, const char *name)
-{
-    return app.window()->findChild<QMessageBox *>(QLatin1String(name));
 }
 
 // Every deleted byte the tally holds, on disk, per file type.

@@ -17,6 +17,7 @@
 #include "support/TWProductInfo.h"
 #include "charts/TWBarChart.h"
 
+#include "AppFlowSupport.h"
 #include "TestSupport.h"
 
 #include <QAction>
@@ -32,6 +33,7 @@
 #include <QToolButton>
 #include <QUrlQuery>
 
+using namespace AppFlowSupport;
 using namespace TestSupport;
 
 // The preferences window against the shared settings record and the defaults
@@ -67,11 +69,6 @@ private slots:
 
 private:
     QByteArray folder() const { return QFile::encodeName(m_home.path()) + "/scanned"; }
-    static void launch(AppDelegate &app)
-    {
-        app.applicationWillFinishLaunching();
-        app.applicationDidFinishLaunching();
-    }
     static QJsonObject writtenRecord();
 
     QTemporaryDir m_home;

@@ -13,6 +13,7 @@
 #include "scanbutton/PVSpriteDiv.h"
 #include "settings/TWStoreObject.h"
 
+#include "AppFlowSupport.h"
 #include "TestSupport.h"
 
 #include <QAbstractItemView>
@@ -28,6 +29,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+using namespace AppFlowSupport;
 using namespace TestSupport;
 
 namespace {
@@ -46,12 +48,6 @@ int recordCount(const AppDelegate &app)
     for (qint64 type = 0; type <= TWCategoryTable::Other; ++type)
         count += static_cast<int>(app.categorys()[static_cast<std::size_t>(type)]->contents().size());
     return count;
-}
-
-void launch(AppDelegate &app)
-{
-    app.applicationWillFinishLaunching();
-    app.applicationDidFinishLaunching();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "settings/TWStoreObject.h"
 #include "shell/TWMainWindow.h"
 
+#include "AppFlowSupport.h"
 #include "TestSupport.h"
 
 #include <QMessageBox>
@@ -16,42 +17,16 @@
 
 #include <unistd.h>
 
+using namespace AppFlowSupport;
 using namespace TestSupport;
 
 namespace {
-
-void launch(AppDelegate &app)
-{
-    app.applicationWillFinishLaunching();
-    app.applicationDidFinishLaunching();
-}
-
-bool scanInto(AppDelegate &app, const QByteArray &root)
-{
-    QSignalSpy finished(&app, &AppDelegate::scanFinished);
-    app.scan({root}, nullptr);
-    return finished.wait(20000);
-}
 
 void checkIn(AppDelegate &app, qint64 type, const QStringList &names)
 {
     app.resultList().selectCategory(type);
     for (const KTFileobjPtr &f : app.resultList().contents())
         app.resultList().checkRecord(*f, names.contains(f->displayName()));
-}
-
-QStringList namesIn(const std::vector<KTFileobjPtr> &list)
-{
-    QStringList names;
-    for (const KTFileobjPtr &f : list)
-        names << f->displayName();
-    names.sort();
-    return names;
-}
-
-QMessageBox *boxNamed(AppDelegate &app, const char *name)
-{
-    return app.window()->findChild<QMessageBox *>(QLatin1String(name));
 }
 
 } // namespace
