@@ -108,8 +108,9 @@ public:
     // list order.
     std::vector<KTFileobjPtr> checkedRecords() const;
     // Bytes a deletion of records frees, each byte once: a record inside a
-    // folder that is also listed adds nothing.
-    qint64 bytesToFree(const std::vector<KTFileobjPtr> &records) const;
+    // folder that is also listed adds nothing. itemCount, when given, takes
+    // how many items that is (a folder with what it holds counts once).
+    qint64 bytesToFree(const std::vector<KTFileobjPtr> &records, qint64 *itemCount = nullptr) const;
     void go_delete(const std::vector<KTFileobjPtr> &records, KTCategoryObj &category, TitleCallback callBack);
     void updateWith(double progress, KTCategoryObj &category);
     void update_delete_progressTo(double progress);
@@ -194,6 +195,9 @@ private:
     void waitForScan();
     void startCleanup(std::vector<KTFileobjPtr> records, KTCategoryObj &category, TWCleanupJob::Action action,
                       const QByteArray &destination);
+    // The category is not (or no longer) being deleted from: no progress, and
+    // the button reads Delete again through callBack.
+    static void leaveDeleting(KTCategoryObj &category, const TitleCallback &callBack);
     // The move's progress sheet, made on first use, headed heading.
     void openProgressSheet(const QString &heading);
     // Applies what the running clean-up finished since the last tick.

@@ -58,12 +58,23 @@ std::vector<KTFileobjPtr> AppDelegate::checkedRecords() const
     return records;
 }
 
-qint64 AppDelegate::bytesToFree(const std::vector<KTFileobjPtr> &records) const
+qint64 AppDelegate::bytesToFree(const std::vector<KTFileobjPtr> &records, qint64 *itemCount) const
 {
+    const std::vector<std::size_t> outermost = TWCleanupJob::outermost(pathsOf(records));
+    if (itemCount)
+        *itemCount = qint64(outermost.size());
     qint64 total = 0;
-    for (const std::size_t i : TWCleanupJob::outermost(pathsOf(records)))
+    for (const std::size_t i : outermost)
         total += std::max<qint64>(0, records[i]->fileSize());
     return total;
+}
+
+void AppDelegate::leaveDeleting(KTCategoryObj &category, const TitleCallback &callBack)
+{
+    category.conf().setIsDeleting(false);
+    category.conf().setProgress(0.0f);
+    if (callBack)
+        callBack(TWMultilingualManager::LocalizedString("Delete"));
 }
 
 void AppDelegate::removeWithCallBack(TitleCallback callBack)
@@ -82,10 +93,7 @@ void AppDelegate::removeWithCallBack(TitleCallback callBack)
     std::vector<KTFileobjPtr> records = checkedRecords();
     if (records.empty()) {
         TWCleanupDialogs::noSelection(m_window.get(), false)->open();
-        category.conf().setIsDeleting(false);
-        category.conf().setProgress(0.0f);
-        if (callBack)
-            callBack(TWMultilingualManager::LocalizedString("Delete"));
+        leaveDeleting(category, callBack);
         return;
     }
 
@@ -112,10 +120,7 @@ void AppDelegate::removeWithCallBack(TitleCallback callBack)
                 if (TWCleanupDialogs::confirmedDelete(box) && !m_cleanup && !_isSanning) {
                     start(records, callBack);
                 } else {
-                    category.conf().setIsDeleting(false);
-                    category.conf().setProgress(0.0f);
-                    if (callBack)
-                        callBack(TWMultilingualManager::LocalizedString("Delete"));
+                    leaveDeleting(category, callBack);
                 }
             });
     box->open();
@@ -199,8 +204,9 @@ void AppDelegate::trash_action()
         TWCleanupDialogs::noSelection(m_window.get(), true)->open();
         return;
     }
-    QMessageBox *box = TWCleanupDialogs::trashConfirmation(
-        m_window.get(), qint64(TWCleanupJob::outermost(pathsOf(records)).size()), bytesToFree(records));
+    qint64 itemCount = 0;
+    const qint64 bytes = bytesToFree(records, &itemCount);
+    QMessageBox *box = TWCleanupDialogs::trashConfirmation(m_window.get(), itemCount, bytes);
     connect(box, &QMessageBox::finished, this, [this, box](int) {
         if (!TWCleanupDialogs::confirmedTrash(box) || m_cleanup || _isSanning || !m_resultList.table())
             return;
@@ -273,7 +279,7 @@ void AppDelegate::pollCleanup()
         }
     }
     if (deleting) {
-        const std::array<qint64, 7> freed = m_cleanup->freedBytes(outcomes);
+        const TWCleanupJob::FreedBytes freed = m_cleanup->freedBytes(outcomes);
         for (std::size_t type = 0; type < freed.size(); ++type)
             updateStoreData(qint64(type), freed[type]);
     }
@@ -310,10 +316,7 @@ void AppDelegate::finishCleanup()
         else if (tallyError.isEmpty())
             tallyError = TWMultilingualManager::LocalizedString("The settings file could not be written.");
         m_resultList.reloadAfterChanged();
-        category.conf().setIsDeleting(false);
-        category.conf().setProgress(0.0f);
-        if (const TitleCallback callBack = std::exchange(m_deleteCallBack, nullptr))
-            callBack(TWMultilingualManager::LocalizedString("Delete"));
+        leaveDeleting(category, std::exchange(m_deleteCallBack, nullptr));
         update_delete_progressTo(0.0);
         update_delete_status_of(category);
         if (!m_terminated && m_cleanupSucceeded > 0

@@ -431,7 +431,7 @@ int reportOutcomes(const TWCleanupJob &job, const std::vector<TWCleanupJob::Outc
 // Answers 1 when it could not be written.
 int creditTally(const TWCleanupJob &job, const std::vector<TWCleanupJob::Outcome> &outcomes)
 {
-    const std::array<qint64, 7> freed = job.freedBytes(outcomes);
+    const TWCleanupJob::FreedBytes freed = job.freedBytes(outcomes);
     if (std::none_of(freed.begin(), freed.end(), [](qint64 bytes) { return bytes > 0; }))
         return 0;
     for (std::size_t type = 0; type < freed.size(); ++type)

@@ -7,12 +7,9 @@
 #include "platform/TWTrash.h"
 #include "scan/TWCategoryTable.h"
 
-#include <QSet>
-
 #include <chrono>
 #include <string_view>
 #include <unordered_set>
-
 #include <utility>
 
 TWCleanupJob::TWCleanupJob(Action action, std::vector<TWCleanupItem> items, QByteArray destinationFolder)
@@ -119,14 +116,14 @@ std::vector<TWCleanupJob::Outcome> TWCleanupJob::takeFinished()
     return std::exchange(m_finished, {});
 }
 
-std::array<qint64, 7> TWCleanupJob::freedBytes(const std::vector<Outcome> &outcomes) const
+TWCleanupJob::FreedBytes TWCleanupJob::freedBytes(const std::vector<Outcome> &outcomes) const
 {
-    std::array<qint64, 7> bytes{};
+    FreedBytes bytes{};
     if (m_action != Action::Delete)
         return bytes;
     for (const Outcome &outcome : outcomes) {
         const TWCleanupItem &item = m_items[outcome.index];
-        if (outcome.result.ok() && item.fileType >= 0 && item.fileType < 7 && item.size > 0)
+        if (outcome.result.ok() && item.fileType >= 0 && item.fileType < TWFileTypeTable::kFileTypeCount && item.size > 0)
             bytes[std::size_t(item.fileType)] += item.size;
     }
     return bytes;

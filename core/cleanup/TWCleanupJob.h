@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/TWFileTypeTable.h"
 #include "platform/FileOpResult.h"
 #include "platform/TWScannedItem.h"
 
@@ -83,7 +84,8 @@ public:
     // The bytes a deletion of these outcomes frees, per file type: the sizes
     // the scan measured of the items removed. A move frees nothing, and
     // neither does the Trash until it is emptied.
-    std::array<qint64, 7> freedBytes(const std::vector<Outcome> &outcomes) const;
+    using FreedBytes = std::array<qint64, TWFileTypeTable::kFileTypeCount>;
+    FreedBytes freedBytes(const std::vector<Outcome> &outcomes) const;
 
     // Of paths, the indices of those not inside another of them (nor equal to
     // an earlier one), in their order: removing or moving a folder takes what
