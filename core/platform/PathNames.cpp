@@ -1,5 +1,6 @@
 #include "platform/PathNames.h"
 
+#include <cerrno>
 #include <sys/stat.h>
 
 namespace PathNames {
@@ -46,6 +47,30 @@ QByteArray nearestExistingFolder(const QByteArray &path)
         if (parent == current)
             return current;
         current = parent;
+    }
+}
+
+int makeFolders(const QByteArray &path, QByteArray *failedAt)
+{
+    const QByteArray whole = withoutTrailingSlashes(path);
+    struct stat sb;
+    // Most calls find the folder there already: one look, no mkdir.
+    if (whole.isEmpty() || (::stat(whole.constData(), &sb) == 0 && S_ISDIR(sb.st_mode)))
+        return 0;
+    for (qsizetype slash = whole.indexOf('/', 1);; slash = whole.indexOf('/', slash + 1)) {
+        const QByteArray step = slash < 0 ? whole : whole.left(slash);
+        if (::mkdir(step.constData(), S_IRWXU) != 0) {
+            int error = errno;
+            if (error == EEXIST)
+                error = ::stat(step.constData(), &sb) != 0 ? errno : S_ISDIR(sb.st_mode) ? 0 : ENOTDIR;
+            if (error != 0) {
+                if (failedAt)
+                    *failedAt = step;
+                return error;
+            }
+        }
+        if (slash < 0)
+            return 0;
     }
 }
 

@@ -2,9 +2,10 @@
 
 #include <QByteArray>
 
-// Small helpers on raw path bytes: the parent, the last name, joining, and the
-// nearest folder that exists. Lexical apart from nearestExistingFolder(), which
-// reads the file system; "." and ".." are never resolved. Any thread.
+// Small helpers on raw path bytes: the parent, the last name, joining, the
+// nearest folder that exists, and making folders. Lexical apart from
+// nearestExistingFolder() and makeFolders(), which use the file system; "."
+// and ".." are never resolved. Any thread.
 namespace PathNames {
 
 // The path without trailing slashes; "/" (and "//") stays "/".
@@ -25,5 +26,11 @@ QByteArray joined(const QByteArray &folder, const QByteArray &name);
 // ancestor that is one: "/" at worst for an absolute path, "." for a
 // relative one. Where a chooser opens for an item that may not exist yet.
 QByteArray nearestExistingFolder(const QByteArray &path);
+
+// Makes path and every missing folder above it, each new one readable by its
+// owner only ("mkdir -p" with mode 0700); links on the way are followed.
+// Answers 0, or the errno of the step that failed (ENOTDIR where a name on
+// the way is not a folder), and then failedAt, when given, takes its path.
+int makeFolders(const QByteArray &path, QByteArray *failedAt = nullptr);
 
 } // namespace PathNames

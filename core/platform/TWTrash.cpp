@@ -102,23 +102,11 @@ bool ownFolder(const TWUniqueFd &fd)
     return fd.valid() && ::fstat(fd.get(), &sb) == 0 && S_ISDIR(sb.st_mode) && sb.st_uid == ::getuid();
 }
 
-// Folders are made with every parent, like "mkdir -p", 0700 where new.
-int makeFolders(const QByteArray &path)
-{
-    for (qsizetype slash = path.indexOf('/', 1);; slash = path.indexOf('/', slash + 1)) {
-        const QByteArray prefix = slash < 0 ? path : path.left(slash);
-        if (!prefix.isEmpty() && ::mkdir(prefix.constData(), S_IRWXU) != 0 && errno != EEXIST)
-            return errno;
-        if (slash < 0)
-            return 0;
-    }
-}
-
 TrashFolder homeTrashFolder()
 {
     TrashFolder trash;
     trash.path = TWTrash::homeTrash();
-    if (const int error = makeFolders(trash.path)) {
+    if (const int error = PathNames::makeFolders(trash.path)) {
         trash.error = error;
         return trash;
     }

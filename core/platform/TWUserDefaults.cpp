@@ -46,23 +46,13 @@ bool readWholeFile(const QByteArray &path, QByteArray *data, bool *missing, QStr
 // Creates the missing folders of path, each readable by the owner only.
 bool makeFolders(const QByteArray &path, QString *error)
 {
-    if (path.isEmpty())
-        return true;
-    struct stat sb;
-    if (::stat(path.constData(), &sb) == 0) {
-        if (S_ISDIR(sb.st_mode))
-            return true;
-        *error = QStringLiteral("%1 is not a folder").arg(QFile::decodeName(path));
-        return false;
-    }
-    const QByteArray parent = PathNames::parentOf(path);
-    if (parent != path && !makeFolders(parent, error))
-        return false;
-    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
-        *error = QStringLiteral("cannot create %1: %2").arg(QFile::decodeName(path), errnoText(errno));
-        return false;
-    }
-    return true;
+    QByteArray failedAt;
+    const int failure = PathNames::makeFolders(path, &failedAt);
+    if (failure == ENOTDIR)
+        *error = QStringLiteral("%1 is not a folder").arg(QFile::decodeName(failedAt));
+    else if (failure != 0)
+        *error = QStringLiteral("cannot create %1: %2").arg(QFile::decodeName(failedAt), errnoText(failure));
+    return failure == 0;
 }
 
 // An exclusive lock on the file beside the defaults file, released when it

@@ -264,6 +264,8 @@ private slots:
     void pathNames();
     void nearestExistingFolder_data();
     void nearestExistingFolder();
+    void makeFolders_data();
+    void makeFolders();
 };
 
 void TestFileManager::removeItems_data()
@@ -1375,6 +1377,42 @@ void TestFileManager::nearestExistingFolder()
     const QByteArray found = PathNames::nearestExistingFolder(in(asked));
     QVERIFY(QDir::setCurrent(before));
     QCOMPARE(found, in(expected));
+}
+
+void TestFileManager::makeFolders_data()
+{
+    QTest::addColumn<QByteArray>("asked");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QByteArray>("failedAt"); // under the fixture
+
+    QTest::newRow("already there") << QByteArray("d") << 0 << QByteArray();
+    QTest::newRow("a missing chain") << QByteArray("d/x/y/z/") << 0 << QByteArray();
+    QTest::newRow("through a link to a folder") << QByteArray("link/x") << 0 << QByteArray();
+    QTest::newRow("a file on the way") << QByteArray("d/f/x") << int(ENOTDIR) << QByteArray("d/f");
+    QTest::newRow("a file in its place") << QByteArray("d/f") << int(ENOTDIR) << QByteArray("d/f");
+}
+
+void TestFileManager::makeFolders()
+{
+    QFETCH(QByteArray, asked);
+    QFETCH(int, error);
+    QFETCH(QByteArray, failedAt);
+    QTemporaryDir dir;
+    const QByteArray root = encoded(dir);
+    QVERIFY(makeDir(root + "/d") && writeFile(root + "/d/f"));
+    QVERIFY(::symlink("d", (root + "/link").constData()) == 0);
+
+    QByteArray failed;
+    QCOMPARE(PathNames::makeFolders(root + '/' + asked, &failed), error);
+    if (error != 0) {
+        QCOMPARE(failed, root + '/' + failedAt);
+        return;
+    }
+    struct stat sb;
+    QVERIFY(::stat((root + '/' + asked).constData(), &sb) == 0 && S_ISDIR(sb.st_mode));
+    // What it made is the owner's alone.
+    if (asked.startsWith("d/x"))
+        QCOMPARE(sb.st_mode & 0777, mode_t(0700));
 }
 
 QTEST_GUILESS_MAIN(TestFileManager)
