@@ -12,8 +12,10 @@
 #include "platform/TWUniqueFd.h"
 #include "support/TWMultilingualManager.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -180,6 +182,11 @@ MoveBatch::MoveBatch(const QByteArray &destinationFolder, const std::atomic<bool
     , m_isStop(isStop)
 {
     m_destinationFd = TWComponentWalk::openPath(m_destinationFolder, O_RDONLY);
+    // A quarter of the descriptors for the folders of pending sources: the
+    // copies' own walks, the scan and the application need the rest.
+    rlimit limit{};
+    const rlim_t available = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : 1024;
+    m_pendingLimit = std::size_t(std::clamp<rlim_t>(available / 4, 8, 4096));
 }
 
 MoveBatch::~MoveBatch()
@@ -199,6 +206,8 @@ void MoveBatch::move(const TWScannedItem &source)
     if (entry.pending)
         ++m_pendingCount;
     m_entries.push_back(std::move(entry));
+    if (m_pendingCount >= m_pendingLimit)
+        flush();
 }
 
 FileOpResult MoveBatch::moveOne(const TWScannedItem &source, std::unique_ptr<Pending> &pending)

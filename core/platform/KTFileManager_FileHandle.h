@@ -85,7 +85,9 @@ public:
 
     void move(const TWScannedItem &source);
     void flush();
-    // Items copied whose sources wait for the next flush.
+    // Items copied whose sources wait for the next flush. Each holds its
+    // source's folder open, so move() flushes by itself before they take more
+    // than a share of the descriptors the process may open.
     std::size_t pendingCount() const;
     // The results settled since the last call, in order; an item waiting for
     // a flush holds back the ones after it.
@@ -105,6 +107,7 @@ private:
     std::unique_ptr<TWMoveLeftovers> m_leftovers;
     std::deque<Entry> m_entries;
     std::size_t m_pendingCount = 0;
+    std::size_t m_pendingLimit = 0;
 };
 
 // For tests only: hook runs wherever a move across file systems reads its

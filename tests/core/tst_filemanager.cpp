@@ -251,6 +251,7 @@ private slots:
     void moveStopped_data();
     void moveStopped();
     void moveBatchRemovesSourcesOnlyOnceEveryCopyIsInPlace();
+    void moveBatchStaysWithinTheDescriptorLimit();
     void moveSweepsLeftovers_data();
     void moveSweepsLeftovers();
     void moveSweepsWhatAKilledMoveLeft();
@@ -1045,6 +1046,42 @@ void TestFileManager::moveBatchRemovesSourcesOnlyOnceEveryCopyIsInPlace()
         QVERIFY(exists(root + "/f"));
     }
     QVERIFY(exists(target + "/f") && !exists(root + "/f"));
+}
+
+void TestFileManager::moveBatchStaysWithinTheDescriptorLimit()
+{
+    QTemporaryDir from(templateIn(buildTreeBase()));
+    QTemporaryDir to(templateIn(otherFileSystemBase()));
+    const QByteArray root = encoded(from);
+    const QByteArray target = encoded(to);
+    if (ItemStatus::ofPath(root).device == ItemStatus::ofPath(target).device)
+        QSKIP("no second file system here");
+    constexpr int kItems = 200;
+    for (int i = 0; i < kItems; ++i)
+        QVERIFY(writeFile(root + "/f" + QByteArray::number(i), 10));
+
+    // Far fewer descriptors than items: each pending source holds its folder open.
+    rlimit saved{};
+    QVERIFY(::getrlimit(RLIMIT_NOFILE, &saved) == 0);
+    rlimit low = saved;
+    low.rlim_cur = 64;
+    QVERIFY(::setrlimit(RLIMIT_NOFILE, &low) == 0);
+    auto restore = qScopeGuard([&saved] { ::setrlimit(RLIMIT_NOFILE, &saved); });
+    const std::atomic<bool> isStop{false};
+    std::vector<FileOpResult> results;
+    {
+        MoveBatch batch(target, isStop);
+        for (int i = 0; i < kItems; ++i) {
+            batch.move(scanned(root, "f" + QByteArray::number(i)));
+            QVERIFY(batch.pendingCount() < 32);
+        }
+        batch.flush();
+        results = batch.takeResults();
+    }
+    QCOMPARE(results.size(), std::size_t(kItems));
+    for (const FileOpResult &result : results)
+        QVERIFY2(result.ok(), qPrintable(result.message));
+    QCOMPARE(treeOf(root), QList<QByteArray>{});
 }
 
 void TestFileManager::moveSweepsLeftovers_data()
