@@ -1,8 +1,8 @@
 #include "platform/TWScannedItem.h"
 
 #include "platform/ItemStatus.h"
-#include "platform/TWItemIdentity.h"
 #include "platform/PathNames.h"
+#include "platform/TWItemIdentity.h"
 
 QByteArray TWScannedItem::path() const
 {

@@ -42,6 +42,16 @@ QByteArray withoutTrailingSlash(QByteArray path)
     return path;
 }
 
+// An XDG base folder: the variable when it holds an absolute path (a
+// relative one is invalid and ignored), else its default under the home.
+QByteArray baseFolder(const char *variable, const char *underHome)
+{
+    const QByteArray xdg = qgetenv(variable);
+    if (xdg.startsWith('/'))
+        return withoutTrailingSlash(xdg);
+    return UserFolders::realHome() + underHome;
+}
+
 } // namespace
 
 namespace UserFolders {
@@ -62,18 +72,12 @@ QByteArray realHome()
 
 QByteArray configHome()
 {
-    const QByteArray xdg = qgetenv("XDG_CONFIG_HOME");
-    if (xdg.startsWith('/'))
-        return withoutTrailingSlash(xdg);
-    return realHome() + "/.config";
+    return baseFolder("XDG_CONFIG_HOME", "/.config");
 }
 
 QByteArray dataHome()
 {
-    const QByteArray xdg = qgetenv("XDG_DATA_HOME");
-    if (xdg.startsWith('/'))
-        return withoutTrailingSlash(xdg);
-    return realHome() + "/.local/share";
+    return baseFolder("XDG_DATA_HOME", "/.local/share");
 }
 
 QByteArray parseUserDir(const QByteArray &fileText, const QByteArray &key, const QByteArray &home)
