@@ -5,6 +5,7 @@
 #include "charts/PVFileTypeStyle.h"
 #include "charts/TWBarChart.h"
 #include "controls/TWClickWatcher.h"
+#include "controls/TWSurfacePainting.h"
 #include "grant/TWFolderChooser.h"
 #include "results/TWScanProblems.h"
 #include "scanbutton/PVSpriteDiv.h"
@@ -25,7 +26,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <QWindow>
 
 namespace {
 
@@ -280,11 +280,9 @@ void TWlaunchViewController::showEvent(QShowEvent *event)
 void TWlaunchViewController::mousePressEvent(QMouseEvent *event)
 {
     // Only presses no control took reach here: the background and the charts.
-    if (event->button() == Qt::LeftButton) {
-        if (QWindow *handle = window()->windowHandle(); handle && handle->startSystemMove()) {
-            event->accept();
-            return;
-        }
+    if (TWSurfacePainting::startWindowMove(this, event)) {
+        event->accept();
+        return;
     }
     QWidget::mousePressEvent(event);
 }
