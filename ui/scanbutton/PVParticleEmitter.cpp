@@ -1,5 +1,7 @@
 #include "scanbutton/PVParticleEmitter.h"
 
+#include "theme/TWPalette.h"
+
 #include <QPainter>
 #include <QRadialGradient>
 
@@ -18,15 +20,6 @@ constexpr int kMaxParticles = 600;
 // smaller than its sprite even at a scale factor of 2.
 constexpr int kSpriteStages = 48;
 constexpr int kSpriteRadius = 16;
-
-QColor mix(const QColor &from, const QColor &to, double weight)
-{
-    if (!to.isValid() || weight <= 0.0)
-        return from;
-    const auto lerp = [weight](float a, float b) { return static_cast<float>(a + (b - a) * weight); };
-    return QColor::fromRgbF(lerp(from.redF(), to.redF()), lerp(from.greenF(), to.greenF()),
-                            lerp(from.blueF(), to.blueF()), from.alphaF());
-}
 
 } // namespace
 
@@ -128,7 +121,10 @@ const QImage &PVParticleEmitter::spriteAt(double life) const
             rim.setAlphaF(0.0f);
             // A soft dot: a hot centre that cools with age, fading to nothing at the rim.
             QRadialGradient gradient(centre, kSpriteRadius);
-            gradient.setColorAt(0.0, mix(body, m_description.coreColor, m_description.coreWeight * (1.0 - at)));
+            const double glow = m_description.coreWeight * (1.0 - at);
+            gradient.setColorAt(0.0, m_description.coreColor.isValid() && glow > 0.0
+                                         ? TWPalette::mixed(body, m_description.coreColor, glow)
+                                         : body);
             gradient.setColorAt(0.5, body);
             gradient.setColorAt(1.0, rim);
             QPainter painter(&sprite);

@@ -118,15 +118,15 @@ QColor composed(const QColor &foreground, const QColor &background)
                             float(fg.blueF() * a + bg.blueF() * (1 - a)));
 }
 
+} // namespace
+
 QColor mixed(const QColor &from, const QColor &to, double t)
 {
     const QColor a = from.toRgb();
     const QColor b = to.toRgb();
     return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
-                            float(a.blueF() + (b.blueF() - a.blueF()) * t));
+                            float(a.blueF() + (b.blueF() - a.blueF()) * t), a.alphaF());
 }
-
-} // namespace
 
 double contrastRatio(const QColor &foreground, const QColor &background)
 {

@@ -43,6 +43,9 @@ QColor labelColor(const QPalette &palette);
 QColor lightGrayColor();
 QColor systemBlueColor(bool dark);
 
+// from moved t of the way (0 to 1) towards to, colour only: from's alpha stays.
+QColor mixed(const QColor &from, const QColor &to, double t);
+
 // Small text and icons need this contrast against what they are painted on.
 inline constexpr double kMinimumContrast = 4.5;
 // The contrast ratio of foreground over background, 1 to 21 (foreground's
