@@ -4,6 +4,7 @@
 #include "charts/TWStorePopOverView.h"
 #include "charts/TWStoreView.h"
 #include "settings/TWStoreObject.h"
+#include "theme/TWPalette.h"
 
 #include "ThemeTestPalettes.h"
 
@@ -130,13 +131,13 @@ void TestStoreChart::contrast()
 {
     QFETCH(QColor, background);
     const QColor grey = TWStoreGeometry::readableGrey(background);
-    QVERIFY2(TWStoreGeometry::contrastRatio(grey, background) >= 4.5, qPrintable(grey.name()));
+    QVERIFY2(TWPalette::contrastRatio(grey, background) >= 4.5, qPrintable(grey.name()));
     QCOMPARE(grey.red(), grey.green());
     QCOMPARE(grey.green(), grey.blue());
     // The legend and popover texts use the palette's text colours.
     for (bool dark : {false, true}) {
         const QPalette p = ThemeTestPalettes::make(dark);
-        QVERIFY(TWStoreGeometry::contrastRatio(p.color(QPalette::WindowText), p.color(QPalette::Window)) >= 4.5);
+        QVERIFY(TWPalette::contrastRatio(p.color(QPalette::WindowText), p.color(QPalette::Window)) >= 4.5);
     }
 }
 

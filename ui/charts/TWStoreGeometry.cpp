@@ -149,32 +149,10 @@ QString legendLine(int slot, qint64 bytes)
     return slotLabel(slot) + QStringLiteral("  -  ") + TWTextFormat::chartSizeString(bytes);
 }
 
-namespace {
-
-qreal luminance(const QColor &c)
-{
-    const auto channel = [](qreal v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-}
-
-} // namespace
-
-qreal contrastRatio(const QColor &a, const QColor &b)
-{
-    const qreal la = luminance(a);
-    const qreal lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 QColor readableGrey(const QColor &background)
 {
-    const bool darkBackground = luminance(background) < 0.18;
-    for (int level = 128; level >= 0 && level <= 255; level += darkBackground ? 1 : -1) {
-        const QColor grey(level, level, level);
-        if (contrastRatio(grey, background) >= 4.5)
-            return grey;
-    }
-    return darkBackground ? QColor(Qt::white) : QColor(Qt::black);
+    // The design's mid grey, moved towards black or white only as far as it must.
+    return TWPalette::readableOn(QColor(128, 128, 128), background);
 }
 
 QFont designFont(int size, QFont::Weight weight)

@@ -71,8 +71,6 @@ QString slotLabel(int slot);
 // "<label>  -  <size>", as the legend writes it.
 QString legendLine(int slot, qint64 bytes);
 
-// WCAG contrast ratio of two opaque colours, 1 to 21.
-qreal contrastRatio(const QColor &a, const QColor &b);
 // A neutral grey that keeps at least 4.5:1 against background: the design's
 // mid grey where it already does, else the nearest grey that does.
 QColor readableGrey(const QColor &background);
