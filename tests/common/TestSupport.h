@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QString>
 
 #include <cerrno>
 #include <cstdlib>
@@ -89,6 +90,14 @@ inline int runUnprivileged(const std::function<int()> &body)
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A command-line tool of this build: where CTest says the tools are, else
+// the tools' folder beside the tests'.
+inline QString toolPath(const char *name)
+{
+    const QByteArray dir = qgetenv("TW_TOOLS_DIR");
+    return QFile::decodeName(dir.isEmpty() ? QByteArray("../tools") : dir) + QLatin1Char('/') + QLatin1String(name);
 }
 
 } // namespace TestSupport

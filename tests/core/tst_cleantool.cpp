@@ -36,12 +36,6 @@ struct Run
     QByteArray all() const { return out + err; }
 };
 
-QString toolPath(const char *name)
-{
-    const QByteArray dir = qgetenv("TW_TOOLS_DIR");
-    return QFile::decodeName(dir.isEmpty() ? QByteArray("../tools") : dir) + QLatin1Char('/') + QLatin1String(name);
-}
-
 QProcessEnvironment toolEnvironment(const QByteArray &config)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -23,12 +23,6 @@ struct Run
     QByteArray err;
 };
 
-QString toolPath()
-{
-    const QByteArray dir = qgetenv("TW_TOOLS_DIR");
-    return QFile::decodeName(dir.isEmpty() ? QByteArray("../tools") : dir) + QStringLiteral("/tarnwick-scan");
-}
-
 Run runTool(const QStringList &arguments, const QString &configHome, const QString &language = QStringLiteral("en"))
 {
     QProcess process;
@@ -36,7 +30,7 @@ Run runTool(const QStringList &arguments, const QString &configHome, const QStri
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
     env.insert(QStringLiteral("LANGUAGE"), language);
     process.setProcessEnvironment(env);
-    process.start(toolPath(), arguments);
+    process.start(toolPath("tarnwick-scan"), arguments);
     if (!process.waitForFinished(60000))
         return {};
     return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
@@ -68,7 +62,7 @@ QStringList listing(const QByteArray &json)
 // with the process's environment and a settings folder that does not exist.
 Run runToolUnprivileged(const QByteArrayList &arguments, const QByteArray &stderrFile)
 {
-    const QByteArray tool = QFile::encodeName(toolPath());
+    const QByteArray tool = QFile::encodeName(toolPath("tarnwick-scan"));
     std::vector<QByteArray> argStore{tool};
     argStore.insert(argStore.end(), arguments.begin(), arguments.end());
     std::vector<char *> argv;
@@ -134,7 +128,7 @@ private:
 
 void TestScanTool::initTestCase()
 {
-    QVERIFY(QFile::exists(toolPath()));
+    QVERIFY(QFile::exists(toolPath("tarnwick-scan")));
     // Settings from the defaults file: Large Files from 5 MB (index 0), Small Files below 5 KB.
     QVERIFY(QDir().mkpath(m_config.filePath(QStringLiteral("tarnwick"))));
     QFile defaults(m_config.filePath(QStringLiteral("tarnwick/defaults.json")));
@@ -299,7 +293,7 @@ void TestScanTool::rootsListAlike()
     env.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en"));
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(plain);
-    process.start(toolPath(), arguments);
+    process.start(toolPath("tarnwick-scan"), arguments);
     QVERIFY(process.waitForFinished(60000));
     QCOMPARE(process.exitCode(), 0);
     QCOMPARE(listing(process.readAllStandardOutput()), listing(expected.out));
@@ -331,7 +325,7 @@ void TestScanTool::fullOutputIsAnError()
     // /dev/full takes nothing: the report is lost, and the tool must say so.
     QProcess process;
     process.setStandardOutputFile(QStringLiteral("/dev/full"));
-    process.start(toolPath(), {QFile::decodeName(m_root)});
+    process.start(toolPath("tarnwick-scan"), {QFile::decodeName(m_root)});
     QVERIFY(process.waitForFinished(60000));
     QCOMPARE(process.exitCode(), 1);
     QVERIFY(process.readAllStandardError().contains("could not write the report"));

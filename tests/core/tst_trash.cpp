@@ -374,8 +374,8 @@ void TestTrash::jobCreditsNothing()
 
 void TestTrash::toolTrashes()
 {
-    const QByteArray tools = qgetenv("TW_TOOLS_DIR");
-    if (tools.isEmpty() || !exists(tools + "/tarnwick-clean"))
+    const QString tool = toolPath("tarnwick-clean");
+    if (!QFile::exists(tool))
         QSKIP("tarnwick-clean is not built");
     const QByteArray config = QFile::encodeName(m_dir.path()) + "/config";
     const QByteArray folder = m_root + "/Downloads";
@@ -388,7 +388,7 @@ void TestTrash::toolTrashes()
     const auto run = [&](const QStringList &arguments) {
         QProcess process;
         process.setProcessEnvironment(env);
-        process.start(QFile::decodeName(tools + "/tarnwick-clean"), arguments);
+        process.start(tool, arguments);
         process.waitForFinished(120000);
         return std::make_pair(process.exitCode(), process.readAllStandardOutput() + process.readAllStandardError());
     };
