@@ -70,7 +70,10 @@ const char kUsage[] =
     "\n"
     "Deleted bytes are added to Tarnwick's tally of freed space (tarnwick/\n"
     "defaults.json in the XDG config folder); a move adds nothing, nor does the\n"
-    "Trash (the space is freed only when the Trash is emptied). Ctrl-C or\n"
+    "Trash (the space is freed only when the Trash is emptied). When that file\n"
+    "exists but cannot be read, or holds a value of the wrong type or out of its\n"
+    "range, nothing is done (exit status 2) and the file is left as it is; a dry\n"
+    "run warns and shows what the default settings would choose. Ctrl-C or\n"
     "SIGTERM stops after the item in hand and still records what was done; a\n"
     "second one ends the program at once.\n"
     "\n"
@@ -78,7 +81,7 @@ const char kUsage[] =
     "\n"
     "Exit status: 0 all done; 1 something was not done (it failed, was refused or\n"
     "stopped, a folder could not be read, the answer was no) or the tally could not\n"
-    "be written; 2 bad usage.\n";
+    "be written; 2 bad usage or unreadable settings.\n";
 
 // Raised by SIGINT and SIGTERM; the handler may do nothing but this store.
 std::atomic<bool> g_stop{false};
@@ -437,7 +440,8 @@ int creditTally(const TWCleanupJob &job, const std::vector<TWCleanupJob::Outcome
     for (std::size_t type = 0; type < freed.size(); ++type)
         TWStoreObject::store()->addDeletedBytes(qint64(type), freed[type]);
     QString error;
-    if (TWStoreObject::storeTo(TWUserDefaults::standardUserDefaults(), &error))
+    TWUserDefaults defaults = TWToolSupport::settingsForTally();
+    if (TWStoreObject::storeTo(defaults, &error))
         return 0;
     std::fprintf(stderr, "tarnwick-clean: could not record the space freed: %s\n", shown(error.toLocal8Bit()).c_str());
     return 1;
@@ -485,8 +489,11 @@ int main(int argc, char *argv[])
     // From here on a stop leaves things as they are and still tells what was done.
     installStopHandlers();
     // Read only: a broken file is the application's to move aside, and a dry
-    // run or a move has nothing to write.
-    TWToolSupport::loadSettings();
+    // run or a move has nothing to write. Settings that cannot be trusted
+    // stop a run that acts before it chooses anything.
+    if (!TWToolSupport::loadSettings("tarnwick-clean", options.dryRun ? TWToolSupport::SettingsUse::Look
+                                                                      : TWToolSupport::SettingsUse::Act))
+        return 2;
     std::vector<TWCleanupItem> listed = options.planGiven ? std::move(plan.items) : scannedItems(options, exitStatus);
     if (g_stop.load()) {
         std::puts("Stopped before anything was changed.");

@@ -30,7 +30,10 @@ const char kUsage[] =
     "Scans each FOLDER as Tarnwick does and prints the twelve lists: Images, Movies,\n"
     "Music, Archives, Folders, PDF Documents, Other, Recent, Old Files, Large Files,\n"
     "Empty Folders and Small Files. Thresholds come from Tarnwick's settings\n"
-    "(tarnwick/defaults.json in the XDG config folder). Nothing on disk is changed.\n"
+    "(tarnwick/defaults.json in the XDG config folder); when that file cannot be\n"
+    "read or holds an invalid value, a warning names the problem and the default\n"
+    "settings used instead (the exit status stays as it would be). Nothing on\n"
+    "disk is changed.\n"
     "\n"
     "  --json      print one JSON object instead of a table\n"
     "  --summary   leave out the items (with --json)\n"
@@ -257,7 +260,7 @@ int main(int argc, char *argv[])
         return status;
 
     int exitStatus = 0;
-    TWToolSupport::loadSettings();
+    TWToolSupport::loadSettings("tarnwick-scan", TWToolSupport::SettingsUse::Look);
     const std::atomic<bool> isStop{false};
     const TWScanResult result = TWToolSupport::scanFolders("tarnwick-scan", options.roots, isStop, exitStatus);
     const TWCategoryTable &table = *result.table;

@@ -7,11 +7,13 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QMutexLocker>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -19,6 +21,7 @@
 #include <fcntl.h>
 #include <limits>
 #include <memory>
+#include <utility>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -108,6 +111,74 @@ private:
     QString m_error;
 };
 
+// Where offset falls in data, for a message a person can act on.
+QString positionIn(const QByteArray &data, qsizetype offset)
+{
+    offset = std::clamp<qsizetype>(offset, 0, data.size());
+    const QByteArrayView before(data.constData(), offset);
+    const qsizetype lineStart = before.lastIndexOf('\n') + 1;
+    return QStringLiteral("line %1, column %2").arg(before.count('\n') + 1).arg(offset - lineStart + 1);
+}
+
+// The place of the first string, key or value, in v that is not valid UTF-16
+// (a lone surrogate: the parser takes an escaped half of a pair without its
+// other half); empty when there is none.
+QString invalidTextAt(const QJsonValue &v, const QString &place)
+{
+    if (v.isString())
+        return QStringView(v.toString()).isValidUtf16() ? QString() : place;
+    if (v.isArray()) {
+        const QJsonArray array = v.toArray();
+        for (qsizetype i = 0; i < array.size(); ++i)
+            if (QString at = invalidTextAt(array.at(i), QStringLiteral("%1[%2]").arg(place).arg(i)); !at.isEmpty())
+                return at;
+    }
+    if (v.isObject()) {
+        const QJsonObject object = v.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            const QString key = place.isEmpty() ? it.key() : place + QLatin1Char('.') + it.key();
+            if (!QStringView(it.key()).isValidUtf16())
+                return key.isValidUtf16() ? key : QStringLiteral("a key");
+            if (QString at = invalidTextAt(it.value(), key); !at.isEmpty())
+                return at;
+        }
+    }
+    return {};
+}
+
+// The settings file's text read strictly: isObject when it is a JSON object;
+// problem says what a strict reader rejects (the parser's error, a lone
+// surrogate, what check finds), empty when nothing.
+struct ParsedFile
+{
+    bool isObject = false;
+    QJsonObject object;
+    QString problem;
+};
+
+ParsedFile parseFile(const QByteArray &data, const TWUserDefaults::Check &check)
+{
+    ParsedFile parsed;
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(data, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        parsed.problem = QStringLiteral("not valid JSON (%1 at %2)")
+                             .arg(parseError.errorString(), positionIn(data, parseError.offset));
+        return parsed;
+    }
+    if (!document.isObject()) {
+        parsed.problem = QStringLiteral("not a JSON object");
+        return parsed;
+    }
+    parsed.isObject = true;
+    parsed.object = document.object();
+    if (const QString at = invalidTextAt(parsed.object, QString()); !at.isEmpty())
+        parsed.problem = QStringLiteral("%1 holds text that is not valid (a lone surrogate)").arg(at);
+    else if (check)
+        parsed.problem = check(parsed.object);
+    return parsed;
+}
+
 struct StandardInstance
 {
     QMutex mutex;
@@ -124,9 +195,10 @@ StandardInstance &standardInstance()
 
 } // namespace
 
-TWUserDefaults::TWUserDefaults(const QString &filePath, Access access)
+TWUserDefaults::TWUserDefaults(const QString &filePath, Access access, Check check)
     : m_filePath(filePath)
     , m_access(access)
+    , m_check(std::move(check))
 {
     load();
 }
@@ -138,6 +210,7 @@ void TWUserDefaults::load()
     bool missing = false;
     QString readError;
     if (!readWholeFile(path, &data, &missing, &readError)) {
+        m_readProblem = QStringLiteral("%1: cannot be read (%2)").arg(m_filePath, readError);
         m_writeBlockedReason = QStringLiteral("%1 could not be read (%2); it is kept unchanged")
                                    .arg(m_filePath, readError);
         return;
@@ -145,13 +218,16 @@ void TWUserDefaults::load()
     if (missing)
         return;
 
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(data, &parseError);
-    if (parseError.error == QJsonParseError::NoError && document.isObject()) {
-        m_object = document.object();
+    const ParsedFile parsed = parseFile(data, m_check);
+    if (!parsed.problem.isEmpty())
+        m_readProblem = QStringLiteral("%1: %2").arg(m_filePath, parsed.problem);
+    if (m_access == Access::KeepBroken && !parsed.problem.isEmpty())
+        m_writeBlockedReason = m_readProblem + QStringLiteral("; it is kept unchanged");
+    if (parsed.isObject) {
+        m_object = parsed.object;
         return;
     }
-    if (m_access == Access::ReadOnly)
+    if (m_access != Access::ReadWrite)
         return;
 
     const QByteArray stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddTHHmmss")).toLatin1();
@@ -304,12 +380,13 @@ bool TWUserDefaults::synchronize(QString *error)
         return fail(QStringLiteral("%1 could not be read (%2); it is kept unchanged").arg(m_filePath, readError));
     QJsonObject merged;
     if (!missing) {
-        QJsonParseError parseError;
-        const QJsonDocument document = QJsonDocument::fromJson(data, &parseError);
-        if (parseError.error != QJsonParseError::NoError || !document.isObject())
+        const ParsedFile parsed = parseFile(data, m_access == Access::KeepBroken ? m_check : Check());
+        if (!parsed.isObject)
             return fail(QStringLiteral("%1 was changed into something that is not a JSON object; it is kept unchanged")
                             .arg(m_filePath));
-        merged = document.object();
+        if (m_access == Access::KeepBroken && !parsed.problem.isEmpty())
+            return fail(QStringLiteral("%1: %2; it is kept unchanged").arg(m_filePath, parsed.problem));
+        merged = parsed.object;
     }
     for (const auto &[key, change] : m_changes) {
         const QJsonValue value = change.merge ? change.merge(merged.value(key)) : change.value;
@@ -344,4 +421,10 @@ QString TWUserDefaults::brokenFileMovedTo() const
 {
     QMutexLocker locker(&m_mutex);
     return m_brokenFileMovedTo;
+}
+
+QString TWUserDefaults::readProblem() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_readProblem;
 }

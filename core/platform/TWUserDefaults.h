@@ -15,20 +15,28 @@
 // thread: every method takes the store's lock.
 //
 // The user's data is never destroyed: a file that is not a JSON object is moved
-// aside before the store starts empty, and a file that cannot be read (or is
-// not a regular file at all) is never written over. Other processes may write
+// aside before the store starts empty (only by the application's ReadWrite
+// store), and a file that cannot be read (or is not a regular file at all) is
+// never written over. Other processes may write
 // the same file (a second program, a command-line tool): synchronize() takes
 // a file lock, reads the file again and applies only this store's own changes
 // to what it finds, so nobody's keys are lost.
 class TWUserDefaults
 {
 public:
-    enum class Access { ReadWrite, ReadOnly };
-
     // ReadOnly reads the file and never changes it: a broken file is left
     // where it is (its content ignored) and synchronize() writes nothing. The
     // command-line tools read the application's settings that way.
-    explicit TWUserDefaults(const QString &filePath, Access access = Access::ReadWrite);
+    // KeepBroken writes like ReadWrite, but a file with a readProblem() is
+    // kept exactly as it is and every write refuses: a tool that records its
+    // tally must not replace the application's settings it could not read.
+    enum class Access { ReadWrite, ReadOnly, KeepBroken };
+    // What is wrong with the content of a file that is a valid JSON object,
+    // such as a value of the wrong type; empty when nothing is. Asked at load
+    // and again before each write of a KeepBroken store.
+    using Check = std::function<QString(const QJsonObject &content)>;
+
+    explicit TWUserDefaults(const QString &filePath, Access access = Access::ReadWrite, Check check = {});
     TWUserDefaults(const TWUserDefaults &) = delete;
     TWUserDefaults &operator=(const TWUserDefaults &) = delete;
 
@@ -71,6 +79,11 @@ public:
 
     // Where a file that was not a JSON object was moved at load; empty if none.
     QString brokenFileMovedTo() const;
+    // Why the file found at load could not be taken as it is, read strictly:
+    // it could not be read, is not valid JSON (the parser's error and where),
+    // is not an object, holds a string that is not valid UTF-16 (a lone
+    // surrogate) or fails the check. Empty when it was read or is missing.
+    QString readProblem() const;
 
 private:
     void load();
@@ -78,6 +91,7 @@ private:
     mutable QMutex m_mutex;
     const QString m_filePath;
     const Access m_access;
+    const Check m_check;
     QJsonObject m_object;
     // This store's changes not yet written: a value to set, Undefined to
     // remove, or a merge. Later changes to a key replace earlier ones.
@@ -90,4 +104,5 @@ private:
     // Set when the file exists but could not be read or moved aside.
     QString m_writeBlockedReason;
     QString m_brokenFileMovedTo;
+    QString m_readProblem;
 };

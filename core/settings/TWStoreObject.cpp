@@ -4,7 +4,9 @@
 #include "platform/TWUserDefaults.h"
 
 #include <QJsonValue>
+#include <QStringList>
 
+#include <algorithm>
 #include <limits>
 #include <mutex>
 #include <utility>
@@ -21,9 +23,63 @@ qint64 saturatingAdd(qint64 a, qint64 b)
     return sum;
 }
 
+// a - b without overflow: an archive may hold any 64-bit number, and the
+// negation of the lowest has no value.
+qint64 saturatingSub(qint64 a, qint64 b)
+{
+    qint64 difference = 0;
+    if (__builtin_sub_overflow(a, b, &difference))
+        return b < 0 ? kMax : std::numeric_limits<qint64>::min();
+    return difference;
+}
+
 qint64 readInteger(const QJsonObject &archive, const char *key)
 {
     return TWUserDefaults::integerFromJson(archive.value(QLatin1String(key)));
+}
+
+// A tally as the application takes it from any file: a count of bytes is
+// never below 0, so a damaged negative one counts as nothing rather than
+// stopping the record from being saved.
+qint64 counterFromJson(const QJsonValue &v)
+{
+    return std::max<qint64>(0, TWUserDefaults::integerFromJson(v));
+}
+
+// v as a message shows it.
+QString shownValue(const QJsonValue &v)
+{
+    switch (v.type()) {
+    case QJsonValue::Bool:
+        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Double:
+        return QString::number(v.toDouble(), 'g', 17);
+    case QJsonValue::String:
+        return QLatin1Char('"') + v.toString().left(40) + QLatin1Char('"');
+    case QJsonValue::Array:
+        return QStringLiteral("an array");
+    case QJsonValue::Object:
+        return QStringLiteral("an object");
+    default:
+        return QStringLiteral("null");
+    }
+}
+
+// The strict reading of one key: empty when the archive lacks it (it reads
+// as 0, as everywhere) or holds a whole number from 0 to high.
+QString wholeNumberProblem(const QJsonObject &archive, const char *key, qint64 high)
+{
+    const QJsonValue v = archive.value(QLatin1String(key));
+    if (v.isUndefined())
+        return {};
+    // toInteger() answers the fallback for a fraction or a number beyond 64
+    // bits, and -1 is out of range here anyway.
+    const qint64 n = v.isDouble() ? v.toInteger(-1) : -1;
+    if (n >= 0 && n <= high)
+        return {};
+    return QStringLiteral("%1.%2 is %3, not a whole number from 0 to %4")
+        .arg(QLatin1String(TWStoreObject::kDefaultsKey), QLatin1String(key), shownValue(v))
+        .arg(high);
 }
 
 bool readBool(const QJsonObject &archive, const char *key)
@@ -186,7 +242,7 @@ std::shared_ptr<TWStoreObject> TWStoreObject::decode(const QJsonValue &value)
     const QJsonObject archive = value.toObject();
     auto record = std::make_shared<TWStoreObject>();
     for (const TWFileTypeTable::Row &row : TWFileTypeTable::fileTypes())
-        record->setDeletedBytes(row.cotentType, readInteger(archive, row.counter));
+        record->setDeletedBytes(row.cotentType, counterFromJson(archive.value(QLatin1String(row.counter))));
     record->setLargeMinsizeIndex(readInteger(archive, "largeMinsizeIndex"));
     record->setLastAccesedIndex(readInteger(archive, "lastAccesedIndex"));
     record->setIs_hidden_delete_prompt(readBool(archive, "is_hidden_delete_prompt"));
@@ -237,9 +293,9 @@ bool TWStoreObject::storeTo(TWUserDefaults &defaults, QString *error)
             if (isCounterKey(key)) {
                 // An increment stays an increment: this process's deletions
                 // since it last read the file, on top of whatever is there now.
-                const qint64 own = saturatingAdd(TWUserDefaults::integerFromJson(it.value()),
-                                                 -TWUserDefaults::integerFromJson(saved.value(key)));
-                merged.insert(key, saturatingAdd(TWUserDefaults::integerFromJson(merged.value(key)), own));
+                const qint64 own = saturatingSub(TWUserDefaults::integerFromJson(it.value()),
+                                                 TWUserDefaults::integerFromJson(saved.value(key)));
+                merged.insert(key, std::max<qint64>(0, saturatingAdd(counterFromJson(merged.value(key)), own)));
             } else if (!merged.contains(key) || it.value() != saved.value(key)) {
                 merged.insert(key, it.value());
             }
@@ -259,8 +315,8 @@ void TWStoreObject::adoptStored(const QJsonObject &written, const QJsonObject &e
     // file was written still count.
     for (const TWFileTypeTable::Row &row : TWFileTypeTable::fileTypes()) {
         const QLatin1String key(row.counter);
-        const qint64 others = saturatingAdd(TWUserDefaults::integerFromJson(written.value(key)),
-                                            -TWUserDefaults::integerFromJson(encoded.value(key)));
+        const qint64 others = saturatingSub(TWUserDefaults::integerFromJson(written.value(key)),
+                                            TWUserDefaults::integerFromJson(encoded.value(key)));
         if (others != 0)
             addSigned(*counterFor(row.cotentType), others);
     }
@@ -283,6 +339,30 @@ void TWStoreObject::adoptStored(const QJsonObject &written, const QJsonObject &e
     }
     std::lock_guard<std::mutex> lock(m_savedMutex);
     m_saved = written;
+}
+
+QString TWStoreObject::archiveProblem(const QJsonValue &archive)
+{
+    if (archive.isUndefined())
+        return {};
+    if (!archive.isObject())
+        return QStringLiteral("%1 is %2, not an object").arg(QLatin1String(kDefaultsKey), shownValue(archive));
+    const QJsonObject object = archive.toObject();
+    QStringList problems;
+    for (const TWFileTypeTable::Row &row : TWFileTypeTable::fileTypes())
+        problems << wholeNumberProblem(object, row.counter, kMax);
+    problems << wholeNumberProblem(object, "largeMinsizeIndex", kLargestIndex)
+             << wholeNumberProblem(object, "smallerMaxIndex", kLargestIndex)
+             << wholeNumberProblem(object, "lastAccesedIndex", kLargestDaysIndex)
+             << wholeNumberProblem(object, "oldFlagIndex", kLargestDaysIndex);
+    const QJsonValue prompt = object.value(QLatin1String("is_hidden_delete_prompt"));
+    // Numbers 0 and 1 are read as false and true, as decode() does.
+    const bool zeroOrOne = prompt.isDouble() && (prompt.toDouble() == 0 || prompt.toDouble() == 1);
+    if (!prompt.isUndefined() && !prompt.isBool() && !zeroOrOne)
+        problems << QStringLiteral("%1.is_hidden_delete_prompt is %2, not true or false")
+                        .arg(QLatin1String(kDefaultsKey), shownValue(prompt));
+    problems.removeAll(QString());
+    return problems.join(QStringLiteral("; "));
 }
 
 bool TWStoreObject::readFrom(TWUserDefaults &defaults)

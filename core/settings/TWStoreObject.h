@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
+#include <QString>
 
 #include <array>
 #include <atomic>
@@ -28,6 +29,10 @@ public:
     static constexpr int kCounterCount = int(TWFileTypeTable::kFileTypeCount);
     // The user-defaults key of the archived record.
     static constexpr const char *kDefaultsKey = "DeleteData";
+    // The highest index of the size thresholds (smallerSize(), miniSize())
+    // and of the day thresholds (inDays(), outDays()).
+    static constexpr qint64 kLargestIndex = 3;
+    static constexpr qint64 kLargestDaysIndex = 2;
 
     TWStoreObject() = default;
     TWStoreObject(const TWStoreObject &) = delete;
@@ -90,8 +95,15 @@ public:
     // The twelve archived keys; autoScan is not archived.
     QJsonObject encode() const;
     // nullptr when the value is not a JSON object. A missing or mistyped key
-    // reads as 0 or false, not as the field's default; autoScan is always true.
+    // reads as 0 or false, not as the field's default; a negative counter
+    // reads as 0; autoScan is always true.
     static std::shared_ptr<TWStoreObject> decode(const QJsonValue &archive);
+    // The strict reading of an archive, for a program that must not act on
+    // values it cannot trust: empty when archive is missing (a fresh install)
+    // or every key present holds a value of its type within its range
+    // (counters 0 to 2^63-1, the size indexes 0 to 3, the day indexes 0 to 2,
+    // the prompt flag true or false); otherwise what is wrong, key by key.
+    static QString archiveProblem(const QJsonValue &archive);
 
     // The shared record, made once with the defaults on first request.
     static std::shared_ptr<TWStoreObject> store();

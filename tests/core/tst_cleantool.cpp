@@ -255,7 +255,8 @@ bool setImmutable(const QByteArray &path, bool on)
 // Runs the tool with a terminal for standard input, output and error, waits
 // for its question and answers it, or raises SIGTERM instead when answer is
 // empty.
-Run runOnTerminal(const QStringList &arguments, const QByteArray &config, const QByteArray &answer)
+Run runOnTerminal(const QStringList &arguments, const QByteArray &config, const QByteArray &answer,
+                  const std::function<void()> &beforeAnswer = {})
 {
     std::vector<QByteArray> argStore{QFile::encodeName(toolPath("tarnwick-clean"))};
     for (const QString &argument : arguments)
@@ -295,6 +296,8 @@ Run runOnTerminal(const QStringList &arguments, const QByteArray &config, const 
     while (!run.out.contains("[y/N] ") && readSome()) {
     }
     if (run.out.contains("[y/N] ")) {
+        if (beforeAnswer)
+            beforeAnswer();
         if (answer.isEmpty())
             ::kill(pid, SIGTERM);
         else if (::write(master, answer.constData(), size_t(answer.size())) != answer.size())
@@ -329,6 +332,9 @@ private slots:
     void nameThatIsNotUtf8();
     void answerOnTheTerminal_data();
     void answerOnTheTerminal();
+    void damagedSettings_data();
+    void damagedSettings();
+    void settingsBrokenBeforeTheTallyAreKept();
 };
 
 void TestCleanTool::initTestCase()
@@ -856,6 +862,156 @@ void TestCleanTool::answerOnTheTerminal()
         QVERIFY(holds(fixture.at("photo.jpg"), 20000, 'p'));
         QCOMPARE(readFile(defaultsPath(fixture.config)), seeded);
     }
+}
+
+namespace {
+
+// A tool run, as nobody when unprivileged is set and this test is root (the
+// permissions of a file then hold for it).
+Run runTool(const char *tool, const QStringList &arguments, const QByteArray &config, bool unprivileged)
+{
+    QProcess process;
+    process.setProcessEnvironment(toolEnvironment(config));
+    if (unprivileged && ::geteuid() == 0)
+        process.start(QStringLiteral("setpriv"), QStringList{QStringLiteral("--reuid=%1").arg(kNobody),
+                                                             QStringLiteral("--regid=%1").arg(kNobody),
+                                                             QStringLiteral("--clear-groups"), toolPath(tool)}
+                                                     + arguments);
+    else
+        process.start(toolPath(tool), arguments);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
+        return {};
+    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+// The files of a folder, by name: a file moved aside or written beside the
+// settings shows here.
+QStringList namesIn(const QByteArray &folder)
+{
+    return QDir(QFile::decodeName(folder))
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+// Settings the tools cannot trust: Large Files are set to 100 MB in each, so
+// the 21 MB movie must stay, while the default 20 MB would take it.
+void TestCleanTool::damagedSettings_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("unreadable");
+    QTest::addColumn<QByteArray>("problem"); // in the message
+    const QByteArray large =
+        R"("largeMinsizeIndex": 3, "lastAccesedIndex": 1, "oldFlagIndex": 0, "smallerMaxIndex": 0)";
+    QTest::newRow("trailing comma") << QByteArray("{\"DeleteData\": {" + large + ", \"movie\": 5,}}") << false
+                                    << QByteArray("not valid JSON");
+    QTest::newRow("lone surrogate") << QByteArray("{\"DeleteData\": {" + large + "}, \"bd_file:///a\\ud800\": 1}")
+                                    << false << QByteArray("lone surrogate");
+    QTest::newRow("NaN") << QByteArray("{\"DeleteData\": {" + large + ", \"movie\": NaN}}") << false
+                         << QByteArray("not valid JSON");
+    QTest::newRow("1e999") << QByteArray("{\"DeleteData\": {" + large + ", \"movie\": 1e999}}") << false
+                           << QByteArray("not valid JSON");
+    QTest::newRow("wrong type") << QByteArray(R"({"DeleteData": {"largeMinsizeIndex": "3"}})") << false
+                                << QByteArray("largeMinsizeIndex");
+    QTest::newRow("index out of range") << QByteArray(R"({"DeleteData": {"largeMinsizeIndex": 4}})") << false
+                                        << QByteArray("largeMinsizeIndex");
+    QTest::newRow("negative counter") << QByteArray("{\"DeleteData\": {" + large + ", \"movie\": -1e300}}") << false
+                                      << QByteArray("DeleteData.movie");
+    QTest::newRow("archive not an object") << QByteArray(R"({"DeleteData": "YnBsaXN0MDA="})") << false
+                                           << QByteArray("not an object");
+    QTest::newRow("unreadable file") << QByteArray("{\"DeleteData\": {" + large + "}}") << true
+                                     << QByteArray("cannot be read");
+}
+
+void TestCleanTool::damagedSettings()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, unreadable);
+    QFETCH(QByteArray, problem);
+    Fixture fixture;
+    QVERIFY(fixture.make());
+    QVERIFY(fixture.add({{"movie.mkv", 21'000'000}}));
+    const QByteArray settings = defaultsPath(fixture.config);
+    {
+        QFile file(QFile::decodeName(settings));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(content), content.size());
+    }
+    if (unreadable) {
+        QCOMPARE(::chmod(settings.constData(), 0200), 0);
+        if (::geteuid() == 0) {
+            // Nobody must reach the tools and own the fixture, as its user would.
+            const QByteArray tool = QFile::encodeName(toolPath("tarnwick-clean"));
+            if (runUnprivileged([&tool] { return ::access(tool.constData(), X_OK); }) != 0)
+                QSKIP("the tools cannot be run as nobody from this build folder");
+            QCOMPARE(::chmod(fixture.base.constData(), 0755), 0);
+            chownTree(fixture.base, kNobody);
+        }
+    }
+    const QStringList configFiles = namesIn(fixture.config + "/tarnwick");
+    const QString root = QFile::decodeName(fixture.root);
+
+    // An acting run refuses before choosing anything.
+    for (const QStringList &action : {QStringList{QStringLiteral("--delete")}, QStringList{QStringLiteral("--trash")},
+                                      QStringList{QStringLiteral("--move-to"), QFile::decodeName(fixture.dest)}}) {
+        const Run run = runTool("tarnwick-clean",
+                                action + QStringList{QStringLiteral("--yes"), QStringLiteral("--category"),
+                                                     QStringLiteral("Large Files"), root},
+                                fixture.config, unreadable);
+        QVERIFY2(run.exitCode == 2, run.all().constData());
+        QVERIFY2(run.err.contains(problem) && run.err.contains("nothing was done"), run.err.constData());
+        QVERIFY(holds(fixture.at("movie.mkv"), 21'000'000, 'm'));
+    }
+
+    // A dry run and a scan warn, name the defaults they use, and go on.
+    const Run dryRun = runTool("tarnwick-clean",
+                               {QStringLiteral("--dry-run"), QStringLiteral("--delete"), QStringLiteral("--category"),
+                                QStringLiteral("Large Files"), root},
+                               fixture.config, unreadable);
+    QVERIFY2(dryRun.exitCode == 0, dryRun.all().constData());
+    QVERIFY2(dryRun.err.contains("warning: ") && dryRun.err.contains(problem)
+                 && dryRun.err.contains("using the default settings instead (Large Files over 20"),
+             dryRun.err.constData());
+    QVERIFY2(dryRun.out.contains("Would delete 1 item"), dryRun.out.constData());
+    const Run scan = runTool("tarnwick-scan", {QStringLiteral("--json"), root}, fixture.config, unreadable);
+    QVERIFY2(scan.exitCode == 0, scan.all().constData());
+    QVERIFY2(scan.err.contains("warning: ") && scan.err.contains(problem), scan.err.constData());
+    QCOMPARE(QJsonDocument::fromJson(scan.out).object().value("settings").toObject().value("miniSize").toInteger(),
+             20'000'000);
+
+    // The file is left exactly as it was, and nothing is put beside it.
+    QVERIFY(holds(fixture.at("movie.mkv"), 21'000'000, 'm'));
+    QVERIFY(QDir(QFile::decodeName(fixture.dest)).isEmpty());
+    if (unreadable)
+        QCOMPARE(::chmod(settings.constData(), 0600), 0);
+    QCOMPARE(readFile(settings), content);
+    QCOMPARE(namesIn(fixture.config + "/tarnwick"), configFiles);
+}
+
+// The file turns broken while the tool waits for its answer: the deletion
+// still happens, but its tally is not written over the file.
+void TestCleanTool::settingsBrokenBeforeTheTallyAreKept()
+{
+    Fixture fixture;
+    QVERIFY(fixture.make());
+    QVERIFY(fixture.add({{"photo.jpg", 20000}}));
+    const QByteArray settings = defaultsPath(fixture.config);
+    const QByteArray broken = readFile(settings).replace("}", ",}");
+    const QStringList arguments{QStringLiteral("--delete"), QStringLiteral("--category"), QStringLiteral("0"),
+                                QFile::decodeName(fixture.root)};
+    const Run run = runOnTerminal(arguments, fixture.config, "y\n", [&] {
+        QFile file(QFile::decodeName(settings));
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(broken);
+    });
+    QVERIFY2(run.exitCode == 1, run.out.constData());
+    QVERIFY2(run.out.contains("Deleted 1 item") && run.out.contains("could not record the space freed")
+                 && run.out.contains("not valid JSON"),
+             run.out.constData());
+    QVERIFY(!exists(fixture.at("photo.jpg")));
+    QCOMPARE(readFile(settings), broken);
+    QCOMPARE(namesIn(fixture.config + "/tarnwick").filter(QStringLiteral("broken")), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestCleanTool)

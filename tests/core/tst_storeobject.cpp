@@ -1,7 +1,9 @@
 #include "platform/TWUserDefaults.h"
 #include "settings/TWStoreObject.h"
 
+#include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -315,6 +317,122 @@ private slots:
         QVERIFY(!TWStoreObject::readFrom(defaults));
         QCOMPARE(TWStoreObject::store(), before);
         QCOMPARE(TWStoreObject::store()->pdf(), 77);
+    }
+
+    void archiveProblem_data()
+    {
+        QTest::addColumn<QByteArray>("archive"); // the JSON text of "DeleteData"
+        QTest::addColumn<QString>("problem");   // empty: valid
+        const QString counterRange = QStringLiteral(", not a whole number from 0 to 9223372036854775807");
+        QTest::newRow("what encode() writes") << QJsonDocument(TWStoreObject().encode()).toJson() << QString();
+        QTest::newRow("keys missing read as 0") << QByteArray("{}") << QString();
+        QTest::newRow("largest counter") << QByteArray(R"({"movie": 9223372036854775807})") << QString();
+        QTest::newRow("largest indexes")
+            << QByteArray(R"({"largeMinsizeIndex": 3, "smallerMaxIndex": 3, "lastAccesedIndex": 2, "oldFlagIndex": 2})")
+            << QString();
+        QTest::newRow("prompt flag as a number") << QByteArray(R"({"is_hidden_delete_prompt": 1})") << QString();
+        QTest::newRow("whole number written with a point") << QByteArray(R"({"oldFlagIndex": 1.0})") << QString();
+        QTest::newRow("negative counter") << QByteArray(R"({"movie": -5})") << "DeleteData.movie is -5" + counterRange;
+        QTest::newRow("lowest counter") << QByteArray(R"({"pdf": -9223372036854775808})")
+                                        << "DeleteData.pdf is -9.2233720368547758e+18" + counterRange;
+        QTest::newRow("-1e300") << QByteArray(R"({"others": -1e300})")
+                                << "DeleteData.others is -1.0000000000000001e+300" + counterRange;
+        QTest::newRow("counter beyond 64 bits") << QByteArray(R"({"audio": 1e30})")
+                                                << "DeleteData.audio is 1e+30" + counterRange;
+        QTest::newRow("fraction") << QByteArray(R"({"largeMinsizeIndex": 1.5})")
+                                  << "DeleteData.largeMinsizeIndex is 1.5, not a whole number from 0 to 3";
+        QTest::newRow("index as text") << QByteArray(R"({"largeMinsizeIndex": "3"})")
+                                       << "DeleteData.largeMinsizeIndex is \"3\", not a whole number from 0 to 3";
+        QTest::newRow("size index too high") << QByteArray(R"({"smallerMaxIndex": 4})")
+                                             << "DeleteData.smallerMaxIndex is 4, not a whole number from 0 to 3";
+        QTest::newRow("day index too high") << QByteArray(R"({"lastAccesedIndex": 3})")
+                                            << "DeleteData.lastAccesedIndex is 3, not a whole number from 0 to 2";
+        QTest::newRow("null") << QByteArray(R"({"oldFlagIndex": null})")
+                              << "DeleteData.oldFlagIndex is null, not a whole number from 0 to 2";
+        QTest::newRow("prompt flag as text") << QByteArray(R"({"is_hidden_delete_prompt": "no"})")
+                                             << "DeleteData.is_hidden_delete_prompt is \"no\", not true or false";
+        QTest::newRow("two problems") << QByteArray(R"({"movie": -1, "oldFlagIndex": 9})")
+                                      << "DeleteData.movie is -1" + counterRange
+                                             + "; DeleteData.oldFlagIndex is 9, not a whole number from 0 to 2";
+    }
+
+    void archiveProblem()
+    {
+        QFETCH(QByteArray, archive);
+        QFETCH(QString, problem);
+        const QJsonDocument document = QJsonDocument::fromJson(archive);
+        QVERIFY(document.isObject());
+        const QString found = TWStoreObject::archiveProblem(document.object());
+        if (problem.isEmpty())
+            QCOMPARE(found, QString());
+        else
+            QCOMPARE(found, problem);
+    }
+
+    void archiveProblemOfWhatIsNoArchive()
+    {
+        QCOMPARE(TWStoreObject::archiveProblem(QJsonValue(QJsonValue::Undefined)), QString()); // a fresh install
+        QCOMPARE(TWStoreObject::archiveProblem(QJsonValue("YnBsaXN0MDA=")),
+                 QString("DeleteData is \"YnBsaXN0MDA=\", not an object"));
+        QCOMPARE(TWStoreObject::archiveProblem(QJsonArray{}), QString("DeleteData is an array, not an object"));
+    }
+
+    // A counter no deletion can give, in the file the application reads: it
+    // counts as nothing, the application still saves, and what it deleted
+    // is what the file holds afterwards.
+    void damagedCounterStillSaves_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<qint64>("expected"); // after 100 bytes are added
+        QTest::newRow("lowest 64-bit number") << QByteArray("-9223372036854775808") << qint64(100);
+        QTest::newRow("-1e300") << QByteArray("-1e300") << qint64(100);
+        QTest::newRow("negative") << QByteArray("-7") << qint64(100);
+        QTest::newRow("beyond 64 bits") << QByteArray("1e300") << kMax;
+    }
+
+    void damagedCounterStillSaves()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(qint64, expected);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("defaults.json");
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("{\"DeleteData\": {\"movie\": " + stored + ", \"pictrue\": 3, \"largeMinsizeIndex\": 2}}");
+        }
+        TWUserDefaults defaults(path);
+        QVERIFY(TWStoreObject::readFrom(defaults));
+        const auto record = TWStoreObject::store();
+        QCOMPARE(record->movie(), expected == kMax ? kMax : 0);
+        record->addDeletedBytes(1, 100);
+        QString error;
+        QVERIFY2(TWStoreObject::storeTo(defaults, &error), qPrintable(error));
+        const QJsonObject written = TWUserDefaults(path).value("DeleteData").toObject();
+        QCOMPARE(written.value("movie").toInteger(), expected);
+        QCOMPARE(written.value("pictrue").toInteger(), 3);
+        QCOMPARE(written.value("largeMinsizeIndex").toInteger(), 2);
+        QCOMPARE(record->movie(), expected);
+        QCOMPARE(TWStoreObject::archiveProblem(written), QString());
+    }
+
+    // Another program left a damaged counter after this one read the file.
+    void damagedCounterOnDiskAtSaveTime()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("defaults.json");
+        TWUserDefaults mine(path);
+        const auto record = TWStoreObject::store();
+        record->addDeletedBytes(0, 40);
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(R"({"DeleteData": {"pictrue": -9223372036854775808}})");
+        }
+        QString error;
+        QVERIFY2(TWStoreObject::storeTo(mine, &error), qPrintable(error));
+        QCOMPARE(TWUserDefaults(path).value("DeleteData").toObject().value("pictrue").toInteger(), 40);
+        QCOMPARE(record->pictrue(), 40);
     }
 
     void setStoreReplacesTheSharedRecord()

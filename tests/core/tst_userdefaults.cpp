@@ -343,6 +343,91 @@ private slots:
         QVERIFY(::lstat(path.constData(), &sb) == 0 && S_ISFIFO(sb.st_mode));
     }
 
+    // What a strict reader finds wrong, in every mode; only the application's
+    // store moves the file aside, and a KeepBroken store never writes over it.
+    void readProblem_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("problem");
+        QTest::addColumn<bool>("isObject"); // the application keeps it
+        QTest::newRow("trailing comma") << QByteArray("{\"a\": 1,\n \"b\": 2,}")
+                                        << "not valid JSON (object is missing after a comma at line 2, column 10)"
+                                        << false;
+        QTest::newRow("NaN") << QByteArray("{\"a\": NaN}") << "not valid JSON (illegal number" << false;
+        QTest::newRow("1e999") << QByteArray("{\"a\": 1e999}") << "not valid JSON (illegal number" << false;
+        QTest::newRow("not an object") << QByteArray("[1]") << "not a JSON object" << false;
+        QTest::newRow("lone surrogate in a value")
+            << QByteArray(R"({"DeleteData": {"x": ["ok", "a\udc00"]}})")
+            << "DeleteData.x[1] holds text that is not valid (a lone surrogate)" << true;
+        QTest::newRow("lone surrogate in a key") << QByteArray(R"({"bd_\ud800": 1})") << "a key holds text" << true;
+        QTest::newRow("what the check rejects") << QByteArray(R"({"n": -1})") << "n is negative" << true;
+    }
+
+    void readProblem()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, problem);
+        QFETCH(bool, isObject);
+        const TWUserDefaults::Check check = [](const QJsonObject &object) {
+            return object.value("n").toInteger() < 0 ? QStringLiteral("n is negative") : QString();
+        };
+        QTemporaryDir dir;
+        const QString path = dir.filePath("defaults.json");
+        QVERIFY(writeBytes(path, content));
+
+        TWUserDefaults readOnly(path, TWUserDefaults::Access::ReadOnly, check);
+        QVERIFY2(readOnly.readProblem().startsWith(path + ": " + problem), qPrintable(readOnly.readProblem()));
+
+        TWUserDefaults keeping(path, TWUserDefaults::Access::KeepBroken, check);
+        QCOMPARE(keeping.readProblem(), readOnly.readProblem());
+        QVERIFY(keeping.brokenFileMovedTo().isEmpty());
+        keeping.setValue("k", 1);
+        QString error;
+        QVERIFY(!keeping.synchronize(&error));
+        QVERIFY2(error.contains(problem) && error.endsWith("it is kept unchanged"), qPrintable(error));
+        QCOMPARE(readFile(QFile::encodeName(path)), content);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"defaults.json"}));
+
+        // The application's store takes a JSON object as it is, and moves
+        // anything else aside, as before.
+        TWUserDefaults application(path, TWUserDefaults::Access::ReadWrite, check);
+        QCOMPARE(application.brokenFileMovedTo().isEmpty(), isObject);
+        QVERIFY(!application.readProblem().isEmpty());
+    }
+
+    void validFileHasNoReadProblem()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("defaults.json");
+        QCOMPARE(TWUserDefaults(path, TWUserDefaults::Access::ReadOnly).readProblem(), QString()); // missing
+        QVERIFY(writeBytes(path, R"({"a": "\ud83d\ude00", "b": [1.5, -2]})"));
+        TWUserDefaults keeping(path, TWUserDefaults::Access::KeepBroken);
+        QCOMPARE(keeping.readProblem(), QString());
+        keeping.setValue("c", 3);
+        QVERIFY(keeping.synchronize());
+        QCOMPARE(TWUserDefaults(path).value("a").toString(), QString::fromUtf8("\xf0\x9f\x98\x80"));
+        QCOMPARE(TWUserDefaults(path).integerForKey("c"), 3);
+    }
+
+    // Valid at load, damaged before the write: the write refuses and the
+    // damaged file stays as it is.
+    void keepBrokenRefusesAFileDamagedSinceItsLoad()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("defaults.json");
+        QVERIFY(writeBytes(path, R"({"n": 1})"));
+        TWUserDefaults keeping(path, TWUserDefaults::Access::KeepBroken, [](const QJsonObject &object) {
+            return object.value("n").toInteger() < 0 ? QStringLiteral("n is negative") : QString();
+        });
+        QCOMPARE(keeping.readProblem(), QString());
+        keeping.setValue("k", 1);
+        QVERIFY(writeBytes(path, R"({"n": -4})"));
+        QString error;
+        QVERIFY(!keeping.synchronize(&error));
+        QVERIFY2(error.contains("n is negative"), qPrintable(error));
+        QCOMPARE(readFile(QFile::encodeName(path)), QByteArray(R"({"n": -4})"));
+    }
+
     void writeWaitsForAnotherWritersLock()
     {
         QTemporaryDir dir;

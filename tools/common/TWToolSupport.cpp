@@ -5,6 +5,7 @@
 #include "platform/TWUserDefaults.h"
 #include "settings/TWStoreObject.h"
 #include "support/TWSafeText.h"
+#include "support/TWTextFormat.h"
 
 #include <QString>
 
@@ -20,10 +21,45 @@ std::string shown(QByteArrayView text)
     return TWSafeText::escapedForTerminal(text).toStdString();
 }
 
-void loadSettings()
+namespace {
+
+QString archiveProblemOf(const QJsonObject &content)
 {
-    TWUserDefaults defaults(TWUserDefaults::standardFilePath(), TWUserDefaults::Access::ReadOnly);
-    TWStoreObject::readFrom(defaults);
+    return TWStoreObject::archiveProblem(content.value(QLatin1String(TWStoreObject::kDefaultsKey)));
+}
+
+} // namespace
+
+bool loadSettings(const char *tool, SettingsUse use)
+{
+    TWUserDefaults file(TWUserDefaults::standardFilePath(), TWUserDefaults::Access::ReadOnly, archiveProblemOf);
+    const QString problem = file.readProblem();
+    if (problem.isEmpty()) {
+        TWStoreObject::readFrom(file);
+        return true;
+    }
+    // A threshold read wrongly chooses what goes: a Large Files run on the
+    // default 20 MB instead of the user's 100 MB deletes what should stay.
+    TWStoreObject::set_store(nullptr);
+    const std::string shownProblem = shown(problem.toUtf8());
+    if (use == SettingsUse::Act) {
+        std::fprintf(stderr, "%s: %s; nothing was done (Tarnwick moves the file aside when it starts)\n", tool,
+                     shownProblem.c_str());
+        return false;
+    }
+    const TWScanThresholds defaults = TWStoreObject::store()->scanThresholds();
+    std::fprintf(stderr,
+                 "%s: warning: %s; using the default settings instead (Large Files over %s, Small Files under %s, "
+                 "Recent: used within %lld days, Old Files: over %lld days old)\n",
+                 tool, shownProblem.c_str(), TWTextFormat::decimalSizeString(defaults.miniSize).toStdString().c_str(),
+                 TWTextFormat::decimalSizeString(defaults.smallerSize).toStdString().c_str(),
+                 static_cast<long long>(defaults.inDays), static_cast<long long>(defaults.outDays));
+    return true;
+}
+
+TWUserDefaults settingsForTally()
+{
+    return TWUserDefaults(TWUserDefaults::standardFilePath(), TWUserDefaults::Access::KeepBroken, archiveProblemOf);
 }
 
 TWScanResult scanFolders(const char *tool, const std::vector<QByteArray> &folders, const std::atomic<bool> &stop,

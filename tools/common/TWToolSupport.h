@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/TWUserDefaults.h"
 #include "scan/TWScanJob.h"
 
 #include <QByteArray>
@@ -17,9 +18,22 @@ namespace TWToolSupport {
 // text as it may be written to a terminal: control characters spelled out.
 std::string shown(QByteArrayView text);
 
-// The settings as the application reads them, without touching the file: a
-// broken file is the application's to move aside, not a tool's.
-void loadSettings();
+// How a tool depends on the settings: Act when it changes the disk (its
+// thresholds choose what goes, and its tally is written), Look when it only
+// reports (a scan, a dry run).
+enum class SettingsUse { Act, Look };
+
+// The settings as the application reads them, read strictly and without
+// touching the file: a broken file is the application's to move aside, not a
+// tool's. When the file exists but cannot be read or holds an invalid value,
+// the problem goes to standard error after "tool: " and the shared record
+// keeps the defaults; Act then answers false (nothing must be done), Look
+// names the defaults used instead and answers true.
+bool loadSettings(const char *tool, SettingsUse use);
+
+// The settings file as a tool that writes the tally opens it: a file it
+// cannot read strictly is kept as it is and every write refuses.
+TWUserDefaults settingsForTally();
 
 // Scans the folders exactly as the application does, with the settings
 // loaded. Every folder is checked first, so a typo is reported at once and the
