@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QList>
 
+#include <cctype>
 #include <cerrno>
 #include <fcntl.h>
 #include <pwd.h>
@@ -58,6 +59,11 @@ namespace UserFolders {
 
 QByteArray realHome()
 {
+    // $HOME first, as GLib and Qt take it: the user (or a test, or a sandbox)
+    // may point it elsewhere, and then every program agrees on that.
+    const QByteArray home = qgetenv("HOME");
+    if (home.startsWith('/'))
+        return withoutTrailingSlash(home);
     long bufSize = ::sysconf(_SC_GETPW_R_SIZE_MAX);
     if (bufSize <= 0)
         bufSize = 16384;
@@ -67,7 +73,7 @@ QByteArray realHome()
     if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &result) == 0 && result && result->pw_dir
         && result->pw_dir[0] == '/')
         return withoutTrailingSlash(QByteArray(result->pw_dir));
-    return withoutTrailingSlash(qgetenv("HOME"));
+    return {};
 }
 
 QByteArray configHome()
@@ -85,25 +91,52 @@ QByteArray parseUserDir(const QByteArray &fileText, const QByteArray &key, const
     QByteArray found;
     for (QByteArray line : fileText.split('\n')) {
         line = line.trimmed();
+        // The file is shell: xdg-user-dir sources it, so "export KEY=..." sets the key too.
+        if (line.startsWith("export") && line.size() > 6 && std::isspace(static_cast<unsigned char>(line.at(6))))
+            line = line.mid(6).trimmed();
         if (line.isEmpty() || line.startsWith('#'))
             continue;
         const qsizetype eq = line.indexOf('=');
         if (eq <= 0 || line.left(eq).trimmed() != key)
             continue;
         const QByteArray value = line.mid(eq + 1).trimmed();
-        if (value.size() < 2 || !value.startsWith('"') || !value.endsWith('"'))
+        if (!value.startsWith('"'))
             continue;
-        // Shell-style double quotes: a backslash takes the next byte literally.
+        // Only "$HOME" written as such names the home folder; "\$HOME" is the
+        // shell's literal text "$HOME", a relative path.
+        const bool underHome = value.startsWith("\"$HOME\"") || value.startsWith("\"$HOME/");
+        // Shell double quotes: a backslash escapes only $ ` " \ and is kept
+        // before anything else. Another $ or a ` would be expanded by the shell
+        // to something unknown here, so such a value is not taken.
         QByteArray text;
-        const QByteArray inner = value.mid(1, value.size() - 2);
-        for (qsizetype i = 0; i < inner.size(); ++i) {
-            if (inner[i] == '\\' && i + 1 < inner.size())
-                ++i;
-            text.append(inner[i]);
+        qsizetype i = underHome ? 6 : 1;
+        bool closed = false;
+        bool expands = false;
+        for (; i < value.size(); ++i) {
+            const char c = value.at(i);
+            if (c == '"') {
+                closed = true;
+                break;
+            }
+            if (c == '\\' && i + 1 < value.size() && QByteArrayView("$`\"\\").contains(value.at(i + 1)))
+                text.append(value.at(++i));
+            else if (c == '$' || c == '`')
+                expands = true;
+            else
+                text.append(c);
         }
+        // After the closing quote only a comment may follow, set off by a blank
+        // as the shell needs it; anything else would join the value.
+        const QByteArray rest = closed ? value.mid(i + 1) : QByteArray();
+        const QByteArray afterBlank = rest.trimmed();
+        const bool restIsComment = rest.isEmpty()
+            || (std::isspace(static_cast<unsigned char>(rest.at(0)))
+                && (afterBlank.isEmpty() || afterBlank.startsWith('#')));
+        if (!closed || expands || !restIsComment)
+            continue;
         QByteArray path;
-        if (text == "$HOME" || text.startsWith("$HOME/"))
-            path = home + text.mid(5);
+        if (underHome)
+            path = home + text;
         else if (text.startsWith('/'))
             path = text;
         else

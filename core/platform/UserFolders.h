@@ -6,8 +6,9 @@
 // Any thread; every call reads the environment and files afresh.
 namespace UserFolders {
 
-// The home folder of the user database entry of the real user id; $HOME only
-// when the database has no entry.
+// $HOME when it is an absolute path (the Linux convention, as GLib and Qt
+// read it), else the home folder of the user database entry of the real user
+// id; empty when neither is known.
 QByteArray realHome();
 
 // $XDG_CONFIG_HOME when it is an absolute path, else the real home's ".config".
@@ -23,8 +24,10 @@ QByteArray dataHome();
 // for the Downloads folder.
 QByteArray downloadsFolder();
 
-// Parses the value of one key of a user-dirs.dirs text; empty when missing or
-// not in one of the two forms the format allows ("$HOME/..." or "/...").
+// Parses the value of one key of a user-dirs.dirs text as the shell that
+// sources it would (an "export" before the key, a "# comment" after the value,
+// backslash escapes); empty when missing or not in one of the two forms the
+// format allows ("$HOME/..." or "/...").
 QByteArray parseUserDir(const QByteArray &fileText, const QByteArray &key, const QByteArray &home);
 
 } // namespace UserFolders
