@@ -1,15 +1,53 @@
 #include "TWSingleInstance.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 
+#include <cerrno>
+#include <cstdlib>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr int kAnswerTimeoutMs = 1000;
 constexpr char kActivate[] = "activate\n";
+// Fixed folder names tried in the temporary folder before a fresh one.
+constexpr int kFixedFolderNames = 8;
+constexpr char kSocketName[] = "/tarnwick.socket";
+
+// Whether path is a folder of this user that nobody else may enter. Another
+// owner, a group or other permission bit, or a link (to anywhere) would let
+// another user take the socket's name or listen in its place.
+bool isPrivateFolder(const QByteArray &path)
+{
+    struct stat sb;
+    return ::lstat(path.constData(), &sb) == 0 && S_ISDIR(sb.st_mode) && sb.st_uid == ::geteuid()
+        && (sb.st_mode & 077) == 0;
+}
+
+// path as a private folder: made 0700 when missing, refused when what is
+// there is not one.
+bool privateFolderAt(const QByteArray &path)
+{
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    return isPrivateFolder(path);
+}
+
+// Whether the process at the other end of the connection runs as this user.
+// The folder keeps others out; this also holds for a socket name given by
+// the caller, and for root, whom no folder keeps out.
+bool peerIsThisUser(qintptr fd)
+{
+    ucred credentials{};
+    socklen_t size = sizeof credentials;
+    return fd >= 0 && ::getsockopt(int(fd), SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0
+        && size == sizeof credentials && credentials.uid == ::geteuid();
+}
 
 } // namespace
 
@@ -23,12 +61,23 @@ TWSingleInstance::~TWSingleInstance() = default;
 
 QString TWSingleInstance::defaultName()
 {
-    // The runtime folder is the user's own (0700), so no other user can take
-    // the name first; the temporary folder is shared, hence the user id.
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir(QFile::decodeName(runtime)).exists())
-        return QFile::decodeName(runtime) + QStringLiteral("/tarnwick.socket");
-    return QDir::tempPath() + QStringLiteral("/tarnwick-%1.socket").arg(::getuid());
+    if (runtime.startsWith('/') && isPrivateFolder(runtime))
+        return QFile::decodeName(runtime) + QLatin1String(kSocketName);
+    // Every launch of this user tries the same names in the same order, so a
+    // later launch finds the first one's folder; a name another user took
+    // first only moves both launches on to the next.
+    const QByteArray base = QFile::encodeName(QDir::tempPath()) + "/tarnwick-" + QByteArray::number(::geteuid());
+    for (int n = 0; n < kFixedFolderNames; ++n) {
+        const QByteArray folder = n == 0 ? base : base + '.' + QByteArray::number(n);
+        if (privateFolderAt(folder))
+            return QFile::decodeName(folder) + QLatin1String(kSocketName);
+    }
+    // All taken: this launch cannot meet another one, but it starts.
+    QByteArray fresh = base + ".XXXXXX";
+    if (::mkdtemp(fresh.data()))
+        return QFile::decodeName(fresh) + QLatin1String(kSocketName);
+    return {};
 }
 
 bool TWSingleInstance::notifyRunning()
@@ -66,6 +115,11 @@ bool TWSingleInstance::listen()
     }
     connect(server, &QLocalServer::newConnection, this, [this, server] {
         while (QLocalSocket *peer = server->nextPendingConnection()) {
+            if (!peerIsThisUser(peer->socketDescriptor())) {
+                peer->abort();
+                peer->deleteLater();
+                continue;
+            }
             connect(peer, &QLocalSocket::readyRead, this, [this, peer] {
                 if (!peer->canReadLine())
                     return;

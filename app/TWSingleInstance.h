@@ -6,9 +6,10 @@
 class QLocalServer;
 
 // Keeps one Tarnwick per user: the first launch listens on a local socket in
-// the user's runtime folder; a later launch asks it to bring its window to
-// the front and then exits instead of opening a second window, whose settings
-// would otherwise overwrite the first one's. Owned by main(); UI thread.
+// a folder only the user can enter; a later launch asks it to bring its window
+// to the front and then exits instead of opening a second window, whose
+// settings would otherwise overwrite the first one's. Only a peer of the same
+// user is obeyed. Owned by main(); UI thread.
 class TWSingleInstance : public QObject
 {
     Q_OBJECT
@@ -18,8 +19,13 @@ public:
     explicit TWSingleInstance(const QString &name = defaultName(), QObject *parent = nullptr);
     ~TWSingleInstance() override;
 
-    // $XDG_RUNTIME_DIR/tarnwick.socket, or a per-user name in the temporary
-    // folder where there is no runtime folder.
+    // tarnwick.socket in $XDG_RUNTIME_DIR when that is the user's own folder
+    // and closed to others (0700), else in a folder of the user's own in the
+    // temporary folder: "tarnwick-<uid>", made 0700 when missing. A folder of
+    // that name that belongs to someone else, is open to others or is a link
+    // is never used: the next of a few fixed names is, and when all are taken
+    // a fresh folder, so another user can neither stop Tarnwick from starting
+    // nor receive its requests. Empty when no folder could be made.
     static QString defaultName();
 
     // True when a running instance answered; it has been asked to come forward.
