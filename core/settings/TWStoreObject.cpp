@@ -4,6 +4,7 @@
 #include "platform/TWUserDefaults.h"
 
 #include <QJsonValue>
+#include <QLocale>
 #include <QStringList>
 
 #include <algorithm>
@@ -53,7 +54,11 @@ QString shownValue(const QJsonValue &v)
     case QJsonValue::Bool:
         return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     case QJsonValue::Double:
-        return QString::number(v.toDouble(), 'g', 17);
+        // A whole number in all its digits, as it was written; any other in
+        // the fewest digits that give it back.
+        if (const qint64 whole = v.toInteger(); double(whole) == v.toDouble())
+            return QString::number(whole);
+        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
     case QJsonValue::String:
         return QLatin1Char('"') + v.toString().left(40) + QLatin1Char('"');
     case QJsonValue::Array:

@@ -334,9 +334,9 @@ private slots:
         QTest::newRow("whole number written with a point") << QByteArray(R"({"oldFlagIndex": 1.0})") << QString();
         QTest::newRow("negative counter") << QByteArray(R"({"movie": -5})") << "DeleteData.movie is -5" + counterRange;
         QTest::newRow("lowest counter") << QByteArray(R"({"pdf": -9223372036854775808})")
-                                        << "DeleteData.pdf is -9.2233720368547758e+18" + counterRange;
+                                        << "DeleteData.pdf is -9223372036854775808" + counterRange;
         QTest::newRow("-1e300") << QByteArray(R"({"others": -1e300})")
-                                << "DeleteData.others is -1.0000000000000001e+300" + counterRange;
+                                << "DeleteData.others is -1e+300" + counterRange;
         QTest::newRow("counter beyond 64 bits") << QByteArray(R"({"audio": 1e30})")
                                                 << "DeleteData.audio is 1e+30" + counterRange;
         QTest::newRow("fraction") << QByteArray(R"({"largeMinsizeIndex": 1.5})")

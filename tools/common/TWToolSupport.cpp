@@ -41,10 +41,12 @@ bool loadSettings(const char *tool, SettingsUse use)
     // A threshold read wrongly chooses what goes: a Large Files run on the
     // default 20 MB instead of the user's 100 MB deletes what should stay.
     TWStoreObject::set_store(nullptr);
-    const std::string shownProblem = shown(problem.toUtf8());
+    const std::string shownProblem = shown(problem.toLocal8Bit());
     if (use == SettingsUse::Act) {
-        std::fprintf(stderr, "%s: %s; nothing was done (Tarnwick moves the file aside when it starts)\n", tool,
-                     shownProblem.c_str());
+        std::fprintf(stderr,
+                     "%s: %s; nothing was done (correct the file, or move it aside to use the default "
+                     "settings)\n",
+                     tool, shownProblem.c_str());
         return false;
     }
     const TWScanThresholds defaults = TWStoreObject::store()->scanThresholds();
