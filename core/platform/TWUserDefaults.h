@@ -17,10 +17,10 @@
 // The user's data is never destroyed: a file that is not a JSON object is moved
 // aside before the store starts empty (only by the application's ReadWrite
 // store), and a file that cannot be read (or is not a regular file at all) is
-// never written over. Other processes may write
-// the same file (a second program, a command-line tool): synchronize() takes
-// a file lock, reads the file again and applies only this store's own changes
-// to what it finds, so nobody's keys are lost.
+// never written over. Other processes may write the same file (a second
+// program, a command-line tool): synchronize() takes a file lock, reads the
+// file again and applies only this store's own changes to what it finds, so
+// nobody's keys are lost.
 class TWUserDefaults
 {
 public:
