@@ -58,8 +58,10 @@ grep -q '<launchable type="desktop-id">tarnwick.desktop</launchable>' "$metainfo
 
 for page in tarnwick-scan tarnwick-clean; do
   # Every option of the tool's help is in its manual page.
+  # grep reads the whole page: with -q it would stop at the first match and,
+  # under pipefail, the writer's SIGPIPE would fail a page that documents it.
   for option in $("$prefix/bin/$page" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
-    zcat "$prefix/share/man/man1/$page.1.gz" | sed 's/\\-/-/g' | grep -q -- "$option" \
+    zcat "$prefix/share/man/man1/$page.1.gz" | sed 's/\\-/-/g' | grep -- "$option" >/dev/null \
       || { echo "$page.1 does not document $option"; status=1; }
   done
 done
