@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class KTFileobj;
@@ -61,6 +62,20 @@ public:
     void setDevice(quint64 device) { m_device = device; }
     quint64 inode() const { return m_inode; }
     void setInode(quint64 inode) { m_inode = inode; }
+    // With device and inode, what tells the scanned item from a newer one
+    // that got its inode number: its birth time where the file system keeps
+    // one, else its change time (ns since the epoch).
+    std::optional<qint64> birthTimeNs() const
+    {
+        return m_hasBirthTime ? std::optional<qint64>(m_birthTimeNs) : std::nullopt;
+    }
+    void setBirthTimeNs(std::optional<qint64> ns)
+    {
+        m_hasBirthTime = ns.has_value();
+        m_birthTimeNs = ns.value_or(0);
+    }
+    qint64 changeTimeNs() const { return m_changeTimeNs; }
+    void setChangeTimeNs(qint64 ns) { m_changeTimeNs = ns; }
 
     // MIME type name ("image/jpeg", "inode/directory").
     QByteArray fileType() const { return QByteArray::fromRawData(m_fileType, qsizetype(std::strlen(m_fileType))); }
@@ -91,6 +106,9 @@ private:
     qint64 m_fileSize = 0;
     quint64 m_device = 0;
     quint64 m_inode = 0;
+    qint64 m_birthTimeNs = 0;
+    qint64 m_changeTimeNs = 0;
+    bool m_hasBirthTime = false;
     // Shared, process-long type name: a record pays a pointer, not a string.
     const char *m_fileType = "";
     std::unique_ptr<TreeLinks> m_tree;

@@ -203,14 +203,17 @@ void TestCleanupJob::outcomesOfChangedItems()
             QCOMPARE(TestSupport::readFile(root + "/replaced.bin"), QByteArray(7, 'n'));
             QVERIFY(!outcome.result.message.isEmpty());
         } else {
-            // Gone already counts as removed, as the user asked for it gone.
+            // Gone already counts as removed, as the user asked for it gone,
+            // but frees nothing: only what a removal released is credited.
             QVERIFY2(outcome.result.ok(), qPrintable(outcome.result.message));
             QVERIFY(!TestSupport::exists(item.item.path()));
-            expectedFreed += item.size;
+            QCOMPARE(outcome.result.alreadyGone, name == "vanished.bin");
+            if (name == "kept.bin")
+                expectedFreed += item.size;
         }
     }
     QCOMPARE(job.freedBytes(outcomes)[TWCategoryTable::Other], expectedFreed);
-    QVERIFY(expectedFreed >= 5000);
+    QVERIFY(expectedFreed >= 4000);
 }
 
 void TestCleanupJob::moveCreditsNothing()
@@ -263,11 +266,11 @@ void TestCleanupJob::anotherItemBornUnderTheSameInodeIsRefused()
     const Scanned scanned = scan(root);
     std::vector<TWCleanupItem> items = scanned.itemsOf(TWCategoryTable::PDFDocuments);
     QCOMPARE(items.size(), std::size_t(1));
-    QVERIFY(items[0].item.birthMs.has_value());
+    QVERIFY(items[0].item.birthNs.has_value());
     // What the scan would have recorded had the file at this inode been
     // deleted and another made there since: the birth differs, nothing else.
     std::vector<TWCleanupItem> reborn = items;
-    *reborn[0].item.birthMs -= 60'000;
+    *reborn[0].item.birthNs -= 60'000'000'000;
 
     const auto run = [&](std::vector<TWCleanupItem> list) {
         TWCleanupJob job(TWCleanupJob::Action(action), std::move(list), base + "/kept");
