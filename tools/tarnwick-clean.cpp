@@ -299,23 +299,27 @@ int readPlan(const QByteArray &file, TWCleanupPlan &plan)
     if (fd < 0)
         return refuse(std::strerror(errno));
     QByteArray json;
-    if (!fromStdin) {
-        struct stat sb = {};
-        const int statError = ::fstat(fd, &sb) == 0 ? 0 : errno;
-        const bool regular = statError == 0 && S_ISREG(sb.st_mode);
-        if (regular && sb.st_size <= kPlanLimit)
-            json.reserve(qsizetype(sb.st_size));
-        if (!regular || sb.st_size > kPlanLimit) {
+    // Standard input may be a pipe, read up to the limit; a file given by
+    // name must be a regular file, so /dev/zero or a FIFO is never read.
+    struct stat sb = {};
+    const int statError = ::fstat(fd, &sb) == 0 ? 0 : errno;
+    const bool regular = statError == 0 && S_ISREG(sb.st_mode);
+    const char *why = nullptr;
+    if (regular && sb.st_size > kPlanLimit)
+        why = "larger than 1 GiB, the most a plan may be";
+    else if (!fromStdin && statError)
+        why = std::strerror(statError);
+    else if (!fromStdin && S_ISDIR(sb.st_mode))
+        why = std::strerror(EISDIR);
+    else if (!fromStdin && !regular)
+        why = "not a regular file (give a file, or - for standard input)";
+    if (why) {
+        if (!fromStdin)
             ::close(fd);
-            if (statError)
-                return refuse(std::strerror(statError));
-            if (S_ISDIR(sb.st_mode))
-                return refuse(std::strerror(EISDIR));
-            if (!regular)
-                return refuse("not a regular file (give a file, or - for standard input)");
-            return refuse("larger than 1 GiB, the most a plan may be");
-        }
+        return refuse(why);
     }
+    if (regular)
+        json.reserve(qsizetype(sb.st_size));
     const bool read = readUpTo(fd, kPlanLimit, json);
     const int error = errno;
     if (!fromStdin)
