@@ -1,6 +1,7 @@
 #include "TestMounts.h"
 #include "TestSupport.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -50,6 +51,12 @@ struct Launch
     QByteArray standardInput;
 };
 
+// Absolute, as a run may start in another working folder.
+QString toolAt(const char *name)
+{
+    return QFileInfo(toolPath(name)).absoluteFilePath();
+}
+
 void prepare(QProcess &process, const Launch &launch)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -75,7 +82,7 @@ Run runTool(const char *tool, const QStringList &arguments, const Launch &launch
 {
     QProcess process;
     prepare(process, launch);
-    process.start(toolPath(tool), arguments);
+    process.start(toolAt(tool), arguments);
     if (!process.waitForStarted())
         return {};
     if (launch.standardInput.isEmpty())
@@ -201,7 +208,7 @@ bool replaceReusingInode(const QByteArray &path)
 // --category and the action.
 Run runAskingOnTerminal(const QStringList &arguments, const QByteArray &config, const std::function<void()> &atQuestion)
 {
-    std::vector<QByteArray> argStore{QFile::encodeName(toolPath("tarnwick-clean"))};
+    std::vector<QByteArray> argStore{QFile::encodeName(toolAt("tarnwick-clean"))};
     for (const QString &argument : arguments)
         argStore.push_back(QFile::encodeName(argument));
     std::vector<QByteArray> envStore{"XDG_CONFIG_HOME=" + config, "HOME=" + config, "LANGUAGE=en",
@@ -268,6 +275,7 @@ enum class Fault {
     PlanTooLarge,
     PlanTooLargeOnStandardInput,
     ReportWithoutChangeTimes,
+    SizesPastWhatASumHolds,
 };
 
 } // namespace
@@ -308,6 +316,7 @@ void TestCleanIdentity::faults_data()
     row("plan over 1 GiB", Fault::PlanTooLarge, 2, "larger than 1 GiB");
     row("plan over 1 GiB on standard input", Fault::PlanTooLargeOnStandardInput, 2, "larger than 1 GiB");
     row("report of an older tarnwick-scan", Fault::ReportWithoutChangeTimes, 1, "made by an older tarnwick-scan");
+    row("sizes past what a sum holds", Fault::SizesPastWhatASumHolds, 0, "Would delete 2 items (9223372.04 TB)");
 }
 
 void TestCleanIdentity::faults()
@@ -508,6 +517,14 @@ void TestCleanIdentity::faults()
         };
         kept << file;
         break;
+    case Fault::SizesPastWhatASumHolds:
+        // Sizes are the user's to edit: their sum is held, never wrapped.
+        QVERIFY(writeFile(top + "/second.pdf", 3000, 's'));
+        planned << top + "/second.pdf";
+        arguments = QStringList{QStringLiteral("--delete"), QStringLiteral("--dry-run")};
+        edit = [](QJsonObject &item) { item.insert(QStringLiteral("size"), 5e18); };
+        kept << file;
+        break;
     case Fault::ReportWithoutChangeTimes:
         edit = [](QJsonObject &item) {
             item.remove(QStringLiteral("changeTimeNs"));
@@ -556,8 +573,8 @@ void TestCleanIdentity::faults()
         QProcess second;
         prepare(first, launch);
         prepare(second, launch);
-        first.start(toolPath("tarnwick-clean"), arguments);
-        second.start(toolPath("tarnwick-clean"), arguments);
+        first.start(toolAt("tarnwick-clean"), arguments);
+        second.start(toolAt("tarnwick-clean"), arguments);
         QVERIFY(first.waitForStarted() && second.waitForStarted());
         QThread::msleep(200);
         // Written out in turns: a plan larger than the pipe holds would
