@@ -209,7 +209,7 @@ TWCleanupPlan TWCleanupPlan::fromJson(const QByteArray &json)
             item.item.changeNs = changeNs;
             if (birth == TimeField::Good)
                 item.item.birthNs = birthNs;
-            // A size edited away only means nothing is credited for the item.
+            // Shown in the question only: what is credited is measured as it goes.
             item.size = std::max<qint64>(0, object.value(QLatin1String("size")).toInteger(0));
             const QJsonValue typeValue = object.value(QLatin1String("type"));
             const QByteArray type = typeValue.isString() ? typeValue.toString().toLatin1()

@@ -43,7 +43,7 @@ quint64 releasedByUnlinking(int dirFd, const char *name)
     return (sx.stx_mask & STATX_NLINK) && (sx.stx_mask & STATX_BLOCKS) && sx.stx_nlink == 1 ? sx.stx_blocks * 512 : 0;
 }
 
-// Whether this user may remove the folder itemFd from the folder parentFd:
+// Whether this user may remove the folder item from the folder parentFd:
 // write and search in the parent, and the sticky-bit rule. 0 or the errno
 // the removal would meet.
 int removability(int parentFd, const TWItemIdentity &parent, const TWItemIdentity &item)
