@@ -25,7 +25,7 @@ struct TWScannedItem
     // it keeps none, the change time does, as a newer item always has a
     // newer one.
     std::optional<qint64> birthNs;
-    std::optional<qint64> changeNs;
+    std::optional<qint64> changeNs = std::nullopt;
 
     // Whether now is the item the scan saw: the same device and inode; where
     // both sides know a birth time, the same birth time; otherwise the same
