@@ -59,7 +59,9 @@ grep -q '<launchable type="desktop-id">tarnwick.desktop</launchable>' "$metainfo
 for page in tarnwick-scan tarnwick-clean; do
   # Every option of the tool's help is in its manual page.
   for option in $("$prefix/bin/$page" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
-    zcat "$prefix/share/man/man1/$page.1.gz" | sed 's/\\-/-/g' | grep -q -- "$option" \
+    # grep reads to the end: with pipefail, grep -q leaving early would fail
+    # the pipe (SIGPIPE) as soon as the page outgrows one write.
+    zcat "$prefix/share/man/man1/$page.1.gz" | sed 's/\\-/-/g' | grep -- "$option" >/dev/null \
       || { echo "$page.1 does not document $option"; status=1; }
   done
 done
