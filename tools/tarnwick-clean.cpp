@@ -364,6 +364,14 @@ std::vector<TWCleanupItem> scannedItems(const Options &options, int &exitStatus)
     return items;
 }
 
+// Each item with the size the scan saw, a folder marked by a slash.
+void listItems(const std::vector<TWCleanupItem> &items)
+{
+    for (const TWCleanupItem &item : items)
+        std::printf("%12s  %s%s\n", sizeText(item.size).c_str(), shown(item.item.path()).c_str(),
+                    item.isFolder ? "/" : "");
+}
+
 // The answer typed on the terminal: yes, or no on anything else, the end of
 // input or a stop.
 bool confirmed(const std::string &question)
@@ -604,19 +612,10 @@ int main(int argc, char *argv[])
         if (selection.changed.empty())
             return;
         std::printf("Changed since the scan, left alone: %s\n", countText(selection.changed.size()).c_str());
-        for (const TWCleanupItem &item : selection.changed)
-            std::printf("%12s  %s%s\n", sizeText(item.size).c_str(), shown(item.item.path()).c_str(),
-                        item.isFolder ? "/" : "");
+        listItems(selection.changed);
     };
-    if (items.empty() || options.dryRun) {
-        if (!items.empty()) {
-            for (const TWCleanupItem &item : items)
-                std::printf("%12s  %s%s\n", sizeText(item.size).c_str(), shown(item.item.path()).c_str(),
-                            item.isFolder ? "/" : "");
-            std::printf("Would %s %s%s.\n", remove ? "delete" : "move", what.c_str(), where.c_str());
-        } else {
-            std::printf("Nothing to %s%s.\n", remove ? "delete" : "move", options.trash ? " to the Trash" : "");
-        }
+    if (items.empty()) {
+        std::printf("Nothing to %s%s.\n", remove ? "delete" : "move", options.trash ? " to the Trash" : "");
         listChanged();
         std::fflush(stdout);
         if (!options.dryRun)
@@ -624,12 +623,16 @@ int main(int argc, char *argv[])
                 std::fprintf(stderr, "tarnwick-clean: %s\n", shown(refusal.message.toLocal8Bit()).c_str());
         return selection.changed.empty() ? exitStatus : 1;
     }
-    if (!options.yes) {
-        for (const TWCleanupItem &item : items)
-            std::printf("%12s  %s%s\n", sizeText(item.size).c_str(), shown(item.item.path()).c_str(),
-                        item.isFolder ? "/" : "");
+    if (options.dryRun || !options.yes)
+        listItems(items);
+    if (options.dryRun) {
+        std::printf("Would %s %s%s.\n", remove ? "delete" : "move", what.c_str(), where.c_str());
         listChanged();
+        std::fflush(stdout);
+        return selection.changed.empty() ? exitStatus : 1;
     }
+    if (!options.yes)
+        listChanged();
     if (!options.yes && !confirmed(std::string(remove ? "Delete " : "Move ") + what + where + "? [y/N] ")) {
         std::puts(g_stop.load() ? "Stopped before anything was changed." : "Nothing was changed.");
         return 1;
