@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -67,13 +68,11 @@ public:
     // one, else its change time (ns since the epoch).
     std::optional<qint64> birthTimeNs() const
     {
-        return m_hasBirthTime ? std::optional<qint64>(m_birthTimeNs) : std::nullopt;
+        return m_birthTimeNs == kNoBirthTime ? std::nullopt : std::optional<qint64>(m_birthTimeNs);
     }
-    void setBirthTimeNs(std::optional<qint64> ns)
-    {
-        m_hasBirthTime = ns.has_value();
-        m_birthTimeNs = ns.value_or(0);
-    }
+    // A birth time held at the lowest qint64 reads as none: then the change
+    // time alone tells the items apart.
+    void setBirthTimeNs(std::optional<qint64> ns) { m_birthTimeNs = ns.value_or(kNoBirthTime); }
     qint64 changeTimeNs() const { return m_changeTimeNs; }
     void setChangeTimeNs(qint64 ns) { m_changeTimeNs = ns; }
 
@@ -106,9 +105,10 @@ private:
     qint64 m_fileSize = 0;
     quint64 m_device = 0;
     quint64 m_inode = 0;
-    qint64 m_birthTimeNs = 0;
+    // No flag beside it: a scan holds one record per item.
+    static constexpr qint64 kNoBirthTime = std::numeric_limits<qint64>::min();
+    qint64 m_birthTimeNs = kNoBirthTime;
     qint64 m_changeTimeNs = 0;
-    bool m_hasBirthTime = false;
     // Shared, process-long type name: a record pays a pointer, not a string.
     const char *m_fileType = "";
     std::unique_ptr<TreeLinks> m_tree;
