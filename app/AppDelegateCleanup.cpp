@@ -269,7 +269,9 @@ void AppDelegate::pollCleanup()
     for (const TWCleanupJob::Outcome &outcome : outcomes) {
         const KTFileobjPtr &record = m_cleanup->recordOf(outcome.index);
         if (outcome.result.ok()) {
-            ++m_cleanupSucceeded;
+            // An item already gone leaves the lists too, but the user did nothing.
+            if (!outcome.result.alreadyGone)
+                ++m_cleanupSucceeded;
             gone.push_back(record.get());
             if (m_cleanup->items()[outcome.index].isFolder)
                 goneFolders.insert(record->filePath());

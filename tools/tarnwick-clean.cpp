@@ -2,6 +2,7 @@
 // or a timer, with the application's safety checks and tally.
 
 #include "cleanup/TWCleanupJob.h"
+#include "cleanup/ScanRoots.h"
 #include "cleanup/TWCleanupPlan.h"
 #include "common/TWToolSupport.h"
 #include "platform/FileOpFailure.h"
@@ -29,10 +30,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <optional>
 #include <poll.h>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -45,8 +48,10 @@ const char kUsage[] =
     "                      (--category KEY... FOLDER... | --plan FILE)\n"
     "\n"
     "Deletes, trashes or moves items as Tarnwick does: each only while it is still\n"
-    "the item the scan saw (same device and inode, reached from its scanned folder\n"
-    "without following a link or entering another file system).\n"
+    "the item the scan saw, reached from its scanned folder without following a\n"
+    "link or entering another file system: the same device and inode, and the same\n"
+    "birth time, or where the file system keeps none, the same change time (a new\n"
+    "file that got the old one's inode number is never taken for it).\n"
     "\n"
     "  --delete        delete the items for good\n"
     "  --trash         move them to the desktop's Trash, from where they can be put\n"
@@ -57,20 +62,33 @@ const char kUsage[] =
     "                  in any case (\"Old Files\", \"images\") or its \"type\" (0-11);\n"
     "                  repeat it for more lists\n"
     "  --plan FILE     take the items of a tarnwick-scan --json report, edited down\n"
-    "                  to what should go if you like; FILE \"-\" is standard input\n"
-    "  --dry-run       only print what would be done\n"
+    "                  to what should go if you like; FILE \"-\" is standard input.\n"
+    "                  FILE must be a regular file of at most 1 GiB (standard input\n"
+    "                  is read up to that much)\n"
+    "  --dry-run       only print what would be done, checking each item as a real\n"
+    "                  run would: one changed since the scan or already gone is\n"
+    "                  listed as such\n"
     "  --yes           do it without asking\n"
     "  -h, --help      show this help\n"
     "\n"
-    "An item in two lists is handled once, and an item inside a listed folder goes\n"
-    "with the folder. Without --yes the items are listed with their sizes and the\n"
-    "question is asked on the terminal; without a terminal nothing is done. A plan\n"
-    "item under none of the report's roots, or without its device and inode, is\n"
-    "left alone, as is one no longer there.\n"
+    "An item in two lists, or written two ways (\"/d//a\", \"/d/./a/\"), is handled\n"
+    "once, and an item inside a listed folder goes with the folder. Without --yes\n"
+    "the items are listed with their sizes as scanned and the question is asked on\n"
+    "the terminal; without a terminal nothing is done. A plan item is left alone\n"
+    "when it is under none of the report's roots, has no device and inode, has a\n"
+    "relative path or \"..\" in it, or has no \"changeTimeNs\" (a report of an older\n"
+    "tarnwick-scan: scan again); \"birthTimeNs\" and \"changeTimeNs\" are strings of\n"
+    "decimal digits (ns since the epoch), so jq and editors keep them exact. A\n"
+    "report with a relative root is refused as a whole. An item changed since the\n"
+    "scan is left alone and reported; one no longer there is reported as already\n"
+    "gone.\n"
     "\n"
-    "Deleted bytes are added to Tarnwick's tally of freed space (tarnwick/\n"
-    "defaults.json in the XDG config folder); a move adds nothing, nor does the\n"
-    "Trash (the space is freed only when the Trash is emptied). When that file\n"
+    "What a deletion actually freed is added to Tarnwick's tally of freed space\n"
+    "(tarnwick/defaults.json in the XDG config folder) and shown in the summary:\n"
+    "the blocks of each file whose last link went and of each folder removed, so a\n"
+    "file with a hard link elsewhere or an item already gone adds nothing. The\n"
+    "question before states the sizes the scan saw. A move adds nothing, nor does\n"
+    "the Trash (the space is freed only when the Trash is emptied). When that file\n"
     "exists but cannot be read, is not valid JSON or holds a value of the wrong\n"
     "type or out of its range, nothing is done (exit status 2) and the file is\n"
     "left as it is; a dry run warns and shows what the default settings would\n"
@@ -79,9 +97,11 @@ const char kUsage[] =
     "\n"
     "Names in messages show control characters as \\xNN.\n"
     "\n"
-    "Exit status: 0 all done; 1 something was not done (it failed, was refused or\n"
-    "stopped, a folder could not be read, the answer was no) or the tally could not\n"
-    "be written; 2 bad usage or unreadable settings.\n";
+    "Exit status: 0 all done; 1 something was not done (it failed, was refused,\n"
+    "changed since the scan or stopped, a folder could not be read, the answer was\n"
+    "no) or the tally could not be written; 2 bad usage, unreadable settings, or a\n"
+    "plan that cannot be read (not a regular file, larger than 1 GiB, not a\n"
+    "report).\n";
 
 // Raised by SIGINT and SIGTERM; the handler may do nothing but this store.
 std::atomic<bool> g_stop{false};
@@ -108,6 +128,14 @@ void installStopHandlers()
 std::string sizeText(qint64 bytes)
 {
     return TWTextFormat::decimalSizeString(bytes).toStdString();
+}
+
+// Sizes from a plan are the user's to edit: their sum is held at the
+// largest qint64 rather than wrapped.
+qint64 saturatedSum(qint64 sum, qint64 bytes)
+{
+    return bytes > 0 && sum > std::numeric_limits<qint64>::max() - bytes ? std::numeric_limits<qint64>::max()
+                                                                          : sum + std::max<qint64>(0, bytes);
 }
 
 std::string countText(std::size_t count)
@@ -234,7 +262,13 @@ int parseArguments(int argc, char *argv[], Options &options)
     return -1;
 }
 
-bool readWhole(int fd, QByteArray &out)
+// A plan larger than this is refused: reading it whole into a JSON document
+// takes several times its size in memory.
+constexpr qint64 kPlanLimit = qint64(1) << 30;
+
+// Up to limit bytes of fd; false with errno set on a read error, or with
+// EFBIG when there is more.
+bool readUpTo(int fd, qint64 limit, QByteArray &out)
 {
     char buffer[1 << 16];
     for (;;) {
@@ -245,6 +279,10 @@ bool readWhole(int fd, QByteArray &out)
             return false;
         if (n == 0)
             return true;
+        if (out.size() + n > limit) {
+            errno = EFBIG;
+            return false;
+        }
         out.append(buffer, n);
     }
 }
@@ -254,21 +292,47 @@ int readPlan(const QByteArray &file, TWCleanupPlan &plan)
 {
     const bool fromStdin = file == "-";
     const std::string name = fromStdin ? std::string("standard input") : shown(TWSafeText::elidedInTheMiddle(file));
-    const int fd = fromStdin ? STDIN_FILENO : ::open(file.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    const auto refuse = [&name](const std::string &why) {
+        std::fprintf(stderr, "tarnwick-clean: %s: %s\n", name.c_str(), why.c_str());
+        return 2;
+    };
+    // Non-blocking open, so a FIFO or a device answers at once; only a
+    // regular file is read.
+    const int fd = fromStdin ? STDIN_FILENO
+                             : ::open(file.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return refuse(std::strerror(errno));
     QByteArray json;
-    const bool read = fd >= 0 && readWhole(fd, json);
+    // Standard input may be a pipe, read up to the limit; a file given by
+    // name must be a regular file, so /dev/zero or a FIFO is never read.
+    struct stat sb = {};
+    const int statError = ::fstat(fd, &sb) == 0 ? 0 : errno;
+    const bool regular = statError == 0 && S_ISREG(sb.st_mode);
+    const char *why = nullptr;
+    if (regular && sb.st_size > kPlanLimit)
+        why = "larger than 1 GiB, the most a plan may be";
+    else if (!fromStdin && statError)
+        why = std::strerror(statError);
+    else if (!fromStdin && S_ISDIR(sb.st_mode))
+        why = std::strerror(EISDIR);
+    else if (!fromStdin && !regular)
+        why = "not a regular file (give a file, or - for standard input)";
+    if (why) {
+        if (!fromStdin)
+            ::close(fd);
+        return refuse(why);
+    }
+    if (regular)
+        json.reserve(qsizetype(sb.st_size));
+    const bool read = readUpTo(fd, kPlanLimit, json);
     const int error = errno;
-    if (fd >= 0 && !fromStdin)
+    if (!fromStdin)
         ::close(fd);
-    if (!read) {
-        std::fprintf(stderr, "tarnwick-clean: %s: %s\n", name.c_str(), std::strerror(error));
-        return 2;
-    }
+    if (!read)
+        return refuse(error == EFBIG ? std::string("larger than 1 GiB, the most a plan may be") : std::strerror(error));
     plan = TWCleanupPlan::fromJson(json);
-    if (!plan.ok()) {
-        std::fprintf(stderr, "tarnwick-clean: %s: %s\n", name.c_str(), shown(plan.error.toUtf8()).c_str());
-        return 2;
-    }
+    if (!plan.ok())
+        return refuse(shown(plan.error.toUtf8()));
     return -1;
 }
 
@@ -280,7 +344,13 @@ const char *refusalText(TWCleanupPlan::Refusal reason)
     case TWCleanupPlan::Refusal::NoIdentity:
         return "no device and inode to recognise it by";
     case TWCleanupPlan::Refusal::BadPath:
-        return "not a path below its scanned folder";
+        return "not a path below its scanned folder (\"..\" in it)";
+    case TWCleanupPlan::Refusal::NotAbsolute:
+        return "not an absolute path";
+    case TWCleanupPlan::Refusal::BadTime:
+        return "\"birthTimeNs\" or \"changeTimeNs\" is not a string of decimal digits";
+    case TWCleanupPlan::Refusal::OlderReport:
+        return "no \"changeTimeNs\" to recognise it by: made by an older tarnwick-scan, scan again";
     }
     return "";
 }
@@ -291,10 +361,19 @@ std::vector<TWCleanupItem> scannedItems(const Options &options, int &exitStatus)
 {
     const TWScanResult result = TWToolSupport::scanFolders("tarnwick-clean", options.folders, g_stop, exitStatus);
     std::vector<TWCleanupItem> items;
+    const ScanRoots roots(result.roots);
     for (const qint64 type : options.categoryOrder)
         for (const KTFileobjPtr &record : result.table->at(type).contents())
-            items.push_back(TWCleanupJob::itemOf(*record, result.roots));
+            items.push_back(TWCleanupJob::itemOf(*record, roots));
     return items;
+}
+
+// Each item with the size the scan saw, a folder marked by a slash.
+void listItems(const std::vector<TWCleanupItem> &items)
+{
+    for (const TWCleanupItem &item : items)
+        std::printf("%12s  %s%s\n", sizeText(item.size).c_str(), shown(item.item.path()).c_str(),
+                    item.isFolder ? "/" : "");
 }
 
 // The answer typed on the terminal: yes, or no on anything else, the end of
@@ -332,41 +411,54 @@ bool confirmed(const std::string &question)
 }
 
 
-// Of the items listed, those to handle: a folder takes what is inside it, an
-// item in two lists is one item, and what is already in the destination or
-// no longer there is left out, with a note.
-std::vector<TWCleanupItem> itemsToHandle(std::vector<TWCleanupItem> listed, const QByteArray &destination)
+// The items listed, sorted out before anything is asked or done.
+struct Selection
 {
-    std::vector<QByteArray> paths;
-    paths.reserve(listed.size());
-    for (const TWCleanupItem &item : listed)
-        paths.push_back(item.item.path());
-    std::vector<TWCleanupItem> items;
+    std::vector<TWCleanupItem> items; // to handle
+    std::vector<TWCleanupItem> changed; // not the item the scan saw any more: left alone
+    std::vector<FileOpResult> refusals; // why, for each of changed
     std::size_t alreadyGone = 0;
     std::size_t atDestination = 0;
-    for (const std::size_t index : TWCleanupJob::outermost(paths)) {
-        const QByteArray &path = paths[index];
+};
+
+// Of the items listed, those to handle: a folder takes what is inside it, an
+// item in two lists or written two ways is one item, and what is already in
+// the destination, no longer there or changed since the scan (checked as the
+// file operations will, without changing anything) is left out.
+Selection itemsToHandle(std::vector<TWCleanupItem> listed, const QByteArray &destination, bool remove)
+{
+    Selection selection;
+    const QString what = TWMultilingualManager::LocalizedString(remove ? "Could not remove" : "Could not move");
+    for (const std::size_t index : TWCleanupJob::handledOnce(listed)) {
+        TWCleanupItem &item = listed[index];
+        const QByteArray path = item.item.path();
         // Moving a folder's own items into it, as a weekly move of old files
         // into a folder of Downloads would, is nothing to do, not a failure.
         if (!destination.isEmpty()
             && (path == destination || (path.startsWith(destination) && path.at(destination.size()) == '/'))) {
-            ++atDestination;
+            ++selection.atDestination;
             continue;
         }
-        // The removal counts an item no longer there as removed; a plan made
-        // days ago must not credit the tally for what went another way.
-        if (ItemStatus::ofPath(path).error == ENOENT) {
-            ++alreadyGone;
+        const int state = item.item.verify();
+        if (state == ENOENT) {
+            ++selection.alreadyGone;
             continue;
         }
-        items.push_back(std::move(listed[index]));
+        if (state == FileOpFailure::kChangedSinceScan) {
+            selection.refusals.push_back(FileOpFailure::of(state, path, what));
+            selection.changed.push_back(std::move(item));
+            continue;
+        }
+        // Anything else (a folder on the way that cannot be read) is for the
+        // operation itself to meet and report.
+        selection.items.push_back(std::move(item));
     }
-    if (alreadyGone)
-        std::printf("%s no longer there, left out.\n", countText(alreadyGone).c_str());
-    if (atDestination)
-        std::printf("%s already in %s, left where they are.\n", countText(atDestination).c_str(),
+    if (selection.alreadyGone)
+        std::printf("Already gone: %s no longer there, left out.\n", countText(selection.alreadyGone).c_str());
+    if (selection.atDestination)
+        std::printf("%s already in %s, left where they are.\n", countText(selection.atDestination).c_str(),
                     shown(destination).c_str());
-    return items;
+    return selection;
 }
 
 void runWithProgress(TWCleanupJob &job)
@@ -393,32 +485,46 @@ void runWithProgress(TWCleanupJob &job)
 // The summary on standard output, then each failure on standard error.
 // Answers 1 when anything was not done.
 int reportOutcomes(const TWCleanupJob &job, const std::vector<TWCleanupJob::Outcome> &outcomes,
-                   const std::string &where)
+                   const std::vector<FileOpResult> &refusals, const std::string &where)
 {
     std::size_t done = 0;
+    std::size_t alreadyGone = 0;
     qint64 doneBytes = 0;
     // Items the run never reached were stopped as much as one cut short.
     std::size_t stopped = job.count() - outcomes.size();
     qint64 stoppedBytes = 0;
     for (std::size_t i = outcomes.size(); i < job.count(); ++i)
-        stoppedBytes += job.items()[i].size;
+        stoppedBytes = saturatedSum(stoppedBytes, job.items()[i].size);
     std::vector<const FileOpResult *> failures;
+    for (const FileOpResult &refusal : refusals)
+        failures.push_back(&refusal);
     for (const TWCleanupJob::Outcome &outcome : outcomes) {
         const qint64 size = job.items()[outcome.index].size;
-        if (outcome.result.ok()) {
+        if (outcome.result.ok() && outcome.result.alreadyGone) {
+            ++alreadyGone;
+        } else if (outcome.result.ok()) {
             ++done;
-            doneBytes += size;
+            doneBytes = saturatedSum(doneBytes, size);
         } else if (outcome.result.errorCode == FileOpFailure::kStopped) {
             ++stopped;
-            stoppedBytes += size;
+            stoppedBytes = saturatedSum(stoppedBytes, size);
         } else {
             failures.push_back(&outcome.result);
         }
     }
 
-    const bool remove = job.action() == TWCleanupJob::Action::Delete;
-    std::printf("%s %s (%s)%s.\n", remove ? "Deleted" : "Moved", countText(done).c_str(), sizeText(doneBytes).c_str(),
-                where.c_str());
+    if (job.action() == TWCleanupJob::Action::Delete) {
+        // What the removals measured they released, not what the scan saw:
+        // a file with another link, or gone meanwhile, frees nothing.
+        qint64 freed = 0;
+        for (const qint64 bytes : job.freedBytes(outcomes))
+            freed = saturatedSum(freed, bytes);
+        std::printf("Deleted %s, %s freed.\n", countText(done).c_str(), sizeText(freed).c_str());
+    } else {
+        std::printf("Moved %s (%s)%s.\n", countText(done).c_str(), sizeText(doneBytes).c_str(), where.c_str());
+    }
+    if (alreadyGone)
+        std::printf("Already gone: %s, nothing freed.\n", countText(alreadyGone).c_str());
     if (stopped)
         std::printf("Not done (stopped): %s (%s).\n", countText(stopped).c_str(), sizeText(stoppedBytes).c_str());
     if (!failures.empty())
@@ -500,30 +606,41 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    const std::vector<TWCleanupItem> items = itemsToHandle(std::move(listed), destination);
+    Selection selection = itemsToHandle(std::move(listed), destination, remove);
+    const std::vector<TWCleanupItem> &items = selection.items;
 
     qint64 totalBytes = 0;
     for (const TWCleanupItem &item : items)
-        totalBytes += item.size;
+        totalBytes = saturatedSum(totalBytes, item.size);
     const std::string what = countText(items.size()) + " (" + sizeText(totalBytes) + ")";
     const std::string where = remove          ? std::string()
                               : options.trash ? std::string(" to the Trash")
                                               : " to " + shown(destination);
+    const auto listChanged = [&selection] {
+        if (selection.changed.empty())
+            return;
+        std::printf("Changed since the scan, left alone: %s\n", countText(selection.changed.size()).c_str());
+        listItems(selection.changed);
+    };
     if (items.empty()) {
         std::printf("Nothing to %s%s.\n", remove ? "delete" : "move", options.trash ? " to the Trash" : "");
+        listChanged();
         std::fflush(stdout);
-        return exitStatus;
+        if (!options.dryRun)
+            for (const FileOpResult &refusal : selection.refusals)
+                std::fprintf(stderr, "tarnwick-clean: %s\n", shown(refusal.message.toLocal8Bit()).c_str());
+        return selection.changed.empty() ? exitStatus : 1;
     }
-    if (options.dryRun || !options.yes) {
-        for (const TWCleanupItem &item : items)
-            std::printf("%12s  %s%s\n", sizeText(item.size).c_str(), shown(item.item.path()).c_str(),
-                        item.isFolder ? "/" : "");
-    }
+    if (options.dryRun || !options.yes)
+        listItems(items);
     if (options.dryRun) {
         std::printf("Would %s %s%s.\n", remove ? "delete" : "move", what.c_str(), where.c_str());
+        listChanged();
         std::fflush(stdout);
-        return exitStatus;
+        return selection.changed.empty() ? exitStatus : 1;
     }
+    if (!options.yes)
+        listChanged();
     if (!options.yes && !confirmed(std::string(remove ? "Delete " : "Move ") + what + where + "? [y/N] ")) {
         std::puts(g_stop.load() ? "Stopped before anything was changed." : "Nothing was changed.");
         return 1;
@@ -535,7 +652,8 @@ int main(int argc, char *argv[])
     TWCleanupJob job(action, items, destination);
     runWithProgress(job);
     const std::vector<TWCleanupJob::Outcome> outcomes = job.takeFinished();
-    exitStatus = std::max({exitStatus, reportOutcomes(job, outcomes, where), creditTally(job, outcomes)});
+    exitStatus = std::max(
+        {exitStatus, reportOutcomes(job, outcomes, selection.refusals, where), creditTally(job, outcomes)});
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::fprintf(stderr, "tarnwick-clean: could not write the summary: %s\n", std::strerror(errno));
         exitStatus = 1;

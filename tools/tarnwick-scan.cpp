@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace {
@@ -41,8 +42,14 @@ const char kUsage[] =
     "\n"
     "JSON: {\"roots\", \"settings\", \"categories\": [{\"type\", \"key\", \"title\", \"count\",\n"
     "\"size\", \"items\": [{\"path\", \"name\", \"size\", \"type\", \"created\", \"lastUsed\",\n"
-    "\"device\", \"inode\"}]}]}. Sizes are bytes on disk; dates are ISO 8601 in UTC;\n"
-    "device and inode (numbers) name the item the scan saw; items keep list order.\n"
+    "\"device\", \"inode\", \"birthTimeNs\", \"changeTimeNs\"}]}]}. Sizes are bytes on disk;\n"
+    "dates are ISO 8601 in UTC; items keep list order. Device and inode (numbers),\n"
+    "birthTimeNs (only where the file system keeps birth times) and changeTimeNs\n"
+    "name the item the scan saw: the two times are ns since the epoch, written as\n"
+    "strings of decimal digits, because JSON numbers that large lose digits in\n"
+    "most readers (jq too). tarnwick-clean --plan acts on an item only while it has\n"
+    "that device and inode and the same birth time, or, without one, the same\n"
+    "change time.\n"
     "Roots are the folders scanned: links resolved, each folder once (a root inside\n"
     "another is covered by it). A mount point inside a root is listed as a folder\n"
     "of size 0: another file system is never entered.\n"
@@ -180,7 +187,11 @@ void printJson(const TWCategoryTable &table, const Options &options, FILE *out)
                 appendJsonString(text, QString::fromLatin1(f->fileType()));
                 text += ", \"created\": \"" + isoDate(f->createTime()) + "\", \"lastUsed\": \""
                         + isoDate(f->lassAccessTime()) + "\", \"device\": " + std::to_string(f->device())
-                        + ", \"inode\": " + std::to_string(f->inode()) + "}";
+                        + ", \"inode\": " + std::to_string(f->inode());
+                // Strings: ns counts pass 2^53, past which a JSON number loses digits.
+                if (const std::optional<qint64> birth = f->birthTimeNs())
+                    text += ", \"birthTimeNs\": \"" + std::to_string(*birth) + '"';
+                text += ", \"changeTimeNs\": \"" + std::to_string(f->changeTimeNs()) + "\"}";
                 if (text.size() > (1 << 20)) {
                     std::fwrite(text.data(), 1, text.size(), out);
                     text.clear();

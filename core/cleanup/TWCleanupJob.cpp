@@ -1,5 +1,6 @@
 #include "cleanup/TWCleanupJob.h"
 
+#include "cleanup/ScanRoots.h"
 #include "model/KTFileobj.h"
 #include "platform/FileTypes.h"
 #include "platform/KTFileManager_FileHandle.h"
@@ -7,9 +8,11 @@
 #include "platform/TWTrash.h"
 #include "scan/TWCategoryTable.h"
 
+#include <algorithm>
 #include <chrono>
+#include <limits>
+#include <set>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
 
 TWCleanupJob::TWCleanupJob(Action action, std::vector<TWCleanupItem> items, QByteArray destinationFolder)
@@ -41,10 +44,17 @@ void TWCleanupJob::prepare()
     paths.reserve(m_records.size());
     for (const std::shared_ptr<KTFileobj> &record : m_records)
         paths.push_back(record->filePath());
-    std::vector<std::shared_ptr<KTFileobj>> kept;
+    const ScanRoots roots(m_roots);
+    std::vector<TWCleanupItem> items;
+    std::vector<std::size_t> recordOfItem;
     for (const std::size_t i : outermost(paths)) {
-        m_items.push_back(itemOf(*m_records[i], m_roots));
-        kept.push_back(std::move(m_records[i]));
+        items.push_back(itemOf(*m_records[i], roots));
+        recordOfItem.push_back(i);
+    }
+    std::vector<std::shared_ptr<KTFileobj>> kept;
+    for (const std::size_t i : handledOnce(items)) {
+        m_items.push_back(std::move(items[i]));
+        kept.push_back(std::move(m_records[recordOfItem[i]]));
     }
     m_records = std::move(kept);
     m_count.store(m_items.size(), std::memory_order_release);
@@ -123,8 +133,13 @@ TWCleanupJob::FreedBytes TWCleanupJob::freedBytes(const std::vector<Outcome> &ou
         return bytes;
     for (const Outcome &outcome : outcomes) {
         const TWCleanupItem &item = m_items[outcome.index];
-        if (outcome.result.ok() && item.fileType >= 0 && item.fileType < TWFileTypeTable::kFileTypeCount && item.size > 0)
-            bytes[std::size_t(item.fileType)] += item.size;
+        // What the removal released, also where a part of it failed; never
+        // the scan's size, which an item gone another way would fake.
+        if (item.fileType < 0 || item.fileType >= TWFileTypeTable::kFileTypeCount)
+            continue;
+        qint64 &sum = bytes[std::size_t(item.fileType)];
+        const quint64 room = quint64(std::numeric_limits<qint64>::max() - sum);
+        sum += qint64(std::min(outcome.result.freedBytes, room));
     }
     return bytes;
 }
@@ -139,28 +154,65 @@ std::vector<std::size_t> TWCleanupJob::outermost(const std::vector<QByteArray> &
             --size;
         return std::string_view(path.constData(), std::size_t(size));
     };
-    std::unordered_set<std::string_view> listed;
-    listed.reserve(paths.size());
+    std::vector<std::string_view> views;
+    views.reserve(paths.size());
     for (const QByteArray &path : paths)
-        listed.insert(trimmed(path));
-    const bool rootListed = listed.count("/") > 0;
-    std::unordered_set<std::string_view> taken;
-    taken.reserve(paths.size());
+        views.push_back(trimmed(path));
+    // One sort, in which '/' comes before every other byte: what is inside a
+    // folder then follows the folder at once ("a", "a/b", "a/c", "a.txt"), so
+    // one pass with the chain of kept folders above the current path decides
+    // each path, by its bytes (no link is resolved, as the scan reached each
+    // item by names below its root). Equal paths keep their order, so the
+    // first one listed is the one handled.
+    const auto rank = [](char c) { return c == '/' ? 0 : int(static_cast<unsigned char>(c)) + 1; };
+    std::vector<std::size_t> order(paths.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return std::lexicographical_compare(views[a].begin(), views[a].end(), views[b].begin(), views[b].end(),
+                                            [&](char x, char y) { return rank(x) < rank(y); });
+    });
+    const auto holds = [](std::string_view folder, std::string_view path) {
+        if (folder == path)
+            return true;
+        if (folder == "/")
+            return path.size() > 1 && path.front() == '/';
+        return path.size() > folder.size() && path.substr(0, folder.size()) == folder && path[folder.size()] == '/';
+    };
+    std::vector<bool> keep(paths.size(), false);
+    std::vector<std::string_view> chain; // kept paths, each inside the one before
+    for (const std::size_t i : order) {
+        while (!chain.empty() && !holds(chain.back(), views[i]))
+            chain.pop_back();
+        if (!chain.empty())
+            continue; // inside a kept folder, or listed before
+        keep[i] = true;
+        chain.push_back(views[i]);
+    }
     std::vector<std::size_t> kept;
     kept.reserve(paths.size());
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        const std::string_view path = trimmed(paths[i]);
-        if (taken.count(path))
+    for (std::size_t i = 0; i < keep.size(); ++i)
+        if (keep[i])
+            kept.push_back(i);
+    return kept;
+}
+
+std::vector<std::size_t> TWCleanupJob::handledOnce(const std::vector<TWCleanupItem> &items)
+{
+    std::vector<QByteArray> paths;
+    paths.reserve(items.size());
+    for (const TWCleanupItem &item : items)
+        paths.push_back(item.item.path());
+    // A folder named twice in different ways (a root given through a link,
+    // a bind mount) is one folder. Names of a file with the same device and
+    // inode stay apart: hard links are names of their own, each to be
+    // removed, and what they free is measured, so nothing counts twice.
+    std::set<std::pair<quint64, quint64>> folders;
+    std::vector<std::size_t> kept;
+    for (const std::size_t i : outermost(paths)) {
+        const TWCleanupItem &item = items[i];
+        if (item.isFolder && !folders.insert({item.item.device, item.item.inode}).second)
             continue;
-        // Every folder on the way up, by its bytes: no link is resolved, as
-        // the scan reached each item by names below its root.
-        bool inside = rootListed && path.size() > 1 && path.front() == '/';
-        for (std::size_t slash = path.rfind('/'); !inside && slash != std::string_view::npos && slash > 0;
-             slash = path.rfind('/', slash - 1))
-            inside = listed.count(path.substr(0, slash)) > 0;
-        if (inside)
-            continue;
-        taken.insert(path);
         kept.push_back(i);
     }
     return kept;
@@ -168,25 +220,19 @@ std::vector<std::size_t> TWCleanupJob::outermost(const std::vector<QByteArray> &
 
 QByteArray TWCleanupJob::rootOf(const QByteArray &path, const std::vector<QByteArray> &roots)
 {
-    QByteArray best;
-    for (const QByteArray &rawRoot : roots) {
-        qsizetype size = rawRoot.size();
-        while (size > 1 && rawRoot.at(size - 1) == '/')
-            --size;
-        const QByteArrayView root(rawRoot.constData(), size);
-        const bool holds = path == root
-                           || (path.startsWith(root) && (root == "/" || path.at(root.size()) == '/'));
-        if (holds && root.size() > best.size())
-            best = size == rawRoot.size() ? rawRoot : root.toByteArray(); // shared, not copied
-    }
-    return best;
+    return ScanRoots(roots).holderOf(path);
 }
 
 TWCleanupItem TWCleanupJob::itemOf(const KTFileobj &record, const std::vector<QByteArray> &roots)
 {
+    return itemOf(record, ScanRoots(roots));
+}
+
+TWCleanupItem TWCleanupJob::itemOf(const KTFileobj &record, const ScanRoots &roots)
+{
     TWCleanupItem item;
     const QByteArray &path = record.filePath();
-    const QByteArray root = rootOf(path, roots);
+    const QByteArray root = roots.holderOf(path);
     if (root.isEmpty() || root == path) {
         item.item.root = PathNames::parentOf(path);
         item.item.relativePath = PathNames::baseNameOf(path);
@@ -196,10 +242,8 @@ TWCleanupItem TWCleanupJob::itemOf(const KTFileobj &record, const std::vector<QB
     }
     item.item.device = record.device();
     item.item.inode = record.inode();
-    // The scan's first date is the birth time wherever the file system keeps
-    // one; the file operations compare it only where it does.
-    if (record.createTime().isValid())
-        item.item.birthMs = record.createTime().toMSecsSinceEpoch();
+    item.item.birthNs = record.birthTimeNs();
+    item.item.changeNs = record.changeTimeNs();
     item.size = record.fileSize();
     const QByteArray type = record.fileType();
     item.fileType = TWCategoryTable::fileTypeCategoryOf(type);

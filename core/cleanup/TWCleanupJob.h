@@ -15,12 +15,13 @@
 #include <vector>
 
 class KTFileobj;
+class ScanRoots;
 
 // One item to delete or move, as a scan saw it, with what the tally needs.
 struct TWCleanupItem
 {
     TWScannedItem item;
-    qint64 size = 0;
+    qint64 size = 0; // the scan's: for the question before, never for the tally
     // The file-type category (0 to 6) its freed bytes are credited to.
     qint64 fileType = 6;
     bool isFolder = false;
@@ -81,23 +82,33 @@ public:
     // worked them out. Any thread.
     std::size_t count() const { return m_count.load(std::memory_order_acquire); }
 
-    // The bytes a deletion of these outcomes frees, per file type: the sizes
-    // the scan measured of the items removed. A move frees nothing, and
-    // neither does the Trash until it is emptied.
+    // The bytes a deletion of these outcomes freed, per file type of the
+    // items: what each removal measured it released (FileOpResult::
+    // freedBytes), nothing for an item already gone; each sum held at the
+    // largest qint64. A move frees nothing, and neither does the Trash until
+    // it is emptied.
     using FreedBytes = std::array<qint64, TWFileTypeTable::kFileTypeCount>;
     FreedBytes freedBytes(const std::vector<Outcome> &outcomes) const;
 
     // Of paths, the indices of those not inside another of them (nor equal to
     // an earlier one), in their order: removing or moving a folder takes what
     // is inside it, which must neither be handled nor counted a second time.
+    // One sort of the paths: near-linear in their number and length.
     static std::vector<std::size_t> outermost(const std::vector<QByteArray> &paths);
+    // Of items, the indices of those to handle, in their order: outermost()
+    // of their paths, and a folder listed again under another path (same
+    // device and inode) once.
+    static std::vector<std::size_t> handledOnce(const std::vector<TWCleanupItem> &items);
 
     // The scan root among roots that holds path: the longest one that is path
-    // itself or a folder on its way. Empty when none does.
+    // itself or a folder on its way. Empty when none does. For many paths,
+    // index the roots once (ScanRoots).
     static QByteArray rootOf(const QByteArray &path, const std::vector<QByteArray> &roots);
-    // The clean-up item of a scan record, reached from its scan root. A
-    // record under none of the roots is taken from its own folder.
+    // The clean-up item of a scan record, reached from its scan root, with
+    // the identity the scan recorded. A record under none of the roots is
+    // taken from its own folder.
     static TWCleanupItem itemOf(const KTFileobj &record, const std::vector<QByteArray> &roots);
+    static TWCleanupItem itemOf(const KTFileobj &record, const ScanRoots &roots);
 
 private:
     void prepare();

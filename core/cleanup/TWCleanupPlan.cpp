@@ -1,7 +1,8 @@
 #include "cleanup/TWCleanupPlan.h"
 
+#include "cleanup/ScanRoots.h"
+
 #include "platform/FileTypes.h"
-#include "platform/PathNames.h"
 #include "platform/TWComponentWalk.h"
 #include "scan/TWCategoryTable.h"
 
@@ -46,6 +47,51 @@ std::optional<quint64> exactNumber(const QJsonValue &value)
     return quint64(number);
 }
 
+// An absolute path with its repeated slashes, "." names and trailing slash
+// left out: "/d//a/./b/" is "/d/a/b". Empty for a relative path, and a path
+// with ".." is not taken at all: what it names depends on links on the way.
+std::optional<QByteArray> normalised(const QByteArray &path, bool &absolute)
+{
+    absolute = path.startsWith('/');
+    if (!absolute)
+        return std::nullopt;
+    QByteArray out;
+    out.reserve(path.size());
+    for (const QByteArray &name : path.split('/')) {
+        if (name.isEmpty() || name == ".")
+            continue;
+        if (name == "..")
+            return std::nullopt;
+        out += '/';
+        out += name;
+    }
+    return out.isEmpty() ? QByteArray("/") : out;
+}
+
+enum class TimeField { Missing, Bad, Good };
+
+// A time in ns as the report writes it: a string of decimal digits (a JSON
+// number would lose the last digits to a double), a '-' allowed before a
+// date ahead of the epoch.
+TimeField timeIn(const QJsonObject &object, QLatin1String key, qint64 &ns)
+{
+    const QJsonValue value = object.value(key);
+    if (value.isUndefined())
+        return TimeField::Missing;
+    if (!value.isString())
+        return TimeField::Bad;
+    const QString text = value.toString();
+    const qsizetype digitsFrom = text.startsWith(QLatin1Char('-')) ? 1 : 0;
+    if (text.size() == digitsFrom)
+        return TimeField::Bad;
+    for (qsizetype i = digitsFrom; i < text.size(); ++i)
+        if (text.at(i) < QLatin1Char('0') || text.at(i) > QLatin1Char('9'))
+            return TimeField::Bad;
+    bool ok = false;
+    ns = text.toLongLong(&ok);
+    return ok ? TimeField::Good : TimeField::Bad;
+}
+
 } // namespace
 
 TWCleanupPlan TWCleanupPlan::fromJson(const QByteArray &json)
@@ -78,8 +124,17 @@ TWCleanupPlan TWCleanupPlan::fromJson(const QByteArray &json)
             plan.error = QStringLiteral("a root of the report is not a path");
             return plan;
         }
-        plan.roots.push_back(*path);
+        bool absolute = false;
+        const std::optional<QByteArray> rootPath = normalised(*path, absolute);
+        if (!rootPath) {
+            // Relative to whatever folder the tool runs in, it could name anything.
+            plan.error = absolute ? QStringLiteral("a root of the report has \"..\" in it")
+                                  : QStringLiteral("a root of the report is not an absolute path");
+            return plan;
+        }
+        plan.roots.push_back(*rootPath);
     }
+    const ScanRoots reportRoots(plan.roots);
 
     QSet<QByteArray> taken;
     for (const QJsonValue &categoryValue : categories.toArray()) {
@@ -102,12 +157,18 @@ TWCleanupPlan TWCleanupPlan::fromJson(const QByteArray &json)
                 return plan;
             }
             const QJsonObject object = itemValue.toObject();
-            const QByteArray path = PathNames::withoutTrailingSlashes(*rawPath);
+            bool absolute = false;
+            const std::optional<QByteArray> normalisedPath = normalised(*rawPath, absolute);
+            if (!normalisedPath) {
+                plan.refused.push_back({*rawPath, absolute ? Refusal::BadPath : Refusal::NotAbsolute});
+                continue;
+            }
+            const QByteArray &path = *normalisedPath;
             if (taken.contains(path))
                 continue;
             taken.insert(path);
 
-            const QByteArray root = TWCleanupJob::rootOf(path, plan.roots);
+            const QByteArray root = reportRoots.holderOf(path);
             if (root.isEmpty() || root == path) {
                 plan.refused.push_back({path, Refusal::OutsideRoots});
                 continue;
@@ -125,13 +186,30 @@ TWCleanupPlan TWCleanupPlan::fromJson(const QByteArray &json)
                 plan.refused.push_back({path, Refusal::NoIdentity});
                 continue;
             }
+            // Without its change time an item cannot be told from a newer one
+            // that got its inode number.
+            qint64 changeNs = 0;
+            qint64 birthNs = 0;
+            const TimeField change = timeIn(object, QLatin1String("changeTimeNs"), changeNs);
+            const TimeField birth = timeIn(object, QLatin1String("birthTimeNs"), birthNs);
+            if (change == TimeField::Missing) {
+                plan.refused.push_back({path, Refusal::OlderReport});
+                continue;
+            }
+            if (change == TimeField::Bad || birth == TimeField::Bad) {
+                plan.refused.push_back({path, Refusal::BadTime});
+                continue;
+            }
 
             TWCleanupItem item;
             item.item.root = root;
             item.item.relativePath = relativePath;
             item.item.device = *device;
             item.item.inode = *inode;
-            // A size edited away only means nothing is credited for the item.
+            item.item.changeNs = changeNs;
+            if (birth == TimeField::Good)
+                item.item.birthNs = birthNs;
+            // Shown in the question only: what is credited is measured as it goes.
             item.size = std::max<qint64>(0, object.value(QLatin1String("size")).toInteger(0));
             const QJsonValue typeValue = object.value(QLatin1String("type"));
             const QByteArray type = typeValue.isString() ? typeValue.toString().toLatin1()

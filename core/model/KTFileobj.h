@@ -8,7 +8,9 @@
 #include <QString>
 
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class KTFileobj;
@@ -61,6 +63,18 @@ public:
     void setDevice(quint64 device) { m_device = device; }
     quint64 inode() const { return m_inode; }
     void setInode(quint64 inode) { m_inode = inode; }
+    // With device and inode, what tells the scanned item from a newer one
+    // that got its inode number: its birth time where the file system keeps
+    // one, else its change time (ns since the epoch).
+    std::optional<qint64> birthTimeNs() const
+    {
+        return m_birthTimeNs == kNoBirthTime ? std::nullopt : std::optional<qint64>(m_birthTimeNs);
+    }
+    // A birth time held at the lowest qint64 reads as none: then the change
+    // time alone tells the items apart.
+    void setBirthTimeNs(std::optional<qint64> ns) { m_birthTimeNs = ns.value_or(kNoBirthTime); }
+    qint64 changeTimeNs() const { return m_changeTimeNs; }
+    void setChangeTimeNs(qint64 ns) { m_changeTimeNs = ns; }
 
     // MIME type name ("image/jpeg", "inode/directory").
     QByteArray fileType() const { return QByteArray::fromRawData(m_fileType, qsizetype(std::strlen(m_fileType))); }
@@ -91,6 +105,10 @@ private:
     qint64 m_fileSize = 0;
     quint64 m_device = 0;
     quint64 m_inode = 0;
+    // No flag beside it: a scan holds one record per item.
+    static constexpr qint64 kNoBirthTime = std::numeric_limits<qint64>::min();
+    qint64 m_birthTimeNs = kNoBirthTime;
+    qint64 m_changeTimeNs = 0;
     // Shared, process-long type name: a record pays a pointer, not a string.
     const char *m_fileType = "";
     std::unique_ptr<TreeLinks> m_tree;

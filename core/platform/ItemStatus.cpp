@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
@@ -39,6 +40,7 @@ ItemStatus fromFstatat(int dirfd, const char *name, int flags)
     st.blocks = static_cast<quint64>(sb.st_blocks);
     st.atimeMs = toMs(sb.st_atim.tv_sec, sb.st_atim.tv_nsec);
     st.mtimeMs = toMs(sb.st_mtim.tv_sec, sb.st_mtim.tv_nsec);
+    st.ctimeNs = ItemStatus::nanoseconds(sb.st_ctim.tv_sec, sb.st_ctim.tv_nsec);
     st.device = sb.st_dev;
     st.inode = sb.st_ino;
     return st;
@@ -51,7 +53,7 @@ ItemStatus statusAt(int dirfd, const char *name, int flags)
 
     struct statx sx;
     const unsigned mask = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_BLOCKS | STATX_ATIME
-                          | STATX_MTIME | STATX_BTIME | STATX_INO;
+                          | STATX_MTIME | STATX_CTIME | STATX_BTIME | STATX_INO;
     if (::statx(dirfd, name, flags, mask, &sx) != 0) {
         if (errno == ENOSYS) {
             g_statxMissing.store(true, std::memory_order_relaxed);
@@ -67,9 +69,12 @@ ItemStatus statusAt(int dirfd, const char *name, int flags)
     st.blocks = sx.stx_blocks;
     st.atimeMs = toMs(sx.stx_atime.tv_sec, sx.stx_atime.tv_nsec);
     st.mtimeMs = toMs(sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec);
+    st.ctimeNs = ItemStatus::nanoseconds(sx.stx_ctime.tv_sec, sx.stx_ctime.tv_nsec);
     st.hasBirthTime = (sx.stx_mask & STATX_BTIME) != 0;
-    if (st.hasBirthTime)
+    if (st.hasBirthTime) {
         st.btimeMs = toMs(sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec);
+        st.btimeNs = ItemStatus::nanoseconds(sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec);
+    }
     st.device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
     st.inode = sx.stx_ino;
     st.isMountRoot = (sx.stx_attributes_mask & sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
@@ -77,6 +82,16 @@ ItemStatus statusAt(int dirfd, const char *name, int flags)
 }
 
 } // namespace
+
+qint64 ItemStatus::nanoseconds(qint64 sec, qint64 nsec)
+{
+    // Past the year 2262 a count of ns no longer fits: such a date (a broken
+    // clock, a crafted image) is held at the limit rather than wrapped.
+    qint64 ns = 0;
+    if (__builtin_mul_overflow(sec, qint64(1000000000), &ns) || __builtin_add_overflow(ns, nsec, &ns))
+        return sec < 0 ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+    return ns;
+}
 
 ItemStatus ItemStatus::at(int dirfd, const char *name)
 {

@@ -22,6 +22,11 @@ struct ItemStatus
     qint64 atimeMs = 0;
     qint64 mtimeMs = 0;
     qint64 btimeMs = 0; // meaningful only with hasBirthTime
+    // Exact to the ns, as the file operations compare them to tell an item
+    // from a newer one that got its inode number: the birth time (with
+    // hasBirthTime) and the change time, which every file system keeps.
+    qint64 btimeNs = 0;
+    qint64 ctimeNs = 0;
     quint64 device = 0;
     quint64 inode = 0;
 
@@ -29,6 +34,10 @@ struct ItemStatus
     bool isFolder() const { return kind == Kind::Directory; }
     bool isSymlink() const { return kind == Kind::Symlink; }
     quint64 allocatedBytes() const { return blocks << 9; }
+
+    // sec and nsec since the epoch as one count of ns, held at the limits
+    // of qint64 where it would not fit.
+    static qint64 nanoseconds(qint64 sec, qint64 nsec);
 
     // Status of name relative to an open folder (dirfd may be AT_FDCWD).
     static ItemStatus at(int dirfd, const char *name);

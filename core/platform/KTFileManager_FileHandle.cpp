@@ -125,7 +125,7 @@ FileOpResult removePath(const TWScannedItem &item)
     const QByteArray path = item.path();
     const TWItemParent parent = TWItemParent::reach(item);
     if (parent.error == ENOENT)
-        return FileOpResult::success(); // nothing left on the way to it
+        return FileOpResult::gone(); // nothing left on the way to it
     if (parent.error)
         return FileOpFailure::of(parent.error, path, tr("Could not remove"));
     // Another item born at the name since the scan, with the inode number the

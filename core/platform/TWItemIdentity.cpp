@@ -1,5 +1,7 @@
 #include "platform/TWItemIdentity.h"
 
+#include "platform/ItemStatus.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,7 +13,8 @@ TWItemIdentity statusOf(int dirFd, const char *name, int flags)
 {
     TWItemIdentity id;
     struct statx sx;
-    const unsigned mask = STATX_TYPE | STATX_MODE | STATX_UID | STATX_INO | STATX_SIZE | STATX_CTIME | STATX_BTIME;
+    const unsigned mask = STATX_TYPE | STATX_MODE | STATX_UID | STATX_INO | STATX_SIZE | STATX_BLOCKS | STATX_NLINK
+                          | STATX_CTIME | STATX_BTIME;
     if (::statx(dirFd, name, flags | AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, mask, &sx) != 0) {
         id.error = errno ? errno : EIO;
         return id;
@@ -22,13 +25,15 @@ TWItemIdentity statusOf(int dirFd, const char *name, int flags)
     id.mode = sx.stx_mode;
     id.uid = sx.stx_uid;
     id.size = sx.stx_size;
+    id.blocks = sx.stx_blocks;
+    id.linkCount = sx.stx_nlink;
     id.ctimeSec = sx.stx_ctime.tv_sec;
     id.ctimeNsec = sx.stx_ctime.tv_nsec;
     id.mountRoot = (sx.stx_attributes_mask & sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
-    // In the unit the scan records dates in, so the two compare equal.
+    // In the unit the scan records them in, so the two compare equal.
     id.hasBirthTime = (sx.stx_mask & STATX_BTIME) != 0;
     if (id.hasBirthTime)
-        id.btimeMs = qint64(sx.stx_btime.tv_sec) * 1000 + sx.stx_btime.tv_nsec / 1000000;
+        id.btimeNs = ItemStatus::nanoseconds(sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec);
     return id;
 }
 
@@ -37,6 +42,11 @@ TWItemIdentity statusOf(int dirFd, const char *name, int flags)
 bool TWItemIdentity::isFolder() const
 {
     return S_ISDIR(mode);
+}
+
+qint64 TWItemIdentity::ctimeNs() const
+{
+    return ItemStatus::nanoseconds(ctimeSec, ctimeNsec);
 }
 
 bool TWItemIdentity::unchangedSince(const TWItemIdentity &before) const

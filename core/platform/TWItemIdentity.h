@@ -15,15 +15,18 @@ struct TWItemIdentity
     unsigned mode = 0; // type and permission bits
     quint32 uid = 0;
     quint64 size = 0;
+    quint64 blocks = 0; // 512-byte units allocated
+    quint32 linkCount = 0;
     qint64 ctimeSec = 0;
     quint32 ctimeNsec = 0;
     bool mountRoot = false; // the root of a mount (also a bind mount of the same file system)
-    // Where the file system keeps one: when the item came into being, in ms.
+    // Where the file system keeps one: when the item came into being, in ns.
     bool hasBirthTime = false;
-    qint64 btimeMs = 0;
+    qint64 btimeNs = 0;
 
     bool ok() const { return error == 0; }
     bool isFolder() const;
+    qint64 ctimeNs() const;
     bool sameItem(quint64 otherDevice, quint64 otherInode) const { return device == otherDevice && inode == otherInode; }
     bool sameItem(const TWItemIdentity &other) const { return sameItem(other.device, other.inode); }
     // The same item, not changed since: same kind, size and change time.

@@ -2,7 +2,11 @@
 
 #include "platform/ItemStatus.h"
 #include "platform/PathNames.h"
+#include "platform/FileOpFailure.h"
 #include "platform/TWItemIdentity.h"
+#include "platform/TWItemParent.h"
+
+#include <cerrno>
 
 QByteArray TWScannedItem::path() const
 {
@@ -19,6 +23,9 @@ TWScannedItem TWScannedItem::ofPath(const QByteArray &path)
     if (status.ok()) {
         item.device = status.device;
         item.inode = status.inode;
+        if (status.hasBirthTime)
+            item.birthNs = status.btimeNs;
+        item.changeNs = status.ctimeNs;
     }
     return item;
 }
@@ -27,5 +34,18 @@ bool TWScannedItem::sameAs(const TWItemIdentity &now) const
 {
     if (!now.sameItem(device, inode))
         return false;
-    return !birthMs || !now.hasBirthTime || now.btimeMs == *birthMs;
+    if (birthNs && now.hasBirthTime)
+        return now.btimeNs == *birthNs;
+    return !changeNs || now.ctimeNs() == *changeNs;
+}
+
+int TWScannedItem::verify() const
+{
+    const TWItemParent parent = TWItemParent::reach(*this);
+    if (parent.error)
+        return parent.error;
+    const TWItemIdentity now = TWItemIdentity::at(parent.fd.get(), parent.name());
+    if (!now.ok())
+        return now.error;
+    return sameAs(now) ? 0 : FileOpFailure::kChangedSinceScan;
 }

@@ -3,12 +3,15 @@
 #include "platform/FileOpFailure.h"
 #include "platform/TWComponentWalk.h"
 #include "platform/TWCopiedItems.h"
+#include "platform/TWMovePrecheck.h"
 #include "platform/TWUniqueFd.h"
 #include "support/TWMultilingualManager.h"
 
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,17 +24,49 @@ QString whatFailed()
     return TWMultilingualManager::LocalizedString("Could not remove");
 }
 
+// What unlinking an item with this status releases: its blocks when the
+// link goes is its last; a file with another name elsewhere keeps them.
+quint64 releasedBy(const TWItemIdentity &item)
+{
+    return item.ok() && !item.isFolder() && item.linkCount == 1 ? item.blocks * 512 : 0;
+}
+
+// The same for name in dirFd, asking for no more than that takes: the
+// removal of a large tree pays one small status per file.
+quint64 releasedByUnlinking(int dirFd, const char *name)
+{
+    struct statx sx;
+    if (::statx(dirFd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC, STATX_NLINK | STATX_BLOCKS,
+                &sx)
+        != 0)
+        return 0;
+    return (sx.stx_mask & STATX_NLINK) && (sx.stx_mask & STATX_BLOCKS) && sx.stx_nlink == 1 ? sx.stx_blocks * 512 : 0;
+}
+
+// Whether this user may remove the folder item from the folder parentFd:
+// write and search in the parent, and the sticky-bit rule. 0 or the errno
+// the removal would meet.
+int removability(int parentFd, const TWItemIdentity &parent, const TWItemIdentity &item)
+{
+    if (::faccessat(parentFd, ".", W_OK | X_OK, AT_EACCESS) != 0)
+        return errno;
+    return TWMovePrecheck::stickyAllows(parent, item) ? 0 : EPERM;
+}
+
 } // namespace
 
 FileOpResult TWTreeRemoval::remove(int parentFd, const char *name, const TWItemIdentity &expected,
                                    const QByteArray &path)
 {
     m_result = FileOpResult::success();
+    m_freed = 0;
     m_expected = expected;
     const TWItemIdentity now = TWItemIdentity::at(parentFd, name);
     if (!now.ok()) {
         if (now.error != ENOENT)
             fail(now.error, path);
+        else
+            m_result.alreadyGone = true;
         return m_result;
     }
     const bool same = m_onlyCopied ? (now.isFolder() ? m_onlyCopied->copiedFolder(now) : m_onlyCopied->unchanged(now))
@@ -41,7 +76,11 @@ FileOpResult TWTreeRemoval::remove(int parentFd, const char *name, const TWItemI
         return m_result;
     }
     if (!now.isFolder()) {
-        if (::unlinkat(parentFd, name, 0) != 0 && errno != ENOENT)
+        if (::unlinkat(parentFd, name, 0) == 0)
+            m_result.freedBytes = releasedBy(now);
+        else if (errno == ENOENT)
+            m_result.alreadyGone = true;
+        else
             fail(errno == EISDIR ? FileOpFailure::kChangedSinceScan : errno, path);
         return m_result;
     }
@@ -49,6 +88,12 @@ FileOpResult TWTreeRemoval::remove(int parentFd, const char *name, const TWItemI
     const TWItemIdentity parent = TWItemIdentity::ofOpen(parentFd);
     if (!parent.ok()) {
         fail(parent.error, path);
+        return m_result;
+    }
+    // A folder this user may not remove is left whole: emptying it first
+    // would lose its content and still fail.
+    if (const int error = removability(parentFd, parent, now)) {
+        fail(error, path);
         return m_result;
     }
     TWItemIdentity opened;
@@ -66,7 +111,25 @@ FileOpResult TWTreeRemoval::remove(int parentFd, const char *name, const TWItemI
     const int outcome = m_walk.run(path, parentFd, name, fd.get(), opened, *this);
     if (outcome != 0 && outcome != ECANCELED)
         fail(outcome, m_walk.failedPath());
+    m_result.freedBytes = m_freed;
     return m_result;
+}
+
+bool TWTreeRemoval::mayRemoveCurrent(TWFolderWalk &walk)
+{
+    TWUniqueFd reopened;
+    int parentFd = walk.parentFd();
+    if (parentFd < 0) {
+        // The parent was closed to keep the walk's bound on descriptors.
+        reopened = TWUniqueFd::fromCall(::openat(walk.fd(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        parentFd = reopened.get();
+    }
+    const TWItemIdentity parent = TWItemIdentity::ofOpen(parentFd);
+    const TWItemIdentity self = TWItemIdentity::ofOpen(walk.fd());
+    const int error = !parent.ok() ? parent.error : !self.ok() ? self.error : removability(parentFd, parent, self);
+    if (error)
+        fail(error, walk.pathOf());
+    return error == 0;
 }
 
 Step TWTreeRemoval::enter(TWFolderWalk &walk)
@@ -78,6 +141,9 @@ Step TWTreeRemoval::enter(TWFolderWalk &walk)
             return Step::Skip;
         }
     }
+    // The same rule as for the item itself, before anything inside goes.
+    if (walk.depth() > 0 && !m_ownTree && !mayRemoveCurrent(walk))
+        return Step::Skip;
     if (m_ownTree)
         ::fchmod(walk.fd(), S_IRWXU);
     if (const int error = DirectoryListing::readEntries(walk.fd(), m_entries))
@@ -89,6 +155,7 @@ Step TWTreeRemoval::enter(TWFolderWalk &walk)
 
 void TWTreeRemoval::removeEntry(TWFolderWalk &walk, const char *name, unsigned char type)
 {
+    std::optional<quint64> released; // known from a status already taken
     if (m_onlyCopied) {
         // Only what was copied and is as it was then: a file renamed in, or
         // written to, since the copy stays.
@@ -109,6 +176,7 @@ void TWTreeRemoval::removeEntry(TWFolderWalk &walk, const char *name, unsigned c
             fail(FileOpFailure::kChangedSinceScan, walk.pathOf(name));
             return;
         }
+        released = releasedBy(now);
     } else if (type == DT_DIR) {
         walk.addFolder(name);
         return;
@@ -118,8 +186,15 @@ void TWTreeRemoval::removeEntry(TWFolderWalk &walk, const char *name, unsigned c
             walk.addFolder(name);
             return;
         }
+        released = releasedBy(now);
     }
-    if (::unlinkat(walk.fd(), name, 0) == 0 || errno == ENOENT)
+    if (!released)
+        released = releasedByUnlinking(walk.fd(), name);
+    if (::unlinkat(walk.fd(), name, 0) == 0) {
+        credit(*released);
+        return;
+    }
+    if (errno == ENOENT)
         return;
     if (errno == EISDIR && !m_onlyCopied)
         walk.addFolder(name); // a folder now: inside the tree being removed, so it goes too
@@ -135,7 +210,10 @@ Step TWTreeRemoval::cannotOpen(TWFolderWalk &walk, const char *name, int error)
         return Step::Continue;
     if ((error == ELOOP || error == ENOTDIR) && !m_onlyCopied) {
         // Swapped for a link or a file since the listing: remove that, never what it points to.
-        if (::unlinkat(walk.fd(), name, 0) != 0 && errno != ENOENT)
+        const quint64 released = releasedByUnlinking(walk.fd(), name);
+        if (::unlinkat(walk.fd(), name, 0) == 0)
+            credit(released);
+        else if (errno != ENOENT)
             fail(errno, walk.pathOf(name));
         return Step::Continue;
     }
@@ -157,10 +235,19 @@ Step TWTreeRemoval::leave(TWFolderWalk &walk)
             return Step::Continue;
         }
     }
+    const TWItemIdentity self = TWItemIdentity::ofOpen(walk.fd());
     walk.closeCurrent();
-    if (::unlinkat(walk.parentFd(), walk.name(), AT_REMOVEDIR) != 0 && errno != ENOENT)
+    if (::unlinkat(walk.parentFd(), walk.name(), AT_REMOVEDIR) == 0)
+        credit(self.ok() ? self.blocks * 512 : 0);
+    else if (errno != ENOENT)
         fail(errno, walk.pathOf());
     return Step::Continue;
+}
+
+void TWTreeRemoval::credit(quint64 bytes)
+{
+    m_freed = bytes > std::numeric_limits<quint64>::max() - m_freed ? std::numeric_limits<quint64>::max()
+                                                                     : m_freed + bytes;
 }
 
 void TWTreeRemoval::fail(int error, const QByteArray &path)

@@ -13,9 +13,12 @@ class TWCopiedItems;
 // its open parent folder and only if the item is still the one expected. Never
 // follows a symbolic link (a link is removed as a link) and never enters
 // another file system: a mount point is left untouched with all it holds and
-// is reported, the rest goes. Walks with TWFolderWalk, so depth costs neither
-// call stack nor descriptors. On a failure it goes on with the rest and reports
-// the first. Made by the file operation that runs it, on its thread.
+// is reported, the rest goes. A folder this user may not remove from its
+// parent (write and search there, the sticky-bit rule) is not emptied either.
+// Measures what it releases as it goes. Walks with TWFolderWalk, so depth
+// costs neither call stack nor descriptors. On a failure it goes on with the
+// rest and reports the first. Made by the file operation that runs it, on its
+// thread.
 class TWTreeRemoval : private TWFolderWalk::Visitor
 {
 public:
@@ -28,7 +31,8 @@ public:
 
     // Removes name in the open folder parentFd if it still has expected's
     // device and inode; path names it in messages. Nothing there counts as
-    // removed.
+    // removed, and already gone. The result carries the bytes released, also
+    // when a part could not be removed.
     FileOpResult remove(int parentFd, const char *name, const TWItemIdentity &expected, const QByteArray &path);
 
 private:
@@ -36,12 +40,15 @@ private:
     TWFolderWalk::Step cannotOpen(TWFolderWalk &walk, const char *name, int error) override;
     TWFolderWalk::Step leave(TWFolderWalk &walk) override;
     void removeEntry(TWFolderWalk &walk, const char *name, unsigned char type);
+    bool mayRemoveCurrent(TWFolderWalk &walk);
+    void credit(quint64 bytes);
     void fail(int error, const QByteArray &path);
 
     const TWCopiedItems *m_onlyCopied = nullptr;
     bool m_ownTree = false;
     TWItemIdentity m_expected;
     FileOpResult m_result;
+    quint64 m_freed = 0;
     DirectoryListing::Entries m_entries;
     TWFolderWalk m_walk;
 };

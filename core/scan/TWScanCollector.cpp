@@ -362,6 +362,8 @@ void TWScanCollector::updateWithFile(const TWScanItem &item, double progress)
     f->setFileSize(static_cast<qint64>(size));
     f->setDevice(item.status.device);
     f->setInode(item.status.inode);
+    f->setBirthTimeNs(item.status.hasBirthTime ? std::optional<qint64>(item.status.btimeNs) : std::nullopt);
+    f->setChangeTimeNs(item.status.ctimeNs);
     f->setFileType(TWItemMeasurements::fileTypeAtPath(item.path, item.status));
     f->setLassAccessTime(dates.second);
     const qint64 placed = m_table.apeendFile(f, m_now, item.isFolder ? std::optional<bool>(item.isEmptyFolder) : std::nullopt);

@@ -120,16 +120,20 @@ QJsonArray categoriesOf(const QJsonObject &report)
     return report.value(QStringLiteral("categories")).toArray();
 }
 
-// The seed plus, for each path, the size the report gives it, in the file
-// type the report lists it under.
+// The seed plus, for each path, the size the report gives it (the blocks of
+// the files inside a folder), in the file type the report lists it under,
+// and a folder's own blocks, which its removal frees too: taken before the
+// run.
 Tally creditedTally(const QJsonObject &report, const QList<QByteArray> &paths)
 {
     Tally tally = kSeed;
     for (const QByteArray &path : paths) {
+        struct stat sb;
+        const qint64 ownBlocks = ::lstat(path.constData(), &sb) == 0 && S_ISDIR(sb.st_mode) ? sb.st_blocks * 512 : 0;
         for (int type = 0; type < 7; ++type) {
             for (const QJsonValue &item : categoriesOf(report).at(type).toObject().value(QStringLiteral("items")).toArray()) {
                 if (pathOf(item) == path)
-                    tally[std::size_t(type)] += item.toObject().value(QStringLiteral("size")).toInteger();
+                    tally[std::size_t(type)] += item.toObject().value(QStringLiteral("size")).toInteger() + ownBlocks;
             }
         }
     }
@@ -484,7 +488,7 @@ void TestCleanTool::categories_data()
     QTest::addColumn<bool>("oldNotes"); // notes.txt must be an old file
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QStringList>("gone");
-    QTest::addColumn<QStringList>("credited"); // whose scan size reaches the tally
+    QTest::addColumn<QStringList>("credited"); // whose blocks reach the tally
     const QString category = QStringLiteral("--category");
     const QString del = QStringLiteral("--delete");
     QTest::newRow("Images") << QStringList{del, category, QStringLiteral("Images")} << false << 0
@@ -553,6 +557,7 @@ void TestCleanTool::categories()
     const QByteArray seeded = readFile(defaultsPath(fixture.config));
     const QJsonObject report = scanReport(fixture.root, fixture.config);
     QVERIFY(!report.isEmpty());
+    const Tally expected = creditedTally(report, fixture.at(credited));
 
     arguments.replaceInStrings(QStringLiteral("DEST"), QFile::decodeName(fixture.dest));
     arguments.replaceInStrings(QStringLiteral("ROOT"), QFile::decodeName(fixture.root));
@@ -574,7 +579,7 @@ void TestCleanTool::categories()
     if (credited.isEmpty())
         QCOMPARE(readFile(defaultsPath(fixture.config)), seeded); // not even written
     else
-        QCOMPARE(tallyIn(fixture.config), creditedTally(report, fixture.at(credited)));
+        QCOMPARE(tallyIn(fixture.config), expected);
 }
 
 enum class Fault {
@@ -601,7 +606,7 @@ void TestCleanTool::planFaults_data()
     QTest::addColumn<QStringList>("planned");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QStringList>("gone");     // from the folder; with a move, found in the destination
-    QTest::addColumn<QStringList>("credited"); // whose scan size reaches the tally
+    QTest::addColumn<QStringList>("credited"); // whose blocks reach the tally
     QTest::addColumn<QByteArray>("message");
     const auto row = [](const char *name, Fault fault, bool move, const QStringList &planned, int exitCode,
                         const QStringList &gone, const QStringList &credited, const char *message) {
@@ -627,7 +632,7 @@ void TestCleanTool::planFaults_data()
     row("file replaced since the scan", Fault::ReplacedFile, false, {"notes.txt", "photo.jpg"}, 1, {"photo.jpg"},
         {"photo.jpg"}, "notes.txt\xe2\x80\x9d: changed since the scan");
     row("file already gone", Fault::AlreadyGone, false, {"notes.txt", "photo.jpg"}, 0, {"notes.txt", "photo.jpg"},
-        {"photo.jpg"}, "1 item no longer there");
+        {"photo.jpg"}, "Already gone: 1 item no longer there");
     row("item outside the report's roots", Fault::OutsideTheRoots, false, {"notes.txt", "photo.jpg"}, 1,
         {"photo.jpg"}, {"photo.jpg"}, "not inside a folder the report scanned; left alone");
     row("item without its inode", Fault::NoInode, false, {"notes.txt", "photo.jpg"}, 1, {"photo.jpg"},
@@ -672,6 +677,7 @@ void TestCleanTool::planFaults()
     const QByteArray seeded = readFile(defaultsPath(fixture.config));
     const QJsonObject report = scanReport(fixture.root, fixture.config);
     QVERIFY(!report.isEmpty());
+    const Tally expected = creditedTally(report, fixture.at(credited));
     QJsonObject plan = planWith(report, fixture.at(planned));
     QByteArray destination = fixture.dest;
     std::unique_ptr<QTemporaryDir> elsewhere;
@@ -796,7 +802,7 @@ void TestCleanTool::planFaults()
     if (credited.isEmpty())
         QCOMPARE(readFile(defaultsPath(fixture.config)), seeded); // not even written
     else
-        QCOMPARE(tallyIn(fixture.config), creditedTally(report, fixture.at(credited)));
+        QCOMPARE(tallyIn(fixture.config), expected);
 }
 
 void TestCleanTool::nameThatIsNotUtf8()

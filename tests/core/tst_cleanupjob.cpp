@@ -53,6 +53,7 @@ private slots:
     void outermost();
     void rootOf_data();
     void rootOf();
+    void handledOnce();
     void itemReachedFromItsScanRoot();
     void stopEndsAfterTheItemInHand();
     void outcomesOfChangedItems();
@@ -76,6 +77,12 @@ void TestCleanupJob::outermost_data()
     QTest::newRow("the same path twice is handled once") << QList<QByteArray>{"/d/a", "/d/a/"} << QList<int>{0};
     QTest::newRow("deep nesting keeps the top") << QList<QByteArray>{"/d/a/b/c/d", "/d/a/b", "/d/a/b/c"}
                                                 << QList<int>{1};
+    // Names that sort between a folder and what is inside it by their bytes.
+    QTest::newRow("names sorting between a folder and its content")
+        << QList<QByteArray>{"/d/a/x", "/d/a-b", "/d/a.txt", "/d/a", "/d/a/y/z"} << QList<int>{1, 2, 3};
+    QTest::newRow("the file-system root takes everything") << QList<QByteArray>{"/d/a", "/", "/e"} << QList<int>{1};
+    QTest::newRow("one path three ways keeps the first") << QList<QByteArray>{"/d/a/", "/d/b", "/d/a", "/d/a//"}
+                                                         << QList<int>{0, 1};
 }
 
 void TestCleanupJob::outermost()
@@ -101,6 +108,12 @@ void TestCleanupJob::rootOf_data()
                                                            << QByteArray();
     QTest::newRow("a root with a trailing slash") << QByteArray("/d/x") << QList<QByteArray>{"/d/"} << QByteArray("/d");
     QTest::newRow("the file-system root") << QByteArray("/x/y") << QList<QByteArray>{"/"} << QByteArray("/");
+    QTest::newRow("the deepest of many roots on the way")
+        << QByteArray("/a/b/c/d") << QList<QByteArray>{"/a/b/c/d/e", "/a", "/a/b/c", "/a/bc", "/a/b/c/"}
+        << QByteArray("/a/b/c");
+    QTest::newRow("a root itself") << QByteArray("/a/b") << QList<QByteArray>{"/a", "/a/b"} << QByteArray("/a/b");
+    QTest::newRow("another root beside the file-system root") << QByteArray("/x/y") << QList<QByteArray>{"/", "/x"}
+                                                              << QByteArray("/x");
 }
 
 void TestCleanupJob::rootOf()
@@ -109,6 +122,26 @@ void TestCleanupJob::rootOf()
     QFETCH(QList<QByteArray>, roots);
     QFETCH(QByteArray, root);
     QCOMPARE(TWCleanupJob::rootOf(path, {roots.begin(), roots.end()}), root);
+}
+
+void TestCleanupJob::handledOnce()
+{
+    // The same folder under two roots (one a link to the other) is one
+    // folder; two hard links of a file are two names, each to be removed.
+    const auto item = [](const char *root, const char *name, quint64 inode, bool folder) {
+        TWCleanupItem made;
+        made.item.root = root;
+        made.item.relativePath = name;
+        made.item.device = 1;
+        made.item.inode = inode;
+        made.isFolder = folder;
+        return made;
+    };
+    const std::vector<TWCleanupItem> items{item("/dl", "album", 10, true), item("/link-to-dl", "album", 10, true),
+                                           item("/dl", "a.bin", 20, false), item("/dl", "b.bin", 20, false),
+                                           item("/dl", "album/x.jpg", 30, false)};
+    const std::vector<std::size_t> kept = TWCleanupJob::handledOnce(items);
+    QCOMPARE(QList<std::size_t>(kept.begin(), kept.end()), (QList<std::size_t>{0, 2, 3}));
 }
 
 void TestCleanupJob::itemReachedFromItsScanRoot()
@@ -203,14 +236,17 @@ void TestCleanupJob::outcomesOfChangedItems()
             QCOMPARE(TestSupport::readFile(root + "/replaced.bin"), QByteArray(7, 'n'));
             QVERIFY(!outcome.result.message.isEmpty());
         } else {
-            // Gone already counts as removed, as the user asked for it gone.
+            // Gone already counts as removed, as the user asked for it gone,
+            // but frees nothing: only what a removal released is credited.
             QVERIFY2(outcome.result.ok(), qPrintable(outcome.result.message));
             QVERIFY(!TestSupport::exists(item.item.path()));
-            expectedFreed += item.size;
+            QCOMPARE(outcome.result.alreadyGone, name == "vanished.bin");
+            if (name == "kept.bin")
+                expectedFreed += item.size;
         }
     }
     QCOMPARE(job.freedBytes(outcomes)[TWCategoryTable::Other], expectedFreed);
-    QVERIFY(expectedFreed >= 5000);
+    QVERIFY(expectedFreed >= 4000);
 }
 
 void TestCleanupJob::moveCreditsNothing()
@@ -263,11 +299,11 @@ void TestCleanupJob::anotherItemBornUnderTheSameInodeIsRefused()
     const Scanned scanned = scan(root);
     std::vector<TWCleanupItem> items = scanned.itemsOf(TWCategoryTable::PDFDocuments);
     QCOMPARE(items.size(), std::size_t(1));
-    QVERIFY(items[0].item.birthMs.has_value());
+    QVERIFY(items[0].item.birthNs.has_value());
     // What the scan would have recorded had the file at this inode been
     // deleted and another made there since: the birth differs, nothing else.
     std::vector<TWCleanupItem> reborn = items;
-    *reborn[0].item.birthMs -= 60'000;
+    *reborn[0].item.birthNs -= 60'000'000'000;
 
     const auto run = [&](std::vector<TWCleanupItem> list) {
         TWCleanupJob job(TWCleanupJob::Action(action), std::move(list), base + "/kept");

@@ -393,7 +393,9 @@ void TestCleanupFlow::changedItemsAreReportedOnceAndKept()
     QVERIFY(!exists(root() + "/fine.bin"));
     QCOMPARE(namesIn(app.resultList().contents()), QStringList{"replaced.bin"});
     QCOMPARE(app.resultList().contents().front()->isChecked(), qint64(1));
-    QCOMPARE(TWStoreObject::store()->others(), goneSize + fineSize);
+    // What was gone before the deletion reached it freed nothing.
+    QCOMPARE(TWStoreObject::store()->others(), fineSize);
+    QVERIFY(goneSize > 0);
     QMessageBox *summary = boxNamed(app, "failureSummary");
     QVERIFY(summary);
     QCOMPARE(summary->text(), QStringLiteral("1 item could not be deleted."));
@@ -418,9 +420,13 @@ void TestCleanupFlow::folderAndItsCheckedChildAreOneItem()
     // Each byte promised once: the child is inside the folder.
     QCOMPARE(app.bytesToFree(app.checkedRecords()), folderSize + looseSize);
 
+    // The folder's own blocks are freed with what it holds.
+    struct stat pack;
+    QVERIFY(::lstat(root() + "/pack", &pack) == 0);
+
     runDeletion(app);
     QVERIFY(!exists(root() + "/pack"));
-    QCOMPARE(TWStoreObject::store()->folder(), folderSize);
+    QCOMPARE(TWStoreObject::store()->folder(), folderSize + qint64(pack.st_blocks) * 512);
     QCOMPARE(TWStoreObject::store()->others(), looseSize);
     // What was inside the folder is gone from every list, checked or not.
     for (const KTCategoryObjPtr &category : app.categorys()) {
