@@ -336,6 +336,10 @@ int TWTreeCopy::copyLink(int sourceFd, const char *name, int copyFd, const char 
         return fromSource(before.error);
     if (!S_ISLNK(before.mode) || (expected && !before.sameItem(*expected)))
         return fromSource(FileOpFailure::kChangedSinceScan);
+    // Before the target is read, which may set the link's access time.
+    struct stat source;
+    if (::fstatat(sourceFd, name, &source, AT_SYMLINK_NOFOLLOW) != 0)
+        return fromSource(errno);
     // A link's size is its target's length; some file systems report 0.
     const std::size_t length = before.size > 0 && before.size < (1u << 20) ? std::size_t(before.size) : PATH_MAX;
     std::vector<char> target(length + 2);
@@ -345,9 +349,6 @@ int TWTreeCopy::copyLink(int sourceFd, const char *name, int copyFd, const char 
     if (std::size_t(n) >= target.size() - 1)
         return fromSource(FileOpFailure::kChangedSinceScan);
     target[std::size_t(n)] = '\0';
-    struct stat source;
-    if (::fstatat(sourceFd, name, &source, AT_SYMLINK_NOFOLLOW) != 0)
-        return fromSource(errno);
     if (::symlinkat(target.data(), copyFd, copyName) != 0)
         return errno;
     if (const int error = keepMetadata(source, {-1, sourceFd, name}, {-1, copyFd, copyName}))
