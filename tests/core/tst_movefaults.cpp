@@ -202,6 +202,7 @@ private slots:
     void destinationRefusesAttribute();
     void mountInsideIsRefused_data();
     void mountInsideIsRefused();
+    void mountDuringBatchIsSeen();
     void destinationInsideItselfIsRefused_data();
     void destinationInsideItselfIsRefused();
     void hardLinksStayLinks_data();
@@ -386,6 +387,37 @@ void TestMoveFaults::mountInsideIsRefused()
     QCOMPARE(namesIn(trash + "/files"), QList<QByteArray>{});
     QCOMPARE(namesIn(trash + "/info"), QList<QByteArray>{});
     QCOMPARE(namesIn(destination), QList<QByteArray>{});
+}
+
+void TestMoveFaults::mountDuringBatchIsSeen()
+{
+    if (::geteuid() != 0)
+        QSKIP("mounting needs root");
+    QTemporaryDir dir;
+    const QByteArray base = realOf(QFile::encodeName(dir.path()));
+    const QByteArray root = base + "/dl";
+    const QByteArray destination = base + "/dest";
+    QVERIFY(makeDir(root) && makeDir(destination));
+    QVERIFY(makeDir(root + "/a") && writeFile(root + "/a/x", 10) && makeDir(root + "/b") && makeDir(root + "/b/mnt"));
+
+    const std::atomic<bool> never{false};
+    MoveBatch batch(destination, never);
+    batch.move(scanned(root, "a")); // the batch has read the mount table by now
+    TestMounts::Mount mounted;
+    if (!mounted.tmpfs(root + "/b/mnt", "size=1m"))
+        QSKIP(qPrintable(mounted.why()));
+    QVERIFY(writeFile(root + "/b/mnt/precious", 10, 'm'));
+    batch.move(scanned(root, "b"));
+    batch.flush();
+    const std::vector<FileOpResult> results = batch.takeResults();
+
+    QCOMPARE(results.size(), std::size_t(2));
+    QVERIFY2(results[0].ok(), qPrintable(results[0].message));
+    QCOMPARE(results[1].errorCode, FileOpFailure::kMountedHere);
+    QVERIFY2(results[1].message.contains(QLatin1String("another file system is mounted inside")),
+             qPrintable(results[1].message));
+    QCOMPARE(namesIn(destination), QList<QByteArray>{"a"});
+    QCOMPARE(readFile(root + "/b/mnt/precious"), QByteArray(10, 'm'));
 }
 
 void TestMoveFaults::destinationInsideItselfIsRefused_data()
