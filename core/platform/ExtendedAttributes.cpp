@@ -3,7 +3,6 @@
 #include <QByteArrayList>
 
 #include <cerrno>
-#include <cstring>
 #include <sys/xattr.h>
 
 namespace ExtendedAttributes {
