@@ -1,6 +1,9 @@
 #include "platform/KTFileManager_FileHandle.h"
 
 #include "platform/FileOpFailure.h"
+#include "platform/FolderAncestors.h"
+#include "platform/LinkedNamesRemoval.h"
+#include "platform/MountTable.h"
 #include "platform/PathNames.h"
 #include "platform/TWComponentWalk.h"
 #include "platform/TWItemIdentity.h"
@@ -32,29 +35,6 @@ void reachedHook(KTFileManager_FileHandle::MoveHookPoint point)
 {
     if (g_moveHook)
         g_moveHook(point);
-}
-
-// Whether the folder destinationFd is item or lies inside it, told by device
-// and inode on the way up through "..", so links and mounts on the way to the
-// destination cannot hide it. 0, EINVAL when it does, or the errno that kept
-// the walk up from answering.
-int containment(int destinationFd, const TWItemIdentity &item)
-{
-    TWUniqueFd current = TWUniqueFd::fromCall(::openat(destinationFd, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
-    while (current.valid()) {
-        const TWItemIdentity here = TWItemIdentity::ofOpen(current.get());
-        if (!here.ok())
-            return here.error;
-        if (here.sameItem(item))
-            return EINVAL;
-        TWUniqueFd up = TWUniqueFd::fromCall(::openat(current.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
-        if (!up.valid())
-            return up.error();
-        if (TWItemIdentity::ofOpen(up.get()).sameItem(here))
-            return 0; // the top: ".." is itself
-        current = std::move(up);
-    }
-    return current.error();
 }
 
 void removeTemporary(int destinationFd, const QByteArray &name, const QByteArray &path)
@@ -242,9 +222,23 @@ FileOpResult MoveBatch::moveOne(const TWScannedItem &source, std::unique_ptr<Pen
         return FileOpFailure::of(EEXIST, destination, what);
     if (taken.error != ENOENT)
         return FileOpFailure::of(taken.error, m_destinationFolder, what);
+    // A folder never goes inside itself: not into the destination nor any
+    // folder above it, by device and inode, so links and mounts on the way
+    // to the destination cannot hide it (the copy checks every folder inside).
+    FolderAncestors destinationAncestors;
     if (item.isFolder()) {
-        if (const int error = containment(destinationFd, item))
-            return FileOpFailure::of(error, sourcePath, what); // EINVAL: a folder cannot go inside itself
+        if (const int error = destinationAncestors.read(destinationFd))
+            return FileOpFailure::of(error, sourcePath, what);
+        if (destinationAncestors.contains(item))
+            return TWMovePrecheck::insideItself(sourcePath);
+        // A rename would carry whatever is mounted inside along with it.
+        if (destinationAncestors.device() == item.device) {
+            if (!m_mounts)
+                m_mounts = std::make_unique<MountTable>();
+            if (const int error = m_mounts->mountedBeneath(parent.fd.get(), name, item))
+                return error == FileOpFailure::kMountedHere ? MountTable::mountedInside(sourcePath, what)
+                                                            : FileOpFailure::of(error, sourcePath, what);
+        }
     }
 
     const int renameError = renameNoReplace(parent.fd.get(), name, destinationFd, name);
@@ -262,7 +256,9 @@ FileOpResult MoveBatch::moveOne(const TWScannedItem &source, std::unique_ptr<Pen
     // Across file systems: everything is checked, then copied under a
     // temporary name and put in place; the source goes at the next flush,
     // once the copies are on disk.
-    const FileOpResult allowed = TWMovePrecheck(m_isStop).check(parent.fd.get(), name, item, sourcePath);
+    TWMovePrecheck precheck(m_isStop);
+    precheck.setDestination(item.isFolder() ? &destinationAncestors : nullptr);
+    const FileOpResult allowed = precheck.check(parent.fd.get(), name, item, sourcePath);
     if (!allowed.ok())
         return allowed;
     // Held from the first copy on: it sweeps what a killed move left, once,
@@ -311,10 +307,15 @@ void MoveBatch::flush()
             continue;
         }
         reachedHook(KTFileManager_FileHandle::MoveHookPoint::BeforeSourceRemoval);
+        // The names of a file with several go first, all checked before any.
+        const FileOpResult linked = LinkedNamesRemoval::remove(pending->parentFd.get(), pending->name.constData(),
+                                                               pending->item, pending->copied, pending->sourcePath);
         TWTreeRemoval removal;
         removal.setOnlyCopied(&pending->copied);
         FileOpResult removed = removal.remove(pending->parentFd.get(), pending->name.constData(), pending->item,
                                               pending->sourcePath);
+        if (removed.ok() && !linked.ok())
+            removed = linked;
         if (!removed.ok()) {
             // The copy is complete and stays; taking it back could lose the only whole copy.
             removed.message = tr("Moved, but the original could not be removed completely: %1").arg(removed.message);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+class MountTable;
 class TWMoveLeftovers;
 
 // The two clean-up operations on the file system, and the rename that never
@@ -53,10 +54,14 @@ FileOpResult removePath(const QByteArray &path);
 
 // Moves the item into destinationFolder (the folder as the user chose it,
 // links followed) under its own name, never replacing an existing name nor
-// moving a folder into itself. Within a file system it is one rename. Across
-// file systems it is refused before anything is copied when the source could
-// not be removed afterwards (write permission, the sticky-bit rule, a mount
-// inside); then it is copied under a temporary name (.tarnwick-move-*),
+// moving a folder into itself (told by device and inode, also through a bind
+// mount of a folder inside it). Within a file system it is one rename,
+// refused for a folder with another file system mounted anywhere inside it,
+// which the rename would carry along. Across file systems it is refused
+// before anything is copied when the source could not be removed afterwards
+// (write permission, the sticky-bit rule, a mount inside); then it is copied,
+// with its extended attributes, ACLs, mode, times, owner where this user may
+// give it, and hard links inside it as links, under a temporary name (.tarnwick-move-*),
 // flushed, renamed into place, and only then removed from the source, and of
 // the source only what was copied and has not changed since (same device,
 // inode, size and change time): anything new stays there and the move answers
@@ -106,6 +111,7 @@ private:
     QByteArray m_rootPath;
     TWUniqueFd m_rootFd;
     std::unique_ptr<TWMoveLeftovers> m_leftovers;
+    std::unique_ptr<MountTable> m_mounts;
     std::deque<Entry> m_entries;
     std::size_t m_pendingCount = 0;
     std::size_t m_pendingLimit = 0;

@@ -1,5 +1,6 @@
 #include "platform/TWMovePrecheck.h"
 
+#include "platform/FailureReason.h"
 #include "platform/FileOpFailure.h"
 #include "platform/TWComponentWalk.h"
 #include "platform/TWUniqueFd.h"
@@ -51,6 +52,7 @@ bool TWMovePrecheck::stickyAllows(const TWItemIdentity &folder, const TWItemIden
 FileOpResult TWMovePrecheck::check(int parentFd, const char *name, const TWItemIdentity &item, const QByteArray &path)
 {
     m_result = FileOpResult::success();
+    m_path = path;
     const TWItemIdentity parent = TWItemIdentity::ofOpen(parentFd);
     if (!parent.ok()) {
         refuse(parent.error, path);
@@ -91,8 +93,19 @@ FileOpResult TWMovePrecheck::check(int parentFd, const char *name, const TWItemI
     return m_result;
 }
 
+FileOpResult TWMovePrecheck::insideItself(const QByteArray &path)
+{
+    return FailureReason::of(EINVAL, path, TWMultilingualManager::LocalizedString("Could not move"),
+                             TWMultilingualManager::LocalizedString("it cannot go inside itself"));
+}
+
 Step TWMovePrecheck::enter(TWFolderWalk &walk)
 {
+    if (m_destination && m_destination->contains(walk.device(), walk.inode())) {
+        if (m_result.ok())
+            m_result = insideItself(m_path);
+        return Step::Stop;
+    }
     if (const int error = DirectoryListing::readEntries(walk.fd(), m_entries))
         return refuse(error, walk.pathOf());
     if (m_entries.size() == 0)

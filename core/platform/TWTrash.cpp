@@ -1,8 +1,10 @@
 #include "platform/TWTrash.h"
 
 #include "platform/DirectoryListing.h"
+#include "platform/FailureReason.h"
 #include "platform/FileOpFailure.h"
 #include "platform/KTFileManager_FileHandle.h"
+#include "platform/MountTable.h"
 #include "platform/PathNames.h"
 #include "platform/TWComponentWalk.h"
 #include "platform/TWFolderWalk.h"
@@ -347,6 +349,13 @@ FileOpResult trashPath(const TWScannedItem &scanned)
         return failure(item.error, itemPath);
     if (!scanned.sameAs(item))
         return failure(FileOpFailure::kChangedSinceScan, itemPath);
+    // The rename would take whatever is mounted inside into the Trash too.
+    if (item.isFolder()) {
+        MountTable mounts;
+        if (const int error = mounts.mountedBeneath(parent.fd.get(), name.constData(), item))
+            return error == FileOpFailure::kMountedHere ? MountTable::mountedInside(itemPath, whatFailed())
+                                                        : failure(error, itemPath);
+    }
 
     // Where the item is now, links resolved: what the record keeps, and how
     // the top of its file system is found.
@@ -399,14 +408,10 @@ FileOpResult trashPath(const TWScannedItem &scanned)
         }
         if (renameError) {
             ::unlinkat(trash.info.get(), infoName.constData(), 0);
-            if (renameError == EXDEV) {
-                FileOpResult result = failure(EXDEV, itemPath);
-                result.message = QStringLiteral("%1 \u201c%2\u201d: %3")
-                                     .arg(whatFailed(), QFile::decodeName(TWSafeText::elidedInTheMiddle(itemPath)),
-                                          TWMultilingualManager::LocalizedString(
-                                              "its Trash is on another file system, and nothing is copied there"));
-                return result;
-            }
+            if (renameError == EXDEV)
+                return FailureReason::of(EXDEV, itemPath, whatFailed(),
+                                         TWMultilingualManager::LocalizedString(
+                                             "its Trash is on another file system, and nothing is copied there"));
             return failure(renameError, itemPath);
         }
         // Another item could have taken the name between the check and the

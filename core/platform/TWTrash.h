@@ -15,7 +15,9 @@
 // it came from (info/NAME.trashinfo) is written first, under a name no other
 // item has, and only then is the item renamed into files/NAME without
 // replacing anything; when that fails the record goes again and the item
-// stays where it was. Nothing is ever copied or removed for good: an item that
+// stays where it was. A folder with another file system mounted anywhere
+// inside it is refused before anything is written: the rename would carry
+// the mount into the Trash. Nothing is ever copied or removed for good: an item that
 // cannot reach a trash of its own file system stays and is reported. Like the
 // other file operations it acts only on the item the scan saw (reached from
 // its root name by name, same device and inode). Runs on the calling thread.

@@ -1,14 +1,18 @@
 #include "platform/TWTreeCopy.h"
 
+#include "platform/FailureReason.h"
 #include "platform/FileOpFailure.h"
 #include "platform/TWComponentWalk.h"
 #include "platform/TWUniqueFd.h"
 #include "support/TWMultilingualManager.h"
 
+#include <QFile>
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -58,6 +62,9 @@ FileOpResult TWTreeCopy::copy(int parentFd, const char *name, const TWItemIdenti
     m_result = FileOpResult::success();
     m_path = path;
     m_copyName = copyName;
+    m_failedAttribute.clear();
+    m_copyTop.reset();
+    m_firstCopies.clear();
     if (!item.isFolder()) {
         m_onSource = false;
         if (const int error = copyEntry(parentFd, name, item.mode, destinationFd, copyName, &item))
@@ -98,6 +105,8 @@ Step TWTreeCopy::enter(TWFolderWalk &walk)
     if (copyFd < 0)
         return fail(errno, m_path);
     walk.setCopyFd(copyFd);
+    if (walk.depth() == 0)
+        m_copyTop = TWUniqueFd::fromCall(::fcntl(copyFd, F_DUPFD_CLOEXEC, 0));
 
     const TWItemIdentity self = TWItemIdentity::ofOpen(walk.fd());
     if (!self.ok())
@@ -152,12 +161,10 @@ Step TWTreeCopy::leave(TWFolderWalk &walk)
     if (::fstat(walk.fd(), &source) != 0)
         return fail(fromSource(errno), walk.pathOf());
     m_onSource = false;
-    if (runsAsRoot())
-        ::fchown(walk.copyFd(), source.st_uid, source.st_gid);
-    if (::fchmod(walk.copyFd(), source.st_mode & 07777) != 0)
-        return fail(errno, m_path);
-    const timespec times[2] = {source.st_atim, source.st_mtim};
-    ::futimens(walk.copyFd(), times);
+    // Only now that everything inside is in: the times stay the source's, and
+    // the folder was writable while it was filled.
+    if (const int error = keepMetadata(source, {walk.fd()}, {walk.copyFd()}))
+        return fail(error, walk.pathOf());
     if (m_flushEachItem && ::fsync(walk.copyFd()) != 0)
         return fail(errno, m_path);
     return Step::Continue;
@@ -196,6 +203,26 @@ int TWTreeCopy::copyFile(int sourceFd, const char *name, int copyFd, const char 
     struct stat source;
     if (::fstat(in.get(), &source) != 0)
         return fromSource(errno);
+    // A file with other names in the moved folder arrives once: a name after
+    // the first becomes a hard link to its copy.
+    QByteArray relativePath;
+    if (source.st_nlink > 1 && m_copyTop.valid()) {
+        relativePath = m_walk.pathOf(name).mid(m_path.size() + 1);
+        const auto first = m_firstCopies.find(before.inode);
+        if (first != m_firstCopies.end()) {
+            const TWItemIdentity *copied = m_copied.find(before.inode);
+            if (!copied || !before.unchangedSince(*copied))
+                return fromSource(FileOpFailure::kChangedSinceScan); // its first copy is no longer what it is
+            const int error = linkToFirstCopy(first->second, copyFd, copyName);
+            if (error == 0) {
+                m_copied.addLinkedName(before, relativePath);
+                return 0;
+            }
+            // A file system without hard links gets one more copy; nothing is lost.
+            if (error != EPERM && error != EOPNOTSUPP && error != EMLINK)
+                return error;
+        }
+    }
 
     TWUniqueFd out = TWUniqueFd::fromCall(
         ::openat(copyFd, copyName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR));
@@ -203,20 +230,20 @@ int TWTreeCopy::copyFile(int sourceFd, const char *name, int copyFd, const char 
         return out.error();
     if (const int error = copyData(in.get(), out.get(), source))
         return error;
+    if (const int error = keepMetadata(source, {in.get()}, {out.get()}))
+        return error;
     const TWItemIdentity after = TWItemIdentity::ofOpen(in.get());
     if (!after.unchangedSince(before))
-        return fromSource(FileOpFailure::kChangedSinceScan); // written to while it was read: the copy is torn
-    if (runsAsRoot())
-        ::fchown(out.get(), source.st_uid, source.st_gid);
-    if (::fchmod(out.get(), source.st_mode & 07777) != 0)
-        return errno;
-    const timespec times[2] = {source.st_atim, source.st_mtim};
-    ::futimens(out.get(), times);
+        return fromSource(FileOpFailure::kChangedSinceScan); // changed while it was read: the copy is torn
     if (m_flushEachItem && ::fsync(out.get()) != 0)
         return errno;
     if (::close(out.release()) != 0)
         return errno;
     m_copied.add(before);
+    if (!relativePath.isEmpty()) {
+        m_firstCopies.emplace(before.inode, relativePath);
+        m_copied.addLinkedName(before, relativePath);
+    }
     return 0;
 }
 
@@ -309,6 +336,10 @@ int TWTreeCopy::copyLink(int sourceFd, const char *name, int copyFd, const char 
         return fromSource(before.error);
     if (!S_ISLNK(before.mode) || (expected && !before.sameItem(*expected)))
         return fromSource(FileOpFailure::kChangedSinceScan);
+    // Before the target is read, which may set the link's access time.
+    struct stat source;
+    if (::fstatat(sourceFd, name, &source, AT_SYMLINK_NOFOLLOW) != 0)
+        return fromSource(errno);
     // A link's size is its target's length; some file systems report 0.
     const std::size_t length = before.size > 0 && before.size < (1u << 20) ? std::size_t(before.size) : PATH_MAX;
     std::vector<char> target(length + 2);
@@ -318,17 +349,12 @@ int TWTreeCopy::copyLink(int sourceFd, const char *name, int copyFd, const char 
     if (std::size_t(n) >= target.size() - 1)
         return fromSource(FileOpFailure::kChangedSinceScan);
     target[std::size_t(n)] = '\0';
-    struct stat source;
-    if (::fstatat(sourceFd, name, &source, AT_SYMLINK_NOFOLLOW) != 0)
-        return fromSource(errno);
-    if (!TWItemIdentity::at(sourceFd, name).unchangedSince(before))
-        return fromSource(FileOpFailure::kChangedSinceScan);
     if (::symlinkat(target.data(), copyFd, copyName) != 0)
         return errno;
-    if (runsAsRoot())
-        ::fchownat(copyFd, copyName, source.st_uid, source.st_gid, AT_SYMLINK_NOFOLLOW);
-    const timespec times[2] = {source.st_atim, source.st_mtim};
-    ::utimensat(copyFd, copyName, times, AT_SYMLINK_NOFOLLOW);
+    if (const int error = keepMetadata(source, {-1, sourceFd, name}, {-1, copyFd, copyName}))
+        return error;
+    if (!TWItemIdentity::at(sourceFd, name).unchangedSince(before))
+        return fromSource(FileOpFailure::kChangedSinceScan);
     m_copied.add(before);
     return 0;
 }
@@ -341,9 +367,93 @@ int TWTreeCopy::copyFifo(int sourceFd, const char *name, int copyFd, const char 
         return fromSource(before.error);
     if (!S_ISFIFO(before.mode) || (expected && !before.sameItem(*expected)))
         return fromSource(FileOpFailure::kChangedSinceScan);
-    if (::mkfifoat(copyFd, copyName, before.mode & 07777) != 0)
+    struct stat source;
+    if (::fstatat(sourceFd, name, &source, AT_SYMLINK_NOFOLLOW) != 0)
+        return fromSource(errno);
+    if (::mkfifoat(copyFd, copyName, S_IRUSR | S_IWUSR) != 0)
         return errno;
+    // Opened to be given the rest; reading without waiting for a writer, and
+    // only the FIFO just made.
+    const TWUniqueFd made = TWUniqueFd::fromCall(
+        ::openat(copyFd, copyName, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+    if (!made.valid())
+        return made.error();
+    struct stat madeStatus;
+    if (::fstat(made.get(), &madeStatus) != 0)
+        return errno;
+    if (!S_ISFIFO(madeStatus.st_mode))
+        return EEXIST;
+    if (const int error = keepMetadata(source, {-1, sourceFd, name}, {made.get()}))
+        return error;
+    if (!TWItemIdentity::at(sourceFd, name).unchangedSince(before))
+        return fromSource(FileOpFailure::kChangedSinceScan);
     m_copied.add(before);
+    return 0;
+}
+
+int TWTreeCopy::linkToFirstCopy(const QByteArray &firstCopy, int copyFd, const char *copyName)
+{
+    QByteArrayList names;
+    if (!TWComponentWalk::namesOf(firstCopy, names))
+        return EINVAL;
+    const TWUniqueFd folder = TWComponentWalk::openBeneath(m_copyTop.get(), names, names.size() - 1);
+    if (!folder.valid())
+        return folder.error();
+    return ::linkat(folder.get(), names.last().constData(), copyFd, copyName, 0) == 0 ? 0 : errno;
+}
+
+int TWTreeCopy::keepMetadata(const struct stat &source, const ExtendedAttributes::Item &from,
+                             const ExtendedAttributes::Item &to)
+{
+    // Owner first: a change of owner clears set-id bits and file
+    // capabilities. Attributes before the mode: an ACL sets the group bits,
+    // and the mode set last is the source's exactly.
+    if (const int error = keepOwner(source, to))
+        return error;
+    const ExtendedAttributes::Failure attributes = ExtendedAttributes::copy(from, to);
+    if (attributes.error) {
+        m_failedAttribute = attributes.attribute;
+        return attributes.onSource ? fromSource(attributes.error) : attributes.error;
+    }
+    const bool isLink = S_ISLNK(source.st_mode);
+    if (!isLink && ::fchmod(to.fd, source.st_mode & 07777) != 0)
+        return errno;
+    const timespec times[2] = {source.st_atim, source.st_mtim};
+    if (to.fd >= 0)
+        ::futimens(to.fd, times);
+    else
+        ::utimensat(to.folderFd, to.name, times, AT_SYMLINK_NOFOLLOW);
+    return 0;
+}
+
+int TWTreeCopy::keepOwner(const struct stat &source, const ExtendedAttributes::Item &copy)
+{
+    const auto changeOwner = [&](uid_t uid, gid_t gid) {
+        const int rc = copy.fd >= 0 ? ::fchown(copy.fd, uid, gid)
+                                    : ::fchownat(copy.folderFd, copy.name, uid, gid, AT_SYMLINK_NOFOLLOW);
+        return rc == 0 ? 0 : errno;
+    };
+    const int error = changeOwner(source.st_uid, source.st_gid);
+    if (error == 0)
+        return 0;
+    // Root may give any owner: a destination that refuses would hand the
+    // user's item to root.
+    if (runsAsRoot())
+        return error;
+    // An ordinary user gives nothing away: the copy stays theirs, in the
+    // source's group where they belong to it.
+    changeOwner(uid_t(-1), source.st_gid);
+    struct stat made;
+    const int rc = copy.fd >= 0 ? ::fstat(copy.fd, &made)
+                                : ::fstatat(copy.folderFd, copy.name, &made, AT_SYMLINK_NOFOLLOW);
+    if (rc != 0)
+        return errno;
+    // A set-id bit under another owner or group would lend the copy powers
+    // the source never had.
+    if (!S_ISDIR(source.st_mode)
+        && (((source.st_mode & S_ISUID) && made.st_uid != source.st_uid)
+            || ((source.st_mode & S_ISGID) && made.st_gid != source.st_gid)))
+        return EPERM;
     return 0;
 }
 
@@ -364,8 +474,20 @@ Step TWTreeCopy::fail(int error, const QByteArray &sourcePath)
 {
     // A failure to write (a full disk above all) is the moved item's, not of
     // the destination nor of whichever file was being written.
-    if (m_result.ok())
-        m_result = FileOpFailure::of(error, m_onSource ? sourcePath : m_path,
-                                     TWMultilingualManager::LocalizedString("Could not move"));
+    if (!m_result.ok())
+        return Step::Stop;
+    const QString what = TWMultilingualManager::LocalizedString("Could not move");
+    if (m_failedAttribute.isEmpty()) {
+        m_result = FileOpFailure::of(error, m_onSource ? sourcePath : m_path, what);
+        return Step::Stop;
+    }
+    // The item that carries the attribute, so the user can see which one.
+    const QString reason = m_onSource
+                               ? TWMultilingualManager::LocalizedString("its attribute “%1” could not be read: %2")
+                               : TWMultilingualManager::LocalizedString(
+                                     "the destination cannot keep its attribute “%1”: %2");
+    m_result = FailureReason::of(error, sourcePath, what,
+                                 reason.arg(QFile::decodeName(m_failedAttribute),
+                                            QString::fromLocal8Bit(std::strerror(error))));
     return Step::Stop;
 }

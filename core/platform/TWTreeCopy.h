@@ -1,10 +1,12 @@
 #pragma once
 
 #include "platform/DirectoryListing.h"
+#include "platform/ExtendedAttributes.h"
 #include "platform/FileOpResult.h"
 #include "platform/TWCopiedItems.h"
 #include "platform/TWFolderWalk.h"
 #include "platform/TWItemIdentity.h"
+#include "platform/TWUniqueFd.h"
 
 #include <QByteArray>
 
@@ -12,12 +14,15 @@
 #include <functional>
 #include <memory>
 #include <sys/stat.h>
+#include <unordered_map>
 #include <vector>
 
 // Copies one item into a folder of another file system under a new name: a
-// folder with everything inside it, links as links, FIFOs as FIFOs; modes and
-// times kept (owners too when run as root), holes of sparse files kept, every
-// file and folder flushed to disk. Reads the source only relative to open
+// folder with everything inside it, links as links, FIFOs as FIFOs, a file
+// with several names inside the folder once, under all of them as hard links;
+// mode, times, extended attributes and ACLs exactly the source's, and the
+// owner where this user may give it (root: always, or the copy fails),
+// holes of sparse files kept, every file and folder flushed to disk. Reads the source only relative to open
 // folders, never through a link and never into another file system, and
 // records each item it copied as it was then (copied()). A file that changes
 // while it is copied fails the copy. The stop flag is read between items and
@@ -56,6 +61,9 @@ private:
     int copyData(int in, int out, const struct stat &source);
     int copyLink(int sourceFd, const char *name, int copyFd, const char *copyName, const TWItemIdentity *expected);
     int copyFifo(int sourceFd, const char *name, int copyFd, const char *copyName, const TWItemIdentity *expected);
+    int linkToFirstCopy(const QByteArray &firstCopy, int copyFd, const char *copyName);
+    int keepMetadata(const struct stat &source, const ExtendedAttributes::Item &from, const ExtendedAttributes::Item &to);
+    int keepOwner(const struct stat &source, const ExtendedAttributes::Item &copy);
     int fromSource(int error);
     bool stopped();
     TWFolderWalk::Step fail(int error, const QByteArray &sourcePath);
@@ -66,6 +74,13 @@ private:
     QByteArray m_copyName;
     bool m_onSource = false; // the last error came from reading the source
     bool m_flushEachItem = true;
+    // The attribute the copy could not carry, named in the failure.
+    QByteArray m_failedAttribute;
+    // The copy of the moved folder, and where below it the first name of
+    // each file with several names was copied (by inode), for the others to
+    // link to.
+    TWUniqueFd m_copyTop;
+    std::unordered_map<quint64, QByteArray> m_firstCopies;
     FileOpResult m_result;
     TWCopiedItems m_copied;
     DirectoryListing::Entries m_entries;

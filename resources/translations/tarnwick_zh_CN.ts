@@ -272,6 +272,22 @@
         <translation>此处挂载了另一个文件系统</translation>
     </message>
     <message>
+        <source>another file system is mounted inside</source>
+        <translation>其中挂载了另一个文件系统</translation>
+    </message>
+    <message>
+        <source>it cannot go inside itself</source>
+        <translation>它不能移入自身之中</translation>
+    </message>
+    <message>
+        <source>the destination cannot keep its attribute “%1”: %2</source>
+        <translation>目标位置无法保留其属性“%1”：%2</translation>
+    </message>
+    <message>
+        <source>its attribute “%1” could not be read: %2</source>
+        <translation>无法读取其属性“%1”：%2</translation>
+    </message>
+    <message>
         <source>stopped before it was done</source>
         <translation>未完成即已停止</translation>
     </message>

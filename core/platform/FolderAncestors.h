@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/TWItemIdentity.h"
+
+#include <vector>
+
+// A folder and every folder above it up to the top, each by device and inode,
+// found by going up through "..": the way to the folder may pass links and
+// bind mounts, but no name can hide that it lies inside an item. A move asks
+// it whether its destination lies inside what it moves. A plain value, made
+// on the move's thread.
+class FolderAncestors
+{
+public:
+    // Reads them from the open folder fd: 0, or the errno that kept the walk
+    // up from answering.
+    int read(int fd);
+    // The folder itself or one above it.
+    bool contains(quint64 device, quint64 inode) const;
+    bool contains(const TWItemIdentity &item) const { return contains(item.device, item.inode); }
+    // The device of the folder itself.
+    quint64 device() const { return m_folders.empty() ? 0 : m_folders.front().device; }
+
+private:
+    std::vector<TWItemIdentity> m_folders;
+};
