@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/KTObject.h"
+#include "model/PathNode.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -27,10 +28,16 @@ public:
     static KTFileobjPtr create() { return std::make_shared<KTFileobj>(); }
 
     // The last component of filePath, extension included. A view into the
-    // path rather than a copy: a scan holds one record per item.
-    QByteArrayView fileName() const { return QByteArrayView(m_filePath).sliced(qsizetype(m_nameOffset)); }
-    const QByteArray &filePath() const { return m_filePath; }
-    void setFilePath(const QByteArray &path);
+    // record's path node rather than a copy: a scan holds one record per item.
+    QByteArrayView fileName() const { return m_path ? m_path->lastName() : QByteArrayView(); }
+    // The whole path, put together from the path nodes on each call: keep it
+    // for an item in hand, and ask pathNode() where many records are looked at.
+    QByteArray filePath() const { return m_path ? m_path->path() : QByteArray(); }
+    void setFilePath(const QByteArray &path) { m_path = PathNode::ofPath(path); }
+    // The record's place in its scan's tree: the records of one folder share
+    // the folder's node.
+    const PathNode *pathNode() const { return m_path.get(); }
+    void setPathNode(PathNode::Ref node) { m_path = std::move(node); }
     // For display only: the bytes decoded the way the file system names them.
     QString displayName() const;
     QString displayPath() const;
@@ -83,8 +90,7 @@ private:
         std::vector<KTFileobjPtr> chilren;
     };
 
-    QByteArray m_filePath;
-    qint32 m_nameOffset = 0;
+    PathNode::Ref m_path;
     quint32 m_sortRank = 0;
     QDateTime m_createTime;
     QDateTime m_lassAccessTime;
