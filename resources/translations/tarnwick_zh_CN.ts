@@ -188,10 +188,6 @@
         <translation>部分文件夹无法读取，因此结果不完整：</translation>
     </message>
     <message>
-        <source>and %1 more</source>
-        <translation>另有 %1 个</translation>
-    </message>
-    <message>
         <source>Tarnwick&apos;s settings file was damaged. It has been moved to %1, and the default settings are used.</source>
         <translation>Tarnwick 的设置文件已损坏，已被移至 %1，现使用默认设置。</translation>
     </message>
