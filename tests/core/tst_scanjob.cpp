@@ -8,6 +8,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -261,7 +262,7 @@ void TestScanJob::deepChainRecordsKeepTheirPaths()
 
     TWScanJob job({root}, TWScanThresholds{}, 0);
     const std::atomic<bool> isStop{false};
-    const TWScanResult result = job.run(isStop);
+    TWScanResult result = job.run(isStop);
     QVERIFY(result.failures.empty());
     const auto &folders = result.table->at(TWCategoryTable::Folders).contents();
     QCOMPARE(folders.size(), std::size_t(kLevels));
@@ -276,12 +277,12 @@ void TestScanJob::deepChainRecordsKeepTheirPaths()
         byLevel[std::size_t(level)] = folder;
     }
     QCOMPARE(namesIn(result.table->at(TWCategoryTable::PDFDocuments)), (QList<QByteArray>{"bottom.pdf", "top.pdf"}));
-    const KTFileobjPtr bottom = result.table->at(TWCategoryTable::PDFDocuments).contents().front();
+    KTFileobjPtr bottom = result.table->at(TWCategoryTable::PDFDocuments).contents().front();
     QCOMPARE(bottom->filePath(), root + QByteArray("/d").repeated(kLevels) + "/bottom.pdf");
 
     TWResultList list;
     list.setTable(result.table, 0);
-    const KTFileobjPtr gone = byLevel[kGone];
+    KTFileobjPtr gone = byLevel[kGone];
     const QByteArray gonePath = gone->filePath();
     const auto wentWith = [&](const KTFileobjPtr &record) {
         return record == gone || record->filePath().startsWith(gonePath + '/');
@@ -298,6 +299,23 @@ void TestScanJob::deepChainRecordsKeepTheirPaths()
     }
     QCOMPARE(folders.size(), std::size_t(kGone - 1));
     QCOMPARE(namesIn(result.table->at(TWCategoryTable::PDFDocuments)), QList<QByteArray>{"top.pdf"});
+
+    // The last record of a chain gives up every folder's path at once: on a
+    // stack far smaller than one frame per level would need.
+    std::vector<KTFileobjPtr>().swap(byLevel);
+    list.setTable(nullptr, 0);
+    std::shared_ptr<TWCategoryTable> table = result.table;
+    result = {};
+    const std::weak_ptr<KTFileobj> last = bottom;
+    std::unique_ptr<QThread> freeing(QThread::create([&table, record = std::move(gone), other = std::move(bottom)]() mutable {
+        table.reset();
+        record.reset();
+        other.reset();
+    }));
+    freeing->setStackSize(64 * 1024);
+    freeing->start();
+    QVERIFY(freeing->wait(60000));
+    QVERIFY(last.expired());
 }
 
 QTEST_GUILESS_MAIN(TestScanJob)
