@@ -19,7 +19,9 @@ using KTFileobjPtr = std::shared_ptr<KTFileobj>;
 // instance is listed by its file-type category and by every smart group that
 // takes it, so a change made through one list shows in all of them. Made and
 // filled on the scan thread; read on the UI thread after the scan hands over.
-// Paths and names stay raw bytes so names that are not UTF-8 survive untouched.
+// Paths and names stay raw bytes so names that are not UTF-8 survive untouched;
+// the path is kept as a path node shared with the other items of its folder,
+// so the records of a deep tree take memory in proportion to its size.
 class KTFileobj : public KTObject, public std::enable_shared_from_this<KTFileobj>
 {
 public:

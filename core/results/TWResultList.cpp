@@ -119,8 +119,11 @@ std::size_t TWResultList::removeRecords(const std::vector<KTFileobj *> &gone, co
     // read per entry, however many records go.
     for (KTFileobj *record : gone)
         record->setMarked(true);
+    // Inside a folder that went: found through the records' path nodes, each
+    // folder's answer kept, so no path is made and a deep tree is climbed once.
     const auto isGone = [&](const KTFileobjPtr &record) {
-        return record->isMarked() || (!inside.isEmpty() && record->pathNode() && inside.contains(record->pathNode()->folder()));
+        return record->isMarked()
+            || (!inside.isEmpty() && record->pathNode() && inside.contains(record->pathNode()->folder()));
     };
     const ContentsChange change(*this);
     std::size_t removed = 0;
