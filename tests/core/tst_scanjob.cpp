@@ -190,6 +190,11 @@ void TestScanJob::unreadableFoldersAreListedAndNamed()
     // A folder unpacked as root in Downloads: the user cannot look inside,
     // and the results must still show everything beside it, and it.
     QFETCH(QByteArrayList, locked);
+#if defined(__SANITIZE_THREAD__)
+    // A thread started in a forked child may get the id of one of the
+    // parent's, which the sanitizer still counts as alive, and it gives up.
+    QSKIP("ThreadSanitizer cannot follow the threads a scan starts in a forked child");
+#endif
     QTemporaryDir dir;
     const QByteArray root = QFile::encodeName(dir.path());
     QByteArrayList names;
