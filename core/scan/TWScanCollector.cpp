@@ -401,8 +401,9 @@ std::vector<FileOpResult> TWScanCollector::scan(TWScanEngine &engine, const std:
             if (handed.kind == Handed::Kind::Skipped)
                 didSkipFolder(*node, depth);
             else
-                place(std::move(node), handed.status, handed.isFolder, handed.isEmptyFolder,
-                      handed.kind == Handed::Kind::Unreadable, depth, handed.progress);
+                updateWithFile({std::move(node), handed.status, handed.isFolder, handed.isEmptyFolder,
+                                handed.kind == Handed::Kind::Unreadable, depth},
+                               handed.progress);
         }
     }
     join.done = true;
@@ -424,37 +425,37 @@ quint64 &TWScanCollector::levelSum(int depth)
     return m_levelSums[index];
 }
 
-void TWScanCollector::place(PathNode::Ref node, const ItemStatus &status, bool isFolder, bool isEmptyFolder,
-                            bool isUnreadable, int depth, double progress)
+void TWScanCollector::updateWithFile(ReportedItem item, double progress)
 {
     // Sizes are summed before the skip, so a skipped report still counts for its parent.
     quint64 size = 0;
-    if (isFolder) {
-        quint64 &inside = levelSum(depth + 1);
+    if (item.isFolder) {
+        quint64 &inside = levelSum(item.depth + 1);
         size = inside;
         inside = 0;
     }
     // A folder that could not be listed counts what is known of it: its own blocks.
-    if ((!isFolder || isUnreadable) && status.ok())
-        size += status.allocatedBytes();
-    levelSum(depth) += size;
+    if ((!item.isFolder || item.isUnreadable) && item.status.ok())
+        size += item.status.allocatedBytes();
+    levelSum(item.depth) += size;
 
-    if (!m_resolvedSkippedReportPath.isEmpty() && node->hasPath(m_resolvedSkippedReportPath))
+    if (!m_resolvedSkippedReportPath.isEmpty() && item.node->hasPath(m_resolvedSkippedReportPath))
         return;
 
     auto f = KTFileobj::create();
-    const auto dates = TWItemMeasurements::datesInfoAddFor(status, m_now);
-    const QByteArrayView name = node->lastName();
+    const auto dates = TWItemMeasurements::datesInfoAddFor(item.status, m_now);
+    const QByteArrayView name = item.node->lastName();
     f->setCreateTime(dates.first);
     f->setIsChecked(0);
     f->setFileSize(static_cast<qint64>(size));
-    f->setDevice(status.device);
-    f->setInode(status.inode);
-    f->setFileType(TWItemMeasurements::fileTypeAtPath(QByteArray::fromRawData(name.data(), name.size()), status));
+    f->setDevice(item.status.device);
+    f->setInode(item.status.inode);
+    f->setFileType(TWItemMeasurements::fileTypeAtPath(QByteArray::fromRawData(name.data(), name.size()), item.status));
     f->setLassAccessTime(dates.second);
-    f->setPathNode(std::move(node));
+    f->setPathNode(std::move(item.node));
     // The content of a folder that could not be listed is unknown: never "empty".
-    const std::optional<bool> emptyHint = isFolder ? std::optional<bool>(isEmptyFolder && !isUnreadable) : std::nullopt;
+    const std::optional<bool> emptyHint =
+        item.isFolder ? std::optional<bool>(item.isEmptyFolder && !item.isUnreadable) : std::nullopt;
     const qint64 placed = m_table.apeendFile(f, m_now, emptyHint);
     if (placed >= 0)
         m_runningSizes[static_cast<std::size_t>(placed)].fetch_add(f->fileSize(), std::memory_order_relaxed);

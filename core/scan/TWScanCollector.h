@@ -59,9 +59,20 @@ public:
     qint64 runningSize(qint64 type) const { return m_runningSizes[static_cast<std::size_t>(type)].load(std::memory_order_relaxed); }
 
 private:
+    // One item as the placer takes it: the walk's report, with the item's
+    // path node in place of its path.
+    struct ReportedItem
+    {
+        PathNode::Ref node;
+        ItemStatus status;
+        bool isFolder = false;
+        bool isEmptyFolder = false;
+        bool isUnreadable = false; // a folder that could not be listed
+        int depth = 0;
+    };
+
     // progress is the share of the current root, as the engine gives it.
-    void place(PathNode::Ref node, const ItemStatus &status, bool isFolder, bool isEmptyFolder, bool isUnreadable,
-               int depth, double progress);
+    void updateWithFile(ReportedItem item, double progress);
     void didSkipFolder(const PathNode &node, int depth);
     quint64 &levelSum(int depth);
     // The node of name at depth: inside the folder the walk is in at that
