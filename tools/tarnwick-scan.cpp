@@ -52,15 +52,17 @@ const char kUsage[] =
     "change time.\n"
     "Roots are the folders scanned: links resolved, each folder once (a root inside\n"
     "another is covered by it). A mount point inside a root is listed as a folder\n"
-    "of size 0: another file system is never entered.\n"
+    "of size 0: another file system is never entered. A folder that cannot be\n"
+    "read is listed as a folder (its own blocks as its size, never as empty), the\n"
+    "scan goes on beside it, and it is named on standard error.\n"
     "A path or name that is not valid UTF-8 is printed with U+FFFD for the bytes it\n"
     "cannot decode, and the exact bytes follow in \"pathBase64\" / \"nameBase64\"\n"
     "(standard base64), so nothing is lost.\n"
     "\n"
     "Names in messages on standard error show control characters as \\xNN.\n"
     "\n"
-    "Exit status: 0 done; 1 a folder could not be read (the others are still\n"
-    "reported); 2 bad usage.\n";
+    "Exit status: 0 done; 1 a folder could not be read (every such folder is\n"
+    "named, and everything else is still reported); 2 bad usage.\n";
 
 struct Options
 {

@@ -6,7 +6,6 @@
 
 #include <QFile>
 
-#include <cstring>
 
 KTFileobj::KTFileobj()
 {
@@ -21,7 +20,7 @@ QString KTFileobj::displayName() const
 
 QString KTFileobj::displayPath() const
 {
-    return QFile::decodeName(m_filePath);
+    return QFile::decodeName(filePath());
 }
 
 QString KTFileobj::info() const
@@ -47,15 +46,6 @@ QString KTFileobj::infoSpecail(const QString &languageFlag) const
 void KTFileobj::setFileType(QByteArrayView type)
 {
     m_fileType = FileTypes::internType(type);
-}
-
-void KTFileobj::setFilePath(const QByteArray &path)
-{
-    m_filePath = path;
-    // memrchr rather than lastIndexOf: a scan sets one path per item, and
-    // QByteArray's search for one byte is the slower of the two by far.
-    const void *slash = ::memrchr(path.constData(), '/', static_cast<std::size_t>(path.size()));
-    m_nameOffset = slash ? static_cast<qint32>(static_cast<const char *>(slash) - path.constData() + 1) : 0;
 }
 
 std::shared_ptr<KTFileobj> KTFileobj::superObj() const

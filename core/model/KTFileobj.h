@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/KTObject.h"
+#include "model/PathNode.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -20,7 +21,9 @@ using KTFileobjPtr = std::shared_ptr<KTFileobj>;
 // instance is listed by its file-type category and by every smart group that
 // takes it, so a change made through one list shows in all of them. Made and
 // filled on the scan thread; read on the UI thread after the scan hands over.
-// Paths and names stay raw bytes so names that are not UTF-8 survive untouched.
+// Paths and names stay raw bytes so names that are not UTF-8 survive untouched;
+// the path is kept as a path node shared with the other items of its folder,
+// so the records of a deep tree take memory in proportion to its size.
 class KTFileobj : public KTObject, public std::enable_shared_from_this<KTFileobj>
 {
 public:
@@ -29,10 +32,16 @@ public:
     static KTFileobjPtr create() { return std::make_shared<KTFileobj>(); }
 
     // The last component of filePath, extension included. A view into the
-    // path rather than a copy: a scan holds one record per item.
-    QByteArrayView fileName() const { return QByteArrayView(m_filePath).sliced(qsizetype(m_nameOffset)); }
-    const QByteArray &filePath() const { return m_filePath; }
-    void setFilePath(const QByteArray &path);
+    // record's path node rather than a copy: a scan holds one record per item.
+    QByteArrayView fileName() const { return m_path ? m_path->lastName() : QByteArrayView(); }
+    // The whole path, put together from the path nodes on each call: keep it
+    // for an item in hand, and ask pathNode() where many records are looked at.
+    QByteArray filePath() const { return m_path ? m_path->path() : QByteArray(); }
+    void setFilePath(const QByteArray &path) { m_path = PathNode::ofPath(path); }
+    // The record's place in its scan's tree: the records of one folder share
+    // the folder's node.
+    const PathNode *pathNode() const { return m_path.get(); }
+    void setPathNode(PathNode::Ref node) { m_path = std::move(node); }
     // For display only: the bytes decoded the way the file system names them.
     QString displayName() const;
     QString displayPath() const;
@@ -97,8 +106,7 @@ private:
         std::vector<KTFileobjPtr> chilren;
     };
 
-    QByteArray m_filePath;
-    qint32 m_nameOffset = 0;
+    PathNode::Ref m_path;
     quint32 m_sortRank = 0;
     QDateTime m_createTime;
     QDateTime m_lassAccessTime;

@@ -1,11 +1,10 @@
 #include "results/TWResultList.h"
 
+#include "results/EnclosingFolders.h"
 #include "results/TWNameRanks.h"
 
 #include <algorithm>
 #include <limits>
-#include <string_view>
-#include <unordered_set>
 
 class TWResultList::ContentsChange
 {
@@ -115,27 +114,16 @@ std::size_t TWResultList::removeRecords(const std::vector<KTFileobj *> &gone, co
 {
     if (!m_table || (gone.empty() && goneFolders.isEmpty()))
         return 0;
-    // Looked up by views into the records' own paths: a pass over a large
-    // table makes no copy of any path.
-    std::unordered_set<std::string_view> folders;
-    folders.reserve(std::size_t(goneFolders.size()));
-    for (const QByteArray &folder : goneFolders)
-        folders.emplace(folder.constData(), std::size_t(folder.size()));
+    EnclosingFolders inside(goneFolders);
     // Marked rather than looked up: the pass over every list costs a byte
     // read per entry, however many records go.
     for (KTFileobj *record : gone)
         record->setMarked(true);
+    // Inside a folder that went: found through the records' path nodes, each
+    // folder's answer kept, so no path is made and a deep tree is climbed once.
     const auto isGone = [&](const KTFileobjPtr &record) {
-        if (record->isMarked())
-            return true;
-        if (folders.empty())
-            return false;
-        const QByteArray &path = record->filePath();
-        for (qsizetype slash = path.lastIndexOf('/'); slash > 0; slash = path.lastIndexOf('/', slash - 1)) {
-            if (folders.count(std::string_view(path.constData(), std::size_t(slash))))
-                return true;
-        }
-        return false;
+        return record->isMarked()
+            || (!inside.isEmpty() && record->pathNode() && inside.contains(record->pathNode()->folder()));
     };
     const ContentsChange change(*this);
     std::size_t removed = 0;

@@ -191,8 +191,11 @@ qint64 TWCategoryTable::apeendFile(const KTFileobjPtr &f, const QDateTime &now, 
 
     const QByteArray type = f->fileType();
     const qint64 fileTypeCategory = fileTypeCategoryOf(type);
-    if (fileTypeCategory == Folders
-        && std::find(_scanFolders.begin(), _scanFolders.end(), f->filePath()) != _scanFolders.end())
+    // Compared through the path node: a folder deep in a tree is told from a
+    // root in at most the root's length, without making its path.
+    if (fileTypeCategory == Folders && f->pathNode()
+        && std::any_of(_scanFolders.begin(), _scanFolders.end(),
+                       [node = f->pathNode()](const QByteArray &root) { return node->hasPath(root); }))
         return -1;
     at(fileTypeCategory).contents().push_back(f);
     const bool isFolder = fileTypeCategory == Folders;

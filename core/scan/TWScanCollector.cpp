@@ -50,37 +50,42 @@ bool isInsideAnotherRoot(QByteArray path, ItemStatus item, const std::vector<Ite
 }
 
 // One entry of the walk as it crosses from the walking thread to the placing
-// one, in walk order. The path lives in its batch's byte buffer: the walker
-// then allocates nothing per item, and the placer makes the one copy a record
-// keeps.
+// one, in walk order. Only names cross, never whole paths: the placer keeps the
+// node of each folder the walk is in (Enter makes it), so a record shares its
+// folder's path and a deep tree costs memory in proportion to its size. The
+// name lives in its batch's byte buffer: the walker then allocates nothing per
+// item, and the placer makes the one copy a path node keeps.
 struct Handed
 {
-    enum class Kind : quint8 { RootBegins, Item, Skipped };
+    // Enter: the folder at depth holds what follows until it is reported
+    // itself (its name is a whole path at depth 0).
+    enum class Kind : quint8 { RootBegins, Enter, Item, Unreadable, Skipped };
     Kind kind = Kind::Item;
     bool isFolder = false;
     bool isEmptyFolder = false;
+    bool isEntered = false; // Item: a folder whose node Enter made, named there
     int depth = 0;
     std::size_t root = 0;  // RootBegins: index of the root
-    double progress = 0.0; // Item: the engine's share of the current root
-    std::size_t pathOffset = 0;
-    std::size_t pathLength = 0;
+    double progress = 0.0; // Item, Unreadable: the engine's share of the current root
+    std::size_t nameOffset = 0;
+    std::size_t nameLength = 0;
     ItemStatus status;
 };
 
 struct Batch
 {
     std::vector<Handed> entries;
-    std::string paths;
+    std::string names;
 
     bool empty() const { return entries.empty(); }
     void clear()
     {
         entries.clear();
-        paths.clear();
+        names.clear();
     }
-    QByteArray pathOf(const Handed &handed) const
+    QByteArrayView nameOf(const Handed &handed) const
     {
-        return QByteArray(paths.data() + handed.pathOffset, static_cast<qsizetype>(handed.pathLength));
+        return QByteArrayView(names.data() + handed.nameOffset, static_cast<qsizetype>(handed.nameLength));
     }
 };
 
@@ -155,17 +160,23 @@ private:
 };
 
 // The engine's delegate on the walking thread: copies each report into the
-// current batch and passes full batches on.
+// current batch and passes full batches on. Of each path it passes on only
+// the components the placer does not know yet: the item's own name, and the
+// folders entered since the last report (the walk reports each folder after
+// its content, so they are the ones between the deepest folder still open
+// and the item).
 class Forwarder : public TWScanEngineDelegete
 {
 public:
-    explicit Forwarder(Handoff &handoff)
+    Forwarder(Handoff &handoff, std::vector<FileOpResult> &failures)
         : m_handoff(handoff)
+        , m_failures(failures)
     {
     }
 
     void rootBegins(std::size_t root)
     {
+        m_enteredDepth = -1;
         Handed handed;
         handed.kind = Handed::Kind::RootBegins;
         handed.root = root;
@@ -181,13 +192,26 @@ public:
         handed.depth = depth;
         handed.progress = progress;
         handed.status = status;
-        add(handed, path);
+        pass(handed, path);
     }
 
     void updateWithFile(const TWScanItem &item, double progress) override
     {
         updateWithPath(std::string_view(item.path.constData(), static_cast<std::size_t>(item.path.size())),
                        item.status, item.isFolder, item.isEmptyFolder, item.depth, progress);
+    }
+
+    void didFindUnreadableFolder(std::string_view path, const ItemStatus &status, int depth, double progress,
+                                 const FileOpResult &error) override
+    {
+        Handed handed;
+        handed.kind = Handed::Kind::Unreadable;
+        handed.isFolder = true;
+        handed.depth = depth;
+        handed.progress = progress;
+        handed.status = status;
+        m_failures.push_back(error);
+        pass(handed, path);
     }
 
     void didSkipFolder(const TWScanItem &item) override
@@ -197,7 +221,7 @@ public:
         handed.isFolder = true;
         handed.depth = item.depth;
         handed.status = item.status;
-        add(handed, std::string_view(item.path.constData(), static_cast<std::size_t>(item.path.size())));
+        pass(handed, std::string_view(item.path.constData(), static_cast<std::size_t>(item.path.size())));
     }
 
     void flush()
@@ -207,20 +231,62 @@ public:
     }
 
 private:
-    void add(Handed &handed, std::string_view path)
+    // path holds the root's path, then one name per depth: names from
+    // m_enteredDepth + 1 on are new to the placer.
+    void pass(Handed &handed, std::string_view path)
+    {
+        const int depth = handed.depth;
+        if (depth > 0 && m_enteredDepth < depth - 1) {
+            // Found from the end: only the new components are looked at.
+            std::size_t end = path.rfind('/');
+            const int first = m_enteredDepth + 1;
+            m_components.clear();
+            for (int d = depth - 1; d >= first; --d) {
+                const std::size_t slash = d > 0 ? path.rfind('/', end - 1) : 0;
+                const std::size_t begin = d > 0 ? slash + 1 : 0;
+                // The root "/" keeps its slash.
+                const std::size_t stop = d > 0 ? end : std::max<std::size_t>(end, 1);
+                m_components.push_back(path.substr(begin, stop - begin));
+                end = slash;
+            }
+            for (int d = first; d < depth; ++d) {
+                Handed enter;
+                enter.kind = Handed::Kind::Enter;
+                enter.isFolder = true;
+                enter.depth = d;
+                add(enter, m_components[static_cast<std::size_t>(depth - 1 - d)]);
+            }
+            m_enteredDepth = depth - 1;
+        }
+        if (handed.isFolder && m_enteredDepth >= depth) {
+            // Its node was made when the walk entered it; the name is known.
+            handed.isEntered = true;
+            add(handed, {});
+        } else {
+            add(handed, depth == 0 ? path : path.substr(path.rfind('/') + 1));
+        }
+        if (handed.isFolder)
+            m_enteredDepth = std::min(m_enteredDepth, depth - 1);
+    }
+
+    void add(Handed &handed, std::string_view name)
     {
         if (!m_open)
             return;
-        handed.pathOffset = m_batch.paths.size();
-        handed.pathLength = path.size();
-        m_batch.paths.append(path);
+        handed.nameOffset = m_batch.names.size();
+        handed.nameLength = name.size();
+        m_batch.names.append(name);
         m_batch.entries.push_back(handed);
         if (m_batch.entries.size() == Handoff::kBatchSize)
             flush();
     }
 
     Handoff &m_handoff;
+    std::vector<FileOpResult> &m_failures;
     Batch m_batch;
+    // The deepest folder of the current path the placer has a node for.
+    int m_enteredDepth = -1;
+    std::vector<std::string_view> m_components;
     bool m_open = true;
 };
 
@@ -271,7 +337,7 @@ std::vector<FileOpResult> TWScanCollector::scan(TWScanEngine &engine, const std:
     // on two threads the placing hides behind the walk.
     Handoff handoff;
     std::thread walker([&engine, &roots = m_roots, &isStop, &handoff, &failures] {
-        Forwarder forwarder(handoff);
+        Forwarder forwarder(handoff, failures);
         TWScanEngineDelegete *previous = engine.delegete();
         engine.setDelegete(&forwarder);
         for (std::size_t i = 0; i < roots.size(); ++i) {
@@ -308,9 +374,16 @@ std::vector<FileOpResult> TWScanCollector::scan(TWScanEngine &engine, const std:
     Batch batch;
     while (handoff.pop(batch)) {
         for (const Handed &handed : batch.entries) {
+            const int depth = handed.depth;
             if (handed.kind == Handed::Kind::RootBegins) {
                 m_levelSums.clear();
+                m_folderNodes.clear();
                 _base_progress = static_cast<double>(handed.root) * _increase_progress;
+                continue;
+            }
+            if (handed.kind == Handed::Kind::Enter) {
+                m_folderNodes.resize(static_cast<std::size_t>(depth));
+                m_folderNodes.push_back(nodeOf(depth, batch.nameOf(handed)));
                 continue;
             }
             // The walker stops on its own; what it walked before it saw the
@@ -318,16 +391,30 @@ std::vector<FileOpResult> TWScanCollector::scan(TWScanEngine &engine, const std:
             if (handledAny && isStop.load(std::memory_order_relaxed))
                 break;
             handledAny = true;
-            const TWScanItem item{batch.pathOf(handed), handed.status, handed.isFolder, handed.isEmptyFolder,
-                                  handed.depth};
-            if (handed.kind == Handed::Kind::Item)
-                updateWithFile(item, handed.progress);
+            PathNode::Ref node;
+            if (handed.isEntered) {
+                node = std::move(m_folderNodes[static_cast<std::size_t>(depth)]);
+                m_folderNodes.resize(static_cast<std::size_t>(depth));
+            } else {
+                node = nodeOf(depth, batch.nameOf(handed));
+            }
+            if (handed.kind == Handed::Kind::Skipped)
+                didSkipFolder(*node, depth);
             else
-                didSkipFolder(item);
+                updateWithFile({std::move(node), handed.status, handed.isFolder, handed.isEmptyFolder,
+                                handed.kind == Handed::Kind::Unreadable, depth},
+                               handed.progress);
         }
     }
     join.done = true;
+    std::vector<PathNode::Ref>().swap(m_folderNodes);
     return failures;
+}
+
+PathNode::Ref TWScanCollector::nodeOf(int depth, QByteArrayView name) const
+{
+    return depth == 0 ? PathNode::ofPath(name)
+                      : PathNode::make(m_folderNodes[static_cast<std::size_t>(depth) - 1], name);
 }
 
 quint64 &TWScanCollector::levelSum(int depth)
@@ -338,7 +425,7 @@ quint64 &TWScanCollector::levelSum(int depth)
     return m_levelSums[index];
 }
 
-void TWScanCollector::updateWithFile(const TWScanItem &item, double progress)
+void TWScanCollector::updateWithFile(ReportedItem item, double progress)
 {
     // Sizes are summed before the skip, so a skipped report still counts for its parent.
     quint64 size = 0;
@@ -346,27 +433,32 @@ void TWScanCollector::updateWithFile(const TWScanItem &item, double progress)
         quint64 &inside = levelSum(item.depth + 1);
         size = inside;
         inside = 0;
-    } else if (item.status.ok()) {
-        size = item.status.allocatedBytes();
     }
+    // A folder that could not be listed counts what is known of it: its own blocks.
+    if ((!item.isFolder || item.isUnreadable) && item.status.ok())
+        size += item.status.allocatedBytes();
     levelSum(item.depth) += size;
 
-    if (!m_resolvedSkippedReportPath.isEmpty() && item.path == m_resolvedSkippedReportPath)
+    if (!m_resolvedSkippedReportPath.isEmpty() && item.node->hasPath(m_resolvedSkippedReportPath))
         return;
 
     auto f = KTFileobj::create();
     const auto dates = TWItemMeasurements::datesInfoAddFor(item.status, m_now);
+    const QByteArrayView name = item.node->lastName();
     f->setCreateTime(dates.first);
-    f->setFilePath(item.path);
     f->setIsChecked(0);
     f->setFileSize(static_cast<qint64>(size));
     f->setDevice(item.status.device);
     f->setInode(item.status.inode);
     f->setBirthTimeNs(item.status.hasBirthTime ? std::optional<qint64>(item.status.btimeNs) : std::nullopt);
     f->setChangeTimeNs(item.status.ctimeNs);
-    f->setFileType(TWItemMeasurements::fileTypeAtPath(item.path, item.status));
+    f->setFileType(TWItemMeasurements::fileTypeAtPath(QByteArray::fromRawData(name.data(), name.size()), item.status));
     f->setLassAccessTime(dates.second);
-    const qint64 placed = m_table.apeendFile(f, m_now, item.isFolder ? std::optional<bool>(item.isEmptyFolder) : std::nullopt);
+    f->setPathNode(std::move(item.node));
+    // The content of a folder that could not be listed is unknown: never "empty".
+    const std::optional<bool> emptyHint =
+        item.isFolder ? std::optional<bool>(item.isEmptyFolder && !item.isUnreadable) : std::nullopt;
+    const qint64 placed = m_table.apeendFile(f, m_now, emptyHint);
     if (placed >= 0)
         m_runningSizes[static_cast<std::size_t>(placed)].fetch_add(f->fileSize(), std::memory_order_relaxed);
 
@@ -375,7 +467,7 @@ void TWScanCollector::updateWithFile(const TWScanItem &item, double progress)
         m_progress(progress * _increase_progress + _base_progress, m_tSize);
 }
 
-void TWScanCollector::didSkipFolder(const TWScanItem &item)
+void TWScanCollector::didSkipFolder(const PathNode &node, int depth)
 {
-    levelSum(item.depth) += TWItemMeasurements::itemSizeAtPath(item.path, true);
+    levelSum(depth) += TWItemMeasurements::itemSizeAtPath(node.path(), true);
 }

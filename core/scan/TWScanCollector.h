@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/PathNode.h"
 #include "model/TWFileTypeTable.h"
 #include "scan/TWCategoryTable.h"
 #include "scan/TWScanEngine.h"
@@ -33,8 +34,9 @@ public:
     void setNow(const QDateTime &now) { m_now = now; }
 
     // Walks the normalised roots in order with engine, each taking an equal
-    // share of the progress. Answers the roots that could not be read
-    // completely. Once isStop
+    // share of the progress. Answers what could not be read: each root that
+    // could not be walked, and each folder inside one that could not be
+    // listed (listed itself as a folder, never as an empty one). Once isStop
     // is raised nothing more is placed, except that the run's first item always
     // is, so a stop before the walk gets going still shows what it began with.
     // engine is used from the helper thread until scan() returns.
@@ -57,10 +59,25 @@ public:
     qint64 runningSize(qint64 type) const { return m_runningSizes[static_cast<std::size_t>(type)].load(std::memory_order_relaxed); }
 
 private:
+    // One item as the placer takes it: the walk's report, with the item's
+    // path node in place of its path.
+    struct ReportedItem
+    {
+        PathNode::Ref node;
+        ItemStatus status;
+        bool isFolder = false;
+        bool isEmptyFolder = false;
+        bool isUnreadable = false; // a folder that could not be listed
+        int depth = 0;
+    };
+
     // progress is the share of the current root, as the engine gives it.
-    void updateWithFile(const TWScanItem &item, double progress);
-    void didSkipFolder(const TWScanItem &item);
+    void updateWithFile(ReportedItem item, double progress);
+    void didSkipFolder(const PathNode &node, int depth);
     quint64 &levelSum(int depth);
+    // The node of name at depth: inside the folder the walk is in at that
+    // depth, or at depth 0 the root's path.
+    PathNode::Ref nodeOf(int depth, QByteArrayView name) const;
 
     TWCategoryTable &m_table;
     ProgressHandler m_progress;
@@ -74,5 +91,8 @@ private:
     // Bytes reported so far at each depth of the walk, not yet claimed by
     // the folder that holds them.
     std::vector<quint64> m_levelSums;
+    // The node of each folder the walk is in, by depth: what the items
+    // reported inside it share.
+    std::vector<PathNode::Ref> m_folderNodes;
     std::array<std::atomic<qint64>, TWFileTypeTable::kFileTypeCount> m_runningSizes{};
 };

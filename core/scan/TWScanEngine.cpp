@@ -138,7 +138,10 @@ TWScanEngine::Outcome TWScanEngine::walk(int rootFd, const ItemStatus &rootStatu
         m_path += name;
 
         const ItemStatus status = ItemStatus::at(top.fd, name);
-        if (!status.isFolder()) {
+        if (status.error == ENOENT) {
+            // Gone since the listing: nothing there to list, nor missing from the results.
+            *m_total += top.childShare;
+        } else if (!status.isFolder()) {
             *m_total += top.childShare;
             report(status, false, false, depth + 1);
         } else if (isSkippedFolder()) {
@@ -153,11 +156,14 @@ TWScanEngine::Outcome TWScanEngine::walk(int rootFd, const ItemStatus &rootStatu
         } else {
             const double childShare = top.childShare;
             const int fd = openChild(name);
-            if (fd < 0 || !pushFolder(fd, status, childShare)) {
-                const int listError = errno;
-                return fail(listError, TWMultilingualManager::LocalizedString("Could not list"));
-            }
-            continue;
+            if (fd >= 0 && pushFolder(fd, status, childShare))
+                continue;
+            // name may point into names a failed listing read and gave back:
+            // only the path is used from here on.
+            const int listError = errno;
+            *m_total += childShare;
+            if (listError != ENOENT)
+                reportUnreadable(status, listError, depth + 1);
         }
         m_path.resize(top.pathLength);
         if (m_isStop->load(std::memory_order_relaxed)) {
@@ -295,14 +301,28 @@ void TWScanEngine::closeAll()
     m_frames.clear();
 }
 
-TWScanEngine::Outcome TWScanEngine::fail(int errorCode, const QString &what)
+FileOpResult TWScanEngine::failureHere(int errorCode, const QString &what) const
 {
     // The message shows a path of bounded length; the full bytes stay in path.
     const QByteArray path = QByteArray::fromStdString(m_path);
-    m_error = FileOpResult::failure(errorCode ? errorCode : EIO, TWSafeText::elidedInTheMiddle(path), what);
-    m_error.path = path;
+    FileOpResult failure = FileOpResult::failure(errorCode ? errorCode : EIO, TWSafeText::elidedInTheMiddle(path), what);
+    failure.path = path;
+    return failure;
+}
+
+TWScanEngine::Outcome TWScanEngine::fail(int errorCode, const QString &what)
+{
+    m_error = failureHere(errorCode, what);
     closeAll();
     return Outcome::Failed;
+}
+
+void TWScanEngine::reportUnreadable(const ItemStatus &status, int errorCode, int depth)
+{
+    if (!m_delegete)
+        return;
+    m_delegete->didFindUnreadableFolder(m_path, status, depth, *m_total,
+                                        failureHere(errorCode, TWMultilingualManager::LocalizedString("Could not list")));
 }
 
 void TWScanEngine::report(const ItemStatus &status, bool isFolder, bool isEmpty, int depth)

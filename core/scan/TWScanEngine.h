@@ -13,7 +13,10 @@
 // Walks one folder tree depth first and reports every item to its delegate with
 // the running progress: entries in listing order, each folder after its content,
 // the root last. Symbolic links are leaves, so a link to an ancestor cannot
-// loop; a root that is a link is followed, the root only. The walk never
+// loop; a root that is a link is followed, the root only. A folder inside the
+// root that cannot be listed is reported as such, with its status, and the
+// walk goes on with its siblings; an item gone since its folder was listed is
+// not reported at all. The walk never
 // leaves the root's file system: a folder on another device, or the root of a
 // mount, is reported as a folder with nothing inside it walked or reported.
 // The walk keeps its own stack, so depth costs no call stack, memory grows
@@ -35,11 +38,13 @@ public:
     void setDelegete(TWScanEngineDelegete *delegate) { m_delegete = delegate; }
 
     // Walks root with the given share of progress, added to total. Returns true
-    // when the walk ended without error, also when it ended early because
-    // isStop was raised; false when the root is missing or a folder could not
-    // be listed, and then the error names it (its message with the path
-    // shortened in the middle, its path in full). Items reported before an
-    // error stay reported.
+    // when the whole root was walked, folders that could not be listed inside
+    // it included (the delegate hears of each), also when the walk ended early
+    // because isStop was raised; false when the root is missing or cannot be
+    // listed, or a folder the walk was in changed so that it cannot go back
+    // up, and then the error names it (its message with the path shortened in
+    // the middle, its path in full). Items reported before an error stay
+    // reported.
     bool scanFor(const QByteArray &root, double &total, double internal, const std::atomic<bool> &isStop,
                  FileOpResult *error = nullptr);
 
@@ -68,7 +73,9 @@ private:
     bool reopenParent(int childFd);
     bool reopenFromRoot(std::size_t index);
     void closeAll();
+    FileOpResult failureHere(int errorCode, const QString &what) const;
     Outcome fail(int errorCode, const QString &what);
+    void reportUnreadable(const ItemStatus &status, int errorCode, int depth);
     void report(const ItemStatus &status, bool isFolder, bool isEmpty, int depth);
     bool isSkippedFolder() const { return m_path == m_libraryPath; }
     const char *nameAt(std::size_t index) const { return m_names.data() + m_nameOffsets[index]; }

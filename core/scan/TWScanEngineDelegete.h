@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/FileOpResult.h"
 #include "scan/TWScanItem.h"
 
 #include <string_view>
@@ -25,6 +26,17 @@ public:
         updateWithFile(TWScanItem{QByteArray(path.data(), static_cast<qsizetype>(path.size())), status, isFolder,
                                   isEmptyFolder, depth},
                        progress);
+    }
+
+    // A folder inside the root that could not be listed (error says why, and
+    // names it); the walk goes on with its siblings. Its content is unknown, so
+    // it is not empty, and nothing inside it is reported. A delegate that
+    // does not tell it apart hears of it as a folder like the others.
+    virtual void didFindUnreadableFolder(std::string_view path, const ItemStatus &status, int depth, double progress,
+                                         const FileOpResult &error)
+    {
+        (void)error;
+        updateWithPath(path, status, true, false, depth, progress);
     }
 
     // A folder the walk leaves out on purpose (the home's "Library"); it is

@@ -17,7 +17,9 @@ struct TWScanResult {
     // The folders walked: the roots asked for, links resolved, each folder once.
     std::vector<QByteArray> roots;
     std::shared_ptr<TWCategoryTable> table;
-    // One entry per root whose walk ended early because a folder could not be read.
+    // What could not be read, in walk order: each root that could not be
+    // walked, and each folder inside a root that could not be listed (the
+    // folder itself is in the lists, its content is not).
     std::vector<FileOpResult> failures;
     // The run was asked to stop before it had walked everything.
     bool stopped = false;

@@ -61,7 +61,15 @@ public:
         return result;
     }
 
+    void didFindUnreadableFolder(std::string_view path, const ItemStatus &status, int depth, double progress,
+                                 const FileOpResult &error) override
+    {
+        unreadable.push_back(error);
+        TWScanEngineDelegete::didFindUnreadableFolder(path, status, depth, progress, error);
+    }
+
     std::vector<Report> reports;
+    std::vector<FileOpResult> unreadable;
     std::function<void(const Report &)> onReport;
 
 private:
@@ -173,8 +181,9 @@ private slots:
     void progressAndOrder();
     void stopEndsEveryEnclosingFolder();
     void stopFromAnotherThread();
-    void unreadableSubfolderEndsTheWalk_data();
-    void unreadableSubfolderEndsTheWalk();
+    void unreadableFoldersDoNotEndTheWalk_data();
+    void unreadableFoldersDoNotEndTheWalk();
+    void itemsGoneDuringTheWalkAreLeftOut();
     void deepChainOnASmallStack();
     void deeperThanTheDescriptorLimit();
     void folderMovedDuringTheWalkIsFoundAgain();
@@ -308,33 +317,53 @@ void TestScanEngine::stopFromAnotherThread()
     QVERIFY(recorder.reports.front().path.startsWith('d'));
 }
 
-void TestScanEngine::unreadableSubfolderEndsTheWalk_data()
+void TestScanEngine::unreadableFoldersDoNotEndTheWalk_data()
 {
-    QTest::addColumn<int>("levels"); // of 250-byte names between the root and the locked folder
-    QTest::newRow("beside the root") << 0;
-    QTest::newRow("past the longest path a system call takes") << 20;
+    QTest::addColumn<int>("levels"); // of 250-byte names between the root and the twelve folders
+    QTest::addColumn<QByteArrayList>("locked");
+    QTest::newRow("one of twelve beside the root") << 0 << QByteArrayList{"s05"};
+    QTest::newRow("two of twelve, each named") << 0 << QByteArrayList{"s00", "s09"};
+    QTest::newRow("past the longest path a system call takes") << 20 << QByteArrayList{"s11"};
 }
 
-void TestScanEngine::unreadableSubfolderEndsTheWalk()
+void TestScanEngine::unreadableFoldersDoNotEndTheWalk()
 {
     QFETCH(int, levels);
+    QFETCH(QByteArrayList, locked);
     QTemporaryDir dir;
     const QByteArray root = QFile::encodeName(dir.path());
-    buildTree(root, {"open/", "open/a"});
     const QByteArray link(250, 'n');
     const int deepest = levels ? DeepChains::makeChain(root, link, levels, kNobody)
                                : ::open(root.constData(), O_RDONLY | O_CLOEXEC);
     QVERIFY(deepest >= 0);
-    QVERIFY(::mkdirat(deepest, "locked", 0) == 0); // and root's: nobody may not enter it
-    ::close(deepest);
-    QByteArray lockedPath = root;
+    QByteArray parent = root;
     for (int i = 0; i < levels; ++i)
-        lockedPath += '/' + link;
-    lockedPath += "/locked";
-    QVERIFY(::chmod(root.constData(), 0755) == 0);
-    chownTree(root + "/open", kNobody);
+        parent += '/' + link;
+    QByteArray base;
+    for (int i = 0; i < levels; ++i)
+        base += link + '/';
+    // Twelve folders with a file each; the locked ones are root's, mode 0:
+    // nobody may not enter them.
+    for (int i = 0; i < 12; ++i) {
+        const QByteArray name = QByteArray("s") + (i < 10 ? "0" : "") + QByteArray::number(i);
+        QVERIFY(::mkdirat(deepest, name.constData(), 0755) == 0);
+        const int file = ::openat(deepest, (name + "/f.txt").constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        QVERIFY(file >= 0);
+        ::close(file);
+        if (locked.contains(name)) {
+            QVERIFY(::fchmodat(deepest, name.constData(), 0, 0) == 0);
+        } else {
+            QVERIFY(::fchownat(deepest, name.constData(), kNobody, kNobody, 0) == 0 || ::geteuid() != 0);
+            QVERIFY(::fchownat(deepest, (name + "/f.txt").constData(), kNobody, kNobody, 0) == 0 || ::geteuid() != 0);
+        }
+    }
+    ::close(deepest);
     ::chown(root.constData(), kNobody, kNobody);
-    const auto cleanup = qScopeGuard([&] { DeepChains::removeChain(root, link); });
+    const auto cleanup = qScopeGuard([&] {
+        for (const QByteArray &name : locked)
+            ::chmod((parent + '/' + name).constData(), 0755);
+        DeepChains::removeChain(root, link);
+    });
 
     // In a child without root's powers; the exit code carries the findings.
     const int outcome = runUnprivileged([&] {
@@ -344,22 +373,84 @@ void TestScanEngine::unreadableSubfolderEndsTheWalk()
         std::atomic<bool> stop{false};
         double total = 0.0;
         FileOpResult error;
-        if (engine.scanFor(root, total, 1.0, stop, &error))
+        if (!engine.scanFor(root, total, 1.0, stop, &error))
             return 1;
-        if (error.errorCode != EACCES || error.path != lockedPath)
-            return 2;
-        for (const Report &r : recorder.reports)
-            if (r.path.isEmpty() || r.path.endsWith("locked"))
-                return 3; // neither the root nor the locked folder may be reported
-        // The message names the folder, shortened in the middle when it is long.
-        const QByteArray message = error.message.toUtf8();
-        if (message.size() > TWSafeText::kShownPathBytes + 100 || !message.contains("locked"))
+        // Every other folder's file was found; each locked folder was
+        // reported once, as a folder whose content is unknown, never empty.
+        for (int i = 0; i < 12; ++i) {
+            const QByteArray name = QByteArray("s") + (i < 10 ? "0" : "") + QByteArray::number(i);
+            const auto found = [&](const QByteArray &path) {
+                return std::count_if(recorder.reports.begin(), recorder.reports.end(),
+                                     [&](const Report &r) { return r.path == base + path; });
+            };
+            if (found(name) != 1 || found(name + "/f.txt") != (locked.contains(name) ? 0 : 1))
+                return 2;
+            if (locked.contains(name)) {
+                const auto report = std::find_if(recorder.reports.begin(), recorder.reports.end(),
+                                                 [&](const Report &r) { return r.path == base + name; });
+                if (!report->isFolder || report->isEmptyFolder || report->depth != levels + 1)
+                    return 3;
+            }
+        }
+        // Each locked folder is named, with its full path and the reason.
+        if (recorder.unreadable.size() != std::size_t(locked.size()))
             return 4;
-        if (levels && !message.contains("\xe2\x80\xa6"))
-            return 5;
+        for (const FileOpResult &failure : recorder.unreadable) {
+            if (failure.errorCode != EACCES || !locked.contains(failure.path.mid(failure.path.lastIndexOf('/') + 1))
+                || failure.path != parent + failure.path.mid(failure.path.lastIndexOf('/')))
+                return 5;
+            // The message names the folder, shortened in the middle when it is long.
+            const QByteArray message = failure.message.toUtf8();
+            if (message.size() > TWSafeText::kShownPathBytes + 100 || !message.contains(failure.path.right(3)))
+                return 6;
+            if (levels && !message.contains("\xe2\x80\xa6"))
+                return 7;
+        }
+        // The locked folders' shares count as leaves': the root ends at 1.0.
+        if (recorder.reports.back().path != QByteArray() || !qFuzzyCompare(recorder.reports.back().progress, 1.0)
+            || !qFuzzyCompare(total, 1.0))
+            return 8;
         return 0;
     });
     QCOMPARE(outcome, 0);
+}
+
+void TestScanEngine::itemsGoneDuringTheWalkAreLeftOut()
+{
+    // Folders and a file removed after the walk listed the root and before it
+    // reached them: the walk goes on with the rest, and what is gone is
+    // neither reported nor named as unreadable.
+    QTemporaryDir dir;
+    const QByteArray root = QFile::encodeName(dir.path());
+    buildTree(root, {"a/", "a/x", "b/", "b/y", "c/", "c/z", "d/", "d/w", "gone.txt"});
+
+    TWScanEngine engine;
+    Recorder recorder(root);
+    engine.setDelegete(&recorder);
+    QList<QByteArray> removed;
+    recorder.onReport = [&](const Report &) {
+        if (!removed.isEmpty())
+            return;
+        // Whatever the listing order, everything but the first item's folder goes.
+        const QByteArray first = recorder.reports.front().path.split('/').front();
+        for (const QByteArray name : {"a", "b", "c", "d", "gone.txt"}) {
+            if (name == first)
+                continue;
+            QVERIFY(KTFileManager_FileHandle::removePath(root + '/' + name).ok());
+            removed << name;
+        }
+    };
+    std::atomic<bool> stop{false};
+    double total = 0.0;
+    FileOpResult error;
+    QVERIFY2(engine.scanFor(root, total, 1.0, stop, &error), qPrintable(error.message));
+    QCOMPARE(removed.size(), 4);
+    QVERIFY(recorder.unreadable.empty());
+    for (const Report &report : recorder.reports)
+        for (const QByteArray &name : removed)
+            QVERIFY2(report.path != name && !report.path.startsWith(name + '/'), report.path.constData());
+    QCOMPARE(recorder.reports.back().path, QByteArray());
+    QVERIFY(qFuzzyCompare(total, 1.0));
 }
 
 void TestScanEngine::deepChainOnASmallStack()

@@ -1,11 +1,17 @@
+#include "results/TWResultList.h"
 #include "scan/TWScanJob.h"
 #include "settings/TWStoreObject.h"
 
+#include "DeepChains.h"
 #include "TestSupport.h"
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <thread>
 
 using namespace TestSupport;
@@ -36,6 +42,9 @@ private slots:
     void stopAndUnreadableRootsAreInTheResult();
     void linkedRootIsTheFolderItNames();
     void progressIsReadableWhileItRuns();
+    void unreadableFoldersAreListedAndNamed_data();
+    void unreadableFoldersAreListedAndNamed();
+    void deepChainRecordsKeepTheirPaths();
 };
 
 void TestScanJob::resultHoldsTheSortedTable_data()
@@ -167,6 +176,151 @@ void TestScanJob::progressIsReadableWhileItRuns()
     QVERIFY(!wentBack);
     QCOMPARE(job.progress(), 1.0);
     QCOMPARE(result.table->at(TWCategoryTable::Images).contents().size(), std::size_t(1000));
+}
+
+void TestScanJob::unreadableFoldersAreListedAndNamed_data()
+{
+    QTest::addColumn<QByteArrayList>("locked");
+    QTest::newRow("one of twelve") << QByteArrayList{"s06"};
+    QTest::newRow("two of twelve") << QByteArrayList{"s01", "s10"};
+}
+
+void TestScanJob::unreadableFoldersAreListedAndNamed()
+{
+    // A folder unpacked as root in Downloads: the user cannot look inside,
+    // and the results must still show everything beside it, and it.
+    QFETCH(QByteArrayList, locked);
+#if defined(__SANITIZE_THREAD__)
+    // A thread started in a forked child may get the id of one of the
+    // parent's, which the sanitizer still counts as alive, and it gives up.
+    QSKIP("ThreadSanitizer cannot follow the threads a scan starts in a forked child");
+#endif
+    QTemporaryDir dir;
+    const QByteArray root = QFile::encodeName(dir.path());
+    QByteArrayList names;
+    for (int i = 0; i < 12; ++i) {
+        names << QByteArray("s") + (i < 10 ? "0" : "") + QByteArray::number(i);
+        QVERIFY(makeDir(root + '/' + names.back()));
+        QVERIFY(writeFile(root + '/' + names.back() + "/f" + QByteArray::number(i) + ".txt", 5000));
+    }
+    chownTree(root, kNobody);
+    qint64 lockedBlocks = 0;
+    for (const QByteArray &name : locked) {
+        ::chown((root + '/' + name).constData(), 0, 0);
+        QVERIFY(::chmod((root + '/' + name).constData(), 0) == 0);
+        struct stat sb;
+        QVERIFY(::lstat((root + '/' + name).constData(), &sb) == 0);
+        lockedBlocks = qint64(sb.st_blocks) * 512;
+    }
+    const auto cleanup = qScopeGuard([&] {
+        for (const QByteArray &name : locked)
+            ::chmod((root + '/' + name).constData(), 0755);
+    });
+
+    const int outcome = runUnprivileged([&] {
+        TWScanJob job({root}, TWScanThresholds{}, 0);
+        const std::atomic<bool> isStop{false};
+        const TWScanResult result = job.run(isStop);
+        // Every other folder's file was found.
+        const QList<QByteArray> files = namesIn(result.table->at(TWCategoryTable::Other));
+        for (int i = 0; i < 12; ++i)
+            if (files.contains("f" + QByteArray::number(i) + ".txt") == locked.contains(names[i]))
+                return 1;
+        // Each locked folder is in Folders with its own blocks as its size,
+        // and not in Empty Folders: what it holds is unknown.
+        if (namesIn(result.table->at(TWCategoryTable::Folders)) != names)
+            return 2;
+        for (const KTFileobjPtr &folder : result.table->at(TWCategoryTable::Folders).contents())
+            if (locked.contains(folder->fileName().toByteArray()) && folder->fileSize() != lockedBlocks)
+                return 3;
+        for (const KTFileobjPtr &empty : result.table->at(TWCategoryTable::EmptyFolders).contents())
+            if (locked.contains(empty->fileName().toByteArray()))
+                return 4;
+        // Each is named, and the root's walk still reached its end.
+        if (result.failures.size() != std::size_t(locked.size()))
+            return 5;
+        for (const FileOpResult &failure : result.failures)
+            if (failure.errorCode != EACCES || !locked.contains(failure.path.mid(root.size() + 1)))
+                return 6;
+        if (job.progress() != 1.0 || result.stopped)
+            return 7;
+        return 0;
+    });
+    QCOMPARE(outcome, 0);
+}
+
+void TestScanJob::deepChainRecordsKeepTheirPaths()
+{
+    // Records share their folders' paths: each still answers its own path
+    // and name, and when a folder goes, everything inside it leaves every
+    // list while what holds it stays.
+    constexpr int kLevels = 3000;
+    constexpr int kGone = 1000; // the level whose folder is deleted
+    QTemporaryDir dir;
+    const QByteArray root = QFile::encodeName(dir.path());
+    const int deepest = DeepChains::makeChain(root, "d", kLevels);
+    QVERIFY(deepest >= 0);
+    QVERIFY(::close(::openat(deepest, "bottom.pdf", O_WRONLY | O_CREAT | O_CLOEXEC, 0644)) == 0);
+    ::close(deepest);
+    QVERIFY(writeFile(root + "/top.pdf", 10));
+    const auto cleanup = qScopeGuard([&] { QVERIFY(DeepChains::removeChain(root, "d")); });
+
+    TWScanJob job({root}, TWScanThresholds{}, 0);
+    const std::atomic<bool> isStop{false};
+    TWScanResult result = job.run(isStop);
+    QVERIFY(result.failures.empty());
+    const auto &folders = result.table->at(TWCategoryTable::Folders).contents();
+    QCOMPARE(folders.size(), std::size_t(kLevels));
+    std::vector<KTFileobjPtr> byLevel(kLevels + 1);
+    for (const KTFileobjPtr &folder : folders) {
+        QCOMPARE(folder->fileName(), QByteArrayView("d"));
+        const QByteArray path = folder->filePath();
+        QVERIFY(path.startsWith(root + "/d"));
+        const qsizetype level = (path.size() - root.size()) / 2;
+        QCOMPARE(path, root + QByteArray("/d").repeated(level));
+        QVERIFY(!byLevel[std::size_t(level)]);
+        byLevel[std::size_t(level)] = folder;
+    }
+    QCOMPARE(namesIn(result.table->at(TWCategoryTable::PDFDocuments)), (QList<QByteArray>{"bottom.pdf", "top.pdf"}));
+    KTFileobjPtr bottom = result.table->at(TWCategoryTable::PDFDocuments).contents().front();
+    QCOMPARE(bottom->filePath(), root + QByteArray("/d").repeated(kLevels) + "/bottom.pdf");
+
+    TWResultList list;
+    list.setTable(result.table, 0);
+    KTFileobjPtr gone = byLevel[kGone];
+    const QByteArray gonePath = gone->filePath();
+    const auto wentWith = [&](const KTFileobjPtr &record) {
+        return record == gone || record->filePath().startsWith(gonePath + '/');
+    };
+    std::vector<std::size_t> kept;
+    for (const KTCategoryObjPtr &category : result.table->categorys())
+        kept.push_back(std::size_t(std::count_if(category->contents().begin(), category->contents().end(),
+                                                 [&](const KTFileobjPtr &r) { return !wentWith(r); })));
+    list.removeRecords({gone.get()}, {gonePath});
+    for (std::size_t type = 0; type < kept.size(); ++type) {
+        const auto &contents = result.table->categorys()[type]->contents();
+        QCOMPARE(contents.size(), kept[type]);
+        QVERIFY(std::none_of(contents.begin(), contents.end(), wentWith));
+    }
+    QCOMPARE(folders.size(), std::size_t(kGone - 1));
+    QCOMPARE(namesIn(result.table->at(TWCategoryTable::PDFDocuments)), QList<QByteArray>{"top.pdf"});
+
+    // The last record of a chain gives up every folder's path at once: on a
+    // stack far smaller than one frame per level would need.
+    std::vector<KTFileobjPtr>().swap(byLevel);
+    list.setTable(nullptr, 0);
+    std::shared_ptr<TWCategoryTable> table = result.table;
+    result = {};
+    const std::weak_ptr<KTFileobj> last = bottom;
+    std::unique_ptr<QThread> freeing(QThread::create([&table, record = std::move(gone), other = std::move(bottom)]() mutable {
+        table.reset();
+        record.reset();
+        other.reset();
+    }));
+    freeing->setStackSize(64 * 1024);
+    freeing->start();
+    QVERIFY(freeing->wait(60000));
+    QVERIFY(last.expired());
 }
 
 QTEST_GUILESS_MAIN(TestScanJob)

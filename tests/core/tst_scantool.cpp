@@ -60,7 +60,8 @@ QStringList listing(const QByteArray &json)
 
 // Runs the tool without root's powers ("nobody" when the test runs as root),
 // with the process's environment and a settings folder that does not exist.
-Run runToolUnprivileged(const QByteArrayList &arguments, const QByteArray &stderrFile)
+Run runToolUnprivileged(const QByteArrayList &arguments, const QByteArray &stderrFile,
+                        const QByteArray &stdoutFile = "/dev/null")
 {
     const QByteArray tool = QFile::encodeName(toolPath("tarnwick-scan"));
     std::vector<QByteArray> argStore{tool};
@@ -71,7 +72,7 @@ Run runToolUnprivileged(const QByteArrayList &arguments, const QByteArray &stder
     argv.push_back(nullptr);
     qputenv("XDG_CONFIG_HOME", "/nonexistent-tarnwick-config");
     const int errFd = ::open(stderrFile.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    const int nullFd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const int nullFd = ::open(stdoutFile.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     Run run;
     run.exitCode = runUnprivileged([&] {
         if (errFd < 0 || nullFd < 0 || ::dup2(nullFd, 1) < 0 || ::dup2(errFd, 2) < 0)
@@ -83,6 +84,7 @@ Run runToolUnprivileged(const QByteArrayList &arguments, const QByteArray &stder
     ::close(errFd);
     ::close(nullFd);
     run.err = readFile(stderrFile);
+    run.out = readFile(stdoutFile);
     return run;
 }
 
@@ -115,6 +117,7 @@ private slots:
     void rootsListAlike_data();
     void rootsListAlike();
     void unreadableFolderNameIsEscaped();
+    void everyUnreadableFolderIsNamedAndListed();
     void titlesFollowTheLanguage();
     void fullOutputIsAnError();
     void brokenSettingsFileIsLeftAlone();
@@ -318,6 +321,48 @@ void TestScanTool::unreadableFolderNameIsEscaped()
     QVERIFY2(run.err.contains("locked\\x1b[2J\\x1b]0;owned\\x07\xe2\x80\x9d: Permission denied"), run.err.constData());
     QVERIFY(!run.err.contains('\x1b'));
     QVERIFY(!run.err.contains('\x07'));
+}
+
+void TestScanTool::everyUnreadableFolderIsNamedAndListed()
+{
+    QTemporaryDir dir;
+    const QByteArray root = QFile::encodeName(dir.path());
+    QByteArrayList names;
+    for (int i = 0; i < 12; ++i) {
+        names << "s" + QByteArray::number(i + 10);
+        QVERIFY(makeDir(root + '/' + names.back()));
+        QVERIFY(writeFile(root + '/' + names.back() + "/f" + QByteArray::number(i) + ".txt", 10));
+    }
+    chownTree(root, kNobody);
+    const QByteArrayList locked{"s13", "s20"};
+    for (const QByteArray &name : locked) {
+        QVERIFY(::chown((root + '/' + name).constData(), 0, 0) == 0 || ::geteuid() != 0);
+        QVERIFY(::chmod((root + '/' + name).constData(), 0) == 0);
+    }
+    const auto unlock = qScopeGuard([&] {
+        for (const QByteArray &name : locked)
+            ::chmod((root + '/' + name).constData(), 0755);
+    });
+    QTemporaryDir output; // beside the tree, so its files are not scanned
+    ::chmod(QFile::encodeName(output.path()).constData(), 0777);
+
+    const QByteArray outputPath = QFile::encodeName(output.path());
+    const Run run = runToolUnprivileged({"--json", root}, outputPath + "/stderr.txt", outputPath + "/stdout.json");
+    QCOMPARE(run.exitCode, 1);
+    for (const QByteArray &name : locked)
+        QVERIFY2(run.err.contains(root + '/' + name + "\xe2\x80\x9d: Permission denied"), run.err.constData());
+    QCOMPARE(run.err.count("tarnwick-scan: "), 2);
+    // The report lists both as folders, never as empty ones, and every other
+    // folder's file besides.
+    const QJsonObject report = QJsonDocument::fromJson(run.out).object();
+    QStringList folders = itemNames(category(report, 4));
+    folders.sort();
+    QStringList expected;
+    for (const QByteArray &name : names)
+        expected << QString::fromUtf8(name);
+    QCOMPARE(folders, expected);
+    QVERIFY(itemNames(category(report, 10)).isEmpty());
+    QCOMPARE(category(report, 6).value(QStringLiteral("count")).toInt(), 10);
 }
 
 void TestScanTool::fullOutputIsAnError()

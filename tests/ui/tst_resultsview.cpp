@@ -36,6 +36,8 @@ private slots:
     void realTotalCountsEachByteOnce();
     void keyboardDrivesSearchCategoriesAndBack();
     void rowsTellAssistiveToolsNameInfoAndCheckState();
+    void scanProblemsNameFoldersUpToABound_data();
+    void scanProblemsNameFoldersUpToABound();
 
 private:
     // The view over the fixture's scan, on screen.
@@ -214,6 +216,38 @@ void TestResultsView::rowsTellAssistiveToolsNameInfoAndCheckState()
     QVERIFY(categories && categories->tableInterface());
     const QString images = categories->tableInterface()->cellAt(int(TWCategoryTable::Images), 0)->text(QAccessible::Name);
     QVERIFY2(images.startsWith(QStringLiteral("Images, 2 items, ")), qPrintable(images));
+}
+
+void TestResultsView::scanProblemsNameFoldersUpToABound_data()
+{
+    QTest::addColumn<int>("unreadable");
+    QTest::addColumn<int>("named");
+    QTest::addColumn<QString>("lastLine");
+    QTest::newRow("two: both named") << 2 << 2 << QString();
+    QTest::newRow("one past the bound: named, never \"and 1 more\"") << 11 << 11 << QString();
+    QTest::newRow("many: ten named, the rest counted") << 250 << 10 << QStringLiteral("and 240 more");
+}
+
+void TestResultsView::scanProblemsNameFoldersUpToABound()
+{
+    QFETCH(int, unreadable);
+    QFETCH(int, named);
+    QFETCH(QString, lastLine);
+    TWScanResult result = m_result;
+    const QByteArray root = QFile::encodeName(m_dir.path());
+    for (int i = 0; i < unreadable; ++i)
+        result.failures.push_back(
+            FileOpResult::failure(EACCES, root + "/locked-" + QByteArray::number(i) + "-end", QStringLiteral("Could not list")));
+    TWContentViewController view;
+    view.setResultList(&m_list);
+    view.setResult(result);
+    const QStringList lines = view.scanProblemsLabel()->text().split(QLatin1Char('\n'));
+    QCOMPARE(lines.front(), QStringLiteral("Some folders could not be read, so these results are incomplete:"));
+    for (int i = 0; i < unreadable; ++i)
+        QCOMPARE(lines.count(result.failures[std::size_t(i)].message), i < named ? 1 : 0);
+    QCOMPARE(lines.size(), 1 + named + (lastLine.isEmpty() ? 0 : 1));
+    if (!lastLine.isEmpty())
+        QCOMPARE(lines.back(), lastLine);
 }
 
 QTEST_MAIN(TestResultsView)

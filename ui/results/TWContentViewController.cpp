@@ -6,7 +6,6 @@
 #include "controls/TWLocalizedPop.h"
 #include "controls/TWSurfacePainting.h"
 #include "controls/TWTopLineView.h"
-#include "platform/PathNames.h"
 #include "results/KTCategoryCellBaseView.h"
 #include "results/KTFilelistCellBaseView.h"
 #include "results/KTPreviewView.h"
@@ -40,7 +39,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <set>
 
 TWContentViewController::TWContentViewController(QWidget *parent)
     : QWidget(parent)
@@ -352,13 +350,18 @@ qint64 TWContentViewController::realTotalOf(const TWScanResult &result)
 {
     if (!result.table)
         return 0;
-    const std::set<QByteArray> roots(result.roots.begin(), result.roots.end());
+    // Through the records' folder nodes: a path is never made, and a deep
+    // record is told from a root's own in at most the root's length.
+    const auto isRoot = [&result](const PathNode *folder) {
+        return folder && std::any_of(result.roots.begin(), result.roots.end(),
+                                     [folder](const QByteArray &root) { return folder->hasPath(root); });
+    };
     qint64 total = 0;
     for (qint64 type = TWCategoryTable::Images; type <= TWCategoryTable::Other; ++type) {
         const KTCategoryObj &category = result.table->at(type);
         for (const auto *list : {&category.contents(), &category.tempContents()})
             for (const KTFileobjPtr &record : *list)
-                if (roots.count(PathNames::parentOf(record->filePath())))
+                if (record->pathNode() && isRoot(record->pathNode()->folder()))
                     total += record->fileSize();
     }
     return total;

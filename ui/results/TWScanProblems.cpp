@@ -12,8 +12,11 @@ QString text(const std::vector<FileOpResult> &failures)
         return QString();
     QStringList lines{TWMultilingualManager::LocalizedString(
         "Some folders could not be read, so these results are incomplete:")};
-    for (const FileOpResult &failure : failures)
-        lines << failure.message;
+    const std::size_t shown = failures.size() <= kShownFolders + 1 ? failures.size() : kShownFolders;
+    for (std::size_t i = 0; i < shown; ++i)
+        lines << failures[i].message;
+    if (shown < failures.size())
+        lines << TWMultilingualManager::LocalizedString("and %1 more").arg(failures.size() - shown);
     return lines.join(QLatin1Char('\n'));
 }
 

@@ -11,8 +11,13 @@
 // incomplete). Pure; UI thread (texts are looked up in the user's language).
 namespace TWScanProblems {
 
+// Folders named one by one; past this many, the rest are counted.
+inline constexpr std::size_t kShownFolders = 10;
+
 // A first line saying the results are incomplete, then one line per folder
-// that could not be read, with the reason. Empty when there were none.
+// that could not be read, with the reason, at most kShownFolders of them and
+// then "and N more" (never "and 1 more": that one is named instead). Empty
+// when there were none.
 QString text(const std::vector<FileOpResult> &failures);
 
 } // namespace TWScanProblems
