@@ -32,19 +32,6 @@
 #include <unordered_set>
 #include <utility>
 
-namespace {
-
-std::vector<QByteArray> pathsOf(const std::vector<KTFileobjPtr> &records)
-{
-    std::vector<QByteArray> paths;
-    paths.reserve(records.size());
-    for (const KTFileobjPtr &record : records)
-        paths.push_back(record->filePath());
-    return paths;
-}
-
-} // namespace
-
 std::vector<KTFileobjPtr> AppDelegate::checkedRecords() const
 {
     std::vector<KTFileobjPtr> records;
@@ -60,7 +47,7 @@ std::vector<KTFileobjPtr> AppDelegate::checkedRecords() const
 
 qint64 AppDelegate::bytesToFree(const std::vector<KTFileobjPtr> &records, qint64 *itemCount) const
 {
-    const std::vector<std::size_t> outermost = TWCleanupJob::outermost(pathsOf(records));
+    const std::vector<std::size_t> outermost = TWCleanupJob::outermostRecords(records);
     if (itemCount)
         *itemCount = qint64(outermost.size());
     qint64 total = 0;

@@ -2,6 +2,7 @@
 
 #include "cleanup/ScanRoots.h"
 #include "model/KTFileobj.h"
+#include "model/PathNode.h"
 #include "platform/FileTypes.h"
 #include "platform/KTFileManager_FileHandle.h"
 #include "platform/PathNames.h"
@@ -13,6 +14,8 @@
 #include <limits>
 #include <set>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 TWCleanupJob::TWCleanupJob(Action action, std::vector<TWCleanupItem> items, QByteArray destinationFolder)
@@ -40,14 +43,10 @@ void TWCleanupJob::prepare()
     m_fromRecords = false;
     // Only fields the scan wrote and nobody writes since are read here; the
     // UI thread may read the same records meanwhile.
-    std::vector<QByteArray> paths;
-    paths.reserve(m_records.size());
-    for (const std::shared_ptr<KTFileobj> &record : m_records)
-        paths.push_back(record->filePath());
     const ScanRoots roots(m_roots);
     std::vector<TWCleanupItem> items;
     std::vector<std::size_t> recordOfItem;
-    for (const std::size_t i : outermost(paths)) {
+    for (const std::size_t i : outermostRecords(m_records)) {
         items.push_back(itemOf(*m_records[i], roots));
         recordOfItem.push_back(i);
     }
@@ -142,6 +141,55 @@ TWCleanupJob::FreedBytes TWCleanupJob::freedBytes(const std::vector<Outcome> &ou
         sum += qint64(std::min(outcome.result.freedBytes, room));
     }
     return bytes;
+}
+
+std::vector<std::size_t> TWCleanupJob::outermostRecords(const std::vector<std::shared_ptr<KTFileobj>> &records)
+{
+    std::unordered_set<const PathNode *> checked;
+    checked.reserve(records.size());
+    for (const std::shared_ptr<KTFileobj> &record : records)
+        if (record->pathNode())
+            checked.insert(record->pathNode());
+    // Whether a checked node lies above a node, learnt once per node, so a
+    // chain of any depth is climbed once in all.
+    std::unordered_map<const PathNode *, bool> below;
+    std::vector<const PathNode *> climb;
+    const auto isBelowChecked = [&](const PathNode *node) {
+        climb.clear();
+        bool answer = false;
+        for (const PathNode *at = node;;) {
+            climb.push_back(at);
+            const PathNode *folder = at->folder();
+            if (!folder)
+                break;
+            if (checked.count(folder)) {
+                answer = true;
+                break;
+            }
+            if (const auto known = below.find(folder); known != below.end()) {
+                answer = known->second;
+                break;
+            }
+            at = folder;
+        }
+        for (const PathNode *climbed : climb)
+            below.emplace(climbed, answer);
+        return answer;
+    };
+    std::vector<std::size_t> candidates;
+    std::vector<QByteArray> paths;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const PathNode *node = records[i]->pathNode();
+        if (node && isBelowChecked(node))
+            continue;
+        candidates.push_back(i);
+        paths.push_back(records[i]->filePath());
+    }
+    // By path as well: records made one by one do not share their nodes.
+    std::vector<std::size_t> kept;
+    for (const std::size_t i : outermost(paths))
+        kept.push_back(candidates[i]);
+    return kept;
 }
 
 std::vector<std::size_t> TWCleanupJob::outermost(const std::vector<QByteArray> &paths)

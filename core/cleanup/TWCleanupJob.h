@@ -95,6 +95,11 @@ public:
     // is inside it, which must neither be handled nor counted a second time.
     // One sort of the paths: near-linear in their number and length.
     static std::vector<std::size_t> outermost(const std::vector<QByteArray> &paths);
+    // outermost() of the records' paths. Scan records share their folders'
+    // path nodes, so a record inside another checked one is first left out
+    // by climbing nodes: a selection down a deep folder chain never makes
+    // the path of every record it holds.
+    static std::vector<std::size_t> outermostRecords(const std::vector<std::shared_ptr<KTFileobj>> &records);
     // Of items, the indices of those to handle, in their order: outermost()
     // of their paths, and a folder listed again under another path (same
     // device and inode) once.

@@ -1,4 +1,6 @@
 #include "cleanup/TWCleanupJob.h"
+#include "model/KTFileobj.h"
+#include "model/PathNode.h"
 #include "platform/FileOpFailure.h"
 #include "platform/ItemStatus.h"
 #include "results/TWResultList.h"
@@ -53,6 +55,8 @@ private slots:
     void outermost();
     void rootOf_data();
     void rootOf();
+    void outermostRecords_data();
+    void outermostRecords();
     void handledOnce();
     void itemReachedFromItsScanRoot();
     void stopEndsAfterTheItemInHand();
@@ -122,6 +126,47 @@ void TestCleanupJob::rootOf()
     QFETCH(QList<QByteArray>, roots);
     QFETCH(QByteArray, root);
     QCOMPARE(TWCleanupJob::rootOf(path, {roots.begin(), roots.end()}), root);
+}
+
+void TestCleanupJob::outermostRecords_data()
+{
+    // Records as a scan makes them share their folders' nodes; records made
+    // from a path each hold their own, and must be sorted out all the same.
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<bool>("sharedNodes");
+    QTest::newRow("a deep chain, every folder checked") << 3000 << true;
+    QTest::newRow("a chain made path by path") << 40 << false;
+}
+
+void TestCleanupJob::outermostRecords()
+{
+    QFETCH(int, depth);
+    QFETCH(bool, sharedNodes);
+    std::vector<std::shared_ptr<KTFileobj>> records;
+    PathNode::Ref folder = PathNode::make({}, "/r");
+    QByteArray path = "/r";
+    for (int level = 0; level < depth; ++level) {
+        folder = PathNode::make(folder, "d");
+        path += "/d";
+        auto record = KTFileobj::create();
+        if (sharedNodes)
+            record->setPathNode(folder);
+        else
+            record->setFilePath(path);
+        records.push_back(record);
+    }
+    // A file deep inside, listed first, and a sibling of the chain's top.
+    auto inner = KTFileobj::create();
+    inner->setFilePath(path + "/file");
+    records.insert(records.begin(), inner);
+    auto sibling = KTFileobj::create();
+    sibling->setFilePath("/r/e");
+    records.push_back(sibling);
+
+    const std::vector<std::size_t> kept = TWCleanupJob::outermostRecords(records);
+    QCOMPARE(kept.size(), std::size_t(2));
+    QCOMPARE(records[kept[0]]->filePath(), QByteArray("/r/d"));
+    QCOMPARE(records[kept[1]]->filePath(), QByteArray("/r/e"));
 }
 
 void TestCleanupJob::handledOnce()
