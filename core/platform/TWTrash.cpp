@@ -177,22 +177,43 @@ QByteArray pathOfOpen(int fd)
     return QByteArray(buffer, n);
 }
 
-// The top of the file system that holds the folder at path: the highest
-// folder on the way up on the same device, or a mount of it.
-QByteArray topdirOf(const QByteArray &path, quint64 device)
+// The top of the file system that holds the open folder fd, whose path is
+// path: the highest folder on the way up on the same device, or a mount of
+// it. Found by going up through ".." from the folder itself, so a path
+// longer than the kernel resolves in one call still leads to the real top,
+// never to a folder on the way; path only gives it its name. 0, or the errno
+// that kept the way up from being followed.
+int topdirOf(int fd, const QByteArray &path, quint64 device, QByteArray &top)
 {
-    QByteArray current = path;
-    while (current != "/") {
-        const TWItemIdentity here = TWItemIdentity::at(AT_FDCWD, current.constData());
-        if (!here.ok() || here.mountRoot)
-            return current;
-        const QByteArray up = PathNames::parentOf(current);
-        const TWItemIdentity above = TWItemIdentity::at(AT_FDCWD, up.constData());
-        if (!above.ok() || above.device != device)
-            return current;
-        current = up;
+    TWUniqueFd current = TWUniqueFd::fromCall(::openat(fd, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    qsizetype levels = 0;
+    for (;;) {
+        if (!current.valid())
+            return current.error();
+        const TWItemIdentity here = TWItemIdentity::ofOpen(current.get());
+        if (!here.ok())
+            return here.error;
+        if (here.mountRoot || here.device != device)
+            break;
+        TWUniqueFd up = TWUniqueFd::fromCall(::openat(current.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (!up.valid())
+            return up.error();
+        const TWItemIdentity above = TWItemIdentity::ofOpen(up.get());
+        if (!above.ok())
+            return above.error;
+        if (above.device != device || above.sameItem(here))
+            break;
+        current = std::move(up);
+        ++levels;
     }
-    return current;
+    top = path;
+    for (; levels > 0; --levels) {
+        const qsizetype slash = top.lastIndexOf('/');
+        if (slash < 0 || top == "/")
+            return FileOpFailure::kChangedSinceScan; // fewer folders on the path than on the way up: it moved
+        top.truncate(slash > 0 ? slash : 1);
+    }
+    return 0;
 }
 
 quint64 deviceOf(const QByteArray &path)
@@ -371,8 +392,15 @@ FileOpResult trashPath(const TWScannedItem &scanned)
     }
     const QByteArray original = PathNames::joined(folder, name);
 
-    TrashFolder trash = deviceOf(homeTrash()) == item.device ? homeTrashFolder()
-                                                               : volumeTrashFolder(topdirOf(folder, item.device));
+    TrashFolder trash;
+    if (deviceOf(homeTrash()) == item.device) {
+        trash = homeTrashFolder();
+    } else {
+        QByteArray topdir;
+        if (const int error = topdirOf(parent.fd.get(), folder, item.device, topdir))
+            return failure(error, itemPath);
+        trash = volumeTrashFolder(topdir);
+    }
     if (trash.error)
         return trashFailure(trash.error, itemPath, trash.path);
     QByteArray recorded = original;

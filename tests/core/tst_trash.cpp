@@ -4,6 +4,7 @@
 #include "platform/TWScannedItem.h"
 #include "platform/TWTrash.h"
 
+#include "DeepChains.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -77,6 +78,7 @@ private slots:
     void changedItemIsRefused();
     void otherFileSystemUsesItsOwnTrash_data();
     void otherFileSystemUsesItsOwnTrash();
+    void deepItemUsesTheTrashAtTheTop();
     void jobCreditsNothing();
     void toolTrashes();
 
@@ -344,6 +346,48 @@ void TestTrash::otherFileSystemUsesItsOwnTrash()
     QVERIFY(!exists(m_trash + "/files"));
     if (prepared == "link")
         QVERIFY(namesIn(top + "/elsewhere").isEmpty());
+}
+
+void TestTrash::deepItemUsesTheTrashAtTheTop()
+{
+    if (::geteuid() != 0)
+        QSKIP("mounting a second file system needs root");
+    const QByteArray top = PathNames::parentOf(m_root) + "/vol";
+    QVERIFY(makeDir(top));
+    if (::mount("tarnwick-test", top.constData(), "tmpfs", 0, "size=8m") != 0)
+        QSKIP("cannot mount a tmpfs here");
+    const auto unmount = qScopeGuard([&] { ::umount2(top.constData(), MNT_DETACH); });
+    // Deeper than one path the kernel names: the top of the file system
+    // must still be found, not the folder the item is in.
+    const QByteArray name(200, 'd');
+    constexpr int kLevels = 25;
+    const int deepest = DeepChains::makeChain(top, name, kLevels);
+    QVERIFY(deepest >= 0);
+    const int file = ::openat(deepest, "f", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    QVERIFY(file >= 0);
+    QCOMPARE(::write(file, "deep", 4), ssize_t(4));
+    ::close(file);
+    struct stat sb;
+    QCOMPARE(::fstatat(deepest, "f", &sb, AT_SYMLINK_NOFOLLOW), 0);
+    QByteArray relative;
+    for (int i = 0; i < kLevels; ++i)
+        relative += name + '/';
+    relative += 'f';
+    TWScannedItem item{top, relative, quint64(sb.st_dev), quint64(sb.st_ino), std::nullopt};
+    item.changeNs = qint64(sb.st_ctim.tv_sec) * 1000000000 + sb.st_ctim.tv_nsec;
+
+    const FileOpResult result = TWTrash::trashPath(item);
+    const bool hiddenBeside = ::faccessat(deepest, (".Trash-" + QByteArray::number(::getuid())).constData(), F_OK,
+                                          AT_SYMLINK_NOFOLLOW)
+                              == 0;
+    const bool left = ::faccessat(deepest, "f", F_OK, AT_SYMLINK_NOFOLLOW) == 0;
+    ::close(deepest);
+    QVERIFY2(!hiddenBeside, "a trash made inside the item's folder, where no file manager looks");
+    QVERIFY2(result.ok(), qPrintable(result.message));
+    QVERIFY(!left);
+    const QByteArray trash = top + "/.Trash-" + QByteArray::number(::getuid());
+    QCOMPARE(readFile(trash + "/files/f"), QByteArray("deep"));
+    QCOMPARE(field(infoOf(trash, "f"), "Path"), relative);
 }
 
 void TestTrash::jobCreditsNothing()
