@@ -349,11 +349,14 @@ QByteArray trashNameOf(const QByteArray &name, int attempt)
     const QByteArray extension = hasExtension ? name.mid(dot) : QByteArray();
     const QByteArray suffix = (attempt > 1 ? '.' + QByteArray::number(attempt) : QByteArray()) + extension;
     if (stem.size() + suffix.size() > kTrashNameMax) {
-        qsizetype keep = kTrashNameMax - suffix.size();
-        // Never cut a UTF-8 sequence in two.
-        while (keep > 0 && (uchar(stem.at(keep)) & 0xC0) == 0x80)
+        const qsizetype limit = kTrashNameMax - suffix.size();
+        // Never cut a UTF-8 sequence in two: its first byte is at most three
+        // before. Bytes that are no such sequence are cut where they fall, so
+        // a name of them keeps a name.
+        qsizetype keep = limit;
+        while (keep > 0 && keep > limit - 3 && (uchar(stem.at(keep)) & 0xC0) == 0x80)
             --keep;
-        stem.truncate(keep);
+        stem.truncate((uchar(stem.at(keep)) & 0xC0) == 0x80 ? limit : keep);
     }
     return stem + suffix;
 }

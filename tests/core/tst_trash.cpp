@@ -145,6 +145,8 @@ void TestTrash::sameNamesGetTheirOwnPlaces_data()
     QTest::newRow("extension") << QByteArray("report.pdf") << QByteArray("report.2.pdf");
     QTest::newRow("hidden") << QByteArray(".config") << QByteArray(".config.2");
     QTest::newRow("long") << QByteArray(250, 'n') + ".txt" << QByteArray(239, 'n') + ".2.txt";
+    QTest::newRow("long UTF-8") << QByteArray("\xc3\xa9").repeated(125) << QByteArray("\xc3\xa9").repeated(121) + ".2";
+    QTest::newRow("long, not UTF-8") << QByteArray(250, '\x80') << QByteArray(243, '\x80') + ".2";
 }
 
 void TestTrash::sameNamesGetTheirOwnPlaces()
@@ -163,10 +165,15 @@ void TestTrash::sameNamesGetTheirOwnPlaces()
     const QByteArray first = TWTrash::trashNameOf(name, 1);
     QCOMPARE(TWTrash::trashNameOf(name, 2), second);
     QVERIFY(first.size() + qsizetype(sizeof(".trashinfo") - 1) <= NAME_MAX);
-    QCOMPARE(readFile(m_trash + "/files/" + first), QByteArray("1"));
-    QCOMPARE(readFile(m_trash + "/files/" + second), QByteArray("22"));
+    QCOMPARE(contentOf(m_trash + "/files/" + first), QByteArray("1"));
+    QCOMPARE(contentOf(m_trash + "/files/" + second), QByteArray("22"));
     QVERIFY(QByteArray::fromPercentEncoding(field(infoOf(m_trash, first), "Path")).endsWith("/one/" + name));
     QVERIFY(QByteArray::fromPercentEncoding(field(infoOf(m_trash, second), "Path")).endsWith("/two/" + name));
+    // QTemporaryDir cannot remove a name that is not UTF-8.
+    for (const QByteArray &trashed : {first, second}) {
+        ::unlink((m_trash + "/files/" + trashed).constData());
+        ::unlink((m_trash + "/info/" + trashed + ".trashinfo").constData());
+    }
 }
 
 void TestTrash::leftoverNamesAreNeverReplaced()
