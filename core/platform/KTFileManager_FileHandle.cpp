@@ -316,6 +316,8 @@ void MoveBatch::flush()
                                               pending->sourcePath);
         if (removed.ok() && !linked.ok())
             removed = linked;
+        // A source gone by now still left its copy in place: moved, not gone.
+        removed.alreadyGone = false;
         if (!removed.ok()) {
             // The copy is complete and stays; taking it back could lose the only whole copy.
             removed.message = tr("Moved, but the original could not be removed completely: %1").arg(removed.message);

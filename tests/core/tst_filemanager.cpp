@@ -248,6 +248,7 @@ private slots:
     void moveAcrossFileSystemsWhenDiskIsFull();
     void moveKeepsWhatChanged_data();
     void moveKeepsWhatChanged();
+    void moveWhoseSourceWentMeanwhileIsDone();
     void moveStopped_data();
     void moveStopped();
     void moveBatchRemovesSourcesOnlyOnceEveryCopyIsInPlace();
@@ -921,6 +922,30 @@ void TestFileManager::moveKeepsWhatChanged()
         QCOMPARE(treeOf(encoded(to)), QList<QByteArray>{});
         QCOMPARE(readFile(source), QByteArray(1000, 'a') + 'z');
     }
+}
+
+void TestFileManager::moveWhoseSourceWentMeanwhileIsDone()
+{
+    QTemporaryDir from(templateIn(otherFileSystemBase()));
+    QTemporaryDir to(templateIn(buildTreeBase()));
+    QVERIFY(from.isValid() && to.isValid());
+    if (sameDevice(encoded(from), encoded(to)))
+        QSKIP("the shared-memory folder is on the same file system as the build tree here");
+    const QByteArray source = encoded(from) + "/report.pdf";
+    QVERIFY(writeFile(source, 1000, 'a'));
+    // Taken away once the copy is in place: the item was moved all the same.
+    bool raced = false;
+    setMoveHookForTests([&](MoveHookPoint point) {
+        if (point == MoveHookPoint::BeforeSourceRemoval && !raced)
+            raced = ::unlink(source.constData()) == 0;
+    });
+    auto unhook = qScopeGuard([] { setMoveHookForTests({}); });
+
+    const FileOpResult result = moveItem(source, encoded(to));
+    QVERIFY(raced);
+    QVERIFY2(result.ok(), qPrintable(result.message));
+    QVERIFY2(!result.alreadyGone, "a move whose copy is in place was told as an item already gone");
+    QCOMPARE(readFile(encoded(to) + "/report.pdf"), QByteArray(1000, 'a'));
 }
 
 void TestFileManager::moveStopped_data()
