@@ -5,6 +5,7 @@
 #include "platform/TWTrash.h"
 
 #include "DeepChains.h"
+#include "TestMounts.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -357,13 +358,11 @@ void TestTrash::otherFileSystemUsesItsOwnTrash()
 
 void TestTrash::deepItemUsesTheTrashAtTheTop()
 {
-    if (::geteuid() != 0)
-        QSKIP("mounting a second file system needs root");
     const QByteArray top = PathNames::parentOf(m_root) + "/vol";
     QVERIFY(makeDir(top));
-    if (::mount("tarnwick-test", top.constData(), "tmpfs", 0, "size=8m") != 0)
-        QSKIP("cannot mount a tmpfs here");
-    const auto unmount = qScopeGuard([&] { ::umount2(top.constData(), MNT_DETACH); });
+    TestMounts::Mount volume;
+    if (!volume.tmpfs(top, "size=8m"))
+        QSKIP(qPrintable(volume.why()));
     // Deeper than one path the kernel names: the top of the file system
     // must still be found, not the folder the item is in.
     const QByteArray name(200, 'd');
