@@ -68,8 +68,11 @@ public:
         TWScanEngineDelegete::didFindUnreadableFolder(path, status, depth, progress, error);
     }
 
+    void didFailToRead(const FileOpResult &error) override { unexamined.push_back(error); }
+
     std::vector<Report> reports;
     std::vector<FileOpResult> unreadable;
+    std::vector<FileOpResult> unexamined;
     std::function<void(const Report &)> onReport;
 
 private:
@@ -184,6 +187,7 @@ private slots:
     void unreadableFoldersDoNotEndTheWalk_data();
     void unreadableFoldersDoNotEndTheWalk();
     void itemsGoneDuringTheWalkAreLeftOut();
+    void entriesOfAFolderThatCannotBeSearchedAreNamed();
     void deepChainOnASmallStack();
     void deeperThanTheDescriptorLimit();
     void folderMovedDuringTheWalkIsFoundAgain();
@@ -451,6 +455,45 @@ void TestScanEngine::itemsGoneDuringTheWalkAreLeftOut()
             QVERIFY2(report.path != name && !report.path.startsWith(name + '/'), report.path.constData());
     QCOMPARE(recorder.reports.back().path, QByteArray());
     QVERIFY(qFuzzyCompare(total, 1.0));
+}
+
+void TestScanEngine::entriesOfAFolderThatCannotBeSearchedAreNamed()
+{
+    // "listed" may be read but not searched (r--): its names are known, what
+    // they are is not. Each is named as unread; none is reported as an item
+    // of unknown type, size and identity, and the walk goes on beside them.
+    QTemporaryDir dir;
+    const QByteArray root = QFile::encodeName(dir.path());
+    buildTree(root, {"listed/", "listed/a.txt", "listed/sub/", "listed/sub/b.txt", "ok/", "ok/f.txt"});
+    chownTree(root, kNobody);
+    QVERIFY(::chmod((root + "/listed").constData(), 0444) == 0);
+    const auto unlock = qScopeGuard([&] { ::chmod((root + "/listed").constData(), 0755); });
+
+    const int outcome = runUnprivileged([&] {
+        TWScanEngine engine;
+        Recorder recorder(root);
+        engine.setDelegete(&recorder);
+        std::atomic<bool> stop{false};
+        double total = 0.0;
+        FileOpResult error;
+        if (!engine.scanFor(root, total, 1.0, stop, &error))
+            return 1;
+        QList<QByteArray> paths = recorder.paths();
+        std::sort(paths.begin(), paths.end());
+        if (paths != QList<QByteArray>{"", "listed", "ok", "ok/f.txt"})
+            return 2;
+        QList<QByteArray> named;
+        for (const FileOpResult &failure : recorder.unexamined) {
+            if (failure.errorCode != EACCES || !failure.message.contains(QFile::decodeName(failure.path.right(5))))
+                return 3;
+            named << failure.path;
+        }
+        std::sort(named.begin(), named.end());
+        if (named != QList<QByteArray>{root + "/listed/a.txt", root + "/listed/sub"} || !recorder.unreadable.empty())
+            return 4;
+        return qFuzzyCompare(total, 1.0) ? 0 : 5;
+    });
+    QCOMPARE(outcome, 0);
 }
 
 void TestScanEngine::deepChainOnASmallStack()
