@@ -79,6 +79,16 @@ private:
     QByteArray m_root;
 };
 
+// Walks root to its end with recorder as the delegate, adding its progress to
+// total; false when the walk failed.
+bool walkWhole(const QByteArray &root, Recorder &recorder, double &total)
+{
+    TWScanEngine engine;
+    engine.setDelegete(&recorder);
+    std::atomic<bool> stop{false};
+    return engine.scanFor(root, total, 1.0, stop);
+}
+
 // Builds a tree from entries such as "A/", "A/x", "link->target".
 void buildTree(const QByteArray &root, const QList<QByteArray> &entries)
 {
@@ -371,13 +381,9 @@ void TestScanEngine::unreadableFoldersDoNotEndTheWalk()
 
     // In a child without root's powers; the exit code carries the findings.
     const int outcome = runUnprivileged([&] {
-        TWScanEngine engine;
         Recorder recorder(root);
-        engine.setDelegete(&recorder);
-        std::atomic<bool> stop{false};
         double total = 0.0;
-        FileOpResult error;
-        if (!engine.scanFor(root, total, 1.0, stop, &error))
+        if (!walkWhole(root, recorder, total))
             return 1;
         // Every other folder's file was found; each locked folder was
         // reported once, as a folder whose content is unknown, never empty.
@@ -470,13 +476,9 @@ void TestScanEngine::entriesOfAFolderThatCannotBeSearchedAreNamed()
     const auto unlock = qScopeGuard([&] { ::chmod((root + "/listed").constData(), 0755); });
 
     const int outcome = runUnprivileged([&] {
-        TWScanEngine engine;
         Recorder recorder(root);
-        engine.setDelegete(&recorder);
-        std::atomic<bool> stop{false};
         double total = 0.0;
-        FileOpResult error;
-        if (!engine.scanFor(root, total, 1.0, stop, &error))
+        if (!walkWhole(root, recorder, total))
             return 1;
         QList<QByteArray> paths = recorder.paths();
         std::sort(paths.begin(), paths.end());
