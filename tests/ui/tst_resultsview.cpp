@@ -259,12 +259,17 @@ void TestResultsView::scanProblemsKeepEachFolderOnItsLine()
     const QByteArray root = QFile::encodeName(m_dir.path());
     result.failures.push_back(FileOpResult::failure(EACCES, root + "/locked\nEvery other folder was read\x1b[2J",
                                                     QStringLiteral("Could not list")));
+    result.failures.push_back(FileOpResult::failure(EACCES, root + "/separated\xe2\x80\xa8" "All read",
+                                                    QStringLiteral("Could not list")));
     TWContentViewController view;
     view.setResultList(&m_list);
     view.setResult(result);
     const QStringList lines = view.scanProblemsLabel()->text().split(QLatin1Char('\n'));
-    QCOMPARE(lines.size(), 2);
-    QVERIFY2(lines.back().endsWith(QStringLiteral("locked\\x0aEvery other folder was read\\x1b[2J\u201d: Permission denied")),
+    QCOMPARE(lines.size(), 3);
+    QVERIFY2(lines.at(1).endsWith(QStringLiteral("locked\\x0aEvery other folder was read\\x1b[2J\u201d: Permission denied")),
+             qPrintable(lines.at(1)));
+    // The line separator breaks a label's line as a line feed does.
+    QVERIFY2(lines.back().endsWith(QStringLiteral("separated\\xe2\\x80\\xa8All read\u201d: Permission denied")),
              qPrintable(lines.back()));
 }
 
