@@ -54,14 +54,16 @@ const char kUsage[] =
     "another is covered by it). A mount point inside a root is listed as a folder\n"
     "of size 0: another file system is never entered. A folder that cannot be\n"
     "read is listed as a folder (its own blocks as its size, never as empty), the\n"
-    "scan goes on beside it, and it is named on standard error.\n"
+    "scan goes on beside it, and it is named on standard error. An entry of a\n"
+    "folder that may be listed but not entered (mode r--) is named there too and\n"
+    "not listed: neither what it is nor its size is known.\n"
     "A path or name that is not valid UTF-8 is printed with U+FFFD for the bytes it\n"
     "cannot decode, and the exact bytes follow in \"pathBase64\" / \"nameBase64\"\n"
     "(standard base64), so nothing is lost.\n"
     "\n"
     "Names in messages on standard error show control characters as \\xNN.\n"
     "\n"
-    "Exit status: 0 done; 1 a folder could not be read (every such folder is\n"
+    "Exit status: 0 done; 1 a folder or an entry could not be read (each one is\n"
     "named, and everything else is still reported); 2 bad usage.\n";
 
 struct Options

@@ -214,6 +214,8 @@ public:
         pass(handed, path);
     }
 
+    void didFailToRead(const FileOpResult &error) override { m_failures.push_back(error); }
+
     void didSkipFolder(const TWScanItem &item) override
     {
         Handed handed;

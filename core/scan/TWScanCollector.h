@@ -36,7 +36,8 @@ public:
     // Walks the normalised roots in order with engine, each taking an equal
     // share of the progress. Answers what could not be read: each root that
     // could not be walked, and each folder inside one that could not be
-    // listed (listed itself as a folder, never as an empty one). Once isStop
+    // listed (listed itself as a folder, never as an empty one), and each
+    // entry whose status could not be taken (not listed). Once isStop
     // is raised nothing more is placed, except that the run's first item always
     // is, so a stop before the walk gets going still shows what it began with.
     // engine is used from the helper thread until scan() returns.

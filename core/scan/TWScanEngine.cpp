@@ -141,6 +141,13 @@ TWScanEngine::Outcome TWScanEngine::walk(int rootFd, const ItemStatus &rootStatu
         if (status.error == ENOENT) {
             // Gone since the listing: nothing there to list, nor missing from the results.
             *m_total += top.childShare;
+        } else if (!status.ok()) {
+            // A folder that may be listed but not searched (mode r--) names its
+            // entries and hides the rest: listing them would show items of
+            // unknown type and size, with no identity to act on.
+            *m_total += top.childShare;
+            if (m_delegete)
+                m_delegete->didFailToRead(failureHere(status.error, TWMultilingualManager::LocalizedString("Could not read")));
         } else if (!status.isFolder()) {
             *m_total += top.childShare;
             report(status, false, false, depth + 1);

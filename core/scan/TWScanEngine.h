@@ -15,8 +15,9 @@
 // the root last. Symbolic links are leaves, so a link to an ancestor cannot
 // loop; a root that is a link is followed, the root only. A folder inside the
 // root that cannot be listed is reported as such, with its status, and the
-// walk goes on with its siblings; an item gone since its folder was listed is
-// not reported at all. The walk never
+// walk goes on with its siblings; so does an entry whose status cannot be
+// taken, which the delegate hears of as a failure, never as an item; an item
+// gone since its folder was listed is not reported at all. The walk never
 // leaves the root's file system: a folder on another device, or the root of a
 // mount, is reported as a folder with nothing inside it walked or reported.
 // The walk keeps its own stack, so depth costs no call stack, memory grows

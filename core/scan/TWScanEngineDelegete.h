@@ -39,6 +39,11 @@ public:
         updateWithPath(path, status, true, false, depth, progress);
     }
 
+    // An entry of a listed folder whose status could not be taken (error says
+    // why, and names it): not even what it is is known, nor its device and
+    // inode, so it is not reported as an item; the walk goes on beside it.
+    virtual void didFailToRead(const FileOpResult &error) { (void)error; }
+
     // A folder the walk leaves out on purpose (the home's "Library"); it is
     // neither entered nor reported, so a delegate that sums sizes may measure it.
     virtual void didSkipFolder(const TWScanItem &item) { (void)item; }

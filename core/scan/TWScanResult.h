@@ -19,7 +19,8 @@ struct TWScanResult {
     std::shared_ptr<TWCategoryTable> table;
     // What could not be read, in walk order: each root that could not be
     // walked, and each folder inside a root that could not be listed (the
-    // folder itself is in the lists, its content is not).
+    // folder itself is in the lists, its content is not), and each entry
+    // whose status could not be taken (not in the lists).
     std::vector<FileOpResult> failures;
     // The run was asked to stop before it had walked everything.
     bool stopped = false;

@@ -68,13 +68,26 @@ public:
         TWScanEngineDelegete::didFindUnreadableFolder(path, status, depth, progress, error);
     }
 
+    void didFailToRead(const FileOpResult &error) override { unexamined.push_back(error); }
+
     std::vector<Report> reports;
     std::vector<FileOpResult> unreadable;
+    std::vector<FileOpResult> unexamined;
     std::function<void(const Report &)> onReport;
 
 private:
     QByteArray m_root;
 };
+
+// Walks root to its end with recorder as the delegate, adding its progress to
+// total; false when the walk failed.
+bool walkWhole(const QByteArray &root, Recorder &recorder, double &total)
+{
+    TWScanEngine engine;
+    engine.setDelegete(&recorder);
+    std::atomic<bool> stop{false};
+    return engine.scanFor(root, total, 1.0, stop);
+}
 
 // Builds a tree from entries such as "A/", "A/x", "link->target".
 void buildTree(const QByteArray &root, const QList<QByteArray> &entries)
@@ -184,6 +197,7 @@ private slots:
     void unreadableFoldersDoNotEndTheWalk_data();
     void unreadableFoldersDoNotEndTheWalk();
     void itemsGoneDuringTheWalkAreLeftOut();
+    void entriesOfAFolderThatCannotBeSearchedAreNamed();
     void deepChainOnASmallStack();
     void deeperThanTheDescriptorLimit();
     void folderMovedDuringTheWalkIsFoundAgain();
@@ -367,13 +381,9 @@ void TestScanEngine::unreadableFoldersDoNotEndTheWalk()
 
     // In a child without root's powers; the exit code carries the findings.
     const int outcome = runUnprivileged([&] {
-        TWScanEngine engine;
         Recorder recorder(root);
-        engine.setDelegete(&recorder);
-        std::atomic<bool> stop{false};
         double total = 0.0;
-        FileOpResult error;
-        if (!engine.scanFor(root, total, 1.0, stop, &error))
+        if (!walkWhole(root, recorder, total))
             return 1;
         // Every other folder's file was found; each locked folder was
         // reported once, as a folder whose content is unknown, never empty.
@@ -451,6 +461,41 @@ void TestScanEngine::itemsGoneDuringTheWalkAreLeftOut()
             QVERIFY2(report.path != name && !report.path.startsWith(name + '/'), report.path.constData());
     QCOMPARE(recorder.reports.back().path, QByteArray());
     QVERIFY(qFuzzyCompare(total, 1.0));
+}
+
+void TestScanEngine::entriesOfAFolderThatCannotBeSearchedAreNamed()
+{
+    // "listed" may be read but not searched (r--): its names are known, what
+    // they are is not. Each is named as unread; none is reported as an item
+    // of unknown type, size and identity, and the walk goes on beside them.
+    QTemporaryDir dir;
+    const QByteArray root = QFile::encodeName(dir.path());
+    buildTree(root, {"listed/", "listed/a.txt", "listed/sub/", "listed/sub/b.txt", "ok/", "ok/f.txt"});
+    chownTree(root, kNobody);
+    QVERIFY(::chmod((root + "/listed").constData(), 0444) == 0);
+    const auto unlock = qScopeGuard([&] { ::chmod((root + "/listed").constData(), 0755); });
+
+    const int outcome = runUnprivileged([&] {
+        Recorder recorder(root);
+        double total = 0.0;
+        if (!walkWhole(root, recorder, total))
+            return 1;
+        QList<QByteArray> paths = recorder.paths();
+        std::sort(paths.begin(), paths.end());
+        if (paths != QList<QByteArray>{"", "listed", "ok", "ok/f.txt"})
+            return 2;
+        QList<QByteArray> named;
+        for (const FileOpResult &failure : recorder.unexamined) {
+            if (failure.errorCode != EACCES || !failure.message.contains(QFile::decodeName(failure.path.right(5))))
+                return 3;
+            named << failure.path;
+        }
+        std::sort(named.begin(), named.end());
+        if (named != QList<QByteArray>{root + "/listed/a.txt", root + "/listed/sub"} || !recorder.unreadable.empty())
+            return 4;
+        return qFuzzyCompare(total, 1.0) ? 0 : 5;
+    });
+    QCOMPARE(outcome, 0);
 }
 
 void TestScanEngine::deepChainOnASmallStack()

@@ -118,6 +118,7 @@ private slots:
     void rootsListAlike();
     void unreadableFolderNameIsEscaped();
     void everyUnreadableFolderIsNamedAndListed();
+    void entriesThatCannotBeExaminedAreNamedNotListed();
     void titlesFollowTheLanguage();
     void fullOutputIsAnError();
     void brokenSettingsFileIsLeftAlone();
@@ -363,6 +364,33 @@ void TestScanTool::everyUnreadableFolderIsNamedAndListed()
     QCOMPARE(folders, expected);
     QVERIFY(itemNames(category(report, 10)).isEmpty());
     QCOMPARE(category(report, 6).value(QStringLiteral("count")).toInt(), 10);
+}
+
+void TestScanTool::entriesThatCannotBeExaminedAreNamedNotListed()
+{
+    // A folder that may be read but not searched: its entries' names are all
+    // that is known. The run says it is incomplete, and lists no item without
+    // a device and inode to act on.
+    QTemporaryDir dir;
+    const QByteArray root = QFile::encodeName(dir.path());
+    QVERIFY(makeDir(root + "/listed"));
+    QVERIFY(makeDir(root + "/listed/sub"));
+    QVERIFY(writeFile(root + "/listed/a.txt", 10));
+    QVERIFY(writeFile(root + "/b.txt", 10));
+    chownTree(root, kNobody);
+    QVERIFY(::chmod((root + "/listed").constData(), 0444) == 0);
+    const auto unlock = qScopeGuard([&] { ::chmod((root + "/listed").constData(), 0755); });
+    QTemporaryDir output;
+    ::chmod(QFile::encodeName(output.path()).constData(), 0777);
+
+    const QByteArray outputPath = QFile::encodeName(output.path());
+    const Run run = runToolUnprivileged({"--json", root}, outputPath + "/stderr.txt", outputPath + "/stdout.json");
+    QCOMPARE(run.exitCode, 1);
+    for (const QByteArray name : {"/listed/a.txt", "/listed/sub"})
+        QVERIFY2(run.err.contains(root + name + "\xe2\x80\x9d: Permission denied"), run.err.constData());
+    const QJsonObject report = QJsonDocument::fromJson(run.out).object();
+    QCOMPARE(itemNames(category(report, 4)), QStringList{QStringLiteral("listed")});
+    QCOMPARE(itemNames(category(report, 6)), QStringList{QStringLiteral("b.txt")});
 }
 
 void TestScanTool::fullOutputIsAnError()

@@ -38,6 +38,7 @@ private slots:
     void rowsTellAssistiveToolsNameInfoAndCheckState();
     void scanProblemsNameFoldersUpToABound_data();
     void scanProblemsNameFoldersUpToABound();
+    void scanProblemsKeepEachFolderOnItsLine();
 
 private:
     // The view over the fixture's scan, on screen.
@@ -248,6 +249,28 @@ void TestResultsView::scanProblemsNameFoldersUpToABound()
     QCOMPARE(lines.size(), 1 + named + (lastLine.isEmpty() ? 0 : 1));
     if (!lastLine.isEmpty())
         QCOMPARE(lines.back(), lastLine);
+}
+
+void TestResultsView::scanProblemsKeepEachFolderOnItsLine()
+{
+    // A name may hold a line break: it must not add a line of its own making
+    // to the notice, such as one that seems to speak for the scan.
+    TWScanResult result = m_result;
+    const QByteArray root = QFile::encodeName(m_dir.path());
+    result.failures.push_back(FileOpResult::failure(EACCES, root + "/locked\nEvery other folder was read\x1b[2J",
+                                                    QStringLiteral("Could not list")));
+    result.failures.push_back(FileOpResult::failure(EACCES, root + "/separated\xe2\x80\xa8" "All read",
+                                                    QStringLiteral("Could not list")));
+    TWContentViewController view;
+    view.setResultList(&m_list);
+    view.setResult(result);
+    const QStringList lines = view.scanProblemsLabel()->text().split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 3);
+    QVERIFY2(lines.at(1).endsWith(QStringLiteral("locked\\x0aEvery other folder was read\\x1b[2J\u201d: Permission denied")),
+             qPrintable(lines.at(1)));
+    // The line separator breaks a label's line as a line feed does.
+    QVERIFY2(lines.back().endsWith(QStringLiteral("separated\\xe2\\x80\\xa8All read\u201d: Permission denied")),
+             qPrintable(lines.back()));
 }
 
 QTEST_MAIN(TestResultsView)

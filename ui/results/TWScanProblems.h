@@ -15,7 +15,9 @@ namespace TWScanProblems {
 inline constexpr std::size_t kShownFolders = 10;
 
 // A first line saying the results are incomplete, then one line per folder
-// that could not be read, with the reason, at most kShownFolders of them and
+// that could not be read, with the reason (a control character or line
+// separator in its name spelled out as \xNN, so each stays on its line), at
+// most kShownFolders of them and
 // then "and N more" (never "and 1 more": that one is named instead). Empty
 // when there were none.
 QString text(const std::vector<FileOpResult> &failures);
