@@ -1,6 +1,21 @@
 #include "scan/TWScanJob.h"
 
+#include <ctime>
 #include <utility>
+
+namespace {
+
+// The clock the kernel stamps file times with: an item changed after this
+// reading never carries an earlier time, which a finer clock ahead of the
+// stamps by up to a tick could not promise.
+qint64 fileClockNowNs()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+} // namespace
 
 TWScanJob::TWScanJob(std::vector<QByteArray> roots, const TWScanThresholds &thresholds, qint64 sortIndex)
     : m_roots(std::move(roots))
@@ -20,6 +35,7 @@ TWScanJob::TWScanJob(std::vector<QByteArray> roots, const TWScanThresholds &thre
 TWScanResult TWScanJob::run(const std::atomic<bool> &isStop)
 {
     TWScanResult result;
+    result.startedAtNs = fileClockNowNs();
     result.failures = m_collector.scan(m_engine, m_roots, isStop);
     result.roots = m_collector.roots();
     // Read before the sort: a stop that comes during the sort changes nothing.

@@ -11,6 +11,7 @@
 #include <QThread>
 
 #include <array>
+#include <ctime>
 #include <functional>
 #include <grp.h>
 #include <memory>
@@ -92,8 +93,25 @@ Run runTool(const char *tool, const QStringList &arguments, const Launch &launch
     return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
 }
 
+// Waits until the clock file times are stamped with has passed every stamp
+// given so far: a fixture is then older than the start of any scan after it,
+// as a user's files are. That clock runs up to a tick behind the finer one.
+void waitPastFileClock()
+{
+    timespec fine{};
+    ::clock_gettime(CLOCK_REALTIME, &fine);
+    for (;;) {
+        timespec coarse{};
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &coarse);
+        if (coarse.tv_sec > fine.tv_sec || (coarse.tv_sec == fine.tv_sec && coarse.tv_nsec > fine.tv_nsec))
+            return;
+        QThread::msleep(1);
+    }
+}
+
 QJsonObject scanReport(const QByteArray &root, const Launch &launch)
 {
+    waitPastFileClock();
     const Run run = runTool("tarnwick-scan", {QStringLiteral("--json"), QFile::decodeName(root)}, launch);
     return run.exitCode == 0 ? QJsonDocument::fromJson(run.out).object() : QJsonObject();
 }
@@ -221,6 +239,7 @@ Run runAskingOnTerminal(const QStringList &arguments, const QByteArray &config, 
         envp.push_back(entry.data());
     argv.push_back(nullptr);
     envp.push_back(nullptr);
+    waitPastFileClock(); // before the scan the run starts with
     int master = -1;
     const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
     if (pid < 0)
@@ -278,6 +297,16 @@ enum class Fault {
     SizesPastWhatASumHolds,
 };
 
+// What comes into a listed folder between the scan and the deletion.
+enum class Newer {
+    SavedIntoEmptyFolder,
+    SavedIntoListedFolder,
+    WrittenInside,
+    SubfolderMade,
+    FolderRenamedIn,
+    ReportWithoutScanTime,
+};
+
 } // namespace
 
 class TestCleanIdentity : public QObject
@@ -287,6 +316,8 @@ class TestCleanIdentity : public QObject
 private slots:
     void faults_data();
     void faults();
+    void newerContent_data();
+    void newerContent();
 };
 
 void TestCleanIdentity::faults_data()
@@ -614,6 +645,142 @@ void TestCleanIdentity::faults()
     default:
         break;
     }
+    if (expectedGrowth == 0)
+        QCOMPARE(readFile(config + "/tarnwick/defaults.json"), seeded); // not even written
+    else
+        QCOMPARE(tallyGrowth(config), expectedGrowth);
+}
+
+void TestCleanIdentity::newerContent_data()
+{
+    QTest::addColumn<int>("newer");
+    QTest::newRow("file saved into an empty folder, plan of Empty Folders") << int(Newer::SavedIntoEmptyFolder);
+    QTest::newRow("file saved into a listed folder, --category") << int(Newer::SavedIntoListedFolder);
+    QTest::newRow("file inside written after the scan") << int(Newer::WrittenInside);
+    QTest::newRow("subfolder made after the scan") << int(Newer::SubfolderMade);
+    QTest::newRow("old folder renamed in after the scan") << int(Newer::FolderRenamedIn);
+    QTest::newRow("report without the time of its scan") << int(Newer::ReportWithoutScanTime);
+}
+
+// A deletion removes only what the scan could have seen: whatever came into
+// a listed folder since stays, with the folders above it, the rest goes and
+// only that is credited.
+void TestCleanIdentity::newerContent()
+{
+    QFETCH(int, newer);
+    const Newer kind = Newer(newer);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray base = realOf(QFile::encodeName(dir.path()));
+    const QByteArray config = base + "/config";
+    const QByteArray top = base + "/dl";
+    const QByteArray album = top + "/album";
+    QVERIFY(makeDir(config) && makeDir(top) && makeDir(album) && makeDir(album + "/deep"));
+    QVERIFY(makeDir(top + "/emptyone") && makeDir(base + "/elsewhere") && makeDir(base + "/elsewhere/proj"));
+    QVERIFY(writeFile(album + "/old.jpg", 100000, 'a') && writeFile(album + "/deep/old.txt", 5000, 'o'));
+    QVERIFY(writeFile(top + "/report.pdf", 40000, 'r') && writeFile(base + "/elsewhere/proj/notes.txt", 3000, 'n'));
+    Launch launch;
+    launch.config = config;
+    QVERIFY(seedDefaults(config, 0));
+    const QByteArray seeded = readFile(config + "/tarnwick/defaults.json");
+    const qint64 oldContent = blocksOf(album + "/old.jpg") + blocksOf(album + "/deep/old.txt") + blocksOf(album + "/deep");
+
+    QList<QByteArray> planned{album};
+    QList<QByteArray> kept;      // there after the run, with the content they had then
+    QList<QByteArray> gone;      // no longer there
+    qint64 expectedGrowth = 0;   // of the tally
+    QByteArray message = "changed since the scan: newer content kept";
+    std::function<void()> afterScan;
+    switch (kind) {
+    case Newer::SavedIntoEmptyFolder:
+        planned = {top + "/emptyone"};
+        afterScan = [&] { QVERIFY(writeFile(top + "/emptyone/new.txt", 2000, 'N')); };
+        kept << top + "/emptyone/new.txt";
+        kept << album + "/old.jpg";
+        break;
+    case Newer::SavedIntoListedFolder:
+    case Newer::SubfolderMade:
+        afterScan = [&] {
+            if (kind == Newer::SubfolderMade)
+                QVERIFY(makeDir(album + "/later"));
+            else
+                QVERIFY(writeFile(album + "/new.txt", 2000, 'N'));
+        };
+        kept << (kind == Newer::SubfolderMade ? album + "/later" : album + "/new.txt");
+        gone << album + "/old.jpg" << album + "/deep";
+        expectedGrowth = oldContent;
+        if (kind == Newer::SavedIntoListedFolder) {
+            gone << top + "/emptyone"; // also in Folders, and nothing came into it
+            expectedGrowth += blocksOf(top + "/emptyone");
+        }
+        break;
+    case Newer::WrittenInside:
+        afterScan = [&] {
+            QFile file(QFile::decodeName(album + "/deep/old.txt"));
+            QVERIFY(file.open(QIODevice::Append) && file.write("written after the scan") > 0);
+        };
+        kept << album + "/deep/old.txt";
+        gone << album + "/old.jpg";
+        expectedGrowth = blocksOf(album + "/old.jpg");
+        break;
+    case Newer::FolderRenamedIn:
+        // Its file keeps the times it had: only the folder tells it came later.
+        afterScan = [&] {
+            QVERIFY(::rename((base + "/elsewhere/proj").constData(), (album + "/proj").constData()) == 0);
+        };
+        kept << album + "/proj/notes.txt";
+        gone << album + "/old.jpg" << album + "/deep";
+        expectedGrowth = oldContent;
+        break;
+    case Newer::ReportWithoutScanTime:
+        planned << top + "/report.pdf";
+        kept << album + "/old.jpg" << album + "/deep/old.txt";
+        gone << top + "/report.pdf";
+        expectedGrowth = blocksOf(top + "/report.pdf");
+        message = "no \"scannedAtNs\"";
+        break;
+    }
+
+    Run run;
+    if (kind == Newer::SavedIntoListedFolder) {
+        run = runAskingOnTerminal({QStringLiteral("--delete"), QStringLiteral("--category"), QStringLiteral("Folders"),
+                                   QFile::decodeName(top)},
+                                  config, afterScan);
+    } else {
+        QJsonObject report = scanReport(top, launch);
+        QVERIFY(!report.isEmpty());
+        QVERIFY(report.value(QStringLiteral("scannedAtNs")).isString());
+        if (kind == Newer::ReportWithoutScanTime)
+            report.remove(QStringLiteral("scannedAtNs"));
+        QJsonObject plan = planWith(report, planned);
+        if (kind == Newer::SavedIntoEmptyFolder) {
+            // Only that list, as the user kept it.
+            QJsonArray categories;
+            for (const QJsonValue &category : categoriesOf(plan))
+                if (category.toObject().value(QStringLiteral("key")).toString() == QLatin1String("Empty Folders"))
+                    categories.append(category);
+            QCOMPARE(categories.size(), 1);
+            QCOMPARE(categories.at(0).toObject().value(QStringLiteral("items")).toArray().size(), 1);
+            plan.insert(QStringLiteral("categories"), categories);
+        }
+        QVERIFY(writeJson(base + "/plan.json", plan));
+        if (afterScan)
+            afterScan();
+        run = runTool("tarnwick-clean",
+                      {QStringLiteral("--delete"), QStringLiteral("--yes"), QStringLiteral("--plan"),
+                       QFile::decodeName(base + "/plan.json")},
+                      launch);
+    }
+    QVERIFY2(run.exitCode == 1, run.all().constData());
+    QVERIFY2(run.all().contains(message), run.all().constData());
+    for (const QByteArray &path : kept)
+        QVERIFY2(exists(path), path.constData());
+    for (const QByteArray &path : gone)
+        QVERIFY2(!exists(path), path.constData());
+    if (kind == Newer::WrittenInside)
+        QCOMPARE(readFile(album + "/deep/old.txt"), QByteArray(5000, 'o') + "written after the scan");
+    if (kind == Newer::SavedIntoEmptyFolder || kind == Newer::SavedIntoListedFolder)
+        QCOMPARE(readFile(kept.first()), QByteArray(2000, 'N'));
     if (expectedGrowth == 0)
         QCOMPARE(readFile(config + "/tarnwick/defaults.json"), seeded); // not even written
     else
