@@ -59,6 +59,17 @@ LeafStatus leafStatus(int dirFd, const char *name)
     return leaf;
 }
 
+// Whether a change time is later than the start of a scan. A time of whole
+// seconds comes from a file system that keeps no finer ones (ext4 with small
+// inodes, ext3): a change in the second the scan started is as late.
+bool changedAfter(qint64 changeNs, qint64 startNs)
+{
+    constexpr qint64 kSecond = 1000000000;
+    if (changeNs % kSecond == 0)
+        return changeNs >= startNs - startNs % kSecond;
+    return changeNs > startNs;
+}
+
 // Whether this user may remove the folder item from the folder parentFd:
 // write and search in the parent, and the sticky-bit rule. 0 or the errno
 // the removal would meet.
@@ -154,7 +165,7 @@ bool TWTreeRemoval::mayRemoveCurrent(TWFolderWalk &walk)
 bool TWTreeRemoval::keeps(std::optional<qint64> changeNs)
 {
     // No time known is no proof of age.
-    const bool keep = m_keepFrom && (!changeNs || *changeNs >= *m_keepFrom);
+    const bool keep = m_keepFrom && (!changeNs || changedAfter(*changeNs, *m_keepFrom));
     m_keptNewer = m_keptNewer || keep;
     return keep;
 }

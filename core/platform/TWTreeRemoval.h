@@ -31,8 +31,8 @@ public:
     // The tree is our own temporary copy: each folder is made writable before
     // it is emptied, as a copy may carry read-only folders.
     void setOwnTree(bool own) { m_ownTree = own; }
-    // Keep every entry inside the tree changed at or after startNs (ns since
-    // the epoch; the start of the scan that showed the tree): the scan cannot
+    // Keep every entry inside the tree changed after startNs (ns since the
+    // epoch; the start of the scan that showed the tree): the scan cannot
     // have shown it. A kept entry keeps the folders above it, and the
     // removal reports FileOpFailure::kNewerContentKept.
     void setKeepNewerThan(std::optional<qint64> startNs) { m_keepFrom = startNs; }

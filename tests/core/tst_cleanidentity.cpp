@@ -11,7 +11,6 @@
 #include <QThread>
 
 #include <array>
-#include <ctime>
 #include <functional>
 #include <grp.h>
 #include <memory>
@@ -93,25 +92,8 @@ Run runTool(const char *tool, const QStringList &arguments, const Launch &launch
     return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
 }
 
-// Waits until the clock file times are stamped with has passed every stamp
-// given so far: a fixture is then older than the start of any scan after it,
-// as a user's files are. That clock runs up to a tick behind the finer one.
-void waitPastFileClock()
-{
-    timespec fine{};
-    ::clock_gettime(CLOCK_REALTIME, &fine);
-    for (;;) {
-        timespec coarse{};
-        ::clock_gettime(CLOCK_REALTIME_COARSE, &coarse);
-        if (coarse.tv_sec > fine.tv_sec || (coarse.tv_sec == fine.tv_sec && coarse.tv_nsec > fine.tv_nsec))
-            return;
-        QThread::msleep(1);
-    }
-}
-
 QJsonObject scanReport(const QByteArray &root, const Launch &launch)
 {
-    waitPastFileClock();
     const Run run = runTool("tarnwick-scan", {QStringLiteral("--json"), QFile::decodeName(root)}, launch);
     return run.exitCode == 0 ? QJsonDocument::fromJson(run.out).object() : QJsonObject();
 }
@@ -239,7 +221,6 @@ Run runAskingOnTerminal(const QStringList &arguments, const QByteArray &config, 
         envp.push_back(entry.data());
     argv.push_back(nullptr);
     envp.push_back(nullptr);
-    waitPastFileClock(); // before the scan the run starts with
     int master = -1;
     const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
     if (pid < 0)
@@ -680,6 +661,10 @@ void TestCleanIdentity::newerContent()
     QVERIFY(writeFile(album + "/old.jpg", 100000, 'a') && writeFile(album + "/deep/old.txt", 5000, 'o'));
     QVERIFY(writeFile(top + "/report.pdf", 40000, 'r') && writeFile(base + "/elsewhere/proj/notes.txt", 3000, 'n'));
     Launch launch;
+    struct statx sx;
+    QVERIFY(::statx(AT_FDCWD, (album).constData(), 0, STATX_BTIME, &sx) == 0);
+    if (!(sx.stx_mask & STATX_BTIME))
+        QSKIP("this file system keeps no birth times: a folder that anything came into is refused whole");
     launch.config = config;
     QVERIFY(seedDefaults(config, 0));
     const QByteArray seeded = readFile(config + "/tarnwick/defaults.json");
