@@ -286,6 +286,7 @@ enum class Newer {
     SubfolderMade,
     FolderRenamedIn,
     ReportWithoutScanTime,
+    SavedInTheSecondOfTheScan,
 };
 
 } // namespace
@@ -641,6 +642,8 @@ void TestCleanIdentity::newerContent_data()
     QTest::newRow("subfolder made after the scan") << int(Newer::SubfolderMade);
     QTest::newRow("old folder renamed in after the scan") << int(Newer::FolderRenamedIn);
     QTest::newRow("report without the time of its scan") << int(Newer::ReportWithoutScanTime);
+    QTest::newRow("file saved in the second of the scan, times of whole seconds (ext4 -I 128)")
+        << int(Newer::SavedInTheSecondOfTheScan);
 }
 
 // A deletion removes only what the scan could have seen: whatever came into
@@ -654,7 +657,16 @@ void TestCleanIdentity::newerContent()
     QVERIFY(dir.isValid());
     const QByteArray base = realOf(QFile::encodeName(dir.path()));
     const QByteArray config = base + "/config";
-    const QByteArray top = base + "/dl";
+    QByteArray top = base + "/dl";
+    TestMounts::Mount mount;
+    if (kind == Newer::SavedInTheSecondOfTheScan) {
+        if (::geteuid() != 0)
+            QSKIP("a file system of whole seconds is a loop-mounted ext4 image, which needs root");
+        QVERIFY(makeDir(base + "/mnt"));
+        if (!mount.ext4(base + "/ext4.img", base + "/mnt", {QStringLiteral("-I"), QStringLiteral("128")}))
+            QSKIP(qPrintable(mount.why()));
+        top = base + "/mnt/dl";
+    }
     const QByteArray album = top + "/album";
     QVERIFY(makeDir(config) && makeDir(top) && makeDir(album) && makeDir(album + "/deep"));
     QVERIFY(makeDir(top + "/emptyone") && makeDir(base + "/elsewhere") && makeDir(base + "/elsewhere/proj"));
@@ -662,8 +674,8 @@ void TestCleanIdentity::newerContent()
     QVERIFY(writeFile(top + "/report.pdf", 40000, 'r') && writeFile(base + "/elsewhere/proj/notes.txt", 3000, 'n'));
     Launch launch;
     struct statx sx;
-    QVERIFY(::statx(AT_FDCWD, (album).constData(), 0, STATX_BTIME, &sx) == 0);
-    if (!(sx.stx_mask & STATX_BTIME))
+    QVERIFY(::statx(AT_FDCWD, album.constData(), 0, STATX_BTIME, &sx) == 0);
+    if (!(sx.stx_mask & STATX_BTIME) && kind != Newer::SavedInTheSecondOfTheScan)
         QSKIP("this file system keeps no birth times: a folder that anything came into is refused whole");
     launch.config = config;
     QVERIFY(seedDefaults(config, 0));
@@ -717,6 +729,24 @@ void TestCleanIdentity::newerContent()
         gone << album + "/old.jpg" << album + "/deep";
         expectedGrowth = oldContent;
         break;
+    case Newer::SavedInTheSecondOfTheScan: {
+        // Times there are whole seconds: a file saved in the second the scan
+        // started has an earlier time than the start. It goes into a
+        // subfolder, as the listed folder's own change time (all there is
+        // to know it by without birth times) would refuse it whole.
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        const qint64 madeIn = now.tv_sec;
+        while (now.tv_sec <= madeIn + 1 || now.tv_nsec > 300000000) {
+            QThread::msleep(20);
+            ::clock_gettime(CLOCK_REALTIME, &now);
+        }
+        afterScan = [&] { QVERIFY(writeFile(album + "/deep/new.txt", 2000, 'N')); };
+        kept << album + "/deep/new.txt" << album + "/deep/old.txt";
+        gone << album + "/old.jpg";
+        expectedGrowth = blocksOf(album + "/old.jpg");
+        break;
+    }
     case Newer::ReportWithoutScanTime:
         planned << top + "/report.pdf";
         kept << album + "/old.jpg" << album + "/deep/old.txt";
@@ -764,7 +794,8 @@ void TestCleanIdentity::newerContent()
         QVERIFY2(!exists(path), path.constData());
     if (kind == Newer::WrittenInside)
         QCOMPARE(readFile(album + "/deep/old.txt"), QByteArray(5000, 'o') + "written after the scan");
-    if (kind == Newer::SavedIntoEmptyFolder || kind == Newer::SavedIntoListedFolder)
+    if (kind == Newer::SavedIntoEmptyFolder || kind == Newer::SavedIntoListedFolder
+        || kind == Newer::SavedInTheSecondOfTheScan)
         QCOMPARE(readFile(kept.first()), QByteArray(2000, 'N'));
     if (expectedGrowth == 0)
         QCOMPARE(readFile(config + "/tarnwick/defaults.json"), seeded); // not even written
