@@ -17,11 +17,13 @@ qint64 nowNs(clockid_t clock)
 // The kernel stamps a change with the clock of its last tick (which may run
 // that much behind the finer clock) or a finer one, never ahead of the finer
 // clock; so the finer reading is the start, and the walk waits until the tick
-// clock has passed it. That is at most a tick or two.
+// clock has passed it. That is at most a tick or two; a clock set back
+// meanwhile would make it forever, so the wait ends after 100 ms (ten ticks
+// of the slowest kernel clock) whatever the clock says.
 qint64 fileClockStartNs()
 {
     const qint64 start = nowNs(CLOCK_REALTIME);
-    while (nowNs(CLOCK_REALTIME_COARSE) <= start) {
+    for (int waited = 0; waited < 200 && nowNs(CLOCK_REALTIME_COARSE) <= start; ++waited) {
         const timespec pause{0, 500000};
         ::nanosleep(&pause, nullptr);
     }
