@@ -222,6 +222,7 @@ void AppDelegate::startCleanup(std::vector<KTFileobjPtr> records, KTCategoryObj 
     // and credited once, through the folder. The job sorts that out, and
     // makes its items, on its own thread.
     auto job = std::make_shared<TWCleanupJob>(action, std::move(records), m_result.roots, destination);
+    job->setScanStartNs(m_result.startedAtNs);
     if (m_cleanupItemHandler)
         job->setItemHandler(m_cleanupItemHandler);
     m_cleanup = job;

@@ -84,8 +84,12 @@ const char kUsage[] =
     "\"changeTimeNs\" (a report of an older tarnwick-scan: scan again);\n"
     "\"birthTimeNs\" and \"changeTimeNs\" are strings of decimal digits (ns since\n"
     "the epoch), so jq and editors keep them exact. A report with a relative root\n"
-    "is refused as a whole. An item changed since the scan is left alone and\n"
-    "reported; one no longer there is reported as already gone.\n"
+    "is refused as a whole. A folder is also left alone when the report has no\n"
+    "\"scannedAtNs\" (when the scan started) at its top. An item changed since the\n"
+    "scan is left alone and reported; one no longer there is reported as already\n"
+    "gone. Deleting a folder removes only what the scan could have seen: what was\n"
+    "made, written, renamed in or changed inside it since the scan started stays,\n"
+    "with the folders that lead to it, and is reported; only what went is credited.\n"
     "\n"
     "What a deletion actually freed is added to Tarnwick's tally of freed space\n"
     "(tarnwick/defaults.json in the XDG config folder) and shown in the summary:\n"
@@ -355,6 +359,9 @@ const char *refusalText(TWCleanupPlan::Refusal reason)
         return "\"birthTimeNs\" or \"changeTimeNs\" is not a string of decimal digits";
     case TWCleanupPlan::Refusal::OlderReport:
         return "no \"changeTimeNs\" to recognise it by: made by an older tarnwick-scan, scan again";
+    case TWCleanupPlan::Refusal::NoScanTime:
+        return "a folder, and the report has no \"scannedAtNs\" to tell what came into it since: "
+               "made by an older tarnwick-scan, scan again";
     }
     return "";
 }
@@ -367,8 +374,10 @@ std::vector<TWCleanupItem> scannedItems(const Options &options, int &exitStatus)
     std::vector<TWCleanupItem> items;
     const ScanRoots roots(result.roots);
     for (const qint64 type : options.categoryOrder)
-        for (const KTFileobjPtr &record : result.table->at(type).contents())
+        for (const KTFileobjPtr &record : result.table->at(type).contents()) {
             items.push_back(TWCleanupJob::itemOf(*record, roots));
+            items.back().item.scanStartNs = result.startedAtNs;
+        }
     return items;
 }
 

@@ -40,16 +40,19 @@ const char kUsage[] =
     "  --summary   leave out the items (with --json)\n"
     "  -h, --help  show this help\n"
     "\n"
-    "JSON: {\"roots\", \"settings\", \"categories\": [{\"type\", \"key\", \"title\", \"count\",\n"
-    "\"size\", \"items\": [{\"path\", \"name\", \"size\", \"type\", \"created\", \"lastUsed\",\n"
-    "\"device\", \"inode\", \"birthTimeNs\", \"changeTimeNs\"}]}]}. Sizes are bytes on disk;\n"
-    "dates are ISO 8601 in UTC; items keep list order. Device and inode (numbers),\n"
-    "birthTimeNs (only where the file system keeps birth times) and changeTimeNs\n"
-    "name the item the scan saw: the two times are ns since the epoch, written as\n"
-    "strings of decimal digits, because JSON numbers that large lose digits in\n"
-    "most readers (jq too). tarnwick-clean --plan acts on an item only while it has\n"
-    "that device and inode and the same birth time, or, without one, the same\n"
-    "change time.\n"
+    "JSON: {\"scannedAtNs\", \"roots\", \"settings\", \"categories\": [{\"type\", \"key\",\n"
+    "\"title\", \"count\", \"size\", \"items\": [{\"path\", \"name\", \"size\", \"type\",\n"
+    "\"created\", \"lastUsed\", \"device\", \"inode\", \"birthTimeNs\", \"changeTimeNs\"}]}]}.\n"
+    "Sizes are bytes on disk; dates are ISO 8601 in UTC; items keep list order.\n"
+    "Device and inode (numbers), birthTimeNs (only where the file system keeps\n"
+    "birth times) and changeTimeNs name the item the scan saw: the two times are\n"
+    "ns since the epoch, written as strings of decimal digits, because JSON\n"
+    "numbers that large lose digits in most readers (jq too). tarnwick-clean\n"
+    "--plan acts on an item only while it has that device and inode and the same\n"
+    "birth time, or, without one, the same change time. scannedAtNs, written the\n"
+    "same way, is when the scan started: tarnwick-clean --plan deletes a folder\n"
+    "only with what it held then, keeping what came into it after, and refuses a\n"
+    "folder from a report without it.\n"
     "Roots are the folders scanned: links resolved, each folder once (a root inside\n"
     "another is covered by it). A mount point inside a root is listed as a folder\n"
     "of size 0: another file system is never entered. A folder that cannot be\n"
@@ -154,10 +157,11 @@ std::string isoDate(const QDateTime &when)
     return when.toUTC().toString(Qt::ISODate).toStdString();
 }
 
-void printJson(const TWCategoryTable &table, const Options &options, FILE *out)
+void printJson(const TWScanResult &result, const Options &options, FILE *out)
 {
+    const TWCategoryTable &table = *result.table;
     const TWScanThresholds &settings = table.thresholds();
-    std::string text = "{\n  \"roots\": [";
+    std::string text = "{\n  \"scannedAtNs\": \"" + std::to_string(result.startedAtNs) + "\",\n  \"roots\": [";
     for (std::size_t i = 0; i < options.roots.size(); ++i) {
         text += i ? ", " : "";
         if (isValidUtf8(options.roots[i]))
@@ -282,7 +286,7 @@ int main(int argc, char *argv[])
 
     options.roots = result.roots;
     if (options.json)
-        printJson(table, options, stdout);
+        printJson(result, options, stdout);
     else
         printTable(table, stdout);
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {

@@ -48,6 +48,7 @@ void TWCleanupJob::prepare()
     std::vector<std::size_t> recordOfItem;
     for (const std::size_t i : outermostRecords(m_records)) {
         items.push_back(itemOf(*m_records[i], roots));
+        items.back().item.scanStartNs = m_scanStartNs;
         recordOfItem.push_back(i);
     }
     std::vector<std::shared_ptr<KTFileobj>> kept;

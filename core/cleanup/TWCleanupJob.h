@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 class KTFileobj;
@@ -63,6 +64,11 @@ public:
     // The record of an item made from records; the same rule as items().
     const std::shared_ptr<KTFileobj> &recordOf(std::size_t index) const { return m_records[index]; }
     const QByteArray &destinationFolder() const { return m_destination; }
+
+    // When the scan of the records began (TWScanResult::startedAtNs): each
+    // item made from them carries it, so a folder's removal keeps what came
+    // into it later. Set before run().
+    void setScanStartNs(qint64 startNs) { m_scanStartNs = startNs; }
 
     // Called on the running thread after each item, with its outcome.
     void setItemHandler(std::function<void(const Outcome &)> handler) { m_handler = std::move(handler); }
@@ -125,6 +131,7 @@ private:
     std::vector<std::shared_ptr<KTFileobj>> m_records; // parallel to m_items once prepared
     std::vector<QByteArray> m_roots;
     bool m_fromRecords = false;
+    std::optional<qint64> m_scanStartNs;
     std::atomic<std::size_t> m_count{0};
     QByteArray m_destination;
     std::function<void(const Outcome &)> m_handler;

@@ -135,6 +135,12 @@ TWCleanupPlan TWCleanupPlan::fromJson(const QByteArray &json)
         plan.roots.push_back(*rootPath);
     }
     const ScanRoots reportRoots(plan.roots);
+    qint64 scannedAtNs = 0;
+    const TimeField scannedAt = timeIn(report, QLatin1String("scannedAtNs"), scannedAtNs);
+    if (scannedAt == TimeField::Bad) {
+        plan.error = QStringLiteral("\"scannedAtNs\" of the report is not a string of decimal digits");
+        return plan;
+    }
 
     QSet<QByteArray> taken;
     for (const QJsonValue &categoryValue : categories.toArray()) {
@@ -201,6 +207,15 @@ TWCleanupPlan TWCleanupPlan::fromJson(const QByteArray &json)
                 continue;
             }
 
+            const QJsonValue typeValue = object.value(QLatin1String("type"));
+            const QByteArray type = typeValue.isString() ? typeValue.toString().toLatin1()
+                                                         : QByteArray(FileTypes::kUnknownType);
+            const bool isFolder = FileTypes::isFolderType(type);
+            if (isFolder && scannedAt == TimeField::Missing) {
+                plan.refused.push_back({path, Refusal::NoScanTime});
+                continue;
+            }
+
             TWCleanupItem item;
             item.item.root = root;
             item.item.relativePath = relativePath;
@@ -209,13 +224,14 @@ TWCleanupPlan TWCleanupPlan::fromJson(const QByteArray &json)
             item.item.changeNs = changeNs;
             if (birth == TimeField::Good)
                 item.item.birthNs = birthNs;
+            // An item typed other than a folder, in a report without the start
+            // of its scan, that is a folder all the same keeps what is as new
+            // as its own status at the scan: anything come in later is newer.
+            item.item.scanStartNs = scannedAt == TimeField::Good ? scannedAtNs : changeNs;
             // Shown in the question only: what is credited is measured as it goes.
             item.size = std::max<qint64>(0, object.value(QLatin1String("size")).toInteger(0));
-            const QJsonValue typeValue = object.value(QLatin1String("type"));
-            const QByteArray type = typeValue.isString() ? typeValue.toString().toLatin1()
-                                                         : QByteArray(FileTypes::kUnknownType);
             item.fileType = TWCategoryTable::fileTypeCategoryOf(type);
-            item.isFolder = FileTypes::isFolderType(type);
+            item.isFolder = isFolder;
             plan.items.push_back(std::move(item));
         }
     }

@@ -12,7 +12,8 @@
 // days old. An item is taken only with what makes acting on it safe, the
 // report root that holds it and the device, inode, change time and (where
 // the file system keeps one) birth time the scan saw, so the file operations
-// act on it only while it is still that item. Paths are taken absolute only,
+// act on it only while it is still that item, and the time the scan started
+// ("scannedAtNs"), so a folder's removal keeps what came into it later. Paths are taken absolute only,
 // with repeated slashes and "." left out. Anything less is refused with its
 // reason, never guessed at. A plain value; any thread.
 struct TWCleanupPlan
@@ -24,6 +25,7 @@ struct TWCleanupPlan
         NotAbsolute,  // a path that does not start at "/"
         BadTime,      // "birthTimeNs" or "changeTimeNs" not a string of decimal digits
         OlderReport,  // no "changeTimeNs": made by a tarnwick-scan that did not write it
+        NoScanTime,   // a folder, and the report has no "scannedAtNs" to tell what came into it since
     };
 
     struct Refused

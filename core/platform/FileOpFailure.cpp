@@ -24,6 +24,8 @@ FileOpResult of(int error, const QByteArray &path, const QString &what)
     QString reason;
     if (error == kChangedSinceScan)
         reason = tr("changed since the scan");
+    else if (error == kNewerContentKept)
+        reason = tr("changed since the scan: newer content kept");
     else if (error == kMountedHere)
         reason = tr("another file system is mounted here");
     else if (error == kStopped)

@@ -19,6 +19,9 @@ namespace FileOpFailure {
 inline constexpr int kChangedSinceScan = ESTALE;
 // Another file system is mounted there; it is never entered.
 inline constexpr int kMountedHere = EXDEV;
+// A folder's removal kept what came into it after the scan began; the rest
+// went.
+inline constexpr int kNewerContentKept = ENOTEMPTY;
 // The stop flag was raised.
 inline constexpr int kStopped = ECANCELED;
 

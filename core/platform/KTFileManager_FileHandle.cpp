@@ -117,6 +117,7 @@ FileOpResult removePath(const TWScannedItem &item)
     expected.device = item.device;
     expected.inode = item.inode;
     TWTreeRemoval removal;
+    removal.setKeepNewerThan(item.scanStartNs);
     return removal.remove(parent.fd.get(), parent.name(), expected, path);
 }
 

@@ -45,8 +45,11 @@ int renameNoReplaceWithoutFlag(int fromDir, const char *from, int toDir, const c
 // (FileOpFailure::kMountedHere); the rest goes. Any depth, without recursion
 // and with a bounded number of open descriptors. An item that is no longer
 // there counts as removed, and says it was already gone. On failure it goes on
-// with the rest and reports the first item it could not remove. The result
-// tells the bytes the removal released (FileOpResult::freedBytes).
+// with the rest and reports the first item it could not remove. Inside a
+// folder, what changed at or after the scan's start (item.scanStartNs) stays
+// with the folders above it (FileOpFailure::kNewerContentKept): the scan
+// cannot have shown it. The result tells the bytes the removal released
+// (FileOpResult::freedBytes).
 FileOpResult removePath(const TWScannedItem &item);
 // The item at path as it is now (TWScannedItem::ofPath()), for callers that
 // have no scan: tests and benchmarks.

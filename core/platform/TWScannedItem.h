@@ -9,10 +9,10 @@ struct TWItemIdentity;
 
 // An item as the scan saw it: the root the scan started from, as it was given
 // (a root that is a symbolic link is followed, the root only), the item's
-// path below that root as raw bytes, and the device, inode, birth and change
-// time of its status. Removal and move reach the item from the root one name
-// at a time and act only on the item sameAs() recognises. A plain value; any
-// thread.
+// path below that root as raw bytes, the device, inode, birth and change
+// time of its status, and when that scan started. Removal and move reach the
+// item from the root one name at a time and act only on the item sameAs()
+// recognises. A plain value; any thread.
 struct TWScannedItem
 {
     QByteArray root;
@@ -26,6 +26,10 @@ struct TWScannedItem
     // newer one.
     std::optional<qint64> birthNs;
     std::optional<qint64> changeNs = std::nullopt;
+    // When the scan that saw the item started (ns since the epoch, wall
+    // clock): a folder's removal keeps what is newer inside, which the scan
+    // cannot have shown. Unknown for callers without a scan: all goes.
+    std::optional<qint64> scanStartNs = std::nullopt;
 
     // Whether now is the item the scan saw: the same device and inode; where
     // both sides know a birth time, the same birth time; otherwise the same

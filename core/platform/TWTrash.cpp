@@ -446,11 +446,15 @@ FileOpResult trashPath(const TWScannedItem &scanned)
             return failure(renameError, itemPath);
         }
         // Another item could have taken the name between the check and the
-        // rename: that one goes back, with nothing recorded.
-        if (!TWItemIdentity::at(trash.files.get(), trashName.constData()).sameItem(item)) {
-            KTFileManager_FileHandle::renameNoReplace(trash.files.get(), trashName.constData(), parent.fd.get(),
-                                                      name.constData());
-            ::unlinkat(trash.info.get(), infoName.constData(), 0);
+        // rename: that one goes back, with nothing recorded. One that cannot
+        // go back keeps its record, so it can still be restored from the Trash.
+        if (const TWItemIdentity moved = TWItemIdentity::at(trash.files.get(), trashName.constData());
+            !moved.sameItem(item)) {
+            if (moved.error == ENOENT
+                || KTFileManager_FileHandle::renameNoReplace(trash.files.get(), trashName.constData(),
+                                                             parent.fd.get(), name.constData())
+                       == 0)
+                ::unlinkat(trash.info.get(), infoName.constData(), 0);
             return failure(FileOpFailure::kChangedSinceScan, itemPath);
         }
         if (item.isFolder())

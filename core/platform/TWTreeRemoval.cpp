@@ -1,6 +1,7 @@
 #include "platform/TWTreeRemoval.h"
 
 #include "platform/FileOpFailure.h"
+#include "platform/ItemStatus.h"
 #include "platform/TWComponentWalk.h"
 #include "platform/TWCopiedItems.h"
 #include "platform/TWMovePrecheck.h"
@@ -31,16 +32,42 @@ quint64 releasedBy(const TWItemIdentity &item)
     return item.ok() && !item.isFolder() && item.linkCount == 1 ? item.blocks * 512 : 0;
 }
 
-// The same for name in dirFd, asking for no more than that takes: the
-// removal of a large tree pays one small status per file.
-quint64 releasedByUnlinking(int dirFd, const char *name)
+// What unlinking name in dirFd releases, and its change time, asking for no
+// more than that takes: the removal of a large tree pays one small status
+// per file. The change time is empty when no status could be taken.
+struct LeafStatus
 {
+    quint64 released = 0;
+    std::optional<qint64> changeNs;
+    int error = 0;
+};
+
+LeafStatus leafStatus(int dirFd, const char *name)
+{
+    LeafStatus leaf;
     struct statx sx;
-    if (::statx(dirFd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC, STATX_NLINK | STATX_BLOCKS,
-                &sx)
-        != 0)
-        return 0;
-    return (sx.stx_mask & STATX_NLINK) && (sx.stx_mask & STATX_BLOCKS) && sx.stx_nlink == 1 ? sx.stx_blocks * 512 : 0;
+    if (::statx(dirFd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC,
+                STATX_NLINK | STATX_BLOCKS | STATX_CTIME, &sx)
+        != 0) {
+        leaf.error = errno;
+        return leaf;
+    }
+    if ((sx.stx_mask & STATX_NLINK) && (sx.stx_mask & STATX_BLOCKS) && sx.stx_nlink == 1)
+        leaf.released = sx.stx_blocks * 512;
+    if (sx.stx_mask & STATX_CTIME)
+        leaf.changeNs = ItemStatus::nanoseconds(sx.stx_ctime.tv_sec, sx.stx_ctime.tv_nsec);
+    return leaf;
+}
+
+// Whether a change time is later than the start of a scan. A time of whole
+// seconds comes from a file system that keeps no finer ones (ext4 with small
+// inodes, ext3): a change in the second the scan started is as late.
+bool changedAfter(qint64 changeNs, qint64 startNs)
+{
+    constexpr qint64 kSecond = 1000000000;
+    if (changeNs % kSecond == 0)
+        return changeNs >= startNs - startNs % kSecond;
+    return changeNs > startNs;
 }
 
 // Whether this user may remove the folder item from the folder parentFd:
@@ -60,6 +87,7 @@ FileOpResult TWTreeRemoval::remove(int parentFd, const char *name, const TWItemI
 {
     m_result = FileOpResult::success();
     m_freed = 0;
+    m_keptNewer = false;
     m_expected = expected;
     const TWItemIdentity now = TWItemIdentity::at(parentFd, name);
     if (!now.ok()) {
@@ -111,6 +139,8 @@ FileOpResult TWTreeRemoval::remove(int parentFd, const char *name, const TWItemI
     const int outcome = m_walk.run(path, parentFd, name, fd.get(), opened, *this);
     if (outcome != 0 && outcome != ECANCELED)
         fail(outcome, m_walk.failedPath());
+    if (m_keptNewer)
+        fail(FileOpFailure::kNewerContentKept, path);
     m_result.freedBytes = m_freed;
     return m_result;
 }
@@ -132,8 +162,24 @@ bool TWTreeRemoval::mayRemoveCurrent(TWFolderWalk &walk)
     return error == 0;
 }
 
+bool TWTreeRemoval::keeps(std::optional<qint64> changeNs)
+{
+    // No time known is no proof of age.
+    const bool keep = m_keepFrom && (!changeNs || changedAfter(*changeNs, *m_keepFrom));
+    m_keptNewer = m_keptNewer || keep;
+    return keep;
+}
+
 Step TWTreeRemoval::enter(TWFolderWalk &walk)
 {
+    if (m_keepFrom && walk.depth() > 0) {
+        // A folder made, renamed in or changed inside since the scan began
+        // stays whole: one renamed in keeps the old times of all it holds,
+        // so only its own change time tells that it came later.
+        const TWItemIdentity self = TWItemIdentity::ofOpen(walk.fd());
+        if (keeps(self.ok() ? std::optional<qint64>(self.ctimeNs()) : std::nullopt))
+            return Step::Skip;
+    }
     if (m_onlyCopied && walk.depth() > 0) {
         const TWItemIdentity self = TWItemIdentity::ofOpen(walk.fd());
         if (!m_onlyCopied->copiedFolder(self)) {
@@ -156,6 +202,7 @@ Step TWTreeRemoval::enter(TWFolderWalk &walk)
 void TWTreeRemoval::removeEntry(TWFolderWalk &walk, const char *name, unsigned char type)
 {
     std::optional<quint64> released; // known from a status already taken
+    std::optional<qint64> changeNs;   // from the same status
     if (m_onlyCopied) {
         // Only what was copied and is as it was then: a file renamed in, or
         // written to, since the copy stays.
@@ -187,9 +234,20 @@ void TWTreeRemoval::removeEntry(TWFolderWalk &walk, const char *name, unsigned c
             return;
         }
         released = releasedBy(now);
+        if (now.ok())
+            changeNs = now.ctimeNs();
+        else if (now.error == ENOENT)
+            return;
     }
-    if (!released)
-        released = releasedByUnlinking(walk.fd(), name);
+    if (!released) {
+        const LeafStatus leaf = leafStatus(walk.fd(), name);
+        if (leaf.error == ENOENT)
+            return;
+        released = leaf.released;
+        changeNs = leaf.changeNs;
+    }
+    if (keeps(changeNs))
+        return;
     if (::unlinkat(walk.fd(), name, 0) == 0) {
         credit(*released);
         return;
@@ -210,9 +268,11 @@ Step TWTreeRemoval::cannotOpen(TWFolderWalk &walk, const char *name, int error)
         return Step::Continue;
     if ((error == ELOOP || error == ENOTDIR) && !m_onlyCopied) {
         // Swapped for a link or a file since the listing: remove that, never what it points to.
-        const quint64 released = releasedByUnlinking(walk.fd(), name);
+        const LeafStatus leaf = leafStatus(walk.fd(), name);
+        if (leaf.error == ENOENT || keeps(leaf.changeNs))
+            return Step::Continue;
         if (::unlinkat(walk.fd(), name, 0) == 0)
-            credit(released);
+            credit(leaf.released);
         else if (errno != ENOENT)
             fail(errno, walk.pathOf(name));
         return Step::Continue;
@@ -239,8 +299,8 @@ Step TWTreeRemoval::leave(TWFolderWalk &walk)
     walk.closeCurrent();
     if (::unlinkat(walk.parentFd(), walk.name(), AT_REMOVEDIR) == 0)
         credit(self.ok() ? self.blocks * 512 : 0);
-    else if (errno != ENOENT)
-        fail(errno, walk.pathOf());
+    else if (errno != ENOENT && !(errno == ENOTEMPTY && m_keptNewer))
+        fail(errno, walk.pathOf()); // a folder holding what was kept stays, as it should
     return Step::Continue;
 }
 

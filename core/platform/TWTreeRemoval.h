@@ -7,6 +7,8 @@
 
 #include <QByteArray>
 
+#include <optional>
+
 class TWCopiedItems;
 
 // Removes one item for good, a folder with everything inside it, starting from
@@ -15,6 +17,7 @@ class TWCopiedItems;
 // another file system: a mount point is left untouched with all it holds and
 // is reported, the rest goes. A folder this user may not remove from its
 // parent (write and search there, the sticky-bit rule) is not emptied either.
+// Can keep what is newer than a scan inside the tree (setKeepNewerThan()).
 // Measures what it releases as it goes. Walks with TWFolderWalk, so depth
 // costs neither call stack nor descriptors. On a failure it goes on with the
 // rest and reports the first. Made by the file operation that runs it, on its
@@ -28,6 +31,11 @@ public:
     // The tree is our own temporary copy: each folder is made writable before
     // it is emptied, as a copy may carry read-only folders.
     void setOwnTree(bool own) { m_ownTree = own; }
+    // Keep every entry inside the tree changed after startNs (ns since the
+    // epoch; the start of the scan that showed the tree): the scan cannot
+    // have shown it. A kept entry keeps the folders above it, and the
+    // removal reports FileOpFailure::kNewerContentKept.
+    void setKeepNewerThan(std::optional<qint64> startNs) { m_keepFrom = startNs; }
 
     // Removes name in the open folder parentFd if it still has expected's
     // device and inode; path names it in messages. Nothing there counts as
@@ -41,11 +49,14 @@ private:
     TWFolderWalk::Step leave(TWFolderWalk &walk) override;
     void removeEntry(TWFolderWalk &walk, const char *name, unsigned char type);
     bool mayRemoveCurrent(TWFolderWalk &walk);
+    bool keeps(std::optional<qint64> changeNs);
     void credit(quint64 bytes);
     void fail(int error, const QByteArray &path);
 
     const TWCopiedItems *m_onlyCopied = nullptr;
     bool m_ownTree = false;
+    std::optional<qint64> m_keepFrom;
+    bool m_keptNewer = false;
     TWItemIdentity m_expected;
     FileOpResult m_result;
     quint64 m_freed = 0;

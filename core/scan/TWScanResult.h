@@ -26,6 +26,9 @@ struct TWScanResult {
     bool stopped = false;
     // Running total of the measured sizes; the scale of the home chart.
     quint64 t_size = 0;
+    // When the walk started (ns since the epoch, wall clock): anything newer
+    // in a listed folder is what the scan could not show.
+    qint64 startedAtNs = 0;
 
     bool isEmpty() const { return !table || table->isEmptyConentForALLFeatures(); }
 };

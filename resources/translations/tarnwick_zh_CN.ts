@@ -268,6 +268,10 @@
         <translation>扫描后已发生变化</translation>
     </message>
     <message>
+        <source>changed since the scan: newer content kept</source>
+        <translation>扫描后已发生变化：已保留较新的内容</translation>
+    </message>
+    <message>
         <source>another file system is mounted here</source>
         <translation>此处挂载了另一个文件系统</translation>
     </message>

@@ -278,6 +278,17 @@ enum class Fault {
     SizesPastWhatASumHolds,
 };
 
+// What comes into a listed folder between the scan and the deletion.
+enum class Newer {
+    SavedIntoEmptyFolder,
+    SavedIntoListedFolder,
+    WrittenInside,
+    SubfolderMade,
+    FolderRenamedIn,
+    ReportWithoutScanTime,
+    SavedInTheSecondOfTheScan,
+};
+
 } // namespace
 
 class TestCleanIdentity : public QObject
@@ -287,6 +298,8 @@ class TestCleanIdentity : public QObject
 private slots:
     void faults_data();
     void faults();
+    void newerContent_data();
+    void newerContent();
 };
 
 void TestCleanIdentity::faults_data()
@@ -614,6 +627,176 @@ void TestCleanIdentity::faults()
     default:
         break;
     }
+    if (expectedGrowth == 0)
+        QCOMPARE(readFile(config + "/tarnwick/defaults.json"), seeded); // not even written
+    else
+        QCOMPARE(tallyGrowth(config), expectedGrowth);
+}
+
+void TestCleanIdentity::newerContent_data()
+{
+    QTest::addColumn<int>("newer");
+    QTest::newRow("file saved into an empty folder, plan of Empty Folders") << int(Newer::SavedIntoEmptyFolder);
+    QTest::newRow("file saved into a listed folder, --category") << int(Newer::SavedIntoListedFolder);
+    QTest::newRow("file inside written after the scan") << int(Newer::WrittenInside);
+    QTest::newRow("subfolder made after the scan") << int(Newer::SubfolderMade);
+    QTest::newRow("old folder renamed in after the scan") << int(Newer::FolderRenamedIn);
+    QTest::newRow("report without the time of its scan") << int(Newer::ReportWithoutScanTime);
+    QTest::newRow("file saved in the second of the scan, times of whole seconds (ext4 -I 128)")
+        << int(Newer::SavedInTheSecondOfTheScan);
+}
+
+// A deletion removes only what the scan could have seen: whatever came into
+// a listed folder since stays, with the folders above it, the rest goes and
+// only that is credited.
+void TestCleanIdentity::newerContent()
+{
+    QFETCH(int, newer);
+    const Newer kind = Newer(newer);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray base = realOf(QFile::encodeName(dir.path()));
+    const QByteArray config = base + "/config";
+    QByteArray top = base + "/dl";
+    TestMounts::Mount mount;
+    if (kind == Newer::SavedInTheSecondOfTheScan) {
+        if (::geteuid() != 0)
+            QSKIP("a file system of whole seconds is a loop-mounted ext4 image, which needs root");
+        QVERIFY(makeDir(base + "/mnt"));
+        if (!mount.ext4(base + "/ext4.img", base + "/mnt", {QStringLiteral("-I"), QStringLiteral("128")}))
+            QSKIP(qPrintable(mount.why()));
+        top = base + "/mnt/dl";
+    }
+    const QByteArray album = top + "/album";
+    QVERIFY(makeDir(config) && makeDir(top) && makeDir(album) && makeDir(album + "/deep"));
+    QVERIFY(makeDir(top + "/emptyone") && makeDir(base + "/elsewhere") && makeDir(base + "/elsewhere/proj"));
+    QVERIFY(writeFile(album + "/old.jpg", 100000, 'a') && writeFile(album + "/deep/old.txt", 5000, 'o'));
+    QVERIFY(writeFile(top + "/report.pdf", 40000, 'r') && writeFile(base + "/elsewhere/proj/notes.txt", 3000, 'n'));
+    Launch launch;
+    struct statx sx;
+    QVERIFY(::statx(AT_FDCWD, album.constData(), 0, STATX_BTIME, &sx) == 0);
+    if (!(sx.stx_mask & STATX_BTIME) && kind != Newer::SavedInTheSecondOfTheScan)
+        QSKIP("this file system keeps no birth times: a folder that anything came into is refused whole");
+    launch.config = config;
+    QVERIFY(seedDefaults(config, 0));
+    const QByteArray seeded = readFile(config + "/tarnwick/defaults.json");
+    const qint64 oldContent = blocksOf(album + "/old.jpg") + blocksOf(album + "/deep/old.txt") + blocksOf(album + "/deep");
+
+    QList<QByteArray> planned{album};
+    QList<QByteArray> kept;      // there after the run, with the content they had then
+    QList<QByteArray> gone;      // no longer there
+    qint64 expectedGrowth = 0;   // of the tally
+    QByteArray message = "changed since the scan: newer content kept";
+    std::function<void()> afterScan;
+    switch (kind) {
+    case Newer::SavedIntoEmptyFolder:
+        planned = {top + "/emptyone"};
+        afterScan = [&] { QVERIFY(writeFile(top + "/emptyone/new.txt", 2000, 'N')); };
+        kept << top + "/emptyone/new.txt";
+        kept << album + "/old.jpg";
+        break;
+    case Newer::SavedIntoListedFolder:
+    case Newer::SubfolderMade:
+        afterScan = [&] {
+            if (kind == Newer::SubfolderMade)
+                QVERIFY(makeDir(album + "/later"));
+            else
+                QVERIFY(writeFile(album + "/new.txt", 2000, 'N'));
+        };
+        kept << (kind == Newer::SubfolderMade ? album + "/later" : album + "/new.txt");
+        gone << album + "/old.jpg" << album + "/deep";
+        expectedGrowth = oldContent;
+        if (kind == Newer::SavedIntoListedFolder) {
+            gone << top + "/emptyone"; // also in Folders, and nothing came into it
+            expectedGrowth += blocksOf(top + "/emptyone");
+        }
+        break;
+    case Newer::WrittenInside:
+        afterScan = [&] {
+            QFile file(QFile::decodeName(album + "/deep/old.txt"));
+            QVERIFY(file.open(QIODevice::Append) && file.write("written after the scan") > 0);
+        };
+        kept << album + "/deep/old.txt";
+        gone << album + "/old.jpg";
+        expectedGrowth = blocksOf(album + "/old.jpg");
+        break;
+    case Newer::FolderRenamedIn:
+        // Its file keeps the times it had: only the folder tells it came later.
+        afterScan = [&] {
+            QVERIFY(::rename((base + "/elsewhere/proj").constData(), (album + "/proj").constData()) == 0);
+        };
+        kept << album + "/proj/notes.txt";
+        gone << album + "/old.jpg" << album + "/deep";
+        expectedGrowth = oldContent;
+        break;
+    case Newer::SavedInTheSecondOfTheScan: {
+        // Times there are whole seconds: a file saved in the second the scan
+        // started has an earlier time than the start. It goes into a
+        // subfolder, as the listed folder's own change time (all there is
+        // to know it by without birth times) would refuse it whole.
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        const qint64 madeIn = now.tv_sec;
+        while (now.tv_sec <= madeIn + 1 || now.tv_nsec > 300000000) {
+            QThread::msleep(20);
+            ::clock_gettime(CLOCK_REALTIME, &now);
+        }
+        afterScan = [&] { QVERIFY(writeFile(album + "/deep/new.txt", 2000, 'N')); };
+        kept << album + "/deep/new.txt" << album + "/deep/old.txt";
+        gone << album + "/old.jpg";
+        expectedGrowth = blocksOf(album + "/old.jpg");
+        break;
+    }
+    case Newer::ReportWithoutScanTime:
+        planned << top + "/report.pdf";
+        kept << album + "/old.jpg" << album + "/deep/old.txt";
+        gone << top + "/report.pdf";
+        expectedGrowth = blocksOf(top + "/report.pdf");
+        message = "no \"scannedAtNs\"";
+        break;
+    }
+
+    Run run;
+    if (kind == Newer::SavedIntoListedFolder) {
+        run = runAskingOnTerminal({QStringLiteral("--delete"), QStringLiteral("--category"), QStringLiteral("Folders"),
+                                   QFile::decodeName(top)},
+                                  config, afterScan);
+    } else {
+        QJsonObject report = scanReport(top, launch);
+        QVERIFY(!report.isEmpty());
+        QVERIFY(report.value(QStringLiteral("scannedAtNs")).isString());
+        if (kind == Newer::ReportWithoutScanTime)
+            report.remove(QStringLiteral("scannedAtNs"));
+        QJsonObject plan = planWith(report, planned);
+        if (kind == Newer::SavedIntoEmptyFolder) {
+            // Only that list, as the user kept it.
+            QJsonArray categories;
+            for (const QJsonValue &category : categoriesOf(plan))
+                if (category.toObject().value(QStringLiteral("key")).toString() == QLatin1String("Empty Folders"))
+                    categories.append(category);
+            QCOMPARE(categories.size(), 1);
+            QCOMPARE(categories.at(0).toObject().value(QStringLiteral("items")).toArray().size(), 1);
+            plan.insert(QStringLiteral("categories"), categories);
+        }
+        QVERIFY(writeJson(base + "/plan.json", plan));
+        if (afterScan)
+            afterScan();
+        run = runTool("tarnwick-clean",
+                      {QStringLiteral("--delete"), QStringLiteral("--yes"), QStringLiteral("--plan"),
+                       QFile::decodeName(base + "/plan.json")},
+                      launch);
+    }
+    QVERIFY2(run.exitCode == 1, run.all().constData());
+    QVERIFY2(run.all().contains(message), run.all().constData());
+    for (const QByteArray &path : kept)
+        QVERIFY2(exists(path), path.constData());
+    for (const QByteArray &path : gone)
+        QVERIFY2(!exists(path), path.constData());
+    if (kind == Newer::WrittenInside)
+        QCOMPARE(readFile(album + "/deep/old.txt"), QByteArray(5000, 'o') + "written after the scan");
+    if (kind == Newer::SavedIntoEmptyFolder || kind == Newer::SavedIntoListedFolder
+        || kind == Newer::SavedInTheSecondOfTheScan)
+        QCOMPARE(readFile(kept.first()), QByteArray(2000, 'N'));
     if (expectedGrowth == 0)
         QCOMPARE(readFile(config + "/tarnwick/defaults.json"), seeded); // not even written
     else

@@ -120,6 +120,7 @@ private slots:
     void suppressionThenCancelDeletesNothingAndStopsAsking();
     void changedItemsAreReportedOnceAndKept();
     void folderAndItsCheckedChildAreOneItem();
+    void folderKeepsWhatCameInAfterTheScan();
     void quittingDuringADeletionKeepsTheTally();
     void unrecordedTallyIsSaidOnceAndWrittenLater();
     void moveShowsEveryStepAndCreditsNothing();
@@ -434,6 +435,41 @@ void TestCleanupFlow::folderAndItsCheckedChildAreOneItem()
         QVERIFY(category->tempContents().empty());
     }
     QVERIFY(!boxNamed(app, "failureSummary"));
+}
+
+// A download that lands in a listed folder after the scan is no part of
+// what the user chose: it stays, with its folder, and only the rest is
+// credited.
+void TestCleanupFlow::folderKeepsWhatCameInAfterTheScan()
+{
+    QVERIFY(makeDir(root() + "/pack"));
+    QVERIFY(writeFile(root() + "/pack/old.bin", 5000));
+    struct statx sx;
+    QVERIFY(::statx(AT_FDCWD, (root() + "/pack").constData(), 0, STATX_BTIME, &sx) == 0);
+    if (!(sx.stx_mask & STATX_BTIME))
+        QSKIP("this file system keeps no birth times: a folder that anything came into is refused whole");
+    TWStoreObject::store()->setIs_hidden_delete_prompt(true);
+    AppDelegate app;
+    launch(app);
+    QVERIFY(scanInto(app, root()));
+    checkIn(app, TWCategoryTable::Folders, {"pack"});
+    QCOMPARE(app.checkedRecords().size(), std::size_t(1));
+    const qint64 oldBlocks = [this] {
+        struct stat sb;
+        return ::lstat(root() + "/pack/old.bin", &sb) == 0 ? qint64(sb.st_blocks) * 512 : -1;
+    }();
+    QVERIFY(writeFile(root() + "/pack/new.bin", 700, 'N'));
+
+    runDeletion(app);
+    QCOMPARE(readFile(root() + "/pack/new.bin"), QByteArray(700, 'N'));
+    QVERIFY(!exists(root() + "/pack/old.bin"));
+    QCOMPARE(TWStoreObject::store()->folder(), oldBlocks);
+    // Not wholly removed: still listed, and said why.
+    QCOMPARE(namesIn(app.resultList().contents()), QStringList{"pack"});
+    QMessageBox *summary = boxNamed(app, "failureSummary");
+    QVERIFY(summary);
+    QVERIFY(summary->detailedText().contains(QStringLiteral("newer content kept")));
+    QVERIFY(summary->detailedText().contains(QFile::decodeName(root() + "/pack")));
 }
 
 void TestCleanupFlow::quittingDuringADeletionKeepsTheTally()
