@@ -1,4 +1,5 @@
 #include "TestMounts.h"
+#include "TerminalRun.h"
 #include "TestSupport.h"
 
 #include <QFileInfo>
@@ -14,8 +15,6 @@
 #include <functional>
 #include <grp.h>
 #include <memory>
-#include <poll.h>
-#include <pty.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,13 +32,7 @@ namespace {
 constexpr uid_t kRunner = 4242; // the user who cleans, where the test is root
 constexpr uid_t kOther = 4343;  // another user, owner of what is in the way
 
-struct Run
-{
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-    QByteArray all() const { return out + err; }
-};
+using Run = ToolRun;
 
 // How a tool is started: its settings folder, and optionally another user,
 // another working folder or a file for standard input.
@@ -208,54 +201,10 @@ bool replaceReusingInode(const QByteArray &path)
 // --category and the action.
 Run runAskingOnTerminal(const QStringList &arguments, const QByteArray &config, const std::function<void()> &atQuestion)
 {
-    std::vector<QByteArray> argStore{QFile::encodeName(toolAt("tarnwick-clean"))};
-    for (const QString &argument : arguments)
-        argStore.push_back(QFile::encodeName(argument));
-    std::vector<QByteArray> envStore{"XDG_CONFIG_HOME=" + config, "HOME=" + config, "LANGUAGE=en",
-                                     "PATH=" + qgetenv("PATH")};
-    std::vector<char *> argv;
-    std::vector<char *> envp;
-    for (QByteArray &arg : argStore)
-        argv.push_back(arg.data());
-    for (QByteArray &entry : envStore)
-        envp.push_back(entry.data());
-    argv.push_back(nullptr);
-    envp.push_back(nullptr);
-    int master = -1;
-    const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
-    if (pid < 0)
-        return {};
-    if (pid == 0) {
-        ::execve(argv[0], argv.data(), envp.data());
-        ::_exit(127);
-    }
-    Run run;
-    const auto readSome = [&] {
-        pollfd wait{master, POLLIN, 0};
-        if (::poll(&wait, 1, 60000) <= 0)
-            return false;
-        char buffer[4096];
-        const ssize_t n = ::read(master, buffer, sizeof buffer);
-        if (n <= 0)
-            return false;
-        run.out.append(buffer, n);
-        return true;
-    };
-    while (!run.out.contains("[y/N] ") && readSome()) {
-    }
-    if (run.out.contains("[y/N] ")) {
-        atQuestion();
-        if (::write(master, "y\n", 2) != 2)
-            ::kill(pid, SIGKILL);
-    }
-    while (readSome()) {
-    }
-    ::close(master);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    const QStringList environment{QStringLiteral("XDG_CONFIG_HOME=") + QFile::decodeName(config),
+                                  QStringLiteral("HOME=") + QFile::decodeName(config), QStringLiteral("LANGUAGE=en"),
+                                  QStringLiteral("PATH=") + QString::fromLocal8Bit(qgetenv("PATH"))};
+    return runOnTerminal(toolAt("tarnwick-clean"), arguments, environment, "y\n", atQuestion);
 }
 
 enum class Fault {

@@ -1,3 +1,4 @@
+#include "TerminalRun.h"
 #include "TestSupport.h"
 
 #include <QJsonArray>
@@ -15,8 +16,6 @@
 #include <memory>
 #include <fcntl.h>
 #include <linux/fs.h>
-#include <poll.h>
-#include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -27,14 +26,7 @@ using namespace TestSupport;
 
 namespace {
 
-struct Run
-{
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-
-    QByteArray all() const { return out + err; }
-};
+using Run = ToolRun;
 
 QProcessEnvironment toolEnvironment(const QByteArray &config)
 {
@@ -262,59 +254,8 @@ bool setImmutable(const QByteArray &path, bool on)
 Run runOnTerminal(const QStringList &arguments, const QByteArray &config, const QByteArray &answer,
                   const std::function<void()> &beforeAnswer = {})
 {
-    std::vector<QByteArray> argStore{QFile::encodeName(toolPath("tarnwick-clean"))};
-    for (const QString &argument : arguments)
-        argStore.push_back(QFile::encodeName(argument));
-    std::vector<QByteArray> envStore;
-    for (const QString &entry : toolEnvironment(config).toStringList())
-        envStore.push_back(entry.toLocal8Bit());
-    std::vector<char *> argv;
-    std::vector<char *> envp;
-    for (QByteArray &arg : argStore)
-        argv.push_back(arg.data());
-    for (QByteArray &entry : envStore)
-        envp.push_back(entry.data());
-    argv.push_back(nullptr);
-    envp.push_back(nullptr);
-
-    int master = -1;
-    const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
-    if (pid < 0)
-        return {};
-    if (pid == 0) {
-        ::execve(argv[0], argv.data(), envp.data());
-        ::_exit(127);
-    }
-    Run run;
-    const auto readSome = [&] {
-        pollfd wait{master, POLLIN, 0};
-        if (::poll(&wait, 1, 60000) <= 0)
-            return false;
-        char buffer[4096];
-        const ssize_t n = ::read(master, buffer, sizeof buffer);
-        if (n <= 0)
-            return false; // EIO once the tool has closed the terminal
-        run.out.append(buffer, n);
-        return true;
-    };
-    while (!run.out.contains("[y/N] ") && readSome()) {
-    }
-    if (run.out.contains("[y/N] ")) {
-        if (beforeAnswer)
-            beforeAnswer();
-        if (answer.isEmpty())
-            ::kill(pid, SIGTERM);
-        else if (::write(master, answer.constData(), size_t(answer.size())) != answer.size())
-            ::kill(pid, SIGKILL);
-    }
-    while (readSome()) {
-    }
-    ::close(master);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return ::runOnTerminal(toolPath("tarnwick-clean"), arguments, toolEnvironment(config).toStringList(), answer,
+                           beforeAnswer);
 }
 
 } // namespace
