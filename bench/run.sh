@@ -116,7 +116,7 @@ echo
 echo "targets (wall; cpu in brackets):"
 echo "  bench_walk / du -s          = $(ratio bench_walk "du -s") [$(ratio bench_walk "du -s" cpu)]   (target <= 1.00x)"
 if [[ -n $scan && -n ${med["ncdu -o"]:-} ]]; then
-    echo "  tarnwick-scan / ncdu -o     = $(ratio tarnwick-scan "ncdu -o") [$(ratio tarnwick-scan "ncdu -o" cpu)]   (target <= 1.20x)"
+    echo "  tarnwick-scan / ncdu -o     = $(ratio tarnwick-scan "ncdu -o") [$(ratio tarnwick-scan "ncdu -o" cpu)]   (target <= 1.10x)"
 fi
 echo "  load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
 
