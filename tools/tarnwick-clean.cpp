@@ -13,6 +13,7 @@
 #include "scan/TWCategoryTable.h"
 #include "scan/TWScanJob.h"
 #include "settings/TWStoreObject.h"
+#include "support/Saturating.h"
 #include "support/TWMultilingualManager.h"
 #include "support/TWSafeText.h"
 #include "support/TWTextFormat.h"
@@ -30,7 +31,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <limits>
 #include <optional>
 #include <poll.h>
 #include <set>
@@ -136,14 +136,6 @@ void installStopHandlers()
 std::string sizeText(qint64 bytes)
 {
     return TWTextFormat::decimalSizeString(bytes).toStdString();
-}
-
-// Sizes from a plan are the user's to edit: their sum is held at the
-// largest qint64 rather than wrapped.
-qint64 saturatedSum(qint64 sum, qint64 bytes)
-{
-    return bytes > 0 && sum > std::numeric_limits<qint64>::max() - bytes ? std::numeric_limits<qint64>::max()
-                                                                          : sum + std::max<qint64>(0, bytes);
 }
 
 std::string countText(std::size_t count)
@@ -507,7 +499,7 @@ int reportOutcomes(const TWCleanupJob &job, const std::vector<TWCleanupJob::Outc
     std::size_t stopped = job.count() - outcomes.size();
     qint64 stoppedBytes = 0;
     for (std::size_t i = outcomes.size(); i < job.count(); ++i)
-        stoppedBytes = saturatedSum(stoppedBytes, job.items()[i].size);
+        stoppedBytes = Saturating::add(stoppedBytes, job.items()[i].size);
     std::vector<const FileOpResult *> failures;
     for (const FileOpResult &refusal : refusals)
         failures.push_back(&refusal);
@@ -517,10 +509,10 @@ int reportOutcomes(const TWCleanupJob &job, const std::vector<TWCleanupJob::Outc
             ++alreadyGone;
         } else if (outcome.result.ok()) {
             ++done;
-            doneBytes = saturatedSum(doneBytes, size);
+            doneBytes = Saturating::add(doneBytes, size);
         } else if (outcome.result.errorCode == FileOpFailure::kStopped) {
             ++stopped;
-            stoppedBytes = saturatedSum(stoppedBytes, size);
+            stoppedBytes = Saturating::add(stoppedBytes, size);
         } else {
             failures.push_back(&outcome.result);
         }
@@ -531,7 +523,7 @@ int reportOutcomes(const TWCleanupJob &job, const std::vector<TWCleanupJob::Outc
         // a file with another link, or gone meanwhile, frees nothing.
         qint64 freed = 0;
         for (const qint64 bytes : job.freedBytes(outcomes))
-            freed = saturatedSum(freed, bytes);
+            freed = Saturating::add(freed, bytes);
         std::printf("Deleted %s, %s freed.\n", countText(done).c_str(), sizeText(freed).c_str());
     } else {
         std::printf("Moved %s (%s)%s.\n", countText(done).c_str(), sizeText(doneBytes).c_str(), where.c_str());
@@ -624,7 +616,7 @@ int main(int argc, char *argv[])
 
     qint64 totalBytes = 0;
     for (const TWCleanupItem &item : items)
-        totalBytes = saturatedSum(totalBytes, item.size);
+        totalBytes = Saturating::add(totalBytes, item.size);
     const std::string what = countText(items.size()) + " (" + sizeText(totalBytes) + ")";
     const std::string where = remove          ? std::string()
                               : options.trash ? std::string(" to the Trash")

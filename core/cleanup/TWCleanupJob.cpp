@@ -8,6 +8,7 @@
 #include "platform/PathNames.h"
 #include "platform/TWTrash.h"
 #include "scan/TWCategoryTable.h"
+#include "support/Saturating.h"
 
 #include <algorithm>
 #include <chrono>
@@ -138,8 +139,8 @@ TWCleanupJob::FreedBytes TWCleanupJob::freedBytes(const std::vector<Outcome> &ou
         if (item.fileType < 0 || item.fileType >= TWFileTypeTable::kFileTypeCount)
             continue;
         qint64 &sum = bytes[std::size_t(item.fileType)];
-        const quint64 room = quint64(std::numeric_limits<qint64>::max() - sum);
-        sum += qint64(std::min(outcome.result.freedBytes, room));
+        sum = Saturating::add(sum, qint64(std::min<quint64>(outcome.result.freedBytes,
+                                                            std::numeric_limits<qint64>::max())));
     }
     return bytes;
 }
@@ -265,16 +266,6 @@ std::vector<std::size_t> TWCleanupJob::handledOnce(const std::vector<TWCleanupIt
         kept.push_back(i);
     }
     return kept;
-}
-
-QByteArray TWCleanupJob::rootOf(const QByteArray &path, const std::vector<QByteArray> &roots)
-{
-    return ScanRoots(roots).holderOf(path);
-}
-
-TWCleanupItem TWCleanupJob::itemOf(const KTFileobj &record, const std::vector<QByteArray> &roots)
-{
-    return itemOf(record, ScanRoots(roots));
 }
 
 TWCleanupItem TWCleanupJob::itemOf(const KTFileobj &record, const ScanRoots &roots)

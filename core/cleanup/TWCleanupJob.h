@@ -111,14 +111,9 @@ public:
     // device and inode) once.
     static std::vector<std::size_t> handledOnce(const std::vector<TWCleanupItem> &items);
 
-    // The scan root among roots that holds path: the longest one that is path
-    // itself or a folder on its way. Empty when none does. For many paths,
-    // index the roots once (ScanRoots).
-    static QByteArray rootOf(const QByteArray &path, const std::vector<QByteArray> &roots);
-    // The clean-up item of a scan record, reached from its scan root, with
-    // the identity the scan recorded. A record under none of the roots is
-    // taken from its own folder.
-    static TWCleanupItem itemOf(const KTFileobj &record, const std::vector<QByteArray> &roots);
+    // The clean-up item of a scan record, reached from the scan root that
+    // holds it, with the identity the scan recorded. A record under none of
+    // the roots is taken from its own folder.
     static TWCleanupItem itemOf(const KTFileobj &record, const ScanRoots &roots);
 
 private:

@@ -13,9 +13,10 @@
 // report root that holds it and the device, inode, change time and (where
 // the file system keeps one) birth time the scan saw, so the file operations
 // act on it only while it is still that item, and the time the scan started
-// ("scannedAtNs"), so a folder's removal keeps what came into it later. Paths are taken absolute only,
-// with repeated slashes and "." left out. Anything less is refused with its
-// reason, never guessed at. A plain value; any thread.
+// ("scannedAtNs"), so a folder's removal keeps what came into it later. Paths
+// are taken absolute only, with repeated slashes and "." left out. Anything
+// less is refused with its reason, never guessed at. A plain value; any
+// thread.
 struct TWCleanupPlan
 {
     enum class Refusal {

@@ -6,7 +6,6 @@
 
 #include <QFile>
 
-
 KTFileobj::KTFileobj()
 {
     setIsNeedChangeGroupOrSuperState(true);

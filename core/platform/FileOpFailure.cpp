@@ -18,9 +18,6 @@ namespace FileOpFailure {
 
 FileOpResult of(int error, const QByteArray &path, const QString &what)
 {
-    const QByteArray shown = TWSafeText::elidedInTheMiddle(path);
-    FileOpResult result = FileOpResult::failure(error, shown, what);
-    result.path = path;
     QString reason;
     if (error == kChangedSinceScan)
         reason = tr("changed since the scan");
@@ -30,6 +27,14 @@ FileOpResult of(int error, const QByteArray &path, const QString &what)
         reason = tr("another file system is mounted here");
     else if (error == kStopped)
         reason = tr("stopped before it was done");
+    return of(error, path, what, reason);
+}
+
+FileOpResult of(int error, const QByteArray &path, const QString &what, const QString &reason)
+{
+    const QByteArray shown = TWSafeText::elidedInTheMiddle(path);
+    FileOpResult result = FileOpResult::failure(error, shown, what);
+    result.path = path;
     if (!reason.isEmpty())
         result.message = QStringLiteral("%1 \u201c%2\u201d: %3").arg(what, QFile::decodeName(shown), reason);
     return result;

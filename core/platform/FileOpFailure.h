@@ -26,5 +26,8 @@ inline constexpr int kNewerContentKept = ENOTEMPTY;
 inline constexpr int kStopped = ECANCELED;
 
 FileOpResult of(int error, const QByteArray &path, const QString &what);
+// The same with a reason of ours, for refusals the errno alone would leave
+// unexplained ("it cannot go inside itself").
+FileOpResult of(int error, const QByteArray &path, const QString &what, const QString &reason);
 
 } // namespace FileOpFailure

@@ -1,7 +1,7 @@
 #include "platform/MountTable.h"
 
-#include "platform/FailureReason.h"
 #include "platform/FileOpFailure.h"
+#include "platform/PathNames.h"
 #include "support/TWMultilingualManager.h"
 
 #include <QByteArrayList>
@@ -32,18 +32,6 @@ QByteArray unescaped(const QByteArray &field)
     return out;
 }
 
-// The path of an open item as the kernel names it, or empty when it is longer
-// than the kernel names.
-QByteArray pathOfOpen(int fd)
-{
-    char buffer[PATH_MAX + 1];
-    const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
-    const ssize_t n = ::readlink(link.constData(), buffer, sizeof buffer);
-    if (n <= 0 || std::size_t(n) >= sizeof buffer || buffer[0] != '/')
-        return {};
-    return QByteArray(buffer, n);
-}
-
 } // namespace
 
 int MountTable::mountedBeneath(int parentFd, const char *name, const TWItemIdentity &item)
@@ -57,7 +45,7 @@ int MountTable::mountedBeneath(int parentFd, const char *name, const TWItemIdent
         return FileOpFailure::kChangedSinceScan;
     if (const int error = refresh())
         return error;
-    const QByteArray path = pathOfOpen(folder.get());
+    const QByteArray path = PathNames::ofOpen(folder.get());
     if (path.isEmpty()) {
         // Too deep for the kernel to name: whatever is mounted beneath it has
         // a longer path still, which few tables hold; any such one refuses.
@@ -76,7 +64,7 @@ int MountTable::mountedBeneath(int parentFd, const char *name, const TWItemIdent
 
 FileOpResult MountTable::mountedInside(const QByteArray &path, const QString &what)
 {
-    return FailureReason::of(FileOpFailure::kMountedHere, path, what,
+    return FileOpFailure::of(FileOpFailure::kMountedHere, path, what,
                              TWMultilingualManager::LocalizedString("another file system is mounted inside"));
 }
 

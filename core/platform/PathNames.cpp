@@ -1,6 +1,8 @@
 #include "platform/PathNames.h"
 
 #include <cerrno>
+#include <climits>
+#include <unistd.h>
 #include <sys/stat.h>
 
 namespace PathNames {
@@ -72,6 +74,16 @@ int makeFolders(const QByteArray &path, QByteArray *failedAt)
         if (slash < 0)
             return 0;
     }
+}
+
+QByteArray ofOpen(int fd)
+{
+    char buffer[PATH_MAX + 1];
+    const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
+    const ssize_t n = ::readlink(link.constData(), buffer, sizeof buffer);
+    if (n <= 0 || std::size_t(n) >= sizeof buffer || buffer[0] != '/')
+        return {};
+    return QByteArray(buffer, n);
 }
 
 } // namespace PathNames

@@ -3,8 +3,9 @@
 #include <QByteArray>
 
 // Small helpers on raw path bytes: the parent, the last name, joining, the
-// nearest folder that exists, and making folders. Lexical apart from
-// nearestExistingFolder() and makeFolders(), which use the file system; "."
+// nearest folder that exists, the path of an open item, and making folders.
+// Lexical apart from nearestExistingFolder(), ofOpen() and makeFolders(),
+// which use the file system; "."
 // and ".." are never resolved. Any thread.
 namespace PathNames {
 
@@ -26,6 +27,11 @@ QByteArray joined(const QByteArray &folder, const QByteArray &name);
 // ancestor that is one: "/" at worst for an absolute path, "." for a
 // relative one. Where a chooser opens for an item that may not exist yet.
 QByteArray nearestExistingFolder(const QByteArray &path);
+
+// The path of the open item fd as the kernel names it now, links resolved;
+// empty when it has none it can give (longer than PATH_MAX, or no path such
+// as an unlinked item's).
+QByteArray ofOpen(int fd);
 
 // Makes path and every missing folder above it, each new one readable by its
 // owner only ("mkdir -p" with mode 0700); links on the way are followed.

@@ -1,6 +1,5 @@
 #include "platform/TWMovePrecheck.h"
 
-#include "platform/FailureReason.h"
 #include "platform/FileOpFailure.h"
 #include "platform/TWComponentWalk.h"
 #include "platform/TWUniqueFd.h"
@@ -95,7 +94,7 @@ FileOpResult TWMovePrecheck::check(int parentFd, const char *name, const TWItemI
 
 FileOpResult TWMovePrecheck::insideItself(const QByteArray &path)
 {
-    return FailureReason::of(EINVAL, path, TWMultilingualManager::LocalizedString("Could not move"),
+    return FileOpFailure::of(EINVAL, path, TWMultilingualManager::LocalizedString("Could not move"),
                              TWMultilingualManager::LocalizedString("it cannot go inside itself"));
 }
 

@@ -17,7 +17,8 @@
 // a socket or a device, and that no folder of it is the destination or a
 // folder above it (by device and inode: a bind mount of a folder inside the
 // item elsewhere would otherwise take the copy into itself until the disk is
-// full). Checking first keeps a move from ending with the item in both places. Walks with TWFolderWalk. Made by the move, on its thread.
+// full). Checking first keeps a move from ending with the item in both
+// places. Walks with TWFolderWalk. Made by the move, on its thread.
 class TWMovePrecheck : private TWFolderWalk::Visitor
 {
 public:

@@ -1,7 +1,6 @@
 #include "platform/TWTrash.h"
 
 #include "platform/DirectoryListing.h"
-#include "platform/FailureReason.h"
 #include "platform/FileOpFailure.h"
 #include "platform/KTFileManager_FileHandle.h"
 #include "platform/MountTable.h"
@@ -164,17 +163,6 @@ TrashFolder volumeTrashFolder(const QByteArray &topdir)
     }
     openInside(trash);
     return trash;
-}
-
-// The path of an open folder as the kernel knows it now, links resolved.
-QByteArray pathOfOpen(int fd)
-{
-    char buffer[PATH_MAX];
-    const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
-    const ssize_t n = ::readlink(link.constData(), buffer, sizeof buffer);
-    if (n <= 0 || std::size_t(n) >= sizeof buffer || buffer[0] != '/')
-        return {};
-    return QByteArray(buffer, n);
 }
 
 // The top of the file system that holds the open folder fd, whose path is
@@ -383,7 +371,7 @@ FileOpResult trashPath(const TWScannedItem &scanned)
 
     // Where the item is now, links resolved: what the record keeps, and how
     // the top of its file system is found.
-    QByteArray folder = pathOfOpen(parent.fd.get());
+    QByteArray folder = PathNames::ofOpen(parent.fd.get());
     if (folder.isEmpty()) {
         char *resolved = ::realpath(scanned.root.constData(), nullptr);
         if (!resolved)
@@ -440,7 +428,7 @@ FileOpResult trashPath(const TWScannedItem &scanned)
         if (renameError) {
             ::unlinkat(trash.info.get(), infoName.constData(), 0);
             if (renameError == EXDEV)
-                return FailureReason::of(EXDEV, itemPath, whatFailed(),
+                return FileOpFailure::of(EXDEV, itemPath, whatFailed(),
                                          TWMultilingualManager::LocalizedString(
                                              "its Trash is on another file system, and nothing is copied there"));
             return failure(renameError, itemPath);

@@ -1,6 +1,5 @@
 #include "platform/TWTreeCopy.h"
 
-#include "platform/FailureReason.h"
 #include "platform/FileOpFailure.h"
 #include "platform/TWComponentWalk.h"
 #include "platform/TWUniqueFd.h"
@@ -64,7 +63,7 @@ FileOpResult TWTreeCopy::copy(int parentFd, const char *name, const TWItemIdenti
     m_copyName = copyName;
     m_failedAttribute.clear();
     m_copyTop.reset();
-    m_firstCopies.clear();
+    m_copied = {};
     if (!item.isFolder()) {
         m_onSource = false;
         if (const int error = copyEntry(parentFd, name, item.mode, destinationFd, copyName, &item))
@@ -208,12 +207,13 @@ int TWTreeCopy::copyFile(int sourceFd, const char *name, int copyFd, const char 
     QByteArray relativePath;
     if (source.st_nlink > 1 && m_copyTop.valid()) {
         relativePath = m_walk.pathOf(name).mid(m_path.size() + 1);
-        const auto first = m_firstCopies.find(before.inode);
-        if (first != m_firstCopies.end()) {
+        // The names copied so far: the first is the copy the others link to.
+        const auto copiedNames = m_copied.linkedNames().find(before.inode);
+        if (copiedNames != m_copied.linkedNames().end()) {
             const TWItemIdentity *copied = m_copied.find(before.inode);
             if (!copied || !before.unchangedSince(*copied))
                 return fromSource(FileOpFailure::kChangedSinceScan); // its first copy is no longer what it is
-            const int error = linkToFirstCopy(first->second, copyFd, copyName);
+            const int error = linkToFirstCopy(copiedNames->second.first(), copyFd, copyName);
             if (error == 0) {
                 m_copied.addLinkedName(before, relativePath);
                 return 0;
@@ -240,10 +240,8 @@ int TWTreeCopy::copyFile(int sourceFd, const char *name, int copyFd, const char 
     if (::close(out.release()) != 0)
         return errno;
     m_copied.add(before);
-    if (!relativePath.isEmpty()) {
-        m_firstCopies.emplace(before.inode, relativePath);
+    if (!relativePath.isEmpty())
         m_copied.addLinkedName(before, relativePath);
-    }
     return 0;
 }
 
@@ -486,7 +484,7 @@ Step TWTreeCopy::fail(int error, const QByteArray &sourcePath)
                                ? TWMultilingualManager::LocalizedString("its attribute “%1” could not be read: %2")
                                : TWMultilingualManager::LocalizedString(
                                      "the destination cannot keep its attribute “%1”: %2");
-    m_result = FailureReason::of(error, sourcePath, what,
+    m_result = FileOpFailure::of(error, sourcePath, what,
                                  reason.arg(QFile::decodeName(m_failedAttribute),
                                             QString::fromLocal8Bit(std::strerror(error))));
     return Step::Stop;

@@ -14,20 +14,20 @@
 #include <functional>
 #include <memory>
 #include <sys/stat.h>
-#include <unordered_map>
 #include <vector>
 
 // Copies one item into a folder of another file system under a new name: a
 // folder with everything inside it, links as links, FIFOs as FIFOs, a file
 // with several names inside the folder once, under all of them as hard links;
 // mode, times, extended attributes and ACLs exactly the source's, and the
-// owner where this user may give it (root: always, or the copy fails),
-// holes of sparse files kept, every file and folder flushed to disk. Reads the source only relative to open
-// folders, never through a link and never into another file system, and
-// records each item it copied as it was then (copied()). A file that changes
-// while it is copied fails the copy. The stop flag is read between items and
-// between chunks of a file. What was made before a failure stays for the caller
-// to remove. Walks with TWFolderWalk. Made by the move, on its thread.
+// owner where this user may give it (root: always, or the copy fails), holes
+// of sparse files kept, every file and folder flushed to disk. Reads the
+// source only relative to open folders, never through a link and never into
+// another file system, and records each item it copied as it was then
+// (copied()). A file that changes while it is copied fails the copy. The stop
+// flag is read between items and between chunks of a file. What was made
+// before a failure stays for the caller to remove. Walks with TWFolderWalk.
+// Made by the move, on its thread.
 class TWTreeCopy : private TWFolderWalk::Visitor
 {
 public:
@@ -76,11 +76,9 @@ private:
     bool m_flushEachItem = true;
     // The attribute the copy could not carry, named in the failure.
     QByteArray m_failedAttribute;
-    // The copy of the moved folder, and where below it the first name of
-    // each file with several names was copied (by inode), for the others to
-    // link to.
+    // The copy of the moved folder, below which the names of a file with
+    // several are linked to its first copy (m_copied's linked names).
     TWUniqueFd m_copyTop;
-    std::unordered_map<quint64, QByteArray> m_firstCopies;
     FileOpResult m_result;
     TWCopiedItems m_copied;
     DirectoryListing::Entries m_entries;

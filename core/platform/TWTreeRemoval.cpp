@@ -6,12 +6,12 @@
 #include "platform/TWCopiedItems.h"
 #include "platform/TWMovePrecheck.h"
 #include "platform/TWUniqueFd.h"
+#include "support/Saturating.h"
 #include "support/TWMultilingualManager.h"
 
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
-#include <limits>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -145,7 +145,7 @@ FileOpResult TWTreeRemoval::remove(int parentFd, const char *name, const TWItemI
     return m_result;
 }
 
-bool TWTreeRemoval::mayRemoveCurrent(TWFolderWalk &walk)
+bool TWTreeRemoval::mayRemoveCurrent(TWFolderWalk &walk, const TWItemIdentity &self)
 {
     TWUniqueFd reopened;
     int parentFd = walk.parentFd();
@@ -155,7 +155,6 @@ bool TWTreeRemoval::mayRemoveCurrent(TWFolderWalk &walk)
         parentFd = reopened.get();
     }
     const TWItemIdentity parent = TWItemIdentity::ofOpen(parentFd);
-    const TWItemIdentity self = TWItemIdentity::ofOpen(walk.fd());
     const int error = !parent.ok() ? parent.error : !self.ok() ? self.error : removability(parentFd, parent, self);
     if (error)
         fail(error, walk.pathOf());
@@ -172,23 +171,21 @@ bool TWTreeRemoval::keeps(std::optional<qint64> changeNs)
 
 Step TWTreeRemoval::enter(TWFolderWalk &walk)
 {
+    // A folder inside the item, taken once for each question asked of it.
+    const TWItemIdentity self = walk.depth() > 0 ? TWItemIdentity::ofOpen(walk.fd()) : TWItemIdentity();
     if (m_keepFrom && walk.depth() > 0) {
         // A folder made, renamed in or changed inside since the scan began
         // stays whole: one renamed in keeps the old times of all it holds,
         // so only its own change time tells that it came later.
-        const TWItemIdentity self = TWItemIdentity::ofOpen(walk.fd());
         if (keeps(self.ok() ? std::optional<qint64>(self.ctimeNs()) : std::nullopt))
             return Step::Skip;
     }
-    if (m_onlyCopied && walk.depth() > 0) {
-        const TWItemIdentity self = TWItemIdentity::ofOpen(walk.fd());
-        if (!m_onlyCopied->copiedFolder(self)) {
-            fail(FileOpFailure::kChangedSinceScan, walk.pathOf());
-            return Step::Skip;
-        }
+    if (m_onlyCopied && walk.depth() > 0 && !m_onlyCopied->copiedFolder(self)) {
+        fail(FileOpFailure::kChangedSinceScan, walk.pathOf());
+        return Step::Skip;
     }
     // The same rule as for the item itself, before anything inside goes.
-    if (walk.depth() > 0 && !m_ownTree && !mayRemoveCurrent(walk))
+    if (walk.depth() > 0 && !m_ownTree && !mayRemoveCurrent(walk, self))
         return Step::Skip;
     if (m_ownTree)
         ::fchmod(walk.fd(), S_IRWXU);
@@ -306,8 +303,7 @@ Step TWTreeRemoval::leave(TWFolderWalk &walk)
 
 void TWTreeRemoval::credit(quint64 bytes)
 {
-    m_freed = bytes > std::numeric_limits<quint64>::max() - m_freed ? std::numeric_limits<quint64>::max()
-                                                                     : m_freed + bytes;
+    m_freed = Saturating::add(m_freed, bytes);
 }
 
 void TWTreeRemoval::fail(int error, const QByteArray &path)

@@ -48,7 +48,7 @@ private:
     TWFolderWalk::Step cannotOpen(TWFolderWalk &walk, const char *name, int error) override;
     TWFolderWalk::Step leave(TWFolderWalk &walk) override;
     void removeEntry(TWFolderWalk &walk, const char *name, unsigned char type);
-    bool mayRemoveCurrent(TWFolderWalk &walk);
+    bool mayRemoveCurrent(TWFolderWalk &walk, const TWItemIdentity &self);
     bool keeps(std::optional<qint64> changeNs);
     void credit(quint64 bytes);
     void fail(int error, const QByteArray &path);

@@ -2,6 +2,7 @@
 
 #include "model/TWFileTypeTable.h"
 #include "platform/TWUserDefaults.h"
+#include "support/Saturating.h"
 
 #include <QJsonValue>
 #include <QLocale>
@@ -15,24 +16,6 @@
 namespace {
 
 constexpr qint64 kMax = std::numeric_limits<qint64>::max();
-
-qint64 saturatingAdd(qint64 a, qint64 b)
-{
-    qint64 sum = 0;
-    if (__builtin_add_overflow(a, b, &sum))
-        return b > 0 ? kMax : std::numeric_limits<qint64>::min();
-    return sum;
-}
-
-// a - b without overflow: an archive may hold any 64-bit number, and the
-// negation of the lowest has no value.
-qint64 saturatingSub(qint64 a, qint64 b)
-{
-    qint64 difference = 0;
-    if (__builtin_sub_overflow(a, b, &difference))
-        return b < 0 ? kMax : std::numeric_limits<qint64>::min();
-    return difference;
-}
 
 qint64 readInteger(const QJsonObject &archive, const char *key)
 {
@@ -107,7 +90,7 @@ bool isCounterKey(const QString &key)
 void addSigned(std::atomic<qint64> &counter, qint64 amount)
 {
     qint64 current = counter.load();
-    while (!counter.compare_exchange_weak(current, saturatingAdd(current, amount))) {
+    while (!counter.compare_exchange_weak(current, Saturating::add(current, amount))) {
     }
 }
 
@@ -186,7 +169,7 @@ qint64 TWStoreObject::altogether() const
 {
     qint64 sum = 0;
     for (qint64 v : values())
-        sum = saturatingAdd(sum, v);
+        sum = Saturating::add(sum, v);
     return sum;
 }
 
@@ -223,7 +206,7 @@ void TWStoreObject::addDeletedBytes(qint64 cotentType, qint64 bytes)
     // A compare-exchange loop rather than fetch_add: two deletions crediting
     // at once must both count, and the sum must stop at the limit, not wrap.
     qint64 current = counter->load();
-    while (!counter->compare_exchange_weak(current, saturatingAdd(current, bytes))) {
+    while (!counter->compare_exchange_weak(current, Saturating::add(current, bytes))) {
     }
 }
 
@@ -298,9 +281,9 @@ bool TWStoreObject::storeTo(TWUserDefaults &defaults, QString *error)
             if (isCounterKey(key)) {
                 // An increment stays an increment: this process's deletions
                 // since it last read the file, on top of whatever is there now.
-                const qint64 own = saturatingSub(TWUserDefaults::integerFromJson(it.value()),
+                const qint64 own = Saturating::subtract(TWUserDefaults::integerFromJson(it.value()),
                                                  TWUserDefaults::integerFromJson(saved.value(key)));
-                merged.insert(key, std::max<qint64>(0, saturatingAdd(counterFromJson(merged.value(key)), own)));
+                merged.insert(key, std::max<qint64>(0, Saturating::add(counterFromJson(merged.value(key)), own)));
             } else if (!merged.contains(key) || it.value() != saved.value(key)) {
                 merged.insert(key, it.value());
             }
@@ -320,7 +303,7 @@ void TWStoreObject::adoptStored(const QJsonObject &written, const QJsonObject &e
     // file was written still count.
     for (const TWFileTypeTable::Row &row : TWFileTypeTable::fileTypes()) {
         const QLatin1String key(row.counter);
-        const qint64 others = saturatingSub(TWUserDefaults::integerFromJson(written.value(key)),
+        const qint64 others = Saturating::subtract(TWUserDefaults::integerFromJson(written.value(key)),
                                             TWUserDefaults::integerFromJson(encoded.value(key)));
         if (others != 0)
             addSigned(*counterFor(row.cotentType), others);

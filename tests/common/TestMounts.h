@@ -36,10 +36,14 @@ public:
     const QString &why() const { return m_why; }
 
     // A fresh tmpfs at target (an existing empty folder).
-    bool tmpfs(const QByteArray &target, const char *options = "size=64m")
+    bool tmpfs(const QByteArray &target, const char *options = "size=64m") { return memory("tmpfs", target, options); }
+
+    // A fresh file system of a kind that keeps its files in memory ("tmpfs",
+    // "ramfs": one without extended attributes) at target.
+    bool memory(const char *type, const QByteArray &target, const char *options = nullptr)
     {
         m_target = target;
-        return finish(::mount("tarnwick-test", target.constData(), "tmpfs", 0, options));
+        return finish(::mount("tarnwick-test", target.constData(), type, 0, options));
     }
 
     // source (a folder) seen again at target.

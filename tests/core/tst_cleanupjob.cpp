@@ -1,3 +1,4 @@
+#include "cleanup/ScanRoots.h"
 #include "cleanup/TWCleanupJob.h"
 #include "model/KTFileobj.h"
 #include "model/PathNode.h"
@@ -24,8 +25,9 @@ struct Scanned
     std::vector<TWCleanupItem> itemsOf(qint64 type) const
     {
         std::vector<TWCleanupItem> items;
+        const ScanRoots roots(result.roots);
         for (const KTFileobjPtr &record : result.table->at(type).contents())
-            items.push_back(TWCleanupJob::itemOf(*record, result.roots));
+            items.push_back(TWCleanupJob::itemOf(*record, roots));
         return items;
     }
 };
@@ -125,7 +127,7 @@ void TestCleanupJob::rootOf()
     QFETCH(QByteArray, path);
     QFETCH(QList<QByteArray>, roots);
     QFETCH(QByteArray, root);
-    QCOMPARE(TWCleanupJob::rootOf(path, {roots.begin(), roots.end()}), root);
+    QCOMPARE(ScanRoots({roots.begin(), roots.end()}).holderOf(path), root);
 }
 
 void TestCleanupJob::outermostRecords_data()

@@ -298,16 +298,11 @@ void TestMoveFaults::destinationRefusesAttribute()
     const QByteArray destination = base + "/dest";
     QVERIFY(makeDir(root) && makeDir(destination));
     TestMounts::Mount mount;
-    if (layout == "ramfs") {
-        if (::mount("tarnwick-test", destination.constData(), "ramfs", 0, nullptr) != 0)
-            QSKIP("ramfs cannot be mounted here");
-    } else if (!mount.ext4(base + "/small.img", destination, {QStringLiteral("-b"), QStringLiteral("1024")})) {
+    const bool mounted = layout == "ramfs"
+                             ? mount.memory("ramfs", destination)
+                             : mount.ext4(base + "/small.img", destination, {QStringLiteral("-b"), QStringLiteral("1024")});
+    if (!mounted)
         QSKIP(qPrintable(mount.why()));
-    }
-    auto unmount = qScopeGuard([&] {
-        if (layout == "ramfs")
-            ::umount2(destination.constData(), MNT_DETACH);
-    });
     const QList<QByteArray> destinationBefore = namesIn(destination);
 
     const bool folder = carrier.contains('/');
