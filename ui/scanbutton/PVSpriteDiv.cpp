@@ -351,7 +351,7 @@ QColor PVSpriteDiv::bgColorFor(const QWidget *widget)
 QColor PVSpriteDiv::pressedColorFor(const QWidget *widget)
 {
     // The system blue, deepened until the white title reads on it.
-    return TWPalette::readableOn(PVColors::systemBlue(Tarnwick::isDarkUI(widget)), Qt::white);
+    return TWPalette::readableOn(TWPalette::systemBlueColor(Tarnwick::isDarkUI(widget)), Qt::white);
 }
 
 QColor PVSpriteDiv::titleColorFor(const QWidget *widget, bool pressed)
