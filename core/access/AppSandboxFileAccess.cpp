@@ -32,7 +32,7 @@ AppSandboxFileAccess::AppSandboxFileAccess(TWUserDefaults &defaults)
 
 AppSandboxFileAccess &AppSandboxFileAccess::fileAccess()
 {
-    // Never destroyed: a worker may still ask while statics are torn down.
+    // Never destroyed, so it stays valid for whoever holds it until the process ends.
     static AppSandboxFileAccess *shared = new AppSandboxFileAccess(TWUserDefaults::standardUserDefaults());
     return *shared;
 }
