@@ -42,13 +42,6 @@ public:
     // For display only: the bytes decoded the way the file system names them.
     QString displayName() const;
     QString displayPath() const;
-    // The line under the name in the file list: size and creation date
-    // (info), or size and last-use date (infoSpecail, for Recent). The
-    // overloads take the language flag instead of looking it up.
-    QString info() const;
-    QString info(const QString &languageFlag) const;
-    QString infoSpecail() const;
-    QString infoSpecail(const QString &languageFlag) const;
 
     const QDateTime &createTime() const { return m_createTime; }
     void setCreateTime(const QDateTime &when) { m_createTime = when; }
@@ -84,7 +77,12 @@ public:
 
     // MIME type name ("image/jpeg", "inode/directory").
     QByteArray fileType() const { return QByteArray::fromRawData(m_fileType, qsizetype(std::strlen(m_fileType))); }
-    void setFileType(QByteArrayView type);
+    // Takes a name that lives as long as the process and is kept, not copied:
+    // FileTypes::internType() gives one. A string of the caller's would not
+    // outlive the record, so none is taken.
+    void setFileType(const char *internedType) { m_fileType = internedType ? internedType : ""; }
+    void setFileType(const QByteArray &) = delete;
+    void setFileType(QByteArrayView) = delete;
 
 private:
     PathNode::Ref m_path;

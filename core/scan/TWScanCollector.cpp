@@ -1,5 +1,6 @@
 #include "scan/TWScanCollector.h"
 
+#include "platform/FileTypes.h"
 #include "platform/PathNames.h"
 #include "scan/TWItemMeasurements.h"
 
@@ -441,7 +442,8 @@ void TWScanCollector::updateWithFile(ReportedItem item, double progress)
     f->setInode(item.status.inode);
     f->setBirthTimeNs(item.status.hasBirthTime ? std::optional<qint64>(item.status.btimeNs) : std::nullopt);
     f->setChangeTimeNs(item.status.ctimeNs);
-    f->setFileType(TWItemMeasurements::fileTypeAtPath(QByteArray::fromRawData(name.data(), name.size()), item.status));
+    f->setFileType(FileTypes::internType(
+        TWItemMeasurements::fileTypeAtPath(QByteArray::fromRawData(name.data(), name.size()), item.status)));
     f->setLassAccessTime(dates.second);
     f->setPathNode(std::move(item.node));
     // The content of a folder that could not be listed is unknown: never "empty".

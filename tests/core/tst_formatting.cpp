@@ -196,11 +196,11 @@ private slots:
         file->setFileSize(2'048);
         file->setCreateTime(march5());
         file->setLassAccessTime(QDateTime(QDate(2025, 11, 20), QTime(9, 0)));
-        QCOMPARE(file->info("en"), QString("2.05 KB | 5 Mar 2024"));
-        QCOMPARE(file->infoSpecail("en"), QString("2.05 KB | 20 Nov 2025"));
-        QCOMPARE(file->info("zh"), QString::fromUtf8("2.05 KB | 2024年03月5日"));
-        QCOMPARE(file->infoSpecail(), QString("2.05 KB | 20 Nov 2025"));
-        QCOMPARE(file->info(), QString("2.05 KB | 5 Mar 2024"));
+        QCOMPARE(TWTextFormat::fileInfoLine(*file, "en"), QString("2.05 KB | 5 Mar 2024"));
+        QCOMPARE(TWTextFormat::lastUseInfoLine(*file, "en"), QString("2.05 KB | 20 Nov 2025"));
+        QCOMPARE(TWTextFormat::fileInfoLine(*file, "zh"), QString::fromUtf8("2.05 KB | 2024年03月5日"));
+        QCOMPARE(TWTextFormat::lastUseInfoLine(*file), QString("2.05 KB | 20 Nov 2025"));
+        QCOMPARE(TWTextFormat::fileInfoLine(*file), QString("2.05 KB | 5 Mar 2024"));
     }
 };
 
