@@ -37,7 +37,6 @@ public:
 
     // The UI resolves this name to a picture; images never live in core records.
     const QString &attachImage() const { return m_labels ? m_labels->attachImage : noText(); }
-    void setAttachImage(const QString &name) { labels().attachImage = name; }
 
 private:
     qint64 m_isChecked = 0;

@@ -124,12 +124,6 @@ QColor slotColor(int slot, bool dark)
     }
 }
 
-const char *slotLabelKey(int slot)
-{
-    static const char *const keys[kSlotCount] = {"Pictures", "Movies", "Audio", "Archives", "PDF", "Folders", "Others"};
-    return slot >= 0 && slot < kSlotCount ? keys[slot] : "";
-}
-
 QString slotLabel(int slot)
 {
     switch (slot) {

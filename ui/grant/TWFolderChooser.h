@@ -26,9 +26,7 @@ public:
     // Lets several folders be chosen at once; the plain folder dialog takes one.
     void setMultipleSelection(bool on);
 
-    // The raw path of the folder the dialog was accepted with (the first one
-    // when several were chosen), and every chosen folder in selection order.
-    QByteArray chosenPath() const { return m_chosenPaths.empty() ? QByteArray() : m_chosenPaths.front(); }
+    // Every folder the dialog was accepted with, raw, in selection order.
     const std::vector<QByteArray> &chosenPaths() const { return m_chosenPaths; }
 
     // Whether the user typed into the name box since last turning to the

@@ -71,24 +71,9 @@ QColor separatorColor(const QPalette &palette)
     return palette.color(QPalette::Active, kSeparatorRole);
 }
 
-QColor controlBackgroundColor(const QPalette &palette)
-{
-    return palette.color(QPalette::Active, kControlBackgroundRole);
-}
-
-QColor controlColor(const QPalette &palette)
-{
-    return palette.color(QPalette::Active, QPalette::Button);
-}
-
 QColor labelColor(const QPalette &palette)
 {
     return palette.color(QPalette::Active, QPalette::WindowText);
-}
-
-QColor lightGrayColor()
-{
-    return grey(170);
 }
 
 QColor systemBlueColor(bool dark)

@@ -37,10 +37,7 @@ QColor colourFor(Surface surface, bool dark, const QPalette &palette);
 
 // Named desktop colours the views draw with besides the surfaces.
 QColor separatorColor(const QPalette &palette);
-QColor controlBackgroundColor(const QPalette &palette);
-QColor controlColor(const QPalette &palette);
 QColor labelColor(const QPalette &palette);
-QColor lightGrayColor();
 QColor systemBlueColor(bool dark);
 
 // from moved t of the way (0 to 1) towards to, colour only: from's alpha stays.
