@@ -412,7 +412,7 @@ void PVSpriteDiv::paintEvent(QPaintEvent *)
     if (m_rate > 0.0) {
         const double radius = disc.height() / 2;
         const QRectF pie(base.center().x() - radius, base.center().y() - radius, 2 * radius, 2 * radius);
-        painter.setBrush(PVColors::systemGreen(dark));
+        painter.setBrush(TWPalette::systemGreenColor(dark));
         painter.drawPie(pie, pieStartAngle(), pieSpanAngle(m_rate));
     }
 

@@ -81,6 +81,26 @@ QColor systemBlueColor(bool dark)
     return dark ? QColor(10, 132, 255) : QColor(0, 122, 255);
 }
 
+QColor systemRedColor(bool dark)
+{
+    return dark ? QColor(255, 69, 58) : QColor(255, 59, 48);
+}
+
+QColor systemGreenColor(bool dark)
+{
+    return dark ? QColor(48, 209, 88) : QColor(52, 199, 89);
+}
+
+QColor systemPurpleColor(bool dark)
+{
+    return dark ? QColor(191, 90, 242) : QColor(175, 82, 222);
+}
+
+QColor systemOrangeColor(bool dark)
+{
+    return dark ? QColor(255, 159, 10) : QColor(255, 149, 0);
+}
+
 namespace {
 
 double linear(double channel)
