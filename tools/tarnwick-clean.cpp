@@ -578,9 +578,7 @@ int main(int argc, char *argv[])
             return usageError(name + ": " + std::strerror(target.error));
         if (!target.isFolder())
             return usageError(name + ": not a folder");
-        char *resolved = ::realpath(options.destination.constData(), nullptr);
-        destination = resolved ? QByteArray(resolved) : options.destination;
-        std::free(resolved);
+        destination = PathNames::resolved(options.destination).value_or(options.destination);
     }
     if (!options.dryRun && !options.yes && ::isatty(STDIN_FILENO) != 1)
         return usageError("no terminal to ask on: give --yes to go ahead without asking, or --dry-run");

@@ -2,22 +2,17 @@
 
 #include "access/AppSandboxFileURL.h"
 #include "platform/ItemStatus.h"
+#include "platform/PathNames.h"
 
 #include <QJsonObject>
-
-#include <cstdlib>
 
 namespace {
 
 // A path that realpath gives back unchanged has no link in any component.
 bool isRealPath(const QByteArray &path)
 {
-    char *resolved = ::realpath(path.constData(), nullptr);
-    if (!resolved)
-        return false;
-    const bool same = path == QByteArray(resolved);
-    std::free(resolved);
-    return same;
+    const std::optional<QByteArray> real = PathNames::resolved(path);
+    return real && *real == path;
 }
 
 } // namespace

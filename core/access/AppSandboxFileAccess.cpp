@@ -1,32 +1,12 @@
 #include "access/AppSandboxFileAccess.h"
 
-#include "access/AppSandboxFileAccessOpenSavePanelDelegate.h"
 #include "access/AppSandboxFileURL.h"
 #include "platform/PathNames.h"
 #include "platform/TWUserDefaults.h"
-#include "support/TWMultilingualManager.h"
 
-#include <QCoreApplication>
-#include <QFile>
 #include <QMutexLocker>
-#include <QThread>
 
 namespace {
-
-QString applicationName()
-{
-    const QString name = QCoreApplication::applicationName();
-    return name.isEmpty() ? QStringLiteral("Tarnwick") : name;
-}
-
-// Only the application's thread shows a panel. A worker never waits for it:
-// the UI thread may itself be waiting for that worker (at quit, say), and
-// then neither would ever go on. A worker gets its grant before it starts.
-bool canAskOnThisThread()
-{
-    const QCoreApplication *app = QCoreApplication::instance();
-    return app && QThread::currentThread() == app->thread();
-}
 
 // The resolved grant of the normalised url, if any.
 struct Lookup
@@ -47,61 +27,14 @@ Lookup lookUp(const AppSandboxFileAccessPersist &persist, const QUrl &normalised
 
 AppSandboxFileAccess::AppSandboxFileAccess(TWUserDefaults &defaults)
     : m_persist(defaults)
-    // Labels of the generic grant panel; deliberately not translated.
-    , m_title(QStringLiteral("Allow Access"))
-    , m_message(QStringLiteral("%1 needs to access this path to continue. Click Allow to continue.")
-                    .arg(applicationName()))
-    , m_prompt(QStringLiteral("Allow"))
 {
 }
 
 AppSandboxFileAccess &AppSandboxFileAccess::fileAccess()
 {
-    // Never destroyed: a worker may still ask while statics are torn down.
+    // Never destroyed, so it stays valid for whoever holds it until the process ends.
     static AppSandboxFileAccess *shared = new AppSandboxFileAccess(TWUserDefaults::standardUserDefaults());
     return *shared;
-}
-
-QString AppSandboxFileAccess::title() const
-{
-    QMutexLocker locker(&m_mutex);
-    return m_title;
-}
-
-void AppSandboxFileAccess::setTitle(const QString &title)
-{
-    QMutexLocker locker(&m_mutex);
-    m_title = title;
-}
-
-QString AppSandboxFileAccess::message() const
-{
-    QMutexLocker locker(&m_mutex);
-    return m_message;
-}
-
-void AppSandboxFileAccess::setMessage(const QString &message)
-{
-    QMutexLocker locker(&m_mutex);
-    m_message = message;
-}
-
-QString AppSandboxFileAccess::prompt() const
-{
-    QMutexLocker locker(&m_mutex);
-    return m_prompt;
-}
-
-void AppSandboxFileAccess::setPrompt(const QString &prompt)
-{
-    QMutexLocker locker(&m_mutex);
-    m_prompt = prompt;
-}
-
-void AppSandboxFileAccess::setPanel(AppSandboxFileAccessPanel *panel)
-{
-    QMutexLocker locker(&m_mutex);
-    m_panel = panel;
 }
 
 bool AppSandboxFileAccess::startAceess(const QUrl &url, bool persist)
@@ -130,59 +63,6 @@ bool AppSandboxFileAccess::persistPermissionURL(const QUrl &url)
     return m_persist.setBookmarkData(*data, AppSandboxFileURL::fromPath(path, data->isFolder()));
 }
 
-bool AppSandboxFileAccess::accessFilePath(const QByteArray &path, const std::function<void()> &block,
-                                          bool persist)
-{
-    return accessFileURL(AppSandboxFileURL::fromPath(path), block, persist);
-}
-
-bool AppSandboxFileAccess::accessFileURL(const QUrl &url, const std::function<void()> &block, bool persist)
-{
-    const QUrl normalised = AppSandboxFileURL::normalisedURL(url);
-    if (normalised.isEmpty())
-        return false;
-    const Lookup lookup = lookUp(m_persist, normalised);
-    const QByteArray granted = lookup.resolved ? *lookup.resolved
-                                               : AppSandboxFileURL::normalisedPath(
-                                                     AppSandboxFileURL::pathOf(askPermissionForUrl(normalised)));
-    if (granted.isEmpty())
-        return false;
-    if (!persist)
-        m_persist.removeBookmarkData(normalised);
-    useGrant(granted, persist && (!lookup.resolved || lookup.stale));
-    if (block)
-        block();
-    return true;
-}
-
-AppSandboxFileAccessPanel::Request AppSandboxFileAccess::requestForURL(const QUrl &url) const
-{
-    AppSandboxFileAccessPanel::Request request;
-    {
-        QMutexLocker locker(&m_mutex);
-        request.title = m_title;
-        request.message = m_message;
-        request.prompt = m_prompt;
-    }
-    const QByteArray path = AppSandboxFileURL::pathOf(url);
-    if (!path.isEmpty())
-        request.startFolder = PathNames::nearestExistingFolder(path);
-    request.refusal = TWMultilingualManager::LocalizedString(
-                          "This folder cannot be chosen. Please choose \"%1\" or a folder that contains it.")
-                          .arg(QFile::decodeName(path));
-    const AppSandboxFileAccessOpenSavePanelDelegate filter(url);
-    request.accepts = [filter](const QByteArray &candidate) { return filter.panel(candidate); };
-    return request;
-}
-
-QUrl AppSandboxFileAccess::acceptedAnswer(const AppSandboxFileAccessPanel::Request &request, const QUrl &answer)
-{
-    const QByteArray path = AppSandboxFileURL::pathOf(answer);
-    if (path.isEmpty() || (request.accepts && !request.accepts(path)))
-        return {};
-    return answer;
-}
-
 void AppSandboxFileAccess::useGrant(const QByteArray &path, bool persist)
 {
     const QByteArray real = AppSandboxFileURL::normalisedPath(path);
@@ -191,23 +71,6 @@ void AppSandboxFileAccess::useGrant(const QByteArray &path, bool persist)
     if (persist)
         persistPermissionPath(real);
     startUsing(real);
-}
-
-QUrl AppSandboxFileAccess::askPermissionForUrl(const QUrl &url)
-{
-    if (!canAskOnThisThread())
-        return {};
-    if (AppSandboxFileURL::pathOf(url).isEmpty())
-        return {};
-    AppSandboxFileAccessPanel *panel;
-    {
-        QMutexLocker locker(&m_mutex);
-        panel = m_panel;
-    }
-    if (!panel)
-        return {};
-    const AppSandboxFileAccessPanel::Request request = requestForURL(url);
-    return acceptedAnswer(request, panel->runModal(request));
 }
 
 bool AppSandboxFileAccess::stopAccess(const QUrl &url)

@@ -36,12 +36,3 @@ bool AppSandboxFileAccessPersist::setBookmarkData(const AppSandboxBookmark &data
     m_defaults.setValue(keyForBookmarkDataForURL(url), data.toJson());
     return m_defaults.synchronize();
 }
-
-bool AppSandboxFileAccessPersist::removeBookmarkData(const QUrl &url)
-{
-    const QString key = keyForBookmarkDataForURL(url);
-    if (m_defaults.value(key).isUndefined())
-        return true;
-    m_defaults.removeValue(key);
-    return m_defaults.synchronize();
-}

@@ -27,7 +27,6 @@ public:
     // False when the defaults could not be written (the memory copy still
     // holds the bookmark for this run).
     bool setBookmarkData(const AppSandboxBookmark &data, const QUrl &url);
-    bool removeBookmarkData(const QUrl &url);
 
     TWUserDefaults &defaults() const { return m_defaults; }
 

@@ -5,7 +5,6 @@
 #include <QList>
 
 #include <climits>
-#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,11 +15,10 @@ constexpr const char *kPathSafe = "/!$&'()*+,;=:@";
 
 bool realPath(const QByteArray &path, QByteArray *out)
 {
-    char *resolved = ::realpath(path.constData(), nullptr);
-    if (!resolved)
+    const std::optional<QByteArray> real = PathNames::resolved(path);
+    if (!real)
         return false;
-    *out = QByteArray(resolved);
-    std::free(resolved);
+    *out = *real;
     return true;
 }
 

@@ -12,7 +12,6 @@
 #include <limits>
 #include <memory>
 #include <optional>
-#include <vector>
 
 class KTFileobj;
 using KTFileobjPtr = std::shared_ptr<KTFileobj>;
@@ -24,11 +23,9 @@ using KTFileobjPtr = std::shared_ptr<KTFileobj>;
 // Paths and names stay raw bytes so names that are not UTF-8 survive untouched;
 // the path is kept as a path node shared with the other items of its folder,
 // so the records of a deep tree take memory in proportion to its size.
-class KTFileobj : public KTObject, public std::enable_shared_from_this<KTFileobj>
+class KTFileobj : public KTObject
 {
 public:
-    // A scan record takes part in check-state propagation both ways.
-    KTFileobj();
     static KTFileobjPtr create() { return std::make_shared<KTFileobj>(); }
 
     // The last component of filePath, extension included. A view into the
@@ -45,13 +42,6 @@ public:
     // For display only: the bytes decoded the way the file system names them.
     QString displayName() const;
     QString displayPath() const;
-    // The line under the name in the file list: size and creation date
-    // (info), or size and last-use date (infoSpecail, for Recent). The
-    // overloads take the language flag instead of looking it up.
-    QString info() const;
-    QString info(const QString &languageFlag) const;
-    QString infoSpecail() const;
-    QString infoSpecail(const QString &languageFlag) const;
 
     const QDateTime &createTime() const { return m_createTime; }
     void setCreateTime(const QDateTime &when) { m_createTime = when; }
@@ -87,25 +77,14 @@ public:
 
     // MIME type name ("image/jpeg", "inode/directory").
     QByteArray fileType() const { return QByteArray::fromRawData(m_fileType, qsizetype(std::strlen(m_fileType))); }
-    void setFileType(QByteArrayView type);
-
-    std::shared_ptr<KTFileobj> superObj() const;
-    const std::vector<KTFileobjPtr> &chilren() const;
-    void addChilren(const KTFileobjPtr &child);
-    void addChilrens(const std::vector<KTFileobjPtr> &children);
-    // Stores the state, then passes it down to the children and up to the
-    // parent, as far as the two propagation flags allow.
-    void setIsChecked(qint64 state) override;
+    // Takes a name that lives as long as the process and is kept, not copied:
+    // FileTypes::internType() gives one. A string of the caller's would not
+    // outlive the record, so none is taken.
+    void setFileType(const char *internedType) { m_fileType = internedType ? internedType : ""; }
+    void setFileType(const QByteArray &) = delete;
+    void setFileType(QByteArrayView) = delete;
 
 private:
-    // Parent and children exist only in record trees, which a scan never
-    // builds; kept apart so a scan record does not pay for them.
-    struct TreeLinks
-    {
-        std::weak_ptr<KTFileobj> superObj;
-        std::vector<KTFileobjPtr> chilren;
-    };
-
     PathNode::Ref m_path;
     quint32 m_sortRank = 0;
     QDateTime m_createTime;
@@ -119,5 +98,4 @@ private:
     qint64 m_changeTimeNs = 0;
     // Shared, process-long type name: a record pays a pointer, not a string.
     const char *m_fileType = "";
-    std::unique_ptr<TreeLinks> m_tree;
 };

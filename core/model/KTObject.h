@@ -20,12 +20,7 @@ public:
     KTObject &operator=(const KTObject &) = delete;
 
     qint64 isChecked() const { return m_isChecked; }
-    virtual void setIsChecked(qint64 state) { m_isChecked = state; }
-
-    bool isNeedChangeGroupOrSuperState() const { return m_isNeedChangeGroupOrSuperState; }
-    void setIsNeedChangeGroupOrSuperState(bool on) { m_isNeedChangeGroupOrSuperState = on; }
-    bool isNeedChangeSubGroupsOrChirenState() const { return m_isNeedChangeSubGroupsOrChirenState; }
-    void setIsNeedChangeSubGroupsOrChirenState(bool on) { m_isNeedChangeSubGroupsOrChirenState = on; }
+    void setIsChecked(qint64 state) { m_isChecked = state; }
 
     // A scratch mark for one pass over the lists (the result list sets it on
     // the records it is taking out); UI thread.
@@ -42,14 +37,11 @@ public:
 
     // The UI resolves this name to a picture; images never live in core records.
     const QString &attachImage() const { return m_labels ? m_labels->attachImage : noText(); }
-    void setAttachImage(const QString &name) { labels().attachImage = name; }
 
 private:
     qint64 m_isChecked = 0;
-    bool m_isNeedChangeGroupOrSuperState = false;
-    bool m_isNeedChangeSubGroupsOrChirenState = false;
     bool m_marked = false;
-    // Sits in the padding after the flags: a record pays nothing for it.
+    // Sits in the padding after the mark: a record pays nothing for it.
     quint32 m_searchSlot = 0;
     // Categories have a title and an icon name; a scan's file records, of
     // which there may be millions, have neither and pay one pointer for them.

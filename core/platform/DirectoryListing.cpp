@@ -48,28 +48,6 @@ DirectoryListing DirectoryListing::ofPath(const QByteArray &path)
     return listing;
 }
 
-DirectoryListing DirectoryListing::ofFolder(int dirFd)
-{
-    DirectoryListing listing;
-    // The stream takes its descriptor over, so it gets a duplicate; the
-    // duplicate shares the read position, hence the rewind.
-    const int dupFd = ::fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
-    if (dupFd < 0) {
-        listing.error = errno;
-        return listing;
-    }
-    DIR *dir = ::fdopendir(dupFd);
-    if (!dir) {
-        listing.error = errno;
-        ::close(dupFd);
-        return listing;
-    }
-    ::rewinddir(dir);
-    listing = listingOf(dir);
-    ::closedir(dir);
-    return listing;
-}
-
 int DirectoryListing::readEntries(int dirFd, Entries &into)
 {
     into.names.clear();

@@ -16,10 +16,6 @@ struct DirectoryListing
     bool ok() const { return error == 0; }
 
     static DirectoryListing ofPath(const QByteArray &path);
-    // The listing of an open folder, which stays the caller's and may be
-    // listed again; nothing is resolved by path, so the folder cannot be
-    // swapped for another underneath.
-    static DirectoryListing ofFolder(int dirFd);
     // Cheaper than a full listing when only emptiness matters; a folder that
     // cannot be listed counts as empty.
     static bool isEmptyFolder(const QByteArray &path);

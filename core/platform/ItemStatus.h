@@ -34,6 +34,11 @@ struct ItemStatus
     bool isFolder() const { return kind == Kind::Directory; }
     bool isSymlink() const { return kind == Kind::Symlink; }
     quint64 allocatedBytes() const { return blocks << 9; }
+    // Both statuses valid and of one item: same device and inode.
+    bool isSameItemAs(const ItemStatus &other) const
+    {
+        return ok() && other.ok() && device == other.device && inode == other.inode;
+    }
 
     // sec and nsec since the epoch as one count of ns, held at the limits
     // of qint64 where it would not fit.

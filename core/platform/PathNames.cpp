@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <unistd.h>
 #include <sys/stat.h>
 
@@ -84,6 +85,16 @@ QByteArray ofOpen(int fd)
     if (n <= 0 || std::size_t(n) >= sizeof buffer || buffer[0] != '/')
         return {};
     return QByteArray(buffer, n);
+}
+
+std::optional<QByteArray> resolved(const QByteArray &path)
+{
+    char *real = ::realpath(path.constData(), nullptr);
+    if (!real)
+        return std::nullopt;
+    QByteArray out(real);
+    std::free(real);
+    return out;
 }
 
 } // namespace PathNames

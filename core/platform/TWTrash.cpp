@@ -373,11 +373,10 @@ FileOpResult trashPath(const TWScannedItem &scanned)
     // the top of its file system is found.
     QByteArray folder = PathNames::ofOpen(parent.fd.get());
     if (folder.isEmpty()) {
-        char *resolved = ::realpath(scanned.root.constData(), nullptr);
-        if (!resolved)
+        const std::optional<QByteArray> root = PathNames::resolved(scanned.root);
+        if (!root)
             return failure(errno, itemPath);
-        folder = resolved;
-        std::free(resolved);
+        folder = *root;
         for (qsizetype i = 0; i + 1 < parent.names.size(); ++i)
             folder = PathNames::joined(folder, parent.names[i]);
     }

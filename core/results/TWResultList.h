@@ -44,7 +44,6 @@ public:
     void selectCategory(qint64 row);
     // The selected category, the first when none is selected.
     KTCategoryObj &currentCategory() const;
-    KTCategoryObj &currentCategoryObj() const { return currentCategory(); }
     // The file list's rows.
     const std::vector<KTFileobjPtr> &contents() const { return currentCategory().contents(); }
 

@@ -225,12 +225,6 @@ bool TWCategoryTable::isEmptyConentForALLFeatures() const
                        [](const KTCategoryObjPtr &c) { return c->contents().empty(); });
 }
 
-void TWCategoryTable::reSetAll()
-{
-    for (const auto &category : _categorys)
-        category->reSet();
-}
-
 void TWCategoryTable::sortBy(std::vector<KTFileobjPtr> &list, qint64 sortKey)
 {
     // Sorting a copy of the keys next to each position keeps the comparisons in

@@ -65,7 +65,6 @@ public:
     qint64 apeendFile(const KTFileobjPtr &f, const QDateTime &now, std::optional<bool> emptyFolderHint = std::nullopt);
 
     bool isEmptyConentForALLFeatures() const;
-    void reSetAll();
 
     // 0 by name (byte order, capitals first), anything else by size, largest first.
     // From this many records on, the sort after a scan shares its work

@@ -1,5 +1,7 @@
 #include "scan/TWScanCollector.h"
 
+#include "platform/FileTypes.h"
+#include "platform/PathNames.h"
 #include "scan/TWItemMeasurements.h"
 
 #include <condition_variable>
@@ -11,22 +13,6 @@
 #include <thread>
 
 namespace {
-
-// path with every link resolved, or path itself when it cannot be resolved.
-QByteArray resolvedPath(const QByteArray &path)
-{
-    char *resolved = ::realpath(path.constData(), nullptr);
-    if (!resolved)
-        return path;
-    QByteArray out(resolved);
-    std::free(resolved);
-    return out;
-}
-
-bool sameItem(const ItemStatus &a, const ItemStatus &b)
-{
-    return a.ok() && b.ok() && a.device == b.device && a.inode == b.inode;
-}
 
 // Whether the walk of one of roots reaches the item at path (resolved, with
 // status item): one of its folders is a root, and no file system boundary
@@ -42,7 +28,7 @@ bool isInsideAnotherRoot(QByteArray path, ItemStatus item, const std::vector<Ite
         if (!folder.isFolder() || folder.device != item.device || item.isMountRoot)
             return false;
         for (const ItemStatus &root : roots)
-            if (sameItem(root, folder))
+            if (root.isSameItemAs(folder))
                 return true;
         item = folder;
     }
@@ -304,7 +290,7 @@ std::vector<QByteArray> TWScanCollector::normalisedRoots(const std::vector<QByte
     std::vector<QByteArray> paths;
     std::vector<ItemStatus> statuses;
     for (const QByteArray &root : roots) {
-        paths.push_back(resolvedPath(root));
+        paths.push_back(PathNames::resolved(root).value_or(root));
         statuses.push_back(ItemStatus::ofPath(paths.back()));
     }
     // Folders are compared by device and inode, not by name: two names for
@@ -313,7 +299,7 @@ std::vector<QByteArray> TWScanCollector::normalisedRoots(const std::vector<QByte
     for (std::size_t i = 0; i < paths.size(); ++i) {
         bool seen = false;
         for (std::size_t j = 0; j < i && !seen; ++j)
-            seen = statuses[i].ok() ? sameItem(statuses[i], statuses[j]) : paths[i] == paths[j];
+            seen = statuses[i].ok() ? statuses[i].isSameItemAs(statuses[j]) : paths[i] == paths[j];
         if (!seen && !(statuses[i].ok() && isInsideAnotherRoot(paths[i], statuses[i], statuses)))
             kept.push_back(paths[i]);
     }
@@ -327,7 +313,9 @@ std::vector<FileOpResult> TWScanCollector::scan(TWScanEngine &engine, const std:
     if (!m_now.isValid())
         m_now = QDateTime::currentDateTimeUtc();
     m_roots = normalisedRoots(roots);
-    m_resolvedSkippedReportPath = m_skippedReportPath.isEmpty() ? QByteArray() : resolvedPath(m_skippedReportPath);
+    m_resolvedSkippedReportPath = m_skippedReportPath.isEmpty()
+        ? QByteArray()
+        : PathNames::resolved(m_skippedReportPath).value_or(m_skippedReportPath);
     m_table.setScanFolders(m_roots);
     _base_progress = 0.0;
     _increase_progress = m_roots.empty() ? 1.0 : 1.0 / static_cast<double>(m_roots.size());
@@ -454,7 +442,8 @@ void TWScanCollector::updateWithFile(ReportedItem item, double progress)
     f->setInode(item.status.inode);
     f->setBirthTimeNs(item.status.hasBirthTime ? std::optional<qint64>(item.status.btimeNs) : std::nullopt);
     f->setChangeTimeNs(item.status.ctimeNs);
-    f->setFileType(TWItemMeasurements::fileTypeAtPath(QByteArray::fromRawData(name.data(), name.size()), item.status));
+    f->setFileType(FileTypes::internType(
+        TWItemMeasurements::fileTypeAtPath(QByteArray::fromRawData(name.data(), name.size()), item.status)));
     f->setLassAccessTime(dates.second);
     f->setPathNode(std::move(item.node));
     // The content of a folder that could not be listed is unknown: never "empty".

@@ -24,11 +24,6 @@ constexpr std::size_t kKeptNameBytes = 1 << 20;
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
-bool sameItem(const ItemStatus &a, const ItemStatus &b)
-{
-    return a.ok() && b.ok() && a.device == b.device && a.inode == b.inode;
-}
-
 } // namespace
 
 bool TWScanEngine::scanFor(const QByteArray &root, double &total, double internal, const std::atomic<bool> &isStop,
@@ -264,7 +259,7 @@ bool TWScanEngine::reopenParent(int childFd)
     Frame &parent = m_frames[index];
     const int fd = ::openat(childFd, "..", kFolderFlags);
     if (fd >= 0) {
-        if (sameItem(ItemStatus::ofOpen(fd), parent.status)) {
+        if (ItemStatus::ofOpen(fd).isSameItemAs(parent.status)) {
             parent.fd = fd;
             m_firstOpen = index;
             return true;
@@ -288,7 +283,7 @@ bool TWScanEngine::reopenFromRoot(std::size_t index)
             errno = openError;
             return false;
         }
-        if (!sameItem(ItemStatus::ofOpen(next), m_frames[i].status)) {
+        if (!ItemStatus::ofOpen(next).isSameItemAs(m_frames[i].status)) {
             ::close(next);
             errno = ESTALE;
             return false;

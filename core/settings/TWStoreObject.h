@@ -19,9 +19,10 @@ class TWUserDefaults;
 // thresholds of the smart groups, the suppressed delete confirmation) and the
 // bytes deleted so far per file type. One shared instance, reached through
 // store(); AppDelegate restores it at launch and archives it at termination.
-// Every field is atomic: deletions credit the counters on a pool thread while
-// the UI reads them, and the scan thread reads the thresholds while the
-// preferences window writes them.
+// In the application every field is read and written on the UI thread: the
+// counters are credited as it polls a cleanup, and a scan takes a copy of the
+// thresholds (scanThresholds()) when it starts. Every field is atomic all the
+// same, so a read or credit from another thread is safe.
 class TWStoreObject
 {
 public:

@@ -9,12 +9,3 @@ const TWError &TWError::scanningOtherFolders()
                                TWMultilingualManager::LocalizedString("Please try again later.")};
     return error;
 }
-
-const TWError &TWError::noItemSelected()
-{
-    static const TWError error{QString::fromLatin1(kDomain), 4098,
-                               TWMultilingualManager::LocalizedString(
-                                   "The operation failed because no item was selected."),
-                               QString()};
-    return error;
-}

@@ -15,6 +15,4 @@ struct TWError
 
     // 4097: other folders asked for while a scan runs.
     static const TWError &scanningOtherFolders();
-    // 4098: an operation that needs a selection had none.
-    static const TWError &noItemSelected();
 };

@@ -1,8 +1,5 @@
 #include "support/TWMailLink.h"
 
-#include "platform/TWUserDefaults.h"
-#include "support/TWProductInfo.h"
-
 namespace TWMailLink {
 
 namespace {
@@ -29,14 +26,14 @@ QUrl link(const QString &address, const QString &subject, const QString &body)
     return QUrl::fromEncoded(encodedLink(address, subject, body), QUrl::StrictMode);
 }
 
-QString supportAddress(const TWUserDefaults &defaults)
+QString supportAddress(const QJsonValue &stored)
 {
-    const QString stored = defaults.value(QLatin1String(TWProductInfo::kSupportAddressKey)).toString().trimmed();
-    const qsizetype at = stored.indexOf(QLatin1Char('@'));
-    bool plain = at > 0 && at == stored.lastIndexOf(QLatin1Char('@')) && at + 1 < stored.size();
-    for (const QChar c : stored)
+    const QString address = stored.toString().trimmed();
+    const qsizetype at = address.indexOf(QLatin1Char('@'));
+    bool plain = at > 0 && at == address.lastIndexOf(QLatin1Char('@')) && at + 1 < address.size();
+    for (const QChar c : address)
         plain = plain && !c.isSpace() && c.category() != QChar::Other_Control;
-    return plain ? stored : TWProductInfo::supportAddress();
+    return plain ? address : TWProductInfo::supportAddress();
 }
 
 } // namespace TWMailLink

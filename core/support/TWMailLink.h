@@ -1,10 +1,11 @@
 #pragma once
 
+#include "support/TWProductInfo.h"
+
 #include <QByteArray>
+#include <QJsonValue>
 #include <QString>
 #include <QUrl>
-
-class TWUserDefaults;
 
 // The link that starts a new message in the user's mail client:
 // "mailto:<address>?Subject=<subject>&body=<body>". Every field is
@@ -18,8 +19,14 @@ QByteArray encodedLink(const QString &address, const QString &subject, const QSt
 // The same link as a URL, ready for QDesktopServices::openUrl.
 QUrl link(const QString &address, const QString &subject, const QString &body);
 
-// Where feedback goes: the defaults' "SupportAddress" when it holds one
-// address (an "@", no spaces or control characters), else the built-in one.
-QString supportAddress(const TWUserDefaults &defaults);
+// Where feedback goes: stored (the defaults' "SupportAddress") when it holds
+// one address (an "@", no spaces or control characters), else the built-in one.
+QString supportAddress(const QJsonValue &stored);
+// The same, read from the settings store given (the user defaults); taken as
+// any store with value(key), so these texts do not depend on the settings.
+template <typename Defaults> QString supportAddress(const Defaults &defaults)
+{
+    return supportAddress(defaults.value(QLatin1String(TWProductInfo::kSupportAddressKey)));
+}
 
 } // namespace TWMailLink

@@ -1,5 +1,7 @@
 #include "support/TWTextFormat.h"
 
+#include "model/KTFileobj.h"
+
 #include "support/TWMultilingualManager.h"
 
 #include <QLocale>
@@ -91,4 +93,24 @@ QString TWTextFormat::fileInfoLine(qint64 bytes, const QDateTime &when, const QS
 QString TWTextFormat::fileInfoLine(qint64 bytes, const QDateTime &when)
 {
     return fileInfoLine(bytes, when, languageFlag());
+}
+
+QString TWTextFormat::fileInfoLine(const KTFileobj &record, const QString &languageFlag)
+{
+    return fileInfoLine(record.fileSize(), record.createTime(), languageFlag);
+}
+
+QString TWTextFormat::fileInfoLine(const KTFileobj &record)
+{
+    return fileInfoLine(record.fileSize(), record.createTime());
+}
+
+QString TWTextFormat::lastUseInfoLine(const KTFileobj &record, const QString &languageFlag)
+{
+    return fileInfoLine(record.fileSize(), record.lassAccessTime(), languageFlag);
+}
+
+QString TWTextFormat::lastUseInfoLine(const KTFileobj &record)
+{
+    return fileInfoLine(record.fileSize(), record.lassAccessTime());
 }

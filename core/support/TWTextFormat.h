@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QString>
 
+class KTFileobj;
+
 // The size, count and date texts the views show. Sizes are decimal
 // (1 KB = 1,000 bytes). Each view family has its own rule, thresholds and zero
 // text, so the rules are kept apart rather than merged into one formatter.
@@ -40,4 +42,11 @@ public:
     // date only the size is shown.
     static QString fileInfoLine(qint64 bytes, const QDateTime &when, const QString &languageFlag);
     static QString fileInfoLine(qint64 bytes, const QDateTime &when);
+    // The line under a record's name in the file list: its size and creation
+    // date, or (lastUseInfoLine, for Recent) its size and last-use date. The
+    // overloads with a language flag take it instead of looking it up.
+    static QString fileInfoLine(const KTFileobj &record, const QString &languageFlag);
+    static QString fileInfoLine(const KTFileobj &record);
+    static QString lastUseInfoLine(const KTFileobj &record, const QString &languageFlag);
+    static QString lastUseInfoLine(const KTFileobj &record);
 };

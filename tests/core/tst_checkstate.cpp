@@ -3,8 +3,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include <map>
-
 namespace {
 
 constexpr qint64 kImages = TWCategoryTable::Images;
@@ -34,8 +32,6 @@ class TestCheckState : public QObject
     Q_OBJECT
 
 private slots:
-    void propagation_data();
-    void propagation();
     void isSeletedAllWithItems_data();
     void isSeletedAllWithItems();
     void selectWithItems_data();
@@ -45,58 +41,6 @@ private slots:
     void checkedInOneCategoryCheckedInAll();
     void selectAllTakesOnlyWhatASearchShows();
 };
-
-void TestCheckState::propagation_data()
-{
-    // The tree g -> (p -> (a, b), c); states listed as g, p, c, a, b. A step
-    // "x=s" sets x's state; "x.up=0" and "x.down=0" turn a propagation off.
-    QTest::addColumn<QStringList>("steps");
-    QTest::addColumn<QList<qint64>>("states");
-
-    QTest::newRow("one child mixes its parent, and its parent's") << QStringList{"a=1"}
-                                                                  << QList<qint64>{-1, -1, 0, 1, 0};
-    QTest::newRow("both children check the parent") << QStringList{"a=1", "b=1"} << QList<qint64>{-1, 1, 0, 1, 1};
-    QTest::newRow("every leaf checks the root") << QStringList{"a=1", "c=1", "b=1"} << QList<qint64>{1, 1, 1, 1, 1};
-    QTest::newRow("the root checks everything") << QStringList{"g=1"} << QList<qint64>{1, 1, 1, 1, 1};
-    QTest::newRow("one leaf unchecked again") << QStringList{"g=1", "b=0"} << QList<qint64>{-1, -1, 1, 1, 0};
-    QTest::newRow("the last checked leaf unchecked") << QStringList{"a=1", "a=0"} << QList<qint64>{0, 0, 0, 0, 0};
-    QTest::newRow("mixed set on a parent checks its children")
-        << QStringList{"p=-1"} << QList<qint64>{-1, 1, 0, 1, 1};
-    QTest::newRow("not passed up") << QStringList{"a.up=0", "a=1"} << QList<qint64>{0, 0, 0, 1, 0};
-    QTest::newRow("not passed down") << QStringList{"p.down=0", "p=1"} << QList<qint64>{-1, 1, 0, 0, 0};
-    QTest::newRow("a parent keeps passing down after its children recompute it")
-        << QStringList{"a=1", "p=0"} << QList<qint64>{0, 0, 0, 0, 0};
-    QTest::newRow("a parent that passes nothing down stays so after a recompute")
-        << QStringList{"p.down=0", "a=1", "p=0"} << QList<qint64>{0, 0, 0, 1, 0};
-}
-
-void TestCheckState::propagation()
-{
-    QFETCH(QStringList, steps);
-    QFETCH(QList<qint64>, states);
-
-    std::map<QString, KTFileobjPtr> tree;
-    for (const char *name : {"g", "p", "c", "a", "b"})
-        tree[QString::fromLatin1(name)] = record(name);
-    tree["g"]->addChilrens({tree["p"], tree["c"]});
-    tree["p"]->addChilrens({tree["a"], tree["b"]});
-
-    for (const QString &step : steps) {
-        const QString target = step.section(QLatin1Char('='), 0, 0);
-        const qint64 value = step.section(QLatin1Char('='), 1).toLongLong();
-        KTFileobj &f = *tree[target.section(QLatin1Char('.'), 0, 0)];
-        if (target.endsWith(QLatin1String(".up")))
-            f.setIsNeedChangeGroupOrSuperState(value != 0);
-        else if (target.endsWith(QLatin1String(".down")))
-            f.setIsNeedChangeSubGroupsOrChirenState(value != 0);
-        else
-            f.setIsChecked(value);
-    }
-    QList<qint64> actual;
-    for (const char *name : {"g", "p", "c", "a", "b"})
-        actual.append(tree[QString::fromLatin1(name)]->isChecked());
-    QCOMPARE(actual, states);
-}
 
 void TestCheckState::isSeletedAllWithItems_data()
 {

@@ -1,6 +1,5 @@
 #include "access/AppSandboxBookmark.h"
 #include "access/AppSandboxFileAccess.h"
-#include "access/AppSandboxFileAccessOpenSavePanelDelegate.h"
 #include "access/AppSandboxFileAccessPersist.h"
 #include "access/AppSandboxFileURL.h"
 #include "platform/ItemStatus.h"
@@ -13,32 +12,9 @@
 
 #include <cstdlib>
 #include <memory>
-#include <thread>
 #include <unistd.h>
 
 using namespace TestSupport;
-
-namespace {
-
-// Answers with a scripted folder and remembers what it was asked.
-class ScriptedPanel : public AppSandboxFileAccessPanel
-{
-public:
-    QUrl runModal(const Request &request) override
-    {
-        ++calls;
-        startFolder = request.startFolder;
-        title = request.title;
-        return answer;
-    }
-
-    QUrl answer;
-    int calls = 0;
-    QByteArray startFolder;
-    QString title;
-};
-
-} // namespace
 
 class tst_FileAccess : public QObject
 {
@@ -58,14 +34,6 @@ private slots:
     void lookupFindsGrant();
     void rootGrantServesNothing();
     void bookmarkUnderAnotherKeyServesNothing();
-    void panelFilter_data();
-    void panelFilter();
-    void accessFile_data();
-    void accessFile();
-    void askStartsAtNearestExistingFolder_data();
-    void askStartsAtNearestExistingFolder();
-    void offTheApplicationThreadNothingIsAsked_data();
-    void offTheApplicationThreadNothingIsAsked();
     void stopAccess();
 
 private:
@@ -83,7 +51,6 @@ private:
     QByteArray m_root; // real path of the fixture folder
     std::unique_ptr<TWUserDefaults> m_defaults;
     std::unique_ptr<AppSandboxFileAccess> m_access;
-    ScriptedPanel m_panel;
 };
 
 void tst_FileAccess::init()
@@ -97,8 +64,6 @@ void tst_FileAccess::init()
     QVERIFY(writeFile(path("Downloads/a.txt")));
     m_defaults = std::make_unique<TWUserDefaults>(QFile::decodeName(path("defaults.json")));
     m_access = std::make_unique<AppSandboxFileAccess>(*m_defaults);
-    m_panel = ScriptedPanel();
-    m_access->setPanel(&m_panel);
 }
 
 void tst_FileAccess::cleanup()
@@ -220,7 +185,6 @@ void tst_FileAccess::resolveAfterChange()
     QCOMPARE(after->inode() != before->inode(), refreshed);
     if (refreshed)
         QCOMPARE(after->inode(), ItemStatus::ofPath(downloads).inode);
-    QCOMPARE(m_panel.calls, 0);
 }
 
 void tst_FileAccess::lookupFindsGrant_data()
@@ -256,7 +220,6 @@ void tst_FileAccess::lookupFindsGrant()
 
     QCOMPARE(m_access->startAceess(askedURL, true), answer);
     QCOMPARE(m_access->isAccessing(AppSandboxFileURL::normalisedPath(path(asked.constData()))), answer);
-    QCOMPARE(m_panel.calls, 0);
 }
 
 void tst_FileAccess::rootGrantServesNothing()
@@ -283,137 +246,6 @@ void tst_FileAccess::bookmarkUnderAnotherKeyServesNothing()
     QVERIFY(!m_access->persist().bookmarkDataForURL(url("Downloads")));
     QVERIFY(!m_access->startAceess(url("Downloads"), true));
     QVERIFY(!m_access->isAccessing(path("Other")));
-}
-
-void tst_FileAccess::panelFilter_data()
-{
-    QTest::addColumn<QByteArray>("candidate");
-    QTest::addColumn<bool>("enabled");
-
-    QTest::newRow("itself") << QByteArray("/Users/me/Downloads") << true;
-    QTest::newRow("itself with slash") << QByteArray("/Users/me/Downloads/") << true;
-    QTest::newRow("parent") << QByteArray("/Users/me") << true;
-    QTest::newRow("grandparent") << QByteArray("/Users") << true;
-    QTest::newRow("root") << QByteArray("/") << true;
-    QTest::newRow("sibling") << QByteArray("/Users/me/Documents") << false;
-    QTest::newRow("below") << QByteArray("/Users/me/Downloads/Sub") << false;
-    QTest::newRow("name prefix") << QByteArray("/Users/me/Down") << false;
-    QTest::newRow("case differs") << QByteArray("/users/me") << false;
-}
-
-void tst_FileAccess::panelFilter()
-{
-    QFETCH(QByteArray, candidate);
-    QFETCH(bool, enabled);
-    const AppSandboxFileAccessOpenSavePanelDelegate filter(AppSandboxFileURL::fromPath("/Users/me/Downloads", true));
-    QCOMPARE(filter.urlPath(), (QList<QByteArray>{"/", "Users", "me", "Downloads"}));
-
-    QCOMPARE(filter.panel(candidate), enabled);
-    QCOMPARE(filter.panel(AppSandboxFileURL::fromPath(candidate, true)), enabled);
-}
-
-void tst_FileAccess::accessFile_data()
-{
-    QTest::addColumn<bool>("storedBefore");
-    QTest::addColumn<QByteArray>("panelAnswer"); // empty: cancel
-    QTest::addColumn<bool>("persist");
-    QTest::addColumn<bool>("answer");
-    QTest::addColumn<int>("panelCalls");
-    QTest::addColumn<bool>("storedAfter");
-
-    QTest::newRow("stored grant, no panel") << true << QByteArray() << true << true << 0 << true;
-    QTest::newRow("stored grant, persist no removes it") << true << QByteArray() << false << true << 0 << false;
-    QTest::newRow("asked, persist yes stores") << false << QByteArray("Downloads") << true << true << 1 << true;
-    QTest::newRow("asked, persist no stores nothing") << false << QByteArray("Downloads") << false << true << 1
-                                                      << false;
-    QTest::newRow("parent chosen") << false << QByteArray("") << true << true << 1 << false;
-    QTest::newRow("cancelled") << false << QByteArray() << true << false << 1 << false;
-    QTest::newRow("answer outside the filter") << false << QByteArray("Other") << true << false << 1 << false;
-}
-
-void tst_FileAccess::accessFile()
-{
-    QFETCH(bool, storedBefore);
-    QFETCH(QByteArray, panelAnswer);
-    QFETCH(bool, persist);
-    QFETCH(bool, answer);
-    QFETCH(int, panelCalls);
-    QFETCH(bool, storedAfter);
-
-    if (storedBefore)
-        QVERIFY(m_access->persistPermissionPath(path("Downloads")));
-    if (!panelAnswer.isNull())
-        m_panel.answer = AppSandboxFileURL::fromPath(panelAnswer.isEmpty() ? m_root : path(panelAnswer.constData()));
-
-    int blockRuns = 0;
-    QCOMPARE(m_access->accessFilePath(path("Downloads"), [&] { ++blockRuns; }, persist), answer);
-    QCOMPARE(blockRuns, answer ? 1 : 0);
-    QCOMPARE(m_panel.calls, panelCalls);
-    QCOMPARE(stored("Downloads").has_value(), storedAfter);
-    QCOMPARE(m_access->isAccessing(path("Downloads")), answer);
-    if (panelCalls)
-        QCOMPARE(m_panel.title, QStringLiteral("Allow Access"));
-}
-
-void tst_FileAccess::askStartsAtNearestExistingFolder_data()
-{
-    QTest::addColumn<QByteArray>("asked"); // absolute when it starts with "/"
-    QTest::addColumn<QByteArray>("startFolder");
-
-    QTest::newRow("missing chain") << QByteArray("Downloads/Missing/Deeper") << QByteArray("Downloads");
-    QTest::newRow("a file opens at its folder") << QByteArray("Downloads/a.txt") << QByteArray("Downloads");
-    QTest::newRow("the folder itself") << QByteArray("Downloads/Sub") << QByteArray("Downloads/Sub");
-    QTest::newRow("nothing above exists") << QByteArray("/no-such-top-folder/x") << QByteArray("/");
-}
-
-void tst_FileAccess::askStartsAtNearestExistingFolder()
-{
-    QFETCH(QByteArray, asked);
-    QFETCH(QByteArray, startFolder);
-    const auto inFixture = [this](const QByteArray &p) { return p.startsWith('/') ? p : path(p.constData()); };
-
-    QVERIFY(m_access->askPermissionForUrl(AppSandboxFileURL::fromPath(inFixture(asked))).isEmpty());
-    QCOMPARE(m_panel.calls, 1);
-    QCOMPARE(m_panel.startFolder, inFixture(startFolder));
-}
-
-void tst_FileAccess::offTheApplicationThreadNothingIsAsked_data()
-{
-    QTest::addColumn<bool>("storedBefore");
-    QTest::addColumn<bool>("viaAccess"); // accessFilePath, else askPermissionForUrl
-    QTest::addColumn<bool>("answer");
-
-    QTest::newRow("ask") << false << false << false;
-    QTest::newRow("access, nothing stored") << false << true << false;
-    QTest::newRow("access, stored grant serves") << true << true << true;
-}
-
-void tst_FileAccess::offTheApplicationThreadNothingIsAsked()
-{
-    QFETCH(bool, storedBefore);
-    QFETCH(bool, viaAccess);
-    QFETCH(bool, answer);
-    if (storedBefore)
-        QVERIFY(m_access->persistPermissionPath(path("Downloads")));
-    // A panel would grant if it were shown.
-    m_panel.answer = url("Downloads");
-
-    bool granted = false;
-    int blockRuns = 0;
-    // This thread runs no event loop meanwhile: a worker that waited for it
-    // would never return and the join would hang.
-    std::thread worker([&] {
-        if (viaAccess)
-            granted = m_access->accessFilePath(path("Downloads"), [&] { ++blockRuns; }, true);
-        else
-            granted = !m_access->askPermissionForUrl(url("Downloads")).isEmpty();
-    });
-    worker.join();
-
-    QCOMPARE(granted, answer);
-    QCOMPARE(blockRuns, viaAccess && answer ? 1 : 0);
-    QCOMPARE(m_panel.calls, 0);
-    QCOMPARE(m_access->isAccessing(path("Downloads")), answer);
 }
 
 void tst_FileAccess::stopAccess()

@@ -266,6 +266,8 @@ private slots:
     void pathNames();
     void nearestExistingFolder_data();
     void nearestExistingFolder();
+    void resolvedPath_data();
+    void resolvedPath();
     void makeFolders_data();
     void makeFolders();
 };
@@ -1439,6 +1441,46 @@ void TestFileManager::nearestExistingFolder()
     const QByteArray found = PathNames::nearestExistingFolder(in(asked));
     QVERIFY(QDir::setCurrent(before));
     QCOMPARE(found, in(expected));
+}
+
+void TestFileManager::resolvedPath_data()
+{
+    QTest::addColumn<QByteArray>("asked");
+    QTest::addColumn<QByteArray>("expected"); // empty: nothing, with errno
+    QTest::addColumn<int>("error");
+
+    QTest::newRow("plain folder") << QByteArray("d") << QByteArray("d") << 0;
+    QTest::newRow("trailing slash") << QByteArray("d/") << QByteArray("d") << 0;
+    QTest::newRow("dot and dot dot") << QByteArray("d/./../d/f") << QByteArray("d/f") << 0;
+    QTest::newRow("through a link") << QByteArray("link/f") << QByteArray("d/f") << 0;
+    QTest::newRow("not UTF-8") << QByteArray("caf\xe9") << QByteArray("caf\xe9") << 0;
+    QTest::newRow("missing") << QByteArray("d/missing") << QByteArray() << ENOENT;
+    QTest::newRow("dangling link") << QByteArray("d/dangling") << QByteArray() << ENOENT;
+    QTest::newRow("below a file") << QByteArray("d/f/x") << QByteArray() << ENOTDIR;
+}
+
+void TestFileManager::resolvedPath()
+{
+    QFETCH(QByteArray, asked);
+    QFETCH(QByteArray, expected);
+    QFETCH(int, error);
+    QTemporaryDir dir;
+    const QByteArray root = realOf(encoded(dir));
+    QVERIFY(makeDir(root + "/d") && writeFile(root + "/d/f") && makeDir(root + "/caf\xe9"));
+    auto cleanup = qScopeGuard([&] { removePath(root + "/caf\xe9"); }); // a name QDir cannot remove
+    QVERIFY(::symlink("d", (root + "/link").constData()) == 0);
+    QVERIFY(::symlink("no-such-item", (root + "/d/dangling").constData()) == 0);
+
+    errno = 0;
+    const std::optional<QByteArray> found = PathNames::resolved(root + '/' + asked);
+    const int reported = errno;
+    if (expected.isEmpty()) {
+        QVERIFY(!found);
+        QCOMPARE(reported, error);
+    } else {
+        QVERIFY(found);
+        QCOMPARE(*found, root + '/' + expected);
+    }
 }
 
 void TestFileManager::makeFolders_data()

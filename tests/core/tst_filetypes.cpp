@@ -203,7 +203,7 @@ void TestFileTypes::internedTypesOutliveTheirSource()
     QCOMPARE(FileTypes::internType(QByteArray("application/x-made-up")), first);
 
     auto record = KTFileobj::create();
-    record->setFileType(QByteArray("image/png") + QByteArray()); // a temporary
+    record->setFileType(FileTypes::internType(QByteArray("image/png") + QByteArray())); // a temporary
     QCOMPARE(record->fileType(), QByteArray("image/png"));
     QCOMPARE(KTFileobj::create()->fileType(), QByteArray());
 }

@@ -1,5 +1,4 @@
 #include "model/KTFileobj.h"
-#include "support/TWAttributedString.h"
 #include "support/TWTextFormat.h"
 
 #include <QLocale>
@@ -197,60 +196,11 @@ private slots:
         file->setFileSize(2'048);
         file->setCreateTime(march5());
         file->setLassAccessTime(QDateTime(QDate(2025, 11, 20), QTime(9, 0)));
-        QCOMPARE(file->info("en"), QString("2.05 KB | 5 Mar 2024"));
-        QCOMPARE(file->infoSpecail("en"), QString("2.05 KB | 20 Nov 2025"));
-        QCOMPARE(file->info("zh"), QString::fromUtf8("2.05 KB | 2024年03月5日"));
-        QCOMPARE(file->infoSpecail(), QString("2.05 KB | 20 Nov 2025"));
-        QCOMPARE(file->info(), QString("2.05 KB | 5 Mar 2024"));
-    }
-
-    void attristrRuns_data()
-    {
-        const TWTextAttributes whole{{"color", "grey"}};
-        const TWTextAttributes a{{"color", "red"}};
-        const TWTextAttributes b{{"font-weight", "bold"}};
-        QTest::addColumn<QString>("templateText");
-        QTest::addColumn<QStringList>("pieces");
-        QTest::addColumn<QList<TWTextRun>>("runs");
-        QTest::newRow("two placeholders, two pieces")
-            << "Freed %@ of %@." << QStringList{"2 MB", "Images"}
-            << QList<TWTextRun>{{"Freed ", whole}, {"2 MB", a}, {" of ", whole}, {"Images", b}, {".", whole}};
-        QTest::newRow("third piece dropped")
-            << "Freed %@ of %@." << QStringList{"2 MB", "Images", "extra"}
-            << QList<TWTextRun>{{"Freed ", whole}, {"2 MB", a}, {" of ", whole}, {"Images", b}, {".", whole}};
-        QTest::newRow("no placeholder") << "Plain" << QStringList{"x"} << QList<TWTextRun>{{"Plain", whole}};
-        QTest::newRow("fewer pieces than placeholders")
-            << "%@ and %@" << QStringList{"one"} << QList<TWTextRun>{{"one", a}, {" and %@", whole}};
-        QTest::newRow("adjacent placeholders")
-            << "%@%@" << QStringList{"x", "y"} << QList<TWTextRun>{{"x", a}, {"y", b}};
-        QTest::newRow("placeholder inside a piece stays")
-            << "%@ then %@" << QStringList{"100%@", "end"}
-            << QList<TWTextRun>{{"100%@", a}, {" then ", whole}, {"end", b}};
-        QTest::newRow("empty piece") << "[%@]" << QStringList{""} << QList<TWTextRun>{{"[]", whole}};
-        QTest::newRow("empty template") << "" << QStringList{"x"} << QList<TWTextRun>{};
-    }
-
-    void attristrRuns()
-    {
-        QFETCH(QString, templateText);
-        QFETCH(QStringList, pieces);
-        QFETCH(QList<TWTextRun>, runs);
-        const TWTextAttributes whole{{"color", "grey"}};
-        const QList<TWTextAttributes> attributes{{{"color", "red"}}, {{"font-weight", "bold"}}};
-        QCOMPARE(TWAttributedString::attristrRuns(templateText, pieces, attributes, whole), runs);
-    }
-
-    void attristrHtmlEscapesAndStyles()
-    {
-        const QString html = TWAttributedString::attristr("a < %@\n", {"<b>&"}, {{{"color", "red"}}}, {});
-        QCOMPARE(html, QString("a &lt; <span style=\"color:red;\">&lt;b&gt;&amp;</span><br>"));
-    }
-
-    void pieceWithoutAttributesTakesTheWholeText()
-    {
-        const TWTextAttributes whole{{"color", "grey"}};
-        const auto runs = TWAttributedString::attristrRuns("%@-%@", {"x", "y"}, {{{"color", "red"}}}, whole);
-        QCOMPARE(runs, (QList<TWTextRun>{{"x", {{"color", "red"}}}, {"-", whole}, {"y", whole}}));
+        QCOMPARE(TWTextFormat::fileInfoLine(*file, "en"), QString("2.05 KB | 5 Mar 2024"));
+        QCOMPARE(TWTextFormat::lastUseInfoLine(*file, "en"), QString("2.05 KB | 20 Nov 2025"));
+        QCOMPARE(TWTextFormat::fileInfoLine(*file, "zh"), QString::fromUtf8("2.05 KB | 2024年03月5日"));
+        QCOMPARE(TWTextFormat::lastUseInfoLine(*file), QString("2.05 KB | 20 Nov 2025"));
+        QCOMPARE(TWTextFormat::fileInfoLine(*file), QString("2.05 KB | 5 Mar 2024"));
     }
 };
 

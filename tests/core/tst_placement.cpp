@@ -28,7 +28,7 @@ KTFileobjPtr makeRecord(const QByteArray &name, qint64 size, const QDateTime &cr
     auto f = KTFileobj::create();
     f->setFilePath("/dl/" + name);
     f->setFileSize(size);
-    f->setFileType(folder ? QByteArray(FileTypes::kFolderType) : FileTypes::typeForFileName(name));
+    f->setFileType(folder ? FileTypes::kFolderType : FileTypes::internType(FileTypes::typeForFileName(name)));
     f->setCreateTime(created);
     f->setLassAccessTime(lastUsed);
     return f;

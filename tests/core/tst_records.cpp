@@ -20,26 +20,20 @@ class TestRecords : public QObject
     Q_OBJECT
 
 private slots:
-    void fileRecordStartsReadyForPropagation();
+    void newRecordsStartBlank();
     void categorySizeCountsListedRecordsOnly();
     void reSetForgetsHiddenRecordsAndSearch();
     void oneRecordInSeveralLists();
-    void childrenKnowTheirParent();
     void displayNameOfUndecodableBytes();
     void chartNodeDefaults();
 };
 
-void TestRecords::fileRecordStartsReadyForPropagation()
+void TestRecords::newRecordsStartBlank()
 {
     const KTFileobjPtr f = KTFileobj::create();
     QCOMPARE(f->isChecked(), 0);
-    QVERIFY(f->isNeedChangeGroupOrSuperState());
-    QVERIFY(f->isNeedChangeSubGroupsOrChirenState());
-    QVERIFY(!f->superObj());
-    QVERIFY(f->chilren().empty());
 
     const KTCategoryObj category(QStringLiteral("Images"), QStringLiteral("pictures"));
-    QVERIFY(!category.isNeedChangeGroupOrSuperState());
     QCOMPARE(category.title(), QStringLiteral("Images"));
     QCOMPARE(category.attachImage(), QStringLiteral("pictures"));
     QCOMPARE(category.conf().keyWord(), QString());
@@ -91,22 +85,6 @@ void TestRecords::oneRecordInSeveralLists()
     recent.contents().front()->setIsChecked(1);
     QCOMPARE(images.contents().front()->isChecked(), 1);
     QCOMPARE(photo.use_count(), 3);
-}
-
-void TestRecords::childrenKnowTheirParent()
-{
-    const KTFileobjPtr parent = record("p", 0);
-    const KTFileobjPtr a = record("a", 0);
-    const KTFileobjPtr b = record("b", 0);
-    parent->addChilren(a);
-    parent->addChilrens({b});
-    QCOMPARE(parent->chilren().size(), std::size_t(2));
-    QCOMPARE(a->superObj(), parent);
-    QCOMPARE(b->superObj(), parent);
-    // The child does not keep its parent alive.
-    std::weak_ptr<KTFileobj> weak = parent;
-    const KTFileobjPtr keepChild = a;
-    QVERIFY(!weak.expired());
 }
 
 void TestRecords::displayNameOfUndecodableBytes()

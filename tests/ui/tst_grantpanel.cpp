@@ -4,7 +4,6 @@
 #include "access/AppSandboxFileURL.h"
 #include "grant/TWDownloadsConsentDialog.h"
 #include "grant/TWDownloadsGrantRequest.h"
-#include "grant/TWFolderAccessPanel.h"
 #include "grant/TWFolderChooser.h"
 #include "platform/ItemStatus.h"
 #include "platform/TWUserDefaults.h"
@@ -19,12 +18,10 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QToolButton>
-#include <QDialogButtonBox>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <cstdlib>
 #include <memory>
@@ -32,45 +29,6 @@
 #include <unistd.h>
 
 using namespace TestSupport;
-
-namespace {
-
-TWFolderChooser *shownChooser()
-{
-    return qobject_cast<TWFolderChooser *>(QApplication::activeModalWidget());
-}
-
-// Chooses path (empty: the open folder itself) in the shown chooser and presses its accept button. A refusal
-// box that opens meanwhile is read and closed; its text is returned.
-QString chooseAndPress(TWFolderChooser *chooser, const QByteArray &path)
-{
-    if (!path.isEmpty())
-        chooser->selectFile(QFile::decodeName(path));
-    QString refusal;
-    QTimer closer;
-    closer.setSingleShot(true);
-    closer.setInterval(0);
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            refusal = box->text();
-            box->button(QMessageBox::Ok)->click();
-        }
-    });
-    closer.start();
-    QPushButton *acceptButton = nullptr;
-    for (QAbstractButton *button : chooser->findChild<QDialogButtonBox *>()->buttons()) {
-        if (chooser->findChild<QDialogButtonBox *>()->buttonRole(button) == QDialogButtonBox::AcceptRole)
-            acceptButton = qobject_cast<QPushButton *>(button);
-    }
-    if (acceptButton && acceptButton->isEnabled())
-        acceptButton->click();
-    else
-        chooser->accept();
-    closer.stop();
-    return refusal;
-}
-
-} // namespace
 
 class tst_GrantPanel : public QObject
 {
@@ -90,7 +48,6 @@ private slots:
     void chooserChangesNothingOnDisk();
     void typedPathOpensTheFolder_data();
     void typedPathOpensTheFolder();
-    void genericPanelKeepsToItsFilter();
 
 private:
     QByteArray path(const char *relative) const { return m_root + '/' + relative; }
@@ -358,32 +315,6 @@ void tst_GrantPanel::typedPathOpensTheFolder()
     QCOMPARE(chooser.directory().absolutePath(), QFile::decodeName(expected));
     QVERIFY(!chooser.hasTypedPath());
     chooser.reject();
-}
-
-void tst_GrantPanel::genericPanelKeepsToItsFilter()
-{
-    TWFolderAccessPanel panel;
-    m_access->setPanel(&panel);
-    QString startFolder;
-    QString message;
-    QString refusal;
-    QTimer::singleShot(0, this, [&] {
-        TWFolderChooser *chooser = shownChooser();
-        if (!chooser)
-            return;
-        startFolder = chooser->directory().absolutePath();
-        message = chooser->message();
-        refusal = chooseAndPress(chooser, path("Other"));
-        chooseAndPress(chooser, path("Dl"));
-    });
-
-    const QUrl chosen = m_access->askPermissionForUrl(folderURL("Dl/Sub/Missing/Deeper").adjusted(QUrl::StripTrailingSlash));
-
-    QCOMPARE(startFolder, QFile::decodeName(path("Dl/Sub")));
-    QVERIFY(message.contains(QLatin1String("needs to access this path")));
-    QVERIFY(refusal.contains(QFile::decodeName(path("Dl/Sub/Missing/Deeper"))));
-    QCOMPARE(chosen, folderURL("Dl"));
-    m_access->setPanel(nullptr);
 }
 
 QTEST_MAIN(tst_GrantPanel)

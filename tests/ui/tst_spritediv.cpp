@@ -1,4 +1,3 @@
-#include "controls/PVRippleProgress.h"
 #include "scanbutton/PVColors.h"
 #include "scanbutton/PVSpriteButton.h"
 #include "scanbutton/PVSpriteDiv.h"
@@ -515,16 +514,11 @@ void TestSpriteDiv::snapshots()
         auto *busy = new PVSpriteDiv(&host);
         busy->setGeometry(330, 20, 320, 180);
         busy->setTitle(QStringLiteral("Stop"));
-        auto *ripple = new PVRippleProgress(&host);
-        ripple->setGeometry(700, 10, 220, 220);
         host.show();
         for (int step = 0; step <= 20; ++step) { // the ring walking from 0.30 to 0.40
             busy->setRate(0.30 + step * 0.005);
             busy->spriteView()->advanceFlame(0.03);
         }
-        ripple->updateTrack();
-        ripple->updateTrack();
-        ripple->advanceParticles(1.0);
         QImage image(host.size() * 2, QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(2.0);
         host.render(&image);

@@ -1,10 +1,7 @@
 #include "ThemeTestPalettes.h"
-#include "controls/PVCustomButton.h"
 #include "controls/TWButtomLineView.h"
-#include "controls/TWInlineButton.h"
 #include "controls/TWLeftAreaView.h"
 #include "controls/TWTopLineView.h"
-#include "controls/TWUIButton.h"
 #include "controls/TWUIScroller.h"
 #include "scanbutton/PVSpriteDiv.h"
 #include "theme/Adds.h"
@@ -64,11 +61,7 @@ private slots:
     void separatorLines();
     void surfacePainting_data();
     void surfacePainting();
-    void hoverButton();
-    void inlineButtonLook_data();
-    void inlineButtonLook();
     void scrollerStaysLegacy();
-    void templateImageFollowsPalette();
     void categoryIcons_data();
     void categoryIcons();
     void unknownIconIsNull();
@@ -285,70 +278,6 @@ void TestTheme::surfacePainting()
     QCOMPARE(QColor(image.pixel(onLine)), ThemeTestPalettes::make(dark).color(QPalette::Mid));
 }
 
-void TestTheme::hoverButton()
-{
-    PVCustomButton button(QStringLiteral("Preferences"));
-    const QPalette palette = ThemeTestPalettes::make(false);
-    button.setPalette(palette);
-    button.resize(160, 40);
-    QVERIFY(!button.isMouseHover());
-
-    QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
-    QApplication::sendEvent(&button, &enter);
-    QVERIFY(button.isMouseHover());
-    const PVCustomButton::Look hover = PVCustomButton::lookFor(true, palette);
-    QCOMPARE(hover.fill, palette.color(QPalette::Highlight));
-    QCOMPARE(hover.text, QColor(Qt::white));
-    QCOMPARE(hover.font.weight(), QFont::Normal);
-    // The application's font, at the design's 16 points against its 13-point body.
-    QCOMPARE(hover.font.family(), QApplication::font().family());
-    QCOMPARE(hover.font.pointSizeF(), QApplication::font().pointSizeF() * 16 / 13);
-    QCOMPARE(QColor(renderWidget(button).pixel(80, 8)), palette.color(QPalette::Highlight));
-
-    QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(&button, &leave);
-    QVERIFY(!button.isMouseHover());
-    const PVCustomButton::Look rest = PVCustomButton::lookFor(false, palette);
-    QCOMPARE(rest.fill, palette.color(QPalette::Button));
-    QCOMPARE(rest.text, palette.color(QPalette::WindowText));
-    QCOMPARE(rest.font.weight(), QFont::Light);
-    QCOMPARE(QColor(renderWidget(button).pixel(80, 8)), palette.color(QPalette::Button));
-    QCOMPARE(PVCustomButton::capsuleRect(QSizeF(160, 40)), QRectF(2, 2, 156, 36));
-}
-
-void TestTheme::inlineButtonLook_data()
-{
-    QTest::addColumn<bool>("highlighted");
-    QTest::addColumn<bool>("dark");
-    QTest::addColumn<QColor>("fill");
-    QTest::addColumn<QColor>("text");
-    QTest::newRow("rest light") << false << false << QColor(255, 255, 254) << QColor(0, 122, 255);
-    QTest::newRow("rest dark") << false << true << QColor(30, 30, 32) << QColor(10, 132, 255);
-    QTest::newRow("pressed light") << true << false << QColor(170, 170, 170) << QColor(Qt::white);
-    QTest::newRow("pressed dark") << true << true << QColor(170, 170, 170) << QColor(Qt::white);
-}
-
-void TestTheme::inlineButtonLook()
-{
-    QFETCH(bool, highlighted);
-    QFETCH(bool, dark);
-    QFETCH(QColor, fill);
-    QFETCH(QColor, text);
-    const TWInlineButton::Look look = TWInlineButton::lookFor(highlighted, dark, ThemeTestPalettes::make(dark));
-    QCOMPARE(look.fill, fill);
-    QCOMPARE(look.text, text);
-    QCOMPARE(look.font.family(), QApplication::font().family());
-    QCOMPARE(look.font.pointSizeF(), QApplication::font().pointSizeF() * 12 / 13);
-
-    TWInlineButton button(QStringLiteral("Open"));
-    button.setPalette(ThemeTestPalettes::make(dark));
-    button.resize(button.sizeHint());
-    button.setDown(highlighted);
-    const QImage image = renderWidget(button);
-    QCOMPARE(QColor(image.pixel(image.width() / 2, 1)), fill);
-    QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
-}
-
 void TestTheme::scrollerStaysLegacy()
 {
     TWUIScroller scroller(Qt::Vertical);
@@ -358,23 +287,6 @@ void TestTheme::scrollerStaysLegacy()
     QCOMPARE(scroller.style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, &scroller), 0);
     scroller.resize(16, 200);
     QVERIFY(!renderWidget(scroller).isNull());
-}
-
-void TestTheme::templateImageFollowsPalette()
-{
-    QImage shape(16, 16, QImage::Format_ARGB32_Premultiplied);
-    shape.fill(Qt::transparent);
-    QPainter(&shape).fillRect(4, 4, 8, 8, Qt::red);
-
-    TWUIButton button;
-    button.setPalette(ThemeTestPalettes::make(false));
-    button.setTemplateImage(shape);
-    const auto iconPixel = [&button] { return QColor(button.icon().pixmap(16, 16).toImage().pixel(8, 8)); };
-    QCOMPARE(iconPixel(), ThemeTestPalettes::make(false).color(QPalette::ButtonText));
-
-    button.setPalette(ThemeTestPalettes::make(true));
-    QCOMPARE(iconPixel(), ThemeTestPalettes::make(true).color(QPalette::ButtonText));
-    QCOMPARE(qAlpha(button.icon().pixmap(16, 16).toImage().pixel(0, 0)), 0);
 }
 
 void TestTheme::categoryIcons_data()

@@ -56,8 +56,8 @@ void PVCy3d::reset()
 
 void PVCy3d::updateIfOnOwnThread()
 {
-    // update() from the scan thread is not allowed; the UI repaints on its
-    // own schedule there.
+    // update() from another thread is not allowed; the UI repaints on its
+    // own schedule then.
     if (QThread::currentThread() == thread())
         update();
 }

@@ -11,8 +11,9 @@
 
 // The cylinder chart of a running scan: one stacked segment per file type,
 // lowest node first, inside a translucent full-height cylinder. Owned by the
-// home view; lives on the UI thread. The scale alone may be set from the scan
-// thread: it is an atomic the next repaint reads.
+// home view; lives on the UI thread. The scale alone may be set from another
+// thread (it is an atomic the next repaint reads), though the application
+// sets it on the UI thread, from the scan progress it polls there.
 class PVCy3d : public QWidget
 {
     Q_OBJECT

@@ -2,6 +2,7 @@
 
 #include "model/TWFileTypeTable.h"
 #include "support/TWMultilingualManager.h"
+#include "theme/TWPalette.h"
 
 namespace PVFileTypeStyle {
 
@@ -9,17 +10,17 @@ QColor colorForType(PVFileType type, bool dark)
 {
     switch (type) {
     case PVFileType::photo:
-        return dark ? QColor(255, 69, 58) : QColor(255, 59, 48);
+        return TWPalette::systemRedColor(dark);
     case PVFileType::video:
-        return dark ? QColor(48, 209, 88) : QColor(52, 199, 89);
+        return TWPalette::systemGreenColor(dark);
     case PVFileType::audio:
-        return dark ? QColor(255, 159, 10) : QColor(255, 149, 0);
+        return TWPalette::systemOrangeColor(dark);
     case PVFileType::doc:
         return QColor(162, 228, 184);
     case PVFileType::zipfile:
-        return dark ? QColor(191, 90, 242) : QColor(175, 82, 222);
+        return TWPalette::systemPurpleColor(dark);
     case PVFileType::others:
-        return dark ? QColor(10, 132, 255) : QColor(0, 122, 255);
+        return TWPalette::systemBlueColor(dark);
     case PVFileType::folder:
         return dark ? QColor(255, 214, 10) : QColor(255, 204, 0);
     case PVFileType::unkwon:

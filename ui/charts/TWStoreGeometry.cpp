@@ -110,24 +110,18 @@ QColor slotColor(int slot, bool dark)
 {
     switch (slot) {
     case 0:
-        return dark ? QColor(255, 69, 58) : QColor(255, 59, 48);
+        return TWPalette::systemRedColor(dark);
     case 1:
-        return dark ? QColor(48, 209, 88) : QColor(52, 199, 89);
+        return TWPalette::systemGreenColor(dark);
     case 2:
-        return dark ? QColor(191, 90, 242) : QColor(175, 82, 222);
+        return TWPalette::systemPurpleColor(dark);
     case 3:
-        return dark ? QColor(255, 159, 10) : QColor(255, 149, 0);
+        return TWPalette::systemOrangeColor(dark);
     case 4:
         return dark ? QColor(172, 142, 104) : QColor(162, 132, 94);
     default:
         return TWPalette::systemBlueColor(dark);
     }
-}
-
-const char *slotLabelKey(int slot)
-{
-    static const char *const keys[kSlotCount] = {"Pictures", "Movies", "Audio", "Archives", "PDF", "Folders", "Others"};
-    return slot >= 0 && slot < kSlotCount ? keys[slot] : "";
 }
 
 QString slotLabel(int slot)

@@ -64,9 +64,8 @@ QRectF legendText(int slot, qreal height);
 
 // The slot's colour: red, green, purple, orange, brown, blue, blue.
 QColor slotColor(int slot, bool dark);
-// The untranslated label of a slot: "Pictures", "Movies", "Audio",
+// The label of a slot, translated: "Pictures", "Movies", "Audio",
 // "Archives", "PDF", "Folders", "Others".
-const char *slotLabelKey(int slot);
 QString slotLabel(int slot);
 // "<label>  -  <size>", as the legend writes it.
 QString legendLine(int slot, qint64 bytes);

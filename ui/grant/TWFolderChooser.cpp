@@ -9,7 +9,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QToolButton>
 
 #include <vector>
@@ -149,16 +148,6 @@ void TWFolderChooser::setMessage(const QString &text)
     m_messageLabel->setVisible(!text.isEmpty());
 }
 
-void TWFolderChooser::setAcceptFilter(std::function<bool(const QByteArray &)> filter)
-{
-    m_acceptFilter = std::move(filter);
-}
-
-void TWFolderChooser::setRefusalText(const QString &text)
-{
-    m_refusalText = text;
-}
-
 void TWFolderChooser::accept()
 {
     // Enter in the name box, or the button after typing there: a typed path
@@ -169,17 +158,8 @@ void TWFolderChooser::accept()
     if (files.isEmpty())
         return;
     std::vector<QByteArray> paths;
-    for (const QString &file : files) {
-        const QByteArray path = QFile::encodeName(file);
-        if (m_acceptFilter && !m_acceptFilter(path)) {
-            emit refused(path);
-            QMessageBox box(QMessageBox::Warning, windowTitle(), m_refusalText, QMessageBox::Ok, this);
-            box.setInformativeText(TWMultilingualManager::LocalizedString("You chose: %1").arg(file));
-            box.exec();
-            return;
-        }
-        paths.push_back(path);
-    }
+    for (const QString &file : files)
+        paths.push_back(QFile::encodeName(file));
     m_chosenPaths = std::move(paths);
     QFileDialog::accept();
 }

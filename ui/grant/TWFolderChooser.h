@@ -3,20 +3,16 @@
 #include <QByteArray>
 #include <QFileDialog>
 
-#include <functional>
 #include <vector>
 
 class QLabel;
 class QLineEdit;
 
-// The folder chooser of the grant requests and of "Scan Other Folders...": a
-// non-native directory dialog that can carry a message above its view and
-// refuses, with a message box, any folder its accept filter turns down; the
-// dialog stays open until an acceptable folder is chosen or it is cancelled.
-// It is read-only: every deletion goes through the checked lists, so it makes,
-// renames and deletes nothing. A path typed into its name box and confirmed
-// with Enter opens that folder rather than choosing it. Owned by whoever opens
-// it; UI thread.
+// The folder chooser of "Scan Other Folders...": a non-native directory
+// dialog that can carry a message above its view. It is read-only: every
+// deletion goes through the checked lists, so it makes, renames and deletes
+// nothing. A path typed into its name box and confirmed with Enter opens that
+// folder rather than choosing it. Owned by whoever opens it; UI thread.
 class TWFolderChooser : public QFileDialog
 {
     Q_OBJECT
@@ -27,18 +23,10 @@ public:
     QString message() const;
     void setMessage(const QString &text);
 
-    // Decides on the raw path of the chosen folder; none accepts every folder.
-    void setAcceptFilter(std::function<bool(const QByteArray &)> filter);
-    // The text of the message box shown when the filter refuses a folder.
-    void setRefusalText(const QString &text);
-    QString refusalText() const { return m_refusalText; }
-
     // Lets several folders be chosen at once; the plain folder dialog takes one.
     void setMultipleSelection(bool on);
 
-    // The raw path of the folder the dialog was accepted with (the first one
-    // when several were chosen), and every chosen folder in selection order.
-    QByteArray chosenPath() const { return m_chosenPaths.empty() ? QByteArray() : m_chosenPaths.front(); }
+    // Every folder the dialog was accepted with, raw, in selection order.
     const std::vector<QByteArray> &chosenPaths() const { return m_chosenPaths; }
 
     // Whether the user typed into the name box since last turning to the
@@ -48,9 +36,6 @@ public:
 public slots:
     void accept() override;
 
-signals:
-    void refused(const QByteArray &path);
-
 private:
     void keepReadOnly();
     // Opens the folder typed into the name box; false when it names none.
@@ -59,7 +44,5 @@ private:
     QLabel *m_messageLabel = nullptr;
     QLineEdit *m_nameEdit = nullptr;
     QString m_typedPath; // what the user last typed there
-    std::function<bool(const QByteArray &)> m_acceptFilter;
-    QString m_refusalText;
     std::vector<QByteArray> m_chosenPaths;
 };

@@ -40,12 +40,6 @@ constexpr qreal kWellRadius = 10;
 
 using L = TWMultilingualManager;
 
-QColor blend(const QColor &a, const QColor &b, qreal t)
-{
-    return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
-                            a.blueF() + (b.blueF() - a.blueF()) * t);
-}
-
 QString reasonText(Reason reason)
 {
     switch (reason) {
@@ -473,7 +467,7 @@ void KTPreviewView::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), background);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(blend(background, palette().color(QPalette::WindowText), dark ? 0.06 : 0.04));
+    painter.setBrush(TWPalette::mixed(background, palette().color(QPalette::WindowText), dark ? 0.06 : 0.04));
     painter.drawRoundedRect(QRectF(m_stageFrame->geometry()), kWellRadius, kWellRadius);
 }
 
@@ -491,9 +485,9 @@ void KTPreviewView::applyColours()
     const QPalette base = palette();
     const QColor background = TWPalette::colourFor(TWPalette::Surface::ContentArea, dark, base);
     const QColor text = base.color(QPalette::WindowText);
-    const QColor well = blend(background, text, dark ? 0.06 : 0.04);
+    const QColor well = TWPalette::mixed(background, text, dark ? 0.06 : 0.04);
     // Secondary text stays well above 4.5:1 against both surfaces.
-    const QColor secondary = blend(text, background, 0.38);
+    const QColor secondary = TWPalette::mixed(text, background, 0.38);
 
     QPalette stage = base;
     for (const QPalette::ColorRole role : {QPalette::Base, QPalette::Window, QPalette::AlternateBase})

@@ -33,7 +33,6 @@ public:
     // Back to the empty state, for an item that no longer exists.
     void clearPreview();
 
-    const TWPreviewItem &previewItem() const { return m_item; }
     // What is on screen; kind Nothing while empty or loading.
     const TWPreviewContent &shownContent() const { return m_shown; }
 

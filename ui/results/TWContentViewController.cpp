@@ -22,6 +22,8 @@
 #include "support/TWMultilingualManager.h"
 #include "support/TWTextFormat.h"
 #include "theme/TWIcons.h"
+#include "theme/TWPalette.h"
+#include "theme/Tarnwick.h"
 
 #include <QAction>
 #include <QApplication>
@@ -235,7 +237,8 @@ TWContentViewController::TWContentViewController(QWidget *parent)
     m_mask->setObjectName(QStringLiteral("mask"));
     m_mask->setAutoFillBackground(true);
     QPalette maskPalette = m_mask->palette();
-    maskPalette.setColor(QPalette::Window, QColor(255 * 0.8, 255 * 0.8, 255 * 0.8, 255 * 0.2));
+    maskPalette.setColor(
+        QPalette::Window, TWPalette::colourFor(TWPalette::Surface::ResultsMask, Tarnwick::isDarkUI(this), maskPalette));
     m_mask->setPalette(maskPalette);
     m_mask->hide();
     m_mask->installEventFilter(this);

@@ -91,10 +91,4 @@ bool themeHasIcon(const QByteArray &mimeType)
     return !themedIcon(mimeType).isNull();
 }
 
-void clearCache()
-{
-    cache().themed.clear();
-    cache().bundled.clear();
-}
-
 } // namespace TWFileIcons

@@ -22,7 +22,4 @@ QIcon iconFor(const QByteArray &mimeType, qint64 cotentType);
 // True when the icon theme has an icon for mimeType.
 bool themeHasIcon(const QByteArray &mimeType);
 
-// Forgets every cached icon, for a change of icon theme or appearance.
-void clearCache();
-
 } // namespace TWFileIcons

@@ -2,6 +2,7 @@
 
 #include "results/TWResultList.h"
 #include "scan/TWCategoryTable.h"
+#include "support/TWTextFormat.h"
 
 TWFileListModel::TWFileListModel(QObject *parent)
     : QAbstractListModel(parent)
@@ -55,8 +56,9 @@ QVariant TWFileListModel::data(const QModelIndex &index, int role) const
         return record->isChecked() == 1 ? Qt::Checked : record->isChecked() < 0 ? Qt::PartiallyChecked : Qt::Unchecked;
     case InfoRole:
         // Recent lists what was used lately, so its line gives that date.
-        return m_list->currentCategory().cotentType() == TWCategoryTable::Recent ? record->infoSpecail()
-                                                                                 : record->info();
+        return m_list->currentCategory().cotentType() == TWCategoryTable::Recent
+            ? TWTextFormat::lastUseInfoLine(*record)
+            : TWTextFormat::fileInfoLine(*record);
     case PathRole:
         return record->filePath();
     case TypeRole:

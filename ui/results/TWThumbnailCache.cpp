@@ -12,8 +12,6 @@
 #include <QImageWriter>
 #include <QTemporaryFile>
 
-#include <cerrno>
-#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,26 +28,6 @@ QByteArray md5Name(const QByteArray &uri)
 qint64 secondsOf(qint64 ms)
 {
     return ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
-}
-
-QByteArray realPathOf(const QByteArray &path)
-{
-    char *resolved = ::realpath(path.constData(), nullptr);
-    const QByteArray out = resolved ? QByteArray(resolved) : path;
-    std::free(resolved);
-    return out;
-}
-
-// Each missing folder of path, made private to the user.
-bool makeFolders(const QByteArray &path)
-{
-    struct stat sb;
-    if (::stat(path.constData(), &sb) == 0)
-        return S_ISDIR(sb.st_mode);
-    const QByteArray parent = PathNames::parentOf(path);
-    if (parent != path && !makeFolders(parent))
-        return false;
-    return ::mkdir(path.constData(), 0700) == 0 || errno == EEXIST;
 }
 
 // The cached picture at cachePath when it belongs to uri at mtime.
@@ -101,7 +79,7 @@ QByteArray TWThumbnailCache::failurePathFor(const QByteArray &uri) const
 bool TWThumbnailCache::contains(const QByteArray &path) const
 {
     const auto under = [](const QByteArray &p, const QByteArray &folder) { return p.startsWith(folder + '/'); };
-    return under(path, m_root) || under(realPathOf(path), realPathOf(m_root));
+    return under(path, m_root) || under(PathNames::resolved(path).value_or(path), PathNames::resolved(m_root).value_or(m_root));
 }
 
 QImage TWThumbnailCache::thumbnail(const QByteArray &path, int pixels, const std::function<bool()> &stopRequested) const
@@ -161,7 +139,7 @@ bool TWThumbnailCache::writeAtomically(const QByteArray &cachePath, QImage image
                                        qint64 mtimeSeconds, qint64 fileSize)
 {
     const QByteArray folder = PathNames::parentOf(cachePath);
-    if (!makeFolders(folder))
+    if (PathNames::makeFolders(folder) != 0)
         return false;
     // QTemporaryFile makes its file 0600, which is what the cache asks for.
     QTemporaryFile temporary(QFile::decodeName(folder) + QStringLiteral("/.tarnwick-XXXXXX.png"));

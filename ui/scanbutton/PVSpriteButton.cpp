@@ -1,7 +1,7 @@
 #include "scanbutton/PVSpriteButton.h"
 
-#include "scanbutton/PVColors.h"
 #include "scanbutton/PVSpriteDiv.h"
+#include "theme/TWPalette.h"
 #include "theme/Tarnwick.h"
 
 #include <QMouseEvent>
@@ -25,7 +25,7 @@ PVEmitterDescription flameDescription(bool dark)
     static const PVEmitterDescription loaded = PVEmitterDescription::load(QString::fromLatin1(PVSpriteButton::kEmitterResource));
     PVEmitterDescription d = loaded;
     d.lifetime = 0.5;
-    d.setParticleColor(PVColors::systemRed(dark));
+    d.setParticleColor(TWPalette::systemRedColor(dark));
     return d;
 }
 

@@ -351,7 +351,7 @@ QColor PVSpriteDiv::bgColorFor(const QWidget *widget)
 QColor PVSpriteDiv::pressedColorFor(const QWidget *widget)
 {
     // The system blue, deepened until the white title reads on it.
-    return TWPalette::readableOn(PVColors::systemBlue(Tarnwick::isDarkUI(widget)), Qt::white);
+    return TWPalette::readableOn(TWPalette::systemBlueColor(Tarnwick::isDarkUI(widget)), Qt::white);
 }
 
 QColor PVSpriteDiv::titleColorFor(const QWidget *widget, bool pressed)
@@ -412,7 +412,7 @@ void PVSpriteDiv::paintEvent(QPaintEvent *)
     if (m_rate > 0.0) {
         const double radius = disc.height() / 2;
         const QRectF pie(base.center().x() - radius, base.center().y() - radius, 2 * radius, 2 * radius);
-        painter.setBrush(PVColors::systemGreen(dark));
+        painter.setBrush(TWPalette::systemGreenColor(dark));
         painter.drawPie(pie, pieStartAngle(), pieSpanAngle(m_rate));
     }
 

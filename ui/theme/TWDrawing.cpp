@@ -1,7 +1,5 @@
 #include "theme/TWDrawing.h"
 
-#include <QGuiApplication>
-
 #include <algorithm>
 
 namespace TWDrawing {
@@ -21,16 +19,6 @@ QFont designFont(const QFont &applicationFont, qreal designPointSize, QFont::Wei
         font.setPixelSize(std::max(1, qRound(designPointSize * applicationFont.pixelSize() / kDesignBodyPointSize)));
     font.setWeight(weight);
     return font;
-}
-
-QFont helvetica(int designPointSize, QFont::Weight weight)
-{
-    return designFont(QGuiApplication::font(), designPointSize, weight);
-}
-
-qreal capsuleRadius(const QRectF &rect)
-{
-    return rect.height() / 2.0;
 }
 
 } // namespace TWDrawing

@@ -3,8 +3,7 @@
 #include <QFont>
 #include <QRectF>
 
-// Small drawing helpers the painted views share. Pure, any thread, except
-// helvetica(), which reads the application font (UI thread).
+// Small drawing helpers the painted views share. Pure; any thread.
 namespace TWDrawing {
 
 // The charts lay themselves out with y growing upwards from the bottom edge;
@@ -19,11 +18,5 @@ inline constexpr qreal kDesignBodyPointSize = 13.0;
 // the same proportion to the desktop's body size as the design's size to
 // 13 points, so a larger desktop font enlarges painted text too.
 QFont designFont(const QFont &applicationFont, qreal designPointSize, QFont::Weight weight = QFont::Normal);
-
-// designFont() of the application font: what every painted text uses.
-QFont helvetica(int designPointSize, QFont::Weight weight = QFont::Normal);
-
-// A capsule's corner radius: half the height of its rect.
-qreal capsuleRadius(const QRectF &rect);
 
 } // namespace TWDrawing

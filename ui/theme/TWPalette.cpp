@@ -71,29 +71,34 @@ QColor separatorColor(const QPalette &palette)
     return palette.color(QPalette::Active, kSeparatorRole);
 }
 
-QColor controlBackgroundColor(const QPalette &palette)
-{
-    return palette.color(QPalette::Active, kControlBackgroundRole);
-}
-
-QColor controlColor(const QPalette &palette)
-{
-    return palette.color(QPalette::Active, QPalette::Button);
-}
-
 QColor labelColor(const QPalette &palette)
 {
     return palette.color(QPalette::Active, QPalette::WindowText);
 }
 
-QColor lightGrayColor()
-{
-    return grey(170);
-}
-
 QColor systemBlueColor(bool dark)
 {
     return dark ? QColor(10, 132, 255) : QColor(0, 122, 255);
+}
+
+QColor systemRedColor(bool dark)
+{
+    return dark ? QColor(255, 69, 58) : QColor(255, 59, 48);
+}
+
+QColor systemGreenColor(bool dark)
+{
+    return dark ? QColor(48, 209, 88) : QColor(52, 199, 89);
+}
+
+QColor systemPurpleColor(bool dark)
+{
+    return dark ? QColor(191, 90, 242) : QColor(175, 82, 222);
+}
+
+QColor systemOrangeColor(bool dark)
+{
+    return dark ? QColor(255, 159, 10) : QColor(255, 149, 0);
 }
 
 namespace {

@@ -37,11 +37,14 @@ QColor colourFor(Surface surface, bool dark, const QPalette &palette);
 
 // Named desktop colours the views draw with besides the surfaces.
 QColor separatorColor(const QPalette &palette);
-QColor controlBackgroundColor(const QPalette &palette);
-QColor controlColor(const QPalette &palette);
 QColor labelColor(const QPalette &palette);
-QColor lightGrayColor();
+// The desktop-neutral system colours, light and dark variants, that the
+// charts and the scan button mark file types and states with.
 QColor systemBlueColor(bool dark);
+QColor systemRedColor(bool dark);
+QColor systemGreenColor(bool dark);
+QColor systemPurpleColor(bool dark);
+QColor systemOrangeColor(bool dark);
 
 // from moved t of the way (0 to 1) towards to, colour only: from's alpha stays.
 QColor mixed(const QColor &from, const QColor &to, double t);
