@@ -10,12 +10,11 @@
 #include "preferences/TWPrefrences.h"
 #include "results/TWContentViewController.h"
 #include "results/TWDesktopActions.h"
-#include "scan/TWScanJob.h"
 #include "scanbutton/PVSpriteDiv.h"
 #include "settings/TWStoreObject.h"
 #include "shell/TWMainWindow.h"
 #include "support/TWMultilingualManager.h"
-#include "support/TWPoolTask.h"
+#include "support/RunTask.h"
 #include "support/TWRate.h"
 
 #include <QCoreApplication>
@@ -23,14 +22,6 @@
 #include <QUrl>
 #include <QMessageBox>
 #include <QThreadPool>
-
-namespace {
-// About sixty frames a second, however many items the walk finds.
-constexpr int kProgressIntervalMs = 16;
-// A clean-up applies its finished items in batches: each pass over the lists costs
-// about as much for one item as for a thousand, so fewer, larger passes keep the UI free.
-constexpr int kCleanupIntervalMs = 200;
-} // namespace
 
 AppDelegate::AppDelegate(QObject *parent)
     : QObject(parent)
@@ -41,26 +32,24 @@ AppDelegate::AppDelegate(QObject *parent)
     m_desktopActions = new TWDesktopActions(this);
     connect(m_window.get(), &TWMainWindow::windowWillClose, this, &AppDelegate::windowWillClose);
     connect(qApp, &QCoreApplication::aboutToQuit, this, &AppDelegate::applicationWillTerminate);
-    connect(this, &AppDelegate::scanCompleted, this, &AppDelegate::finishScan, Qt::QueuedConnection);
-    m_progressTimer.setInterval(kProgressIntervalMs);
-    connect(&m_progressTimer, &QTimer::timeout, this, &AppDelegate::pollScanProgress);
-    connect(this, &AppDelegate::cleanupCompleted, this, &AppDelegate::finishCleanup, Qt::QueuedConnection);
-    // A batch of the lists' upkeep per tick. Each pass over the lists and the
-    // repaint it causes cost the same however few records went, so a tick is
-    // long enough that a fast deletion of many small files takes few of them;
-    // the ring animates between ticks, so five a second look smooth.
-    m_cleanupTimer.setInterval(kCleanupIntervalMs);
-    connect(&m_cleanupTimer, &QTimer::timeout, this, &AppDelegate::pollCleanup);
+    connect(&m_scanFlow, &ScanFlow::progressed, this,
+            [this](double fraction, quint64 chartMaximum, const ScanFlow::TypeSizes &sizes) {
+                m_tabVC1->setChartMaxSize(chartMaximum);
+                m_tabVC1->setFoundSizes(sizes);
+                m_tabVC1->updateWithRate(fraction);
+            });
+    connect(&m_scanFlow, &ScanFlow::finished, this, &AppDelegate::finishScan);
+    connect(&m_cleanupFlow, &CleanupFlow::progressed, this, &AppDelegate::showCleanupProgress);
+    connect(&m_cleanupFlow, &CleanupFlow::finished, this, &AppDelegate::finishCleanup);
     m_folderOpener = [](const QByteArray &folder) { TWDesktopActions::openFile(folder); };
     connectAppMenu();
 }
 
 AppDelegate::~AppDelegate()
 {
-    // The tasks emit through this object: they must be gone before this is.
-    m_isStop.store(true);
-    waitForScan();
-    waitForCleanup();
+    // Stopped first: the flows' tasks end and nothing they hand over arrives.
+    m_scanFlow.stopAndWait();
+    m_cleanupFlow.stop();
     m_window->showView(nullptr);
 }
 
@@ -73,13 +62,13 @@ void AppDelegate::applicationWillFinishLaunching()
             [this](const std::vector<QByteArray> &roots) { scan(roots, m_tabVC1->scanOpView()->titleCallback()); });
     connect(m_tabVC1.get(), &TWlaunchViewController::preferencesRequested, this, &AppDelegate::openPrefrences);
     connect(m_tabVC1.get(), &TWlaunchViewController::stopRequested, this, [this] {
-        if (_isSanning)
+        if (isScanning())
             stop();
     });
     // Dropped folders are scanned as chosen ones, from the home view, where
     // the scan shows.
     connect(m_window.get(), &TWMainWindow::foldersDropped, this, [this](const std::vector<QByteArray> &folders) {
-        if (m_cleanup)
+        if (isCleaningUp())
             return;
         if (m_displayView != m_tabVC1.get())
             back();
@@ -163,14 +152,11 @@ void AppDelegate::applicationWillTerminate()
         return;
     m_terminated = true;
     // The job never waits for this thread, so waiting for it cannot deadlock.
-    m_isStop.store(true);
-    waitForScan();
+    m_scanFlow.stopAndWait();
     // A deletion stops after the item in hand; what it did is applied and
-    // its tally written below, as at its normal end.
-    if (m_cleanup) {
-        waitForCleanup();
-        finishCleanup();
-    }
+    // its tally written, as at its normal end.
+    m_cleanupFlow.stop();
+    m_cleanupFlow.finishNow();
     storeAppData();
 }
 
@@ -256,8 +242,8 @@ std::array<qint64, TWFileTypeTable::kFileTypeCount> AppDelegate::savedBytes()
 
 void AppDelegate::clickWithCallBack(TitleCallback callBack)
 {
-    if (_isSanning) {
-        m_isStop.store(true);
+    if (isScanning()) {
+        m_scanFlow.stop();
         return;
     }
     scan_action(std::move(callBack));
@@ -268,7 +254,7 @@ void AppDelegate::scan_action(TitleCallback callBack)
     // The grant is settled here, on the UI thread, before any worker starts.
     QPointer<AppDelegate> self(this);
     m_grantRequest->grantUserPermission(m_window.get(), [self, callBack](bool granted) {
-        if (self && granted && !self->_isSanning)
+        if (self && granted && !self->isScanning())
             self->scan({self->downloadsPath()}, callBack);
     });
 }
@@ -281,75 +267,27 @@ void AppDelegate::auto_scan_event()
 
 void AppDelegate::scan(const std::vector<QByteArray> &roots, TitleCallback callBack)
 {
-    if (_isSanning || m_cleanup || roots.empty())
+    if (isScanning() || isCleaningUp() || roots.empty())
         return;
-    _isSanning = true;
+    // The thresholds are copied now: a change in the preferences while the
+    // scan runs applies from the next scan on.
+    m_scanSortIndex = m_resultList.sortIndex();
+    m_scanFlow.start(roots, TWStoreObject::store()->scanThresholds(), m_scanSortIndex, downloadsPath());
     m_tabVC1->setScanning(true);
     if (callBack)
         callBack(TWMultilingualManager::LocalizedString("Stop"));
     m_scanCallBack = std::move(callBack);
-    m_isStop.store(false);
-    m_hadScan = true;
-
-    // The thresholds are copied now: a change in the preferences while the
-    // scan runs applies from the next scan on.
-    m_scanSortIndex = m_resultList.sortIndex();
     m_tabVC1->setLastResultsAvailable(false);
-    auto job = std::make_shared<TWScanJob>(roots, TWStoreObject::store()->scanThresholds(), m_scanSortIndex);
-    job->setSkippedReportPath(downloadsPath());
-    m_job = job;
-
-    auto done = std::make_shared<std::promise<void>>();
-    m_scanDone = done->get_future();
-    TWPoolTask::start(*QThreadPool::globalInstance(), [this, job, done] {
-        const TWScanResult result = job->run(m_isStop);
-        // Queued to the UI thread. The destructor waits for done, so this
-        // object is alive here; if it goes before the event is delivered,
-        // the event goes with it.
-        emit scanCompleted(result);
-        done->set_value();
-    });
-    m_progressTimer.start();
-}
-
-void AppDelegate::pollScanProgress()
-{
-    if (!m_job || !m_job->takeProgressChange())
-        return;
-    m_tabVC1->setChartMaxSize(m_job->t_size());
-    update_scan_progressTo(m_job->progress());
-}
-
-void AppDelegate::update_scan_progressTo(double progress)
-{
-    update_histogram_data();
-    m_tabVC1->updateWithRate(progress);
-}
-
-void AppDelegate::update_histogram_data()
-{
-    if (!m_job)
-        return;
-    // The job's running totals, not its lists: those are handed over at the end.
-    TWlaunchViewController::TypeSizes sizes{};
-    for (const TWFileTypeTable::Row &row : TWFileTypeTable::fileTypes())
-        sizes[std::size_t(row.cotentType)] = m_job->runningSize(row.cotentType);
-    m_tabVC1->setFoundSizes(sizes);
 }
 
 void AppDelegate::finishScan(const TWScanResult &result)
 {
-    waitForScan();
-    m_progressTimer.stop();
-    pollScanProgress();
-    m_job.reset();
-
     TWScanResult previous = std::exchange(m_result, result);
     m_resultList.setTable(m_result.table, m_scanSortIndex);
     m_tabVC2->setResult(m_result);
     // A large earlier result takes a while to free; the window need not wait.
     if (previous.table)
-        TWPoolTask::start(*QThreadPool::globalInstance(), [previous = std::move(previous)]() mutable { previous = {}; });
+        runTask(*QThreadPool::globalInstance(), [previous = std::move(previous)]() mutable { previous = {}; });
     if (!m_result.isEmpty()) {
         changefeatureTo(1);
     } else {
@@ -359,21 +297,9 @@ void AppDelegate::finishScan(const TWScanResult &result)
             m_tabVC1->showNothingToClean(m_result.roots.size() == 1
                                          && m_result.roots.front() == AppSandboxFileURL::normalisedPath(downloadsPath()));
     }
-    _isSanning = false;
     m_tabVC1->setScanning(false);
     if (const TitleCallback callBack = std::exchange(m_scanCallBack, nullptr))
         callBack(TWMultilingualManager::LocalizedString("Scan"));
-    complete_scan();
-    emit scanFinished();
-}
-
-void AppDelegate::complete_scan()
-{
     m_tabVC1->scanOpView()->completeScan();
-}
-
-void AppDelegate::waitForScan()
-{
-    if (m_scanDone.valid())
-        m_scanDone.wait();
+    emit scanFinished();
 }

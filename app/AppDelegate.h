@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CleanupFlow.h"
+#include "ScanFlow.h"
 #include "cleanup/TWCleanupJob.h"
 #include "model/TWFileTypeTable.h"
 #include "results/TWResultList.h"
@@ -14,7 +16,6 @@
 #include <array>
 #include <atomic>
 #include <functional>
-#include <future>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -32,16 +33,14 @@ class TWProgressController;
 class TWDesktopActions;
 class TWDownloadsGrantRequest;
 class TWMainWindow;
-class TWScanJob;
 class TWlaunchViewController;
 
-// The hub of the application: owns the main window, both views and the result
-// of the last scan, and runs the flows between them. One instance, made by
+// The hub of the application: owns the main window, both views, the result
+// of the last scan and the two flows (ScanFlow, CleanupFlow), and wires them:
+// which view shows, which flow runs, the windows. One instance, made by
 // main(); lives on the UI thread. Views reach it only through their signals.
-// A scan runs as one TWScanJob task on the global thread pool, filling a table
-// of its own; the UI polls its progress atomics on a timer, and the finished
-// result comes back through a queued signal, after which it is put in place
-// and given to the views. No list a worker fills is read before that.
+// A scan's result is put in place and given to the views only once the scan
+// flow hands it over whole; no list a worker fills is read before that.
 class AppDelegate : public QObject
 {
     Q_OBJECT
@@ -97,10 +96,9 @@ public:
     // Opens links (mail, web pages); the desktop's handler unless replaced (tests).
     void setUrlOpener(std::function<bool(const QUrl &)> opener) { m_urlOpener = std::move(opener); }
 
-    // Clean-up. A deletion or a move runs as one TWCleanupJob task on the
-    // global pool over the checked, listed records of the selected category;
-    // the UI takes what it finished on a timer and applies it to the lists in
-    // batches. Only one runs at a time: the mask (deletion) or the progress
+    // Clean-up. A deletion, a move or Move to Trash runs in the clean-up flow
+    // over the checked, listed records of the selected category. Only one
+    // runs at a time: the mask (deletion) or the progress
     // sheet (move) keeps the user from starting another.
     // The delete button: asks, then deletes; pressed again, stops.
     void removeWithCallBack(TitleCallback callBack);
@@ -114,11 +112,8 @@ public:
     void go_delete(const std::vector<KTFileobjPtr> &records, KTCategoryObj &category, TitleCallback callBack);
     void updateWith(double progress, KTCategoryObj &category);
     void update_delete_progressTo(double progress);
-    void changeDeleteButtonTo(const QString &title);
     void update_delete_status_of(KTCategoryObj &category);
     void after_change_selectionTo(KTCategoryObj &category);
-    // Credits freed bytes to the tally of a file type (0 to 6).
-    void updateStoreData(qint64 cotentType, qint64 deleteSize);
     // The move button: chooses a folder, then moves.
     void move_to_action();
     void openMoveHandlePanel();
@@ -128,7 +123,7 @@ public:
     // the space is freed only when the Trash is emptied.
     void trash_action();
     void trashWithItems(const std::vector<KTFileobjPtr> &records, KTCategoryObj &category);
-    bool isCleaningUp() const { return m_cleanup != nullptr; }
+    bool isCleaningUp() const { return m_cleanupFlow.isRunning(); }
     // The move's progress sheet and the folder chooser; null before first use.
     TWProgressController *progressController() const { return m_progressSheet; }
     QFileDialog *handlePanel() const { return m_handlePanel; }
@@ -139,17 +134,17 @@ public:
     // stop a clean-up or change the disk at a chosen item.
     void setCleanupItemHandler(std::function<void(const TWCleanupJob::Outcome &)> handler)
     {
-        m_cleanupItemHandler = std::move(handler);
+        m_cleanupFlow.setItemHandler(std::move(handler));
     }
+    CleanupFlow &cleanupFlow() { return m_cleanupFlow; }
 
     // The scan run. Every way into a scan ends in scan().
     void clickWithCallBack(TitleCallback callBack);
     void scan_action(TitleCallback callBack);
     void scan(const std::vector<QByteArray> &roots, TitleCallback callBack);
     void auto_scan_event();
-    void stop() { m_isStop.store(true); }
-    bool isScanning() const { return _isSanning; }
-    bool had_scan() const { return m_hadScan; }
+    void stop() { m_scanFlow.stop(); }
+    bool isScanning() const { return m_scanFlow.isRunning(); }
     // The Downloads folder this run scans when the button is pressed.
     QByteArray downloadsPath() const;
 
@@ -163,7 +158,8 @@ public:
     const TWScanResult &scanResult() const { return m_result; }
     const std::vector<KTCategoryObjPtr> &categorys() const { return m_result.table->categorys(); }
     TWCategoryTable &categoryTable() { return *m_result.table; }
-    std::atomic<bool> &isStop() { return m_isStop; }
+    // The running scan's stop flag.
+    std::atomic<bool> &isStop() { return m_scanFlow.stopFlag(); }
     // The lists the results view shows, with their search, sort and check state.
     TWResultList &resultList() { return m_resultList; }
     // The order of the lists; a scan sorts by it.
@@ -173,13 +169,9 @@ public:
 signals:
     // A scan has ended and its result is in place (also when it found nothing).
     void scanFinished();
-    // Emitted from the scan's pool thread; received queued, on the UI thread.
-    void scanCompleted(const TWScanResult &result);
     // A deletion or a move has ended, its lists and tally are up to date and
     // any failure summary is open.
     void cleanupFinished();
-    // Emitted from the clean-up's pool thread; received queued.
-    void cleanupCompleted();
 
 private:
     // The application menu's actions, and the saved-space window kept current.
@@ -187,12 +179,7 @@ private:
     // Tells the user, once at launch, that the settings file was moved aside
     // or cannot be read, so the defaults they now see are no surprise.
     void reportSettingsFileProblem();
-    void update_scan_progressTo(double progress);
-    void update_histogram_data();
-    void complete_scan();
     void finishScan(const TWScanResult &result);
-    void pollScanProgress();
-    void waitForScan();
     void startCleanup(std::vector<KTFileobjPtr> records, KTCategoryObj &category, TWCleanupJob::Action action,
                       const QByteArray &destination);
     // The category is not (or no longer) being deleted from: no progress, and
@@ -200,10 +187,8 @@ private:
     static void leaveDeleting(KTCategoryObj &category, const TitleCallback &callBack);
     // The move's progress sheet, made on first use, headed heading.
     void openProgressSheet(const QString &heading);
-    // Applies what the running clean-up finished since the last tick.
-    void pollCleanup();
-    void finishCleanup();
-    void waitForCleanup();
+    void showCleanupProgress(double progress);
+    void finishCleanup(const CleanupFlow::Report &report);
     void showRateInvitationLater();
     // The tallies of deleted bytes, per file type.
     static std::array<qint64, TWFileTypeTable::kFileTypeCount> savedBytes();
@@ -217,35 +202,19 @@ private:
 
     TWScanResult m_result;
     TWResultList m_resultList;
-    bool _isSanning = false;
-    bool m_hadScan = false;
     // The order the running scan sorts its lists in.
     qint64 m_scanSortIndex = 0;
-    // Written by the UI thread, read by the worker after every item.
-    std::atomic<bool> m_isStop{false};
     bool m_terminated = false;
     bool m_tallyWarningShown = false;
 
-    // The running scan: the job (its progress is read here), the title
-    // callback of the button that started it, and the task's end.
-    std::shared_ptr<TWScanJob> m_job;
+    // The title callback of the button that started the running scan.
     TitleCallback m_scanCallBack;
-    std::future<void> m_scanDone;
-    QTimer m_progressTimer;
-
-    // The running clean-up: the job, the category it started from, the
-    // delete button's callback, what failed.
-    std::shared_ptr<TWCleanupJob> m_cleanup;
+    // The running clean-up's category and the delete button's callback.
     KTCategoryObj *m_cleanupCategory = nullptr;
     TitleCallback m_deleteCallBack;
-    std::vector<std::pair<QByteArray, QString>> m_cleanupFailures;
-    qint64 m_cleanupSucceeded = 0;
-    std::future<void> m_cleanupTask;
-    QTimer m_cleanupTimer;
     QFileDialog *m_handlePanel = nullptr;
     TWProgressController *m_progressSheet = nullptr;
     std::function<void(const QByteArray &)> m_folderOpener;
-    std::function<void(const TWCleanupJob::Outcome &)> m_cleanupItemHandler;
 
     // Secondary windows, made on first use; children of the main window.
     QPointer<TWPrefrences> m_prefrencesPanel;
@@ -254,4 +223,9 @@ private:
     QPointer<TWHelpPopover> m_help_popOver;
     QPointer<QMessageBox> m_aboutBox;
     std::function<bool(const QUrl &)> m_urlOpener;
+
+    // Declared last: destroyed first, each waiting for its task while
+    // everything it reaches (the lists among them) is still there.
+    ScanFlow m_scanFlow;
+    CleanupFlow m_cleanupFlow{m_resultList};
 };

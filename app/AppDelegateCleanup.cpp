@@ -11,11 +11,9 @@
 #include "results/TWContentViewController.h"
 #include "results/TWDesktopActions.h"
 #include "results/TWProgressController.h"
-#include "scanbutton/PVSpriteDiv.h"
 #include "settings/TWStoreObject.h"
 #include "shell/TWMainWindow.h"
 #include "support/TWMultilingualManager.h"
-#include "support/TWPoolTask.h"
 #include "support/TWProductInfo.h"
 #include "support/TWRate.h"
 #include "support/TWTextFormat.h"
@@ -71,10 +69,10 @@ void AppDelegate::removeWithCallBack(TitleCallback callBack)
     KTCategoryObj &category = m_resultList.currentCategory();
     if (category.conf().isDeleting()) {
         // The running deletion stops after the item in hand.
-        m_isStop.store(true);
+        m_cleanupFlow.stop();
         return;
     }
-    if (m_cleanup || _isSanning)
+    if (isCleaningUp() || isScanning())
         return;
 
     std::vector<KTFileobjPtr> records = checkedRecords();
@@ -104,7 +102,7 @@ void AppDelegate::removeWithCallBack(TitleCallback callBack)
                     TWStoreObject::store()->setIs_hidden_delete_prompt(true);
                     storeAppData();
                 }
-                if (TWCleanupDialogs::confirmedDelete(box) && !m_cleanup && !_isSanning) {
+                if (TWCleanupDialogs::confirmedDelete(box) && !isCleaningUp() && !isScanning()) {
                     start(records, callBack);
                 } else {
                     leaveDeleting(category, callBack);
@@ -115,7 +113,6 @@ void AppDelegate::removeWithCallBack(TitleCallback callBack)
 
 void AppDelegate::go_delete(const std::vector<KTFileobjPtr> &records, KTCategoryObj &category, TitleCallback callBack)
 {
-    m_isStop.store(false);
     m_deleteCallBack = std::move(callBack);
     update_delete_status_of(category);
     startCleanup(records, category, TWCleanupJob::Action::Delete, {});
@@ -128,7 +125,7 @@ void AppDelegate::move_to_action()
 
 void AppDelegate::openMoveHandlePanel()
 {
-    if (!m_resultList.table() || m_cleanup || _isSanning)
+    if (!m_resultList.table() || isCleaningUp() || isScanning())
         return;
     if (checkedRecords().empty()) {
         TWCleanupDialogs::noSelection(m_window.get(), true)->open();
@@ -145,7 +142,7 @@ void AppDelegate::openMoveHandlePanel()
         m_handlePanel->setWindowTitle(TWMultilingualManager::LocalizedString("Move To..."));
         connect(m_handlePanel, &QDialog::finished, this, [this](int result) {
             const QStringList chosen = m_handlePanel->selectedFiles();
-            if (result != QDialog::Accepted || chosen.isEmpty() || m_cleanup || _isSanning)
+            if (result != QDialog::Accepted || chosen.isEmpty() || isCleaningUp() || isScanning())
                 return;
             // Taken again now: the chooser is window-modal, so this is the
             // selection the user pressed the button on.
@@ -153,7 +150,6 @@ void AppDelegate::openMoveHandlePanel()
             if (records.empty())
                 return;
             const QByteArray destination = QFile::encodeName(chosen.constFirst());
-            m_isStop.store(false);
             moveWithItems(records, destination, m_resultList.currentCategory());
         });
     }
@@ -165,7 +161,7 @@ void AppDelegate::openProgressSheet(const QString &heading)
     if (!m_progressSheet) {
         m_progressSheet = new TWProgressController(m_window.get());
         connect(m_progressSheet, &TWProgressController::stopHandleOf, this, [this](TWProgressController *sheet) {
-            m_isStop.store(true);
+            m_cleanupFlow.stop();
             sheet->hide();
         });
     }
@@ -184,7 +180,7 @@ void AppDelegate::moveWithItems(const std::vector<KTFileobjPtr> &records, const 
 
 void AppDelegate::trash_action()
 {
-    if (!m_resultList.table() || m_cleanup || _isSanning)
+    if (!m_resultList.table() || isCleaningUp() || isScanning())
         return;
     const std::vector<KTFileobjPtr> records = checkedRecords();
     if (records.empty()) {
@@ -195,14 +191,13 @@ void AppDelegate::trash_action()
     const qint64 bytes = bytesToFree(records, &itemCount);
     QMessageBox *box = TWCleanupDialogs::trashConfirmation(m_window.get(), itemCount, bytes);
     connect(box, &QMessageBox::finished, this, [this, box](int) {
-        if (!TWCleanupDialogs::confirmedTrash(box) || m_cleanup || _isSanning || !m_resultList.table())
+        if (!TWCleanupDialogs::confirmedTrash(box) || isCleaningUp() || isScanning() || !m_resultList.table())
             return;
         // Taken again now: the question is window-modal, so this is the
         // selection the user pressed the button on.
         const std::vector<KTFileobjPtr> confirmed = checkedRecords();
         if (confirmed.empty())
             return;
-        m_isStop.store(false);
         trashWithItems(confirmed, m_resultList.currentCategory());
     });
     box->open();
@@ -218,84 +213,22 @@ void AppDelegate::trashWithItems(const std::vector<KTFileobjPtr> &records, KTCat
 void AppDelegate::startCleanup(std::vector<KTFileobjPtr> records, KTCategoryObj &category,
                                TWCleanupJob::Action action, const QByteArray &destination)
 {
-    // A checked item inside a checked folder goes with its folder: handled
-    // and credited once, through the folder. The job sorts that out, and
-    // makes its items, on its own thread.
-    auto job = std::make_shared<TWCleanupJob>(action, std::move(records), m_result.roots, destination);
-    job->setScanStartNs(m_result.startedAtNs);
-    if (m_cleanupItemHandler)
-        job->setItemHandler(m_cleanupItemHandler);
-    m_cleanup = job;
     m_cleanupCategory = &category;
-    m_cleanupFailures.clear();
-    m_cleanupSucceeded = 0;
-
-    auto done = std::make_shared<std::promise<void>>();
-    m_cleanupTask = done->get_future();
-    TWPoolTask::start(*QThreadPool::globalInstance(), [this, job, done] {
-        job->run(m_isStop);
-        // Queued to the UI thread; the destructor waits for done first.
-        emit cleanupCompleted();
-        done->set_value();
-    });
-    m_cleanupTimer.start();
+    m_cleanupFlow.start(action, std::move(records), m_result.roots, m_result.startedAtNs, destination);
 }
 
-void AppDelegate::pollCleanup()
+void AppDelegate::showCleanupProgress(double progress)
 {
-    if (!m_cleanup)
-        return;
-    const std::vector<TWCleanupJob::Outcome> outcomes = m_cleanup->takeFinished();
-    if (outcomes.empty())
-        return;
-    const bool deleting = m_cleanup->action() == TWCleanupJob::Action::Delete;
-
-    // One batch: every record done leaves every list in one pass; with it,
-    // whatever was inside a folder that went.
-    std::vector<KTFileobj *> gone;
-    QSet<QByteArray> goneFolders;
-    for (const TWCleanupJob::Outcome &outcome : outcomes) {
-        const KTFileobjPtr &record = m_cleanup->recordOf(outcome.index);
-        if (outcome.result.ok()) {
-            // An item already gone leaves the lists too, but the user did nothing.
-            if (!outcome.result.alreadyGone)
-                ++m_cleanupSucceeded;
-            gone.push_back(record.get());
-            if (m_cleanup->items()[outcome.index].isFolder)
-                goneFolders.insert(record->filePath());
-        } else if (outcome.result.errorCode != FileOpFailure::kStopped) {
-            // Kept listed and checked; told once, at the end.
-            m_cleanupFailures.emplace_back(record->filePath(), outcome.result.message);
-        }
-    }
-    if (deleting) {
-        const TWCleanupJob::FreedBytes freed = m_cleanup->freedBytes(outcomes);
-        for (std::size_t type = 0; type < freed.size(); ++type)
-            updateStoreData(qint64(type), freed[type]);
-    }
-    m_resultList.removeRecords(gone, goneFolders);
-
-    // Every step is shown, however many arrived in this batch.
-    const double step = 1.0 / double(m_cleanup->count());
-    for (const TWCleanupJob::Outcome &outcome : outcomes) {
-        const double progress = double(outcome.index + 1) * step;
-        if (deleting)
-            updateWith(progress, *m_cleanupCategory);
-        else if (m_progressSheet)
-            m_progressSheet->setProgress(progress * 100.0);
-    }
+    if (m_cleanupFlow.action() == TWCleanupJob::Action::Delete)
+        updateWith(progress, *m_cleanupCategory);
+    else if (m_progressSheet)
+        m_progressSheet->setProgress(progress * 100.0);
 }
 
-void AppDelegate::finishCleanup()
+void AppDelegate::finishCleanup(const CleanupFlow::Report &report)
 {
-    if (!m_cleanup)
-        return;
-    waitForCleanup();
-    m_cleanupTimer.stop();
-    pollCleanup();
-    const std::shared_ptr<TWCleanupJob> job = std::exchange(m_cleanup, nullptr);
     KTCategoryObj &category = *std::exchange(m_cleanupCategory, nullptr);
-    const bool deleting = job->action() == TWCleanupJob::Action::Delete;
+    const bool deleting = report.action == TWCleanupJob::Action::Delete;
 
     QString tallyError;
     if (deleting) {
@@ -309,7 +242,7 @@ void AppDelegate::finishCleanup()
         leaveDeleting(category, std::exchange(m_deleteCallBack, nullptr));
         update_delete_progressTo(0.0);
         update_delete_status_of(category);
-        if (!m_terminated && m_cleanupSucceeded > 0
+        if (!m_terminated && report.succeeded > 0
             && TWRate::request_review(TWUserDefaults::standardUserDefaults(), TWProductInfo::version()))
             showRateInvitationLater();
     } else {
@@ -317,9 +250,9 @@ void AppDelegate::finishCleanup()
         if (m_progressSheet)
             m_progressSheet->hide();
         // The user sees where the items went; the Trash is known.
-        if (!m_terminated && m_cleanupSucceeded > 0 && m_folderOpener
-            && job->action() == TWCleanupJob::Action::Move)
-            m_folderOpener(job->destinationFolder());
+        if (!m_terminated && report.succeeded > 0 && m_folderOpener
+            && report.action == TWCleanupJob::Action::Move)
+            m_folderOpener(report.destination);
     }
 
     // Said once a session: the same reason after every deletion would nag.
@@ -332,11 +265,11 @@ void AppDelegate::finishCleanup()
                 TWCleanupDialogs::tallyNotSaved(window, tallyError)->open();
         };
     }
-    if (!m_terminated && !m_cleanupFailures.empty()) {
+    if (!m_terminated && !report.failures.empty()) {
         std::vector<TWCleanupDialogs::Failure> failures;
-        for (auto &[path, reason] : m_cleanupFailures)
+        for (const auto &[path, reason] : report.failures)
             failures.push_back({path, reason});
-        QMessageBox *summary = job->action() == TWCleanupJob::Action::Trash
+        QMessageBox *summary = report.action == TWCleanupJob::Action::Trash
                                    ? TWCleanupDialogs::trashFailureSummary(m_window.get(), failures)
                                    : TWCleanupDialogs::failureSummary(m_window.get(), !deleting, failures);
         // One sheet at a time: the tally's warning follows the summary.
@@ -346,14 +279,7 @@ void AppDelegate::finishCleanup()
     }
     if (warnAboutTally)
         warnAboutTally();
-    m_cleanupFailures.clear();
     emit cleanupFinished();
-}
-
-void AppDelegate::waitForCleanup()
-{
-    if (m_cleanupTask.valid())
-        m_cleanupTask.wait();
 }
 
 void AppDelegate::updateWith(double progress, KTCategoryObj &category)
@@ -368,12 +294,6 @@ void AppDelegate::update_delete_progressTo(double progress)
     m_tabVC2->updateWithRate(progress);
 }
 
-void AppDelegate::changeDeleteButtonTo(const QString &title)
-{
-    m_tabVC2->deleteBtn()->setTitle(title);
-    m_tabVC2->deleteBtn()->update();
-}
-
 void AppDelegate::update_delete_status_of(KTCategoryObj &category)
 {
     if (m_resultList.table() && &category == &m_resultList.currentCategory())
@@ -383,11 +303,6 @@ void AppDelegate::update_delete_status_of(KTCategoryObj &category)
 void AppDelegate::after_change_selectionTo(KTCategoryObj &category)
 {
     render_maskWithIsRender(category.conf().isRemoving());
-}
-
-void AppDelegate::updateStoreData(qint64 cotentType, qint64 deleteSize)
-{
-    TWStoreObject::store()->addDeletedBytes(cotentType, deleteSize);
 }
 
 void AppDelegate::showRateInvitationLater()

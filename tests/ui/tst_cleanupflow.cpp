@@ -486,7 +486,7 @@ void TestCleanupFlow::quittingDuringADeletionKeepsTheTally()
     // The quit arrives while the second item is in hand.
     app.setCleanupItemHandler([&app](const TWCleanupJob::Outcome &outcome) {
         if (outcome.index == 1)
-            app.isStop().store(true);
+            app.cleanupFlow().stop();
     });
     app.removeWithCallBack(nullptr);
     QVERIFY(app.isCleaningUp());
