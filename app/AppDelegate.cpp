@@ -3,25 +3,35 @@
 #include "access/AppSandboxFileAccess.h"
 #include "access/AppSandboxFileURL.h"
 #include "grant/TWDownloadsGrantRequest.h"
-#include "grant/TWFolderChooser.h"
 #include "home/TWlaunchViewController.h"
 #include "platform/TWUserDefaults.h"
 #include "platform/UserFolders.h"
 #include "preferences/TWPrefrences.h"
 #include "results/TWContentViewController.h"
 #include "results/TWDesktopActions.h"
-#include "scanbutton/PVSpriteDiv.h"
 #include "settings/TWStoreObject.h"
+#include "shell/AppWindows.h"
 #include "shell/TWMainWindow.h"
-#include "support/TWMultilingualManager.h"
 #include "support/RunTask.h"
+#include "support/TWMultilingualManager.h"
 #include "support/TWRate.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
-#include <QUrl>
-#include <QMessageBox>
 #include <QThreadPool>
+#include <QUrl>
+
+namespace {
+// The tallies of deleted bytes, per file type.
+TWlaunchViewController::TypeSizes savedBytes()
+{
+    TWlaunchViewController::TypeSizes bytes{};
+    const auto store = TWStoreObject::store();
+    for (const TWFileTypeTable::Row &row : TWFileTypeTable::fileTypes())
+        bytes[std::size_t(row.cotentType)] = store->deletedBytes(row.cotentType);
+    return bytes;
+}
+} // namespace
 
 AppDelegate::AppDelegate(QObject *parent)
     : QObject(parent)
@@ -30,7 +40,8 @@ AppDelegate::AppDelegate(QObject *parent)
     m_result.table = std::make_shared<TWCategoryTable>();
     m_window = std::make_unique<TWMainWindow>();
     m_desktopActions = new TWDesktopActions(this);
-    connect(m_window.get(), &TWMainWindow::windowWillClose, this, &AppDelegate::windowWillClose);
+    m_windows = new AppWindows(m_window.get(), this);
+    connect(m_window.get(), &TWMainWindow::windowWillClose, this, [] { QCoreApplication::quit(); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, &AppDelegate::applicationWillTerminate);
     connect(&m_scanFlow, &ScanFlow::progressed, this,
             [this](double fraction, quint64 chartMaximum, const ScanFlow::TypeSizes &sizes) {
@@ -39,10 +50,8 @@ AppDelegate::AppDelegate(QObject *parent)
                 m_tabVC1->updateWithRate(fraction);
             });
     connect(&m_scanFlow, &ScanFlow::finished, this, &AppDelegate::finishScan);
-    connect(&m_cleanupFlow, &CleanupFlow::progressed, this, &AppDelegate::showCleanupProgress);
-    connect(&m_cleanupFlow, &CleanupFlow::finished, this, &AppDelegate::finishCleanup);
+    connect(this, &AppDelegate::cleanupFinished, m_windows, &AppWindows::reloadSavedSpace);
     m_folderOpener = [](const QByteArray &folder) { TWDesktopActions::openFile(folder); };
-    connectAppMenu();
 }
 
 AppDelegate::~AppDelegate()
@@ -55,11 +64,26 @@ AppDelegate::~AppDelegate()
 
 void AppDelegate::applicationWillFinishLaunching()
 {
-    readAppData();
-    initializeTabView();
+    TWUserDefaults &defaults = TWUserDefaults::standardUserDefaults();
+    TWStoreObject::readFrom(defaults);
+    // The archived record leaves automatic scan out; the preferences keep it
+    // beside the record so the box means the same at the next launch.
+    if (const QJsonValue autoScan = defaults.value(QLatin1String(TWPrefrences::kAutoScanKey)); autoScan.isBool())
+        TWStoreObject::store()->setAutoScan(autoScan.toBool());
+    m_tabVC1 = std::make_unique<TWlaunchViewController>();
+    m_tabVC2 = std::make_unique<TWContentViewController>();
+    changefeatureTo(0);
+    connectViews();
+    connectCleanup();
+    m_tabVC2->setResultList(&m_resultList);
+    m_tabVC1->reloadSavedSpaceChart(savedBytes());
+}
+
+void AppDelegate::connectViews()
+{
     connect(m_tabVC1.get(), &TWlaunchViewController::scanClicked, this, &AppDelegate::clickWithCallBack);
     connect(m_tabVC1.get(), &TWlaunchViewController::scanRequested, this,
-            [this](const std::vector<QByteArray> &roots) { scan(roots, m_tabVC1->scanOpView()->titleCallback()); });
+            [this](const std::vector<QByteArray> &roots) { scan(roots, m_tabVC1->scanButtonTitles()); });
     connect(m_tabVC1.get(), &TWlaunchViewController::preferencesRequested, this, &AppDelegate::openPrefrences);
     connect(m_tabVC1.get(), &TWlaunchViewController::stopRequested, this, [this] {
         if (isScanning())
@@ -77,20 +101,16 @@ void AppDelegate::applicationWillFinishLaunching()
     connect(m_tabVC1.get(), &TWlaunchViewController::savedSpaceRequested, this, &AppDelegate::showSavedSpace);
     connect(m_tabVC1.get(), &TWlaunchViewController::showLastResultsRequested, this, [this] { changefeatureTo(1); });
     connect(m_tabVC2.get(), &TWContentViewController::backRequested, this, &AppDelegate::back);
-    connect(m_tabVC2.get(), &TWContentViewController::openRequested, this, &AppDelegate::openFile);
-    connect(m_tabVC2.get(), &TWContentViewController::revealRequested, this, &AppDelegate::revealFile);
-    connect(m_tabVC2.get(), &TWContentViewController::deleteClicked, this, &AppDelegate::removeWithCallBack);
-    connect(m_tabVC2.get(), &TWContentViewController::moveClicked, this, &AppDelegate::move_to_action);
-    connect(m_tabVC2.get(), &TWContentViewController::trashClicked, this, &AppDelegate::trash_action);
+    connect(m_tabVC2.get(), &TWContentViewController::openRequested, this,
+            [](const QByteArray &path) { TWDesktopActions::openFile(path); });
+    connect(m_tabVC2.get(), &TWContentViewController::revealRequested, m_desktopActions, &TWDesktopActions::revealFile);
     connect(m_tabVC2.get(), &TWContentViewController::rateLinkActivated, this, [] {
         QDesktopServices::openUrl(QUrl(TWRate::projectPage(TWUserDefaults::standardUserDefaults())));
     });
     connect(&m_resultList, &TWResultList::currentCategoryChanged, this, [this] {
         if (m_resultList.table())
-            after_change_selectionTo(m_resultList.currentCategory());
+            render_maskWithIsRender(m_resultList.currentCategory().conf().isRemoving());
     });
-    m_tabVC2->setResultList(&m_resultList);
-    m_tabVC1->reloadSavedSpaceChart(savedBytes());
 }
 
 void AppDelegate::applicationDidFinishLaunching()
@@ -103,11 +123,12 @@ void AppDelegate::applicationDidFinishLaunching()
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
-    reportSettingsFileProblem();
+    m_windows->reportSettingsFileProblem();
 
-    // The automatic scan needs a stored grant; without one it waits for the button.
+    // The automatic scan needs a stored grant; without one it waits for the
+    // button. Exactly what a click on the button does, with its own titles.
     if (TWStoreObject::store()->autoScan() && m_grantRequest->canStartSilently())
-        auto_scan_event();
+        clickWithCallBack(m_tabVC1->scanButtonTitles());
 }
 
 void AppDelegate::bringToFront()
@@ -117,33 +138,6 @@ void AppDelegate::bringToFront()
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
-}
-
-void AppDelegate::reportSettingsFileProblem()
-{
-    const TWUserDefaults &defaults = TWUserDefaults::standardUserDefaults();
-    QString text;
-    if (const QString movedTo = defaults.brokenFileMovedTo(); !movedTo.isEmpty())
-        text = TWMultilingualManager::LocalizedString(
-                   "Tarnwick's settings file was damaged. It has been moved to %1, and the default settings are used.")
-                   .arg(movedTo);
-    else if (const QString reason = defaults.writeBlockedReason(); !reason.isEmpty())
-        text = TWMultilingualManager::LocalizedString(
-                   "Tarnwick's settings file could not be read, so the default settings are used and no change will be saved. %1")
-                   .arg(reason);
-    if (text.isEmpty())
-        return;
-    auto *box = new QMessageBox(QMessageBox::Warning, TWMultilingualManager::LocalizedString("Tarnwick"), text,
-                                QMessageBox::Ok, m_window.get());
-    box->setObjectName(QStringLiteral("settingsFileProblem"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
-    box->open();
-}
-
-void AppDelegate::windowWillClose()
-{
-    QCoreApplication::quit();
 }
 
 void AppDelegate::applicationWillTerminate()
@@ -160,16 +154,6 @@ void AppDelegate::applicationWillTerminate()
     storeAppData();
 }
 
-void AppDelegate::readAppData()
-{
-    TWUserDefaults &defaults = TWUserDefaults::standardUserDefaults();
-    TWStoreObject::readFrom(defaults);
-    // The archived record leaves automatic scan out; the preferences keep it
-    // beside the record so the box means the same at the next launch.
-    if (const QJsonValue autoScan = defaults.value(QLatin1String(TWPrefrences::kAutoScanKey)); autoScan.isBool())
-        TWStoreObject::store()->setAutoScan(autoScan.toBool());
-}
-
 bool AppDelegate::storeAppData(QString *error)
 {
     QString reason;
@@ -179,13 +163,6 @@ bool AppDelegate::storeAppData(QString *error)
     if (error)
         *error = reason;
     return false;
-}
-
-void AppDelegate::initializeTabView()
-{
-    m_tabVC1 = std::make_unique<TWlaunchViewController>();
-    m_tabVC2 = std::make_unique<TWContentViewController>();
-    changefeatureTo(0);
 }
 
 void AppDelegate::changefeatureTo(qint64 feature)
@@ -211,33 +188,9 @@ void AppDelegate::back()
     changefeatureTo(0);
 }
 
-void AppDelegate::openFile(const QByteArray &path)
-{
-    TWDesktopActions::openFile(path);
-}
-
-void AppDelegate::revealFile(const QByteArray &path)
-{
-    m_desktopActions->revealFile(path);
-}
-
 void AppDelegate::render_maskWithIsRender(bool render)
 {
     m_tabVC2->renderMask(render);
-}
-
-QByteArray AppDelegate::downloadsPath() const
-{
-    return UserFolders::downloadsFolder();
-}
-
-std::array<qint64, TWFileTypeTable::kFileTypeCount> AppDelegate::savedBytes()
-{
-    std::array<qint64, TWFileTypeTable::kFileTypeCount> bytes{};
-    const auto store = TWStoreObject::store();
-    for (const TWFileTypeTable::Row &row : TWFileTypeTable::fileTypes())
-        bytes[std::size_t(row.cotentType)] = store->deletedBytes(row.cotentType);
-    return bytes;
 }
 
 void AppDelegate::clickWithCallBack(TitleCallback callBack)
@@ -246,23 +199,12 @@ void AppDelegate::clickWithCallBack(TitleCallback callBack)
         m_scanFlow.stop();
         return;
     }
-    scan_action(std::move(callBack));
-}
-
-void AppDelegate::scan_action(TitleCallback callBack)
-{
     // The grant is settled here, on the UI thread, before any worker starts.
     QPointer<AppDelegate> self(this);
     m_grantRequest->grantUserPermission(m_window.get(), [self, callBack](bool granted) {
         if (self && granted && !self->isScanning())
-            self->scan({self->downloadsPath()}, callBack);
+            self->scan({UserFolders::downloadsFolder()}, callBack);
     });
-}
-
-void AppDelegate::auto_scan_event()
-{
-    // Exactly what a click on the button does, with the button's own callback.
-    clickWithCallBack(m_tabVC1->scanOpView()->titleCallback());
 }
 
 void AppDelegate::scan(const std::vector<QByteArray> &roots, TitleCallback callBack)
@@ -272,7 +214,7 @@ void AppDelegate::scan(const std::vector<QByteArray> &roots, TitleCallback callB
     // The thresholds are copied now: a change in the preferences while the
     // scan runs applies from the next scan on.
     m_scanSortIndex = m_resultList.sortIndex();
-    m_scanFlow.start(roots, TWStoreObject::store()->scanThresholds(), m_scanSortIndex, downloadsPath());
+    m_scanFlow.start(roots, TWStoreObject::store()->scanThresholds(), m_scanSortIndex, UserFolders::downloadsFolder());
     m_tabVC1->setScanning(true);
     if (callBack)
         callBack(TWMultilingualManager::LocalizedString("Stop"));
@@ -295,11 +237,12 @@ void AppDelegate::finishScan(const TWScanResult &result)
         // A scan that ends with no change on screen would look like one that never ran.
         if (!m_result.stopped && m_result.failures.empty())
             m_tabVC1->showNothingToClean(m_result.roots.size() == 1
-                                         && m_result.roots.front() == AppSandboxFileURL::normalisedPath(downloadsPath()));
+                                         && m_result.roots.front()
+                                                == AppSandboxFileURL::normalisedPath(UserFolders::downloadsFolder()));
     }
     m_tabVC1->setScanning(false);
     if (const TitleCallback callBack = std::exchange(m_scanCallBack, nullptr))
         callBack(TWMultilingualManager::LocalizedString("Scan"));
-    m_tabVC1->scanOpView()->completeScan();
+    m_tabVC1->completeScan();
     emit scanFinished();
 }

@@ -410,3 +410,13 @@ void TWlaunchViewController::openPrefrencePanel()
     clearNotice();
     emit preferencesRequested();
 }
+
+TWlaunchViewController::TitleCallback TWlaunchViewController::scanButtonTitles() const
+{
+    return m_scanOpView->titleCallback();
+}
+
+void TWlaunchViewController::completeScan()
+{
+    m_scanOpView->completeScan();
+}

@@ -62,6 +62,10 @@ public:
     // what the last one could not read and any note.
     bool isScanning() const { return m_scanning; }
     void setScanning(bool scanning);
+    // Retitles the scan button (Stop, Scan) for a scan the hub runs.
+    TitleCallback scanButtonTitles() const;
+    // The scan button's end of a scan.
+    void completeScan();
     // Says which folders the last scan could not read (nothing when empty);
     // the home view shows it when that scan found nothing to list.
     void showScanProblems(const std::vector<FileOpResult> &failures);
