@@ -1,7 +1,6 @@
 #include "AppDelegate.h"
 
 #include "access/AppSandboxFileAccess.h"
-#include "access/AppSandboxFileURL.h"
 #include "grant/TWDownloadsGrantRequest.h"
 #include "home/TWlaunchViewController.h"
 #include "platform/TWUserDefaults.h"
@@ -21,18 +20,6 @@
 #include <QThreadPool>
 #include <QUrl>
 
-namespace {
-// The tallies of deleted bytes, per file type.
-TWlaunchViewController::TypeSizes savedBytes()
-{
-    TWlaunchViewController::TypeSizes bytes{};
-    const auto store = TWStoreObject::store();
-    for (const TWFileTypeTable::Row &row : TWFileTypeTable::fileTypes())
-        bytes[std::size_t(row.cotentType)] = store->deletedBytes(row.cotentType);
-    return bytes;
-}
-} // namespace
-
 AppDelegate::AppDelegate(QObject *parent)
     : QObject(parent)
 {
@@ -43,12 +30,6 @@ AppDelegate::AppDelegate(QObject *parent)
     m_windows = new AppWindows(m_window.get(), this);
     connect(m_window.get(), &TWMainWindow::windowWillClose, this, [] { QCoreApplication::quit(); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, &AppDelegate::applicationWillTerminate);
-    connect(&m_scanFlow, &ScanFlow::progressed, this,
-            [this](double fraction, quint64 chartMaximum, const ScanFlow::TypeSizes &sizes) {
-                m_tabVC1->setChartMaxSize(chartMaximum);
-                m_tabVC1->setFoundSizes(sizes);
-                m_tabVC1->updateWithRate(fraction);
-            });
     connect(&m_scanFlow, &ScanFlow::finished, this, &AppDelegate::finishScan);
     connect(this, &AppDelegate::cleanupFinished, m_windows, &AppWindows::reloadSavedSpace);
     m_folderOpener = [](const QByteArray &folder) { TWDesktopActions::openFile(folder); };
@@ -56,35 +37,29 @@ AppDelegate::AppDelegate(QObject *parent)
 
 AppDelegate::~AppDelegate()
 {
-    // Stopped first: the flows' tasks end and nothing they hand over arrives.
-    m_scanFlow.stopAndWait();
-    m_cleanupFlow.stop();
+    // The flows, destroyed first, stop and wait for their tasks.
     m_window->showView(nullptr);
 }
 
 void AppDelegate::applicationWillFinishLaunching()
 {
-    TWUserDefaults &defaults = TWUserDefaults::standardUserDefaults();
-    TWStoreObject::readFrom(defaults);
-    // The archived record leaves automatic scan out; the preferences keep it
-    // beside the record so the box means the same at the next launch.
-    if (const QJsonValue autoScan = defaults.value(QLatin1String(TWPrefrences::kAutoScanKey)); autoScan.isBool())
-        TWStoreObject::store()->setAutoScan(autoScan.toBool());
+    TWPrefrences::readSettings();
     m_tabVC1 = std::make_unique<TWlaunchViewController>();
     m_tabVC2 = std::make_unique<TWContentViewController>();
     changefeatureTo(0);
     connectViews();
     connectCleanup();
     m_tabVC2->setResultList(&m_resultList);
-    m_tabVC1->reloadSavedSpaceChart(savedBytes());
+    m_tabVC1->reloadSavedSpaceChart();
 }
 
 void AppDelegate::connectViews()
 {
+    connect(&m_scanFlow, &ScanFlow::progressed, m_tabVC1.get(), &TWlaunchViewController::showScanProgress);
     connect(m_tabVC1.get(), &TWlaunchViewController::scanClicked, this, &AppDelegate::clickWithCallBack);
     connect(m_tabVC1.get(), &TWlaunchViewController::scanRequested, this,
             [this](const std::vector<QByteArray> &roots) { scan(roots, m_tabVC1->scanButtonTitles()); });
-    connect(m_tabVC1.get(), &TWlaunchViewController::preferencesRequested, this, &AppDelegate::openPrefrences);
+    connect(m_tabVC1.get(), &TWlaunchViewController::preferencesRequested, m_windows, &AppWindows::openPreferences);
     connect(m_tabVC1.get(), &TWlaunchViewController::stopRequested, this, [this] {
         if (isScanning())
             stop();
@@ -98,7 +73,7 @@ void AppDelegate::connectViews()
             back();
         m_tabVC1->scanChosenFolders(folders);
     });
-    connect(m_tabVC1.get(), &TWlaunchViewController::savedSpaceRequested, this, &AppDelegate::showSavedSpace);
+    connect(m_tabVC1.get(), &TWlaunchViewController::savedSpaceRequested, m_windows, &AppWindows::showSavedSpace);
     connect(m_tabVC1.get(), &TWlaunchViewController::showLastResultsRequested, this, [this] { changefeatureTo(1); });
     connect(m_tabVC2.get(), &TWContentViewController::backRequested, this, &AppDelegate::back);
     connect(m_tabVC2.get(), &TWContentViewController::openRequested, this,
@@ -109,7 +84,7 @@ void AppDelegate::connectViews()
     });
     connect(&m_resultList, &TWResultList::currentCategoryChanged, this, [this] {
         if (m_resultList.table())
-            render_maskWithIsRender(m_resultList.currentCategory().conf().isRemoving());
+            m_tabVC2->renderMask(m_resultList.currentCategory().conf().isRemoving());
     });
 }
 
@@ -120,9 +95,7 @@ void AppDelegate::applicationDidFinishLaunching()
     // No Downloads folder to allow: the user goes on to pick other folders.
     connect(m_grantRequest.get(), &TWDownloadsGrantRequest::otherFoldersRequested, m_tabVC1.get(),
             &TWlaunchViewController::scan_other_folder_event);
-    m_window->show();
-    m_window->raise();
-    m_window->activateWindow();
+    bringToFront();
     m_windows->reportSettingsFileProblem();
 
     // The automatic scan needs a stored grant; without one it waits for the
@@ -133,11 +106,7 @@ void AppDelegate::applicationDidFinishLaunching()
 
 void AppDelegate::bringToFront()
 {
-    if (m_window->isMinimized())
-        m_window->showNormal();
-    m_window->show();
-    m_window->raise();
-    m_window->activateWindow();
+    AppWindows::bringUp(m_window.get());
 }
 
 void AppDelegate::applicationWillTerminate()
@@ -168,29 +137,19 @@ bool AppDelegate::storeAppData(QString *error)
 void AppDelegate::changefeatureTo(qint64 feature)
 {
     m_window->setTitleVisible(feature == 0);
-    QWidget *view = nullptr;
-    if (feature != 0) {
-        view = m_tabVC2.get();
-    } else {
+    if (feature == 0)
         m_tabVC1->resetCharts();
-        view = m_tabVC1.get();
-    }
-    m_displayView = view;
-    m_window->showView(view);
+    m_displayView = feature == 0 ? static_cast<QWidget *>(m_tabVC1.get()) : m_tabVC2.get();
+    m_window->showView(m_displayView);
 }
 
 void AppDelegate::back()
 {
     if (m_tabVC2->isMaskShown())
         m_tabVC2->renderMask(false);
-    m_tabVC1->reloadSavedSpaceChart(savedBytes());
+    m_tabVC1->reloadSavedSpaceChart();
     m_tabVC1->setLastResultsAvailable(!m_result.isEmpty());
     changefeatureTo(0);
-}
-
-void AppDelegate::render_maskWithIsRender(bool render)
-{
-    m_tabVC2->renderMask(render);
 }
 
 void AppDelegate::clickWithCallBack(TitleCallback callBack)
@@ -230,16 +189,10 @@ void AppDelegate::finishScan(const TWScanResult &result)
     // A large earlier result takes a while to free; the window need not wait.
     if (previous.table)
         runTask(*QThreadPool::globalInstance(), [previous = std::move(previous)]() mutable { previous = {}; });
-    if (!m_result.isEmpty()) {
+    if (!m_result.isEmpty())
         changefeatureTo(1);
-    } else {
-        m_tabVC1->showScanProblems(m_result.failures);
-        // A scan that ends with no change on screen would look like one that never ran.
-        if (!m_result.stopped && m_result.failures.empty())
-            m_tabVC1->showNothingToClean(m_result.roots.size() == 1
-                                         && m_result.roots.front()
-                                                == AppSandboxFileURL::normalisedPath(UserFolders::downloadsFolder()));
-    }
+    else
+        m_tabVC1->showEmptyScan(m_result);
     m_tabVC1->setScanning(false);
     if (const TitleCallback callBack = std::exchange(m_scanCallBack, nullptr))
         callBack(TWMultilingualManager::LocalizedString("Scan"));

@@ -9,9 +9,6 @@
 #include "support/TWMultilingualManager.h"
 #include "support/TWProductInfo.h"
 #include "support/TWRate.h"
-#include "support/TWTextFormat.h"
-
-#include <QFile>
 
 #include <utility>
 
@@ -20,27 +17,18 @@ void AppDelegate::connectCleanup()
     TWContentViewController *view = m_tabVC2.get();
     view->setDialogParent(m_window.get());
     view->setCleanupGate([this] { return !isCleaningUp() && !isScanning(); });
-    connect(view, &TWContentViewController::deleteClicked, this, &AppDelegate::removeWithCallBack);
-    connect(view, &TWContentViewController::moveClicked, this, &AppDelegate::move_to_action);
-    connect(view, &TWContentViewController::trashClicked, this, &AppDelegate::trash_action);
     connect(view, &TWContentViewController::settingsChanged, this, [this] { storeAppData(); });
     connect(view, &TWContentViewController::cleanupStopRequested, &m_cleanupFlow, &CleanupFlow::stop);
     connect(view, &TWContentViewController::deleteRequested, this,
             [this](const std::vector<KTFileobjPtr> &records, TitleCallback callBack) {
                 m_deleteCallBack = std::move(callBack);
-                m_tabVC2->showDeletingState(m_resultList.currentCategory());
                 startCleanup(records, TWCleanupJob::Action::Delete, {});
             });
     connect(view, &TWContentViewController::moveRequested, this,
             [this](const std::vector<KTFileobjPtr> &records, const QByteArray &destination) {
-                m_tabVC2->showCleanupSheet(TWMultilingualManager::LocalizedString("Moving %1 to %2")
-                                               .arg(TWTextFormat::itemCountString(qint64(records.size())),
-                                                    QFile::decodeName(destination)));
                 startCleanup(records, TWCleanupJob::Action::Move, destination);
             });
     connect(view, &TWContentViewController::trashRequested, this, [this](const std::vector<KTFileobjPtr> &records) {
-        m_tabVC2->showCleanupSheet(TWMultilingualManager::LocalizedString("Moving %1 to the Trash")
-                                       .arg(TWTextFormat::itemCountString(qint64(records.size()))));
         startCleanup(records, TWCleanupJob::Action::Trash, {});
     });
     connect(&m_cleanupFlow, &CleanupFlow::progressed, this, [this](double progress) {
@@ -50,18 +38,6 @@ void AppDelegate::connectCleanup()
             m_tabVC2->setCleanupSheetProgress(progress * 100.0);
     });
     connect(&m_cleanupFlow, &CleanupFlow::finished, this, &AppDelegate::finishCleanup);
-}
-
-std::vector<KTFileobjPtr> AppDelegate::checkedRecords() const { return m_tabVC2->checkedRecords(); }
-QFileDialog *AppDelegate::handlePanel() const { return m_tabVC2->moveChooser(); }
-TWProgressController *AppDelegate::progressController() const { return m_tabVC2->cleanupSheet(); }
-void AppDelegate::removeWithCallBack(TitleCallback callBack) { m_tabVC2->askToDelete(std::move(callBack)); }
-void AppDelegate::move_to_action() { m_tabVC2->askToMove(); }
-void AppDelegate::trash_action() { m_tabVC2->askToTrash(); }
-
-qint64 AppDelegate::bytesToFree(const std::vector<KTFileobjPtr> &records, qint64 *itemCount) const
-{
-    return TWContentViewController::bytesToFree(records, itemCount);
 }
 
 void AppDelegate::startCleanup(const std::vector<KTFileobjPtr> &records, TWCleanupJob::Action action,
@@ -94,14 +70,7 @@ void AppDelegate::finishCleanup(const CleanupFlow::Report &report)
         if (!m_terminated && report.succeeded > 0 && m_folderOpener && report.action == TWCleanupJob::Action::Move)
             m_folderOpener(report.destination);
     }
-    // The tally's trouble is said once a session: after every deletion it would nag.
-    if (m_terminated || m_tallyWarningShown)
-        tallyError.clear();
-    m_tallyWarningShown = m_tallyWarningShown || !tallyError.isEmpty();
-    std::vector<TWCleanupDialogs::Failure> failures;
-    for (const auto &[path, reason] : report.failures)
-        failures.push_back({path, reason});
     if (!m_terminated)
-        m_tabVC2->showCleanupEnd(report.action, failures, tallyError);
+        m_tabVC2->showCleanupEnd(report.action, report.failures, tallyError);
     emit cleanupFinished();
 }

@@ -78,7 +78,7 @@ void CleanupFlow::applyFinished()
                 goneFolders.insert(record->filePath());
         } else if (outcome.result.errorCode != FileOpFailure::kStopped) {
             // Kept listed and checked; told once, at the end.
-            m_report.failures.emplace_back(record->filePath(), outcome.result.message);
+            m_report.failures.push_back({record->filePath(), outcome.result.message});
         }
     }
     if (m_job->action() == TWCleanupJob::Action::Delete)

@@ -2,6 +2,7 @@
 
 #include "cleanup/TWCleanupJob.h"
 #include "model/KTFileobj.h"
+#include "results/TWCleanupDialogs.h"
 
 #include <QByteArray>
 #include <QFuture>
@@ -36,7 +37,7 @@ public:
         // Items done, not counting those that were already gone.
         qint64 succeeded = 0;
         // Path and reason of each item that failed, in the order they ended.
-        std::vector<std::pair<QByteArray, QString>> failures;
+        std::vector<TWCleanupDialogs::Failure> failures;
     };
 
     // lists must outlive this object.

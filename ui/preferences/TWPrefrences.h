@@ -25,6 +25,9 @@ public:
     // record leaves it out, and a box that forgot its state at every launch
     // would mislead.
     static constexpr const char *kAutoScanKey = "AutoScan";
+    // The shared record as the defaults file holds it, automatic scan
+    // included: what a launch starts with.
+    static void readSettings();
 
     explicit TWPrefrences(QWidget *parent = nullptr);
     ~TWPrefrences() override;

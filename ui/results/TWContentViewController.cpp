@@ -175,13 +175,13 @@ TWContentViewController::TWContentViewController(QWidget *parent)
     m_trashBtn->setToolTip(
         TWMultilingualManager::LocalizedString("Moves the checked items to the Trash, from where they can be put back."));
     m_trashBtn->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(m_trashBtn, &QPushButton::clicked, this, &TWContentViewController::trashClicked);
+    connect(m_trashBtn, &QPushButton::clicked, this, &TWContentViewController::askToTrash);
     m_deleteBtn = new PVSpriteDiv(bottomBar);
     m_deleteBtn->setObjectName(QStringLiteral("deleteBtn"));
     m_deleteBtn->setTitle(TWMultilingualManager::LocalizedString("Delete"));
     m_deleteBtn->setFixedSize(96, 96);
     m_deleteBtn->setDelegete(this);
-    connect(m_moveBtn, &QPushButton::clicked, this, &TWContentViewController::moveClicked);
+    connect(m_moveBtn, &QPushButton::clicked, this, &TWContentViewController::askToMove);
     m_deleteBtn->setToolTip(TWMultilingualManager::LocalizedString("Deletes the checked items permanently."));
     m_moveBtn->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     // Shown once, after enough clean-ups; never in the way of the buttons.
@@ -481,7 +481,7 @@ bool TWContentViewController::eventFilter(QObject *watched, QEvent *event)
 
 void TWContentViewController::clickWithCallBack(TitleCallback callBack)
 {
-    emit deleteClicked(std::move(callBack));
+    askToDelete(std::move(callBack));
 }
 
 void TWContentViewController::renderMask(bool render)
@@ -614,6 +614,7 @@ void TWContentViewController::askToDelete(TitleCallback callBack)
         category.conf().setProgress(0.0f);
         if (cb)
             cb(TWMultilingualManager::LocalizedString("Stop"));
+        showDeletingState(category);
         emit deleteRequested(confirmed, std::move(cb));
     };
     if (TWStoreObject::store()->is_hidden_delete_prompt()) {
@@ -660,8 +661,12 @@ void TWContentViewController::askToMove()
             // Taken again now: the chooser is window-modal, so this is the
             // selection the user pressed the button on.
             const std::vector<KTFileobjPtr> records = checkedRecords();
-            if (!records.empty())
-                emit moveRequested(records, QFile::encodeName(chosen.constFirst()));
+            if (records.empty())
+                return;
+            const QByteArray destination = QFile::encodeName(chosen.constFirst());
+            showCleanupSheet(TWMultilingualManager::LocalizedString("Moving %1 to %2")
+                                 .arg(TWTextFormat::itemCountString(qint64(records.size())), QFile::decodeName(destination)));
+            emit moveRequested(records, destination);
         });
     }
     m_moveChooser->open();
@@ -685,8 +690,11 @@ void TWContentViewController::askToTrash()
         // Taken again now: the question is window-modal, so this is the
         // selection the user pressed the button on.
         const std::vector<KTFileobjPtr> confirmed = checkedRecords();
-        if (!confirmed.empty())
-            emit trashRequested(confirmed);
+        if (confirmed.empty())
+            return;
+        showCleanupSheet(TWMultilingualManager::LocalizedString("Moving %1 to the Trash")
+                             .arg(TWTextFormat::itemCountString(qint64(confirmed.size()))));
+        emit trashRequested(confirmed);
     });
     box->open();
 }
@@ -723,7 +731,9 @@ void TWContentViewController::showCleanupEnd(TWCleanupJob::Action action,
 {
     QPointer<QWidget> parent(dialogParent());
     std::function<void()> warnAboutTally;
-    if (!tallyError.isEmpty()) {
+    // Said once a session: the same reason after every deletion would nag.
+    if (!tallyError.isEmpty() && !m_tallyWarningShown) {
+        m_tallyWarningShown = true;
         warnAboutTally = [parent, tallyError] {
             if (parent)
                 TWCleanupDialogs::tallyNotSaved(parent, tallyError)->open();

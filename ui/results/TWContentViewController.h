@@ -110,9 +110,10 @@ public:
     // Answers whether a clean-up may start now (none runs, no scan runs);
     // asked before each question and again when it is answered.
     void setCleanupGate(std::function<bool()> mayStart) { m_mayStartCleanup = std::move(mayStart); }
-    // What the three buttons do: ask (the delete question unless the user
-    // turned it off, the folder chooser, the Trash question), then emit the
-    // request with the records checked by then. callBack retitles the delete
+    // What the delete, move and Move to Trash buttons do: ask (the delete question unless the user
+    // turned it off, the folder chooser, the Trash question), then show the
+    // deletion's mask or the progress sheet and emit the request with the
+    // records checked by then. callBack retitles the delete
     // button; pressed while its category is being deleted from, it emits
     // cleanupStopRequested() instead.
     void askToDelete(TitleCallback callBack);
@@ -134,7 +135,8 @@ public:
     void setCleanupSheetProgress(double percent);
     void hideCleanupSheet();
     // The end of a clean-up: what could not be done, listed once, then, when
-    // tallyError is not empty, why the space freed was not saved.
+    // tallyError is not empty and for the first time, why the space freed
+    // was not saved.
     void showCleanupEnd(TWCleanupJob::Action action, const std::vector<TWCleanupDialogs::Failure> &failures,
                         const QString &tallyError);
     // The folder chooser and the progress sheet; null before first use.
@@ -148,12 +150,6 @@ signals:
     void revealRequested(const QByteArray &path);
     // The file shown in the preview changed (empty: none).
     void previewRequested(const QByteArray &path);
-    // The delete button was pressed; callBack retitles it.
-    void deleteClicked(TitleCallback callBack);
-    // The move button was pressed.
-    void moveClicked();
-    // The Move to Trash button was pressed.
-    void trashClicked();
     void rateLinkActivated();
     void rateInvitationDismissed();
     // What the user confirmed: records to delete (callBack retitles the
@@ -210,6 +206,7 @@ private:
     QWidget *m_rateInvitation = nullptr;
     QPointer<QWidget> m_dialogParent;
     std::function<bool()> m_mayStartCleanup;
+    bool m_tallyWarningShown = false;
     QFileDialog *m_moveChooser = nullptr;
     TWProgressController *m_cleanupSheet = nullptr;
     // What the mask disabled, to enable again when it goes.

@@ -16,9 +16,7 @@
 #include <QToolButton>
 #include <QUrl>
 
-namespace {
-
-void bringUp(QWidget *window)
+void AppWindows::bringUp(QWidget *window)
 {
     if (window->isMinimized())
         window->showNormal();
@@ -26,8 +24,6 @@ void bringUp(QWidget *window)
     window->raise();
     window->activateWindow();
 }
-
-} // namespace
 
 AppWindows::AppWindows(TWMainWindow *window, QObject *parent)
     : QObject(parent)

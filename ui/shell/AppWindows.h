@@ -48,6 +48,8 @@ public:
     TWHelper *feedback() const;
     TWHelpPopover *helpPopover() const;
     QMessageBox *aboutBox() const;
+    // Shows window above the others, restored when it was minimized.
+    static void bringUp(QWidget *window);
     // Opens links (mail, web pages); the desktop's handler unless replaced (tests).
     void setUrlOpener(std::function<bool(const QUrl &)> opener) { m_urlOpener = std::move(opener); }
 
