@@ -51,6 +51,7 @@ public:
                qint64 scanStartNs, const QByteArray &destination);
     // Asks the running clean-up to stop after the item in hand. Any thread.
     void stop() { m_stop.store(true); }
+    bool stopRequested() const { return m_stop.load(); }
     // Waits for the running task, applies the rest and emits finished() now.
     void finishNow();
     // From start() until finished() is emitted.

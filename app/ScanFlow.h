@@ -42,6 +42,7 @@ public:
                const QByteArray &skippedReportPath);
     // Asks the running scan to stop after the item in hand. Any thread.
     void stop() { m_stop.store(true); }
+    bool stopRequested() const { return m_stop.load(); }
     // Stops the running scan and waits for its task; finished() still comes,
     // through the event loop.
     void stopAndWait();
