@@ -15,7 +15,7 @@ class TWStoreObject;
 // window is made, so after the settings are restored) and show the record's
 // values each time the window comes up. Every change is in the record at
 // once, so the next scan copies it, and is written to the defaults file
-// straight away. Made once by AppDelegate on first use and kept; UI thread.
+// straight away. Made once by AppWindows on first use and kept; UI thread.
 class TWPrefrences : public QWidget
 {
     Q_OBJECT
