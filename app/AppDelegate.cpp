@@ -1,36 +1,24 @@
 #include "AppDelegate.h"
 
 #include "access/AppSandboxFileAccess.h"
-#include "access/AppSandboxFileURL.h"
 #include "grant/TWDownloadsGrantRequest.h"
-#include "grant/TWFolderChooser.h"
 #include "home/TWlaunchViewController.h"
 #include "platform/TWUserDefaults.h"
 #include "platform/UserFolders.h"
 #include "preferences/TWPrefrences.h"
 #include "results/TWContentViewController.h"
 #include "results/TWDesktopActions.h"
-#include "scan/TWScanJob.h"
-#include "scanbutton/PVSpriteDiv.h"
 #include "settings/TWStoreObject.h"
+#include "shell/AppWindows.h"
 #include "shell/TWMainWindow.h"
+#include "support/RunTask.h"
 #include "support/TWMultilingualManager.h"
-#include "support/TWPoolTask.h"
 #include "support/TWRate.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
-#include <QUrl>
-#include <QMessageBox>
 #include <QThreadPool>
-
-namespace {
-// About sixty frames a second, however many items the walk finds.
-constexpr int kProgressIntervalMs = 16;
-// A clean-up applies its finished items in batches: each pass over the lists costs
-// about as much for one item as for a thousand, so fewer, larger passes keep the UI free.
-constexpr int kCleanupIntervalMs = 200;
-} // namespace
+#include <QUrl>
 
 AppDelegate::AppDelegate(QObject *parent)
     : QObject(parent)
@@ -39,69 +27,65 @@ AppDelegate::AppDelegate(QObject *parent)
     m_result.table = std::make_shared<TWCategoryTable>();
     m_window = std::make_unique<TWMainWindow>();
     m_desktopActions = new TWDesktopActions(this);
-    connect(m_window.get(), &TWMainWindow::windowWillClose, this, &AppDelegate::windowWillClose);
+    m_windows = new AppWindows(m_window.get(), this);
+    connect(m_window.get(), &TWMainWindow::windowWillClose, this, [] { QCoreApplication::quit(); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, &AppDelegate::applicationWillTerminate);
-    connect(this, &AppDelegate::scanCompleted, this, &AppDelegate::finishScan, Qt::QueuedConnection);
-    m_progressTimer.setInterval(kProgressIntervalMs);
-    connect(&m_progressTimer, &QTimer::timeout, this, &AppDelegate::pollScanProgress);
-    connect(this, &AppDelegate::cleanupCompleted, this, &AppDelegate::finishCleanup, Qt::QueuedConnection);
-    // A batch of the lists' upkeep per tick. Each pass over the lists and the
-    // repaint it causes cost the same however few records went, so a tick is
-    // long enough that a fast deletion of many small files takes few of them;
-    // the ring animates between ticks, so five a second look smooth.
-    m_cleanupTimer.setInterval(kCleanupIntervalMs);
-    connect(&m_cleanupTimer, &QTimer::timeout, this, &AppDelegate::pollCleanup);
+    connect(&m_scanFlow, &ScanFlow::finished, this, &AppDelegate::finishScan);
+    connect(this, &AppDelegate::cleanupFinished, m_windows, &AppWindows::reloadSavedSpace);
     m_folderOpener = [](const QByteArray &folder) { TWDesktopActions::openFile(folder); };
-    connectAppMenu();
 }
 
 AppDelegate::~AppDelegate()
 {
-    // The tasks emit through this object: they must be gone before this is.
-    m_isStop.store(true);
-    waitForScan();
-    waitForCleanup();
+    // The flows, destroyed first, stop and wait for their tasks.
     m_window->showView(nullptr);
 }
 
 void AppDelegate::applicationWillFinishLaunching()
 {
-    readAppData();
-    initializeTabView();
+    TWPrefrences::readSettings();
+    m_tabVC1 = std::make_unique<TWlaunchViewController>();
+    m_tabVC2 = std::make_unique<TWContentViewController>();
+    changefeatureTo(0);
+    connectViews();
+    connectCleanup();
+    m_tabVC2->setResultList(&m_resultList);
+    m_tabVC1->reloadSavedSpaceChart();
+}
+
+void AppDelegate::connectViews()
+{
+    connect(&m_scanFlow, &ScanFlow::progressed, m_tabVC1.get(), &TWlaunchViewController::showScanProgress);
     connect(m_tabVC1.get(), &TWlaunchViewController::scanClicked, this, &AppDelegate::clickWithCallBack);
     connect(m_tabVC1.get(), &TWlaunchViewController::scanRequested, this,
-            [this](const std::vector<QByteArray> &roots) { scan(roots, m_tabVC1->scanOpView()->titleCallback()); });
-    connect(m_tabVC1.get(), &TWlaunchViewController::preferencesRequested, this, &AppDelegate::openPrefrences);
+            [this](const std::vector<QByteArray> &roots) { scan(roots, m_tabVC1->scanButtonTitles()); });
+    connect(m_tabVC1.get(), &TWlaunchViewController::preferencesRequested, m_windows, &AppWindows::openPreferences);
     connect(m_tabVC1.get(), &TWlaunchViewController::stopRequested, this, [this] {
-        if (_isSanning)
+        if (isScanning())
             stop();
     });
     // Dropped folders are scanned as chosen ones, from the home view, where
     // the scan shows.
     connect(m_window.get(), &TWMainWindow::foldersDropped, this, [this](const std::vector<QByteArray> &folders) {
-        if (m_cleanup)
+        if (isCleaningUp())
             return;
         if (m_displayView != m_tabVC1.get())
             back();
         m_tabVC1->scanChosenFolders(folders);
     });
-    connect(m_tabVC1.get(), &TWlaunchViewController::savedSpaceRequested, this, &AppDelegate::showSavedSpace);
+    connect(m_tabVC1.get(), &TWlaunchViewController::savedSpaceRequested, m_windows, &AppWindows::showSavedSpace);
     connect(m_tabVC1.get(), &TWlaunchViewController::showLastResultsRequested, this, [this] { changefeatureTo(1); });
     connect(m_tabVC2.get(), &TWContentViewController::backRequested, this, &AppDelegate::back);
-    connect(m_tabVC2.get(), &TWContentViewController::openRequested, this, &AppDelegate::openFile);
-    connect(m_tabVC2.get(), &TWContentViewController::revealRequested, this, &AppDelegate::revealFile);
-    connect(m_tabVC2.get(), &TWContentViewController::deleteClicked, this, &AppDelegate::removeWithCallBack);
-    connect(m_tabVC2.get(), &TWContentViewController::moveClicked, this, &AppDelegate::move_to_action);
-    connect(m_tabVC2.get(), &TWContentViewController::trashClicked, this, &AppDelegate::trash_action);
+    connect(m_tabVC2.get(), &TWContentViewController::openRequested, this,
+            [](const QByteArray &path) { TWDesktopActions::openFile(path); });
+    connect(m_tabVC2.get(), &TWContentViewController::revealRequested, m_desktopActions, &TWDesktopActions::revealFile);
     connect(m_tabVC2.get(), &TWContentViewController::rateLinkActivated, this, [] {
         QDesktopServices::openUrl(QUrl(TWRate::projectPage(TWUserDefaults::standardUserDefaults())));
     });
     connect(&m_resultList, &TWResultList::currentCategoryChanged, this, [this] {
         if (m_resultList.table())
-            after_change_selectionTo(m_resultList.currentCategory());
+            m_tabVC2->renderMask(m_resultList.currentCategory().conf().isRemoving());
     });
-    m_tabVC2->setResultList(&m_resultList);
-    m_tabVC1->reloadSavedSpaceChart(savedBytes());
 }
 
 void AppDelegate::applicationDidFinishLaunching()
@@ -111,50 +95,18 @@ void AppDelegate::applicationDidFinishLaunching()
     // No Downloads folder to allow: the user goes on to pick other folders.
     connect(m_grantRequest.get(), &TWDownloadsGrantRequest::otherFoldersRequested, m_tabVC1.get(),
             &TWlaunchViewController::scan_other_folder_event);
-    m_window->show();
-    m_window->raise();
-    m_window->activateWindow();
-    reportSettingsFileProblem();
+    bringToFront();
+    m_windows->reportSettingsFileProblem();
 
-    // The automatic scan needs a stored grant; without one it waits for the button.
+    // The automatic scan needs a stored grant; without one it waits for the
+    // button. Exactly what a click on the button does, with its own titles.
     if (TWStoreObject::store()->autoScan() && m_grantRequest->canStartSilently())
-        auto_scan_event();
+        clickWithCallBack(m_tabVC1->scanButtonTitles());
 }
 
 void AppDelegate::bringToFront()
 {
-    if (m_window->isMinimized())
-        m_window->showNormal();
-    m_window->show();
-    m_window->raise();
-    m_window->activateWindow();
-}
-
-void AppDelegate::reportSettingsFileProblem()
-{
-    const TWUserDefaults &defaults = TWUserDefaults::standardUserDefaults();
-    QString text;
-    if (const QString movedTo = defaults.brokenFileMovedTo(); !movedTo.isEmpty())
-        text = TWMultilingualManager::LocalizedString(
-                   "Tarnwick's settings file was damaged. It has been moved to %1, and the default settings are used.")
-                   .arg(movedTo);
-    else if (const QString reason = defaults.writeBlockedReason(); !reason.isEmpty())
-        text = TWMultilingualManager::LocalizedString(
-                   "Tarnwick's settings file could not be read, so the default settings are used and no change will be saved. %1")
-                   .arg(reason);
-    if (text.isEmpty())
-        return;
-    auto *box = new QMessageBox(QMessageBox::Warning, TWMultilingualManager::LocalizedString("Tarnwick"), text,
-                                QMessageBox::Ok, m_window.get());
-    box->setObjectName(QStringLiteral("settingsFileProblem"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
-    box->open();
-}
-
-void AppDelegate::windowWillClose()
-{
-    QCoreApplication::quit();
+    AppWindows::bringUp(m_window.get());
 }
 
 void AppDelegate::applicationWillTerminate()
@@ -163,25 +115,12 @@ void AppDelegate::applicationWillTerminate()
         return;
     m_terminated = true;
     // The job never waits for this thread, so waiting for it cannot deadlock.
-    m_isStop.store(true);
-    waitForScan();
+    m_scanFlow.stopAndWait();
     // A deletion stops after the item in hand; what it did is applied and
-    // its tally written below, as at its normal end.
-    if (m_cleanup) {
-        waitForCleanup();
-        finishCleanup();
-    }
+    // its tally written, as at its normal end.
+    m_cleanupFlow.stop();
+    m_cleanupFlow.finishNow();
     storeAppData();
-}
-
-void AppDelegate::readAppData()
-{
-    TWUserDefaults &defaults = TWUserDefaults::standardUserDefaults();
-    TWStoreObject::readFrom(defaults);
-    // The archived record leaves automatic scan out; the preferences keep it
-    // beside the record so the box means the same at the next launch.
-    if (const QJsonValue autoScan = defaults.value(QLatin1String(TWPrefrences::kAutoScanKey)); autoScan.isBool())
-        TWStoreObject::store()->setAutoScan(autoScan.toBool());
 }
 
 bool AppDelegate::storeAppData(QString *error)
@@ -195,185 +134,68 @@ bool AppDelegate::storeAppData(QString *error)
     return false;
 }
 
-void AppDelegate::initializeTabView()
-{
-    m_tabVC1 = std::make_unique<TWlaunchViewController>();
-    m_tabVC2 = std::make_unique<TWContentViewController>();
-    changefeatureTo(0);
-}
-
 void AppDelegate::changefeatureTo(qint64 feature)
 {
     m_window->setTitleVisible(feature == 0);
-    QWidget *view = nullptr;
-    if (feature != 0) {
-        view = m_tabVC2.get();
-    } else {
+    if (feature == 0)
         m_tabVC1->resetCharts();
-        view = m_tabVC1.get();
-    }
-    m_displayView = view;
-    m_window->showView(view);
+    m_displayView = feature == 0 ? static_cast<QWidget *>(m_tabVC1.get()) : m_tabVC2.get();
+    m_window->showView(m_displayView);
 }
 
 void AppDelegate::back()
 {
     if (m_tabVC2->isMaskShown())
         m_tabVC2->renderMask(false);
-    m_tabVC1->reloadSavedSpaceChart(savedBytes());
+    m_tabVC1->reloadSavedSpaceChart();
     m_tabVC1->setLastResultsAvailable(!m_result.isEmpty());
     changefeatureTo(0);
 }
 
-void AppDelegate::openFile(const QByteArray &path)
-{
-    TWDesktopActions::openFile(path);
-}
-
-void AppDelegate::revealFile(const QByteArray &path)
-{
-    m_desktopActions->revealFile(path);
-}
-
-void AppDelegate::render_maskWithIsRender(bool render)
-{
-    m_tabVC2->renderMask(render);
-}
-
-QByteArray AppDelegate::downloadsPath() const
-{
-    return UserFolders::downloadsFolder();
-}
-
-std::array<qint64, TWFileTypeTable::kFileTypeCount> AppDelegate::savedBytes()
-{
-    std::array<qint64, TWFileTypeTable::kFileTypeCount> bytes{};
-    const auto store = TWStoreObject::store();
-    for (const TWFileTypeTable::Row &row : TWFileTypeTable::fileTypes())
-        bytes[std::size_t(row.cotentType)] = store->deletedBytes(row.cotentType);
-    return bytes;
-}
-
 void AppDelegate::clickWithCallBack(TitleCallback callBack)
 {
-    if (_isSanning) {
-        m_isStop.store(true);
+    if (isScanning()) {
+        m_scanFlow.stop();
         return;
     }
-    scan_action(std::move(callBack));
-}
-
-void AppDelegate::scan_action(TitleCallback callBack)
-{
     // The grant is settled here, on the UI thread, before any worker starts.
     QPointer<AppDelegate> self(this);
     m_grantRequest->grantUserPermission(m_window.get(), [self, callBack](bool granted) {
-        if (self && granted && !self->_isSanning)
-            self->scan({self->downloadsPath()}, callBack);
+        if (self && granted && !self->isScanning())
+            self->scan({UserFolders::downloadsFolder()}, callBack);
     });
-}
-
-void AppDelegate::auto_scan_event()
-{
-    // Exactly what a click on the button does, with the button's own callback.
-    clickWithCallBack(m_tabVC1->scanOpView()->titleCallback());
 }
 
 void AppDelegate::scan(const std::vector<QByteArray> &roots, TitleCallback callBack)
 {
-    if (_isSanning || m_cleanup || roots.empty())
+    if (isScanning() || isCleaningUp() || roots.empty())
         return;
-    _isSanning = true;
+    // The thresholds are copied now: a change in the preferences while the
+    // scan runs applies from the next scan on.
+    m_scanSortIndex = m_resultList.sortIndex();
+    m_scanFlow.start(roots, TWStoreObject::store()->scanThresholds(), m_scanSortIndex, UserFolders::downloadsFolder());
     m_tabVC1->setScanning(true);
     if (callBack)
         callBack(TWMultilingualManager::LocalizedString("Stop"));
     m_scanCallBack = std::move(callBack);
-    m_isStop.store(false);
-    m_hadScan = true;
-
-    // The thresholds are copied now: a change in the preferences while the
-    // scan runs applies from the next scan on.
-    m_scanSortIndex = m_resultList.sortIndex();
     m_tabVC1->setLastResultsAvailable(false);
-    auto job = std::make_shared<TWScanJob>(roots, TWStoreObject::store()->scanThresholds(), m_scanSortIndex);
-    job->setSkippedReportPath(downloadsPath());
-    m_job = job;
-
-    auto done = std::make_shared<std::promise<void>>();
-    m_scanDone = done->get_future();
-    TWPoolTask::start(*QThreadPool::globalInstance(), [this, job, done] {
-        const TWScanResult result = job->run(m_isStop);
-        // Queued to the UI thread. The destructor waits for done, so this
-        // object is alive here; if it goes before the event is delivered,
-        // the event goes with it.
-        emit scanCompleted(result);
-        done->set_value();
-    });
-    m_progressTimer.start();
-}
-
-void AppDelegate::pollScanProgress()
-{
-    if (!m_job || !m_job->takeProgressChange())
-        return;
-    m_tabVC1->setChartMaxSize(m_job->t_size());
-    update_scan_progressTo(m_job->progress());
-}
-
-void AppDelegate::update_scan_progressTo(double progress)
-{
-    update_histogram_data();
-    m_tabVC1->updateWithRate(progress);
-}
-
-void AppDelegate::update_histogram_data()
-{
-    if (!m_job)
-        return;
-    // The job's running totals, not its lists: those are handed over at the end.
-    TWlaunchViewController::TypeSizes sizes{};
-    for (const TWFileTypeTable::Row &row : TWFileTypeTable::fileTypes())
-        sizes[std::size_t(row.cotentType)] = m_job->runningSize(row.cotentType);
-    m_tabVC1->setFoundSizes(sizes);
 }
 
 void AppDelegate::finishScan(const TWScanResult &result)
 {
-    waitForScan();
-    m_progressTimer.stop();
-    pollScanProgress();
-    m_job.reset();
-
     TWScanResult previous = std::exchange(m_result, result);
     m_resultList.setTable(m_result.table, m_scanSortIndex);
     m_tabVC2->setResult(m_result);
     // A large earlier result takes a while to free; the window need not wait.
     if (previous.table)
-        TWPoolTask::start(*QThreadPool::globalInstance(), [previous = std::move(previous)]() mutable { previous = {}; });
-    if (!m_result.isEmpty()) {
+        runTask(*QThreadPool::globalInstance(), [previous = std::move(previous)]() mutable { previous = {}; });
+    if (!m_result.isEmpty())
         changefeatureTo(1);
-    } else {
-        m_tabVC1->showScanProblems(m_result.failures);
-        // A scan that ends with no change on screen would look like one that never ran.
-        if (!m_result.stopped && m_result.failures.empty())
-            m_tabVC1->showNothingToClean(m_result.roots.size() == 1
-                                         && m_result.roots.front() == AppSandboxFileURL::normalisedPath(downloadsPath()));
-    }
-    _isSanning = false;
+    else
+        m_tabVC1->showEmptyScan(m_result);
     m_tabVC1->setScanning(false);
     if (const TitleCallback callBack = std::exchange(m_scanCallBack, nullptr))
         callBack(TWMultilingualManager::LocalizedString("Scan"));
-    complete_scan();
+    m_tabVC1->completeScan();
     emit scanFinished();
-}
-
-void AppDelegate::complete_scan()
-{
-    m_tabVC1->scanOpView()->completeScan();
-}
-
-void AppDelegate::waitForScan()
-{
-    if (m_scanDone.valid())
-        m_scanDone.wait();
 }

@@ -185,8 +185,9 @@ public:
         const auto at = reinterpret_cast<quintptr>(receiver);
         const auto hub = reinterpret_cast<quintptr>(delegate);
         if (type == QEvent::Timer && at >= hub && at < hub + sizeof(AppDelegate)) {
-            // A timer that is part of the hub: during a deletion only the
-            // clean-up's poll runs (the scan's progress timer is stopped).
+            // A timer inside the hub object, whose flows are members: during
+            // a deletion only the clean-up flow's batch timer runs (the scan
+            // flow's progress timer is stopped).
             pollNs += spent;
             ++polls;
             maxPollNs = std::max(maxPollNs, spent);
@@ -379,7 +380,7 @@ int main(int argc, char *argv[])
         sinceTick.restart();
         deletion.start();
         const qint64 pressCpu = threadCpuNs();
-        delegate.removeWithCallBack(nullptr);
+        delegate.tabVC2()->askToDelete(nullptr);
         pressMs = double(deletion.nsecsElapsed()) / 1e6;
         pressCpuMs = double(threadCpuNs() - pressCpu) / 1e6;
         app.watching = true; // from here on, what the UI thread does is upkeep

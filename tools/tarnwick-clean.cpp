@@ -548,8 +548,7 @@ int creditTally(const TWCleanupJob &job, const std::vector<TWCleanupJob::Outcome
     const TWCleanupJob::FreedBytes freed = job.freedBytes(outcomes);
     if (std::none_of(freed.begin(), freed.end(), [](qint64 bytes) { return bytes > 0; }))
         return 0;
-    for (std::size_t type = 0; type < freed.size(); ++type)
-        TWStoreObject::store()->addDeletedBytes(qint64(type), freed[type]);
+    TWStoreObject::store()->creditFreed(freed);
     QString error;
     TWUserDefaults defaults = TWToolSupport::settingsForTally();
     if (TWStoreObject::storeTo(defaults, &error))

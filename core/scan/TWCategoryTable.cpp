@@ -3,14 +3,15 @@
 #include "model/TWFileTypeTable.h"
 #include "platform/FileTypes.h"
 #include "scan/TWItemMeasurements.h"
+#include "support/RunTask.h"
 #include "support/TWMultilingualManager.h"
 
+#include <QThreadPool>
 #include <QtGlobal>
 
 #include <algorithm>
 #include <array>
 #include <string_view>
-#include <thread>
 
 namespace {
 
@@ -131,7 +132,14 @@ void applyOrder(std::vector<KTFileobjPtr> &list, std::vector<quint32> &order)
     }
 }
 
-// Runs work(0) and work(1), at the same time when shared.
+// The second halves of large sorts. A pool of their own: the sort runs on a
+// task of the global pool, and a helper queued behind busy global threads
+// would keep it waiting. A helper never waits for anything, so a sort that
+// waits for one always goes on.
+Q_GLOBAL_STATIC(QThreadPool, s_sortHelpers)
+
+// Runs work(0) and work(1), at the same time when shared: work(1) as a task
+// on a pool thread, joined by its future before this returns or throws.
 template <typename Work>
 void onTwoThreads(bool shared, Work &&work)
 {
@@ -140,8 +148,18 @@ void onTwoThreads(bool shared, Work &&work)
         work(1);
         return;
     }
-    std::jthread helper([&work] { work(1); });
-    work(0);
+    QFuture<void> helper = runTask(*s_sortHelpers(), [&work] { work(1); });
+    try {
+        work(0);
+    } catch (...) {
+        // The helper still reads what work holds: wait for it, then let the first error go on.
+        try {
+            helper.waitForFinished();
+        } catch (...) {
+        }
+        throw;
+    }
+    helper.waitForFinished();
 }
 
 } // namespace

@@ -10,7 +10,7 @@
 
 // The twelve lists a scan fills: seven file-type categories, into which every
 // item falls once, and five smart groups that take an item besides. A scan job
-// makes and fills one on its worker thread; once the job hands it over in its
+// makes and fills one on its pool thread; once the job hands it over in its
 // result, only the UI thread touches it (AppDelegate and the views that hold
 // the result), and the command-line tools own theirs.
 class TWCategoryTable
@@ -68,7 +68,7 @@ public:
 
     // 0 by name (byte order, capitals first), anything else by size, largest first.
     // From this many records on, the sort after a scan shares its work
-    // between two threads.
+    // between its own thread and a pool thread.
     static constexpr std::size_t kSharedSortRecords = 16384;
 
     static void sortBy(std::vector<KTFileobjPtr> &list, qint64 sortKey);

@@ -15,12 +15,12 @@
 // One scan from start to hand-over: walks the roots (normalised as the
 // collector does: links resolved, each folder once) with a scan engine,
 // measures and places every item into a category table of its own under the
-// thresholds it was given, sorts the lists, and answers the result. Knows no
-// Qt threads: run() works on the calling thread (the application runs it as a
-// task on the global thread pool, the command-line tool on its main thread)
-// and starts and joins two helpers of its own, the walking thread of the
-// collector and the second thread of the post-scan sort. While it runs, any
-// thread may read its progress through the atomic getters.
+// thresholds it was given, sorts the lists, and answers the result. run()
+// works on the calling thread (the application's scan flow runs it as a task
+// on the global thread pool, the command-line tool on its main thread); it
+// starts and joins the walking thread of the collector, and a large sort hands
+// half its work to a pool task of its own and joins it by its future. While
+// it runs, any thread may read its progress through the atomic getters.
 class TWScanJob
 {
 public:

@@ -210,6 +210,12 @@ void TWStoreObject::addDeletedBytes(qint64 cotentType, qint64 bytes)
     }
 }
 
+void TWStoreObject::creditFreed(const FreedBytes &freed)
+{
+    for (std::size_t type = 0; type < freed.size(); ++type)
+        addDeletedBytes(qint64(type), freed[type]);
+}
+
 QJsonObject TWStoreObject::encode() const
 {
     QJsonObject archive;

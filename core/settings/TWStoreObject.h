@@ -92,6 +92,12 @@ public:
     // other types have no counter and are ignored, as are byte counts below 1.
     // Saturates instead of overflowing. Safe from any thread.
     void addDeletedBytes(qint64 cotentType, qint64 bytes);
+    // What a deletion freed, per file type in the order of the file-type
+    // table: the one way a program credits the tally. Each counter takes its
+    // bytes as addDeletedBytes() does; the next storeTo() adds them to what
+    // the file holds by then. Any thread.
+    using FreedBytes = std::array<qint64, kCounterCount>;
+    void creditFreed(const FreedBytes &freed);
 
     // The twelve archived keys; autoScan is not archived.
     QJsonObject encode() const;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppDelegate.h"
+#include "shell/AppWindows.h"
 #include "model/KTFileobj.h"
 #include "shell/TWMainWindow.h"
 

@@ -259,6 +259,65 @@ private slots:
 
     // Another program deleted and changed a setting since this one read the
     // file: both programs' deletions count, and each keeps the settings it set.
+    // What a deletion freed, credited per file type in the file-type table's
+    // order, then stored while another program credits its own deletions.
+    void creditFreedThenStored_data()
+    {
+        QTest::addColumn<QList<qint64>>("freed");   // storage order
+        QTest::addColumn<QList<qint64>>("theirs");  // added by the other writer
+        QTest::addColumn<QList<qint64>>("stored");  // storage order
+
+        const QList<qint64> none(7, 0);
+        QTest::newRow("one type") << QList<qint64>{0, 0, 0, 0, 0, 0, 500} << none
+                                  << QList<qint64>{100, 0, 0, 0, 0, 0, 500};
+        QTest::newRow("every type in its own counter") << QList<qint64>{1, 2, 3, 4, 5, 6, 7} << none
+                                                       << QList<qint64>{101, 2, 3, 4, 5, 6, 7};
+        QTest::newRow("another writer in between") << QList<qint64>{50, 0, 0, 0, 9, 0, 0}
+                                                   << QList<qint64>{1000, 0, 0, 0, 7, 3, 0}
+                                                   << QList<qint64>{1150, 0, 0, 0, 16, 3, 0};
+        QTest::newRow("nothing and less than nothing") << QList<qint64>{0, -5, 0, 0, 0, 0, 0}
+                                                       << QList<qint64>{0, 4, 0, 0, 0, 0, 0}
+                                                       << QList<qint64>{100, 4, 0, 0, 0, 0, 0};
+        QTest::newRow("saturates") << QList<qint64>{kMax, 0, 0, 0, 0, 0, 0} << none
+                                   << QList<qint64>{kMax, 0, 0, 0, 0, 0, 0};
+    }
+
+    void creditFreedThenStored()
+    {
+        QFETCH(QList<qint64>, freed);
+        QFETCH(QList<qint64>, theirs);
+        QFETCH(QList<qint64>, stored);
+        static const char *const keys[] = {"pictrue", "movie", "audio", "arhive", "folder", "pdf", "others"};
+        QTemporaryDir dir;
+        const QString path = dir.filePath("defaults.json");
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(R"({"DeleteData": {"pictrue": 100}})");
+        }
+        TWUserDefaults mine(path);
+        QVERIFY(TWStoreObject::readFrom(mine));
+        TWStoreObject::FreedBytes bytes{};
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = freed[qsizetype(i)];
+        TWStoreObject::store()->creditFreed(bytes);
+        {
+            TWUserDefaults other(path);
+            QJsonObject archive = other.value("DeleteData").toObject();
+            for (int i = 0; i < 7; ++i)
+                archive[keys[i]] = archive.value(keys[i]).toInteger() + theirs[i];
+            other.setValue("DeleteData", archive);
+            QVERIFY(other.synchronize());
+        }
+        QString error;
+        QVERIFY2(TWStoreObject::storeTo(mine, &error), qPrintable(error));
+        const QJsonObject archive = TWUserDefaults(path).value("DeleteData").toObject();
+        for (int i = 0; i < 7; ++i) {
+            QCOMPARE(archive.value(keys[i]).toInteger(), stored[i]);
+            QCOMPARE(TWStoreObject::store()->deletedBytes(i), stored[i]);
+        }
+    }
+
     void storeAddsToWhatAnotherProgramStored()
     {
         QTemporaryDir dir;

@@ -73,7 +73,7 @@ void TestAppShell::backReturnsHomeAndDropsTheMask()
     app.applicationWillFinishLaunching();
     app.applicationDidFinishLaunching();
     app.changefeatureTo(1);
-    app.render_maskWithIsRender(true);
+    app.tabVC2()->renderMask(true);
     QVERIFY(app.tabVC2()->isMaskShown());
     // Under the mask the back button takes no click and no key.
     QVERIFY(!app.tabVC2()->backButton()->isEnabled());

@@ -162,7 +162,7 @@ void TestCleanupFlow::cleanup()
 void TestCleanupFlow::runDeletion(AppDelegate &app, bool confirm)
 {
     QSignalSpy finished(&app, &AppDelegate::cleanupFinished);
-    app.removeWithCallBack(app.tabVC2()->deleteBtn()->titleCallback());
+    app.tabVC2()->askToDelete(app.tabVC2()->deleteBtn()->titleCallback());
     if (QMessageBox *box = boxNamed(app, "deleteConfirmation")) {
         QPushButton *answer = box->findChild<QPushButton *>(confirm ? "confirmDelete" : "cancelDelete");
         QVERIFY(answer);
@@ -200,7 +200,7 @@ void TestCleanupFlow::confirmationStatesTheSize()
     app.resultList().setTable(table, 0);
     app.resultList().selectCategory(TWCategoryTable::Other);
 
-    app.removeWithCallBack(nullptr);
+    app.tabVC2()->askToDelete(nullptr);
     QMessageBox *box = boxNamed(app, "deleteConfirmation");
     QVERIFY(box);
     QVERIFY2(box->informativeText().contains(QStringLiteral("freeing ") + text + QStringLiteral(" of storage")),
@@ -220,7 +220,7 @@ void TestCleanupFlow::emptySelectionIsAnswered()
     app.resultList().selectCategory(TWCategoryTable::Other);
 
     QString title;
-    app.removeWithCallBack([&title](const QString &t) { title = t; });
+    app.tabVC2()->askToDelete([&title](const QString &t) { title = t; });
     QMessageBox *box = boxNamed(app, "noSelection");
     QVERIFY(box);
     QCOMPARE(box->informativeText(), QStringLiteral("No selected files to delete."));
@@ -228,10 +228,10 @@ void TestCleanupFlow::emptySelectionIsAnswered()
     box->accept();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-    app.move_to_action();
+    app.tabVC2()->askToMove();
     QTRY_VERIFY(boxNamed(app, "noSelection"));
     QCOMPARE(boxNamed(app, "noSelection")->text(), QStringLiteral("The operation failed because no item was selected."));
-    QVERIFY(!app.handlePanel());
+    QVERIFY(!app.tabVC2()->moveChooser());
     QVERIFY(exists(root() + "/a.bin"));
 }
 
@@ -261,7 +261,7 @@ void TestCleanupFlow::deleteFromASmartGroupLeavesEveryListAndCreditsOnce()
         expected += sizeOf(app, QString::fromLatin1(name));
 
     checkIn(app, from, {"a.jpg", "b.jpg", "c.jpg"});
-    QCOMPARE(app.checkedRecords().size(), std::size_t(3));
+    QCOMPARE(app.tabVC2()->checkedRecords().size(), std::size_t(3));
     runDeletion(app);
 
     for (const char *name : {"a.jpg", "b.jpg", "c.jpg"})
@@ -318,7 +318,7 @@ void TestCleanupFlow::stopDuringTheFourthOfTen()
         app.tabVC2()->deleteBtn()->press();
         app.tabVC2()->deleteBtn()->release();
     });
-    app.setCleanupItemHandler([&atFourth](const TWCleanupJob::Outcome &outcome) {
+    app.cleanupFlow().setItemHandler([&atFourth](const TWCleanupJob::Outcome &outcome) {
         if (outcome.index == 3)
             atFourth.arriveAndWait();
     });
@@ -355,7 +355,7 @@ void TestCleanupFlow::suppressionThenCancelDeletesNothingAndStopsAsking()
     QVERIFY(scanInto(app, root()));
     checkIn(app, TWCategoryTable::Other, {"a.bin"});
 
-    app.removeWithCallBack(nullptr);
+    app.tabVC2()->askToDelete(nullptr);
     QMessageBox *box = boxNamed(app, "deleteConfirmation");
     QVERIFY(box);
     box->checkBox()->setChecked(true);
@@ -366,7 +366,7 @@ void TestCleanupFlow::suppressionThenCancelDeletesNothingAndStopsAsking()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     QSignalSpy finished(&app, &AppDelegate::cleanupFinished);
-    app.removeWithCallBack(nullptr);
+    app.tabVC2()->askToDelete(nullptr);
     QVERIFY(!boxNamed(app, "deleteConfirmation"));
     QVERIFY(finished.wait(20000));
     QVERIFY(!exists(root() + "/a.bin"));
@@ -417,9 +417,9 @@ void TestCleanupFlow::folderAndItsCheckedChildAreOneItem()
     const qint64 looseSize = sizeOf(app, QStringLiteral("loose.bin"));
     QVERIFY(folderSize > 0);
     checkIn(app, TWCategoryTable::Recent, {"inside.bin", "pack", "loose.bin"});
-    QCOMPARE(app.checkedRecords().size(), std::size_t(3));
+    QCOMPARE(app.tabVC2()->checkedRecords().size(), std::size_t(3));
     // Each byte promised once: the child is inside the folder.
-    QCOMPARE(app.bytesToFree(app.checkedRecords()), folderSize + looseSize);
+    QCOMPARE(app.tabVC2()->bytesToFree(app.tabVC2()->checkedRecords()), folderSize + looseSize);
 
     // The folder's own blocks are freed with what it holds.
     struct stat pack;
@@ -453,7 +453,7 @@ void TestCleanupFlow::folderKeepsWhatCameInAfterTheScan()
     launch(app);
     QVERIFY(scanInto(app, root()));
     checkIn(app, TWCategoryTable::Folders, {"pack"});
-    QCOMPARE(app.checkedRecords().size(), std::size_t(1));
+    QCOMPARE(app.tabVC2()->checkedRecords().size(), std::size_t(1));
     const qint64 oldBlocks = [this] {
         struct stat sb;
         return ::lstat(root() + "/pack/old.bin", &sb) == 0 ? qint64(sb.st_blocks) * 512 : -1;
@@ -484,11 +484,11 @@ void TestCleanupFlow::quittingDuringADeletionKeepsTheTally()
     app.resultList().setIsSelectAll(true);
     const std::vector<KTFileobjPtr> all = app.resultList().contents();
     // The quit arrives while the second item is in hand.
-    app.setCleanupItemHandler([&app](const TWCleanupJob::Outcome &outcome) {
+    app.cleanupFlow().setItemHandler([&app](const TWCleanupJob::Outcome &outcome) {
         if (outcome.index == 1)
-            app.isStop().store(true);
+            app.cleanupFlow().stop();
     });
-    app.removeWithCallBack(nullptr);
+    app.tabVC2()->askToDelete(nullptr);
     QVERIFY(app.isCleaningUp());
     app.applicationWillTerminate();
 
@@ -560,15 +560,15 @@ void TestCleanupFlow::moveShowsEveryStepAndCreditsNothing()
     checkIn(app, TWCategoryTable::OldFiles, {});
     checkIn(app, TWCategoryTable::Images, {"a.jpg", "b.jpg", "c.jpg", "d.jpg"});
 
-    app.move_to_action();
-    QFileDialog *panel = app.handlePanel();
+    app.tabVC2()->askToMove();
+    QFileDialog *panel = app.tabVC2()->moveChooser();
     QVERIFY(panel);
     panel->setDirectory(QFile::decodeName(target()));
     panel->selectFile(QFile::decodeName(target()));
     QSignalSpy finished(&app, &AppDelegate::cleanupFinished);
     static_cast<QDialog *>(panel)->accept();
-    QVERIFY(app.progressController());
-    QSignalSpy texts(app.progressController(), &TWProgressController::rateValueChanged);
+    QVERIFY(app.tabVC2()->cleanupSheet());
+    QSignalSpy texts(app.tabVC2()->cleanupSheet(), &TWProgressController::rateValueChanged);
     QVERIFY(finished.wait(20000));
 
     QStringList shown;
@@ -582,15 +582,15 @@ void TestCleanupFlow::moveShowsEveryStepAndCreditsNothing()
     QVERIFY(app.categorys()[TWCategoryTable::Recent]->contents().empty());
     QCOMPARE(TWStoreObject::store()->altogether(), qint64(0));
     QCOMPARE(opened, QList<QByteArray>{target()});
-    QVERIFY(app.progressController()->isHidden());
+    QVERIFY(app.tabVC2()->cleanupSheet()->isHidden());
 
     // The next move opens the same chooser.
     for (const char *name : {"e.jpg"})
         QVERIFY(writeFile(root() + "/" + name, 100));
     QVERIFY(scanInto(app, root()));
     checkIn(app, TWCategoryTable::Images, {"e.jpg"});
-    app.move_to_action();
-    QCOMPARE(app.handlePanel(), panel);
+    app.tabVC2()->askToMove();
+    QCOMPARE(app.tabVC2()->moveChooser(), panel);
     panel->reject();
 }
 
@@ -604,16 +604,16 @@ void TestCleanupFlow::stopDuringTheFirstOfFiveMoves()
     QVERIFY(scanInto(app, root()));
     app.resultList().selectCategory(TWCategoryTable::Images);
     app.resultList().setIsSelectAll(true);
-    Rendezvous atFirst(&app, [&app] { app.progressController()->stopButton()->click(); });
-    app.setCleanupItemHandler([&atFirst](const TWCleanupJob::Outcome &outcome) {
+    Rendezvous atFirst(&app, [&app] { app.tabVC2()->cleanupSheet()->stopButton()->click(); });
+    app.cleanupFlow().setItemHandler([&atFirst](const TWCleanupJob::Outcome &outcome) {
         if (outcome.index == 0)
             atFirst.arriveAndWait();
     });
-    app.move_to_action();
-    app.handlePanel()->setDirectory(QFile::decodeName(target()));
-    app.handlePanel()->selectFile(QFile::decodeName(target()));
+    app.tabVC2()->askToMove();
+    app.tabVC2()->moveChooser()->setDirectory(QFile::decodeName(target()));
+    app.tabVC2()->moveChooser()->selectFile(QFile::decodeName(target()));
     QSignalSpy finished(&app, &AppDelegate::cleanupFinished);
-    static_cast<QDialog *>(app.handlePanel())->accept();
+    static_cast<QDialog *>(app.tabVC2()->moveChooser())->accept();
     QVERIFY(finished.wait(20000));
 
     QCOMPARE(app.resultList().contents().size(), std::size_t(4));
@@ -622,7 +622,7 @@ void TestCleanupFlow::stopDuringTheFirstOfFiveMoves()
         QVERIFY(exists(f->filePath()));
     }
     QCOMPARE(QDir(QFile::decodeName(target())).entryList(QDir::Files).size(), 1);
-    QVERIFY(app.progressController()->isHidden());
+    QVERIFY(app.tabVC2()->cleanupSheet()->isHidden());
 }
 
 void TestCleanupFlow::tenthDeletionInvitesOnce()

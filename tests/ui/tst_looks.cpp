@@ -1,4 +1,5 @@
 #include "AppDelegate.h"
+#include "shell/AppWindows.h"
 #include "charts/TWSavedSpaceWindow.h"
 #include "charts/TWStoreView.h"
 #include "preferences/TWPrefrences.h"
@@ -235,7 +236,7 @@ void TestLooks::cleanupViews()
     std::promise<void> taken;
     std::shared_future<void> whenTaken = taken.get_future().share();
     std::atomic<bool> held{false};
-    app.setCleanupItemHandler([whenTaken, &held](const TWCleanupJob::Outcome &outcome) {
+    app.cleanupFlow().setItemHandler([whenTaken, &held](const TWCleanupJob::Outcome &outcome) {
         if (outcome.index == 2) {
             held.store(true);
             whenTaken.wait();
@@ -243,7 +244,7 @@ void TestLooks::cleanupViews()
     });
 
     if (state == QLatin1String("confirm")) {
-        app.removeWithCallBack(nullptr);
+        app.tabVC2()->askToDelete(nullptr);
         QTest::qWait(200);
     } else if (state == QLatin1String("deleting")) {
         app.tabVC2()->deleteBtn()->press();
@@ -257,19 +258,19 @@ void TestLooks::cleanupViews()
             QVERIFY(TestSupport::writeFile(root + "/" + name, 10));
         }
         taken.set_value();
-        app.removeWithCallBack(nullptr);
+        app.tabVC2()->askToDelete(nullptr);
         QVERIFY(finished.wait(10000));
         QTest::qWait(200);
     } else if (state == QLatin1String("moving")) {
-        app.move_to_action();
-        app.handlePanel()->setDirectory(QFile::decodeName(kept));
-        app.handlePanel()->selectFile(QFile::decodeName(kept));
-        static_cast<QDialog *>(app.handlePanel())->accept();
+        app.tabVC2()->askToMove();
+        app.tabVC2()->moveChooser()->setDirectory(QFile::decodeName(kept));
+        app.tabVC2()->moveChooser()->selectFile(QFile::decodeName(kept));
+        static_cast<QDialog *>(app.tabVC2()->moveChooser())->accept();
         QTRY_VERIFY(held.load());
         QTest::qWait(300);
     } else if (state == QLatin1String("home-after")) {
         taken.set_value();
-        app.removeWithCallBack(nullptr);
+        app.tabVC2()->askToDelete(nullptr);
         QVERIFY(finished.wait(10000));
         app.back();
         QTest::qWait(600); // the bars grow
@@ -323,13 +324,13 @@ void TestLooks::secondaryWindows()
     const QString suffix = QStringLiteral("-%1-%2").arg(dark ? QStringLiteral("dark") : QStringLiteral("light"),
                                                         chinese ? QStringLiteral("zh") : QStringLiteral("en"));
 
-    app.openPrefrences();
-    QVERIFY(QTest::qWaitForWindowExposed(app.prefrencesPanel()));
-    verifyNothingClipped(app.prefrencesPanel());
-    keep(app.prefrencesPanel()->grab().toImage(), QStringLiteral("preferences") + suffix);
+    app.windows()->openPreferences();
+    QVERIFY(QTest::qWaitForWindowExposed(app.windows()->preferences()));
+    verifyNothingClipped(app.windows()->preferences());
+    keep(app.windows()->preferences()->grab().toImage(), QStringLiteral("preferences") + suffix);
 
-    app.showSavedSpace();
-    TWSavedSpaceWindow *saved = app.savedSpaceWindow();
+    app.windows()->showSavedSpace();
+    TWSavedSpaceWindow *saved = app.windows()->savedSpace();
     QVERIFY(QTest::qWaitForWindowExposed(saved));
     verifyNothingClipped(saved);
     TWStoreView *ring = saved->storeView();
@@ -346,21 +347,21 @@ void TestLooks::secondaryWindows()
     keep(savedShot, QStringLiteral("savedspace") + suffix);
     ring->popOver()->hide();
 
-    app.provide_feedback();
-    QVERIFY(QTest::qWaitForWindowExposed(app.helper()));
-    verifyNothingClipped(app.helper());
-    keep(app.helper()->grab().toImage(), QStringLiteral("feedback") + suffix);
+    app.windows()->openFeedback();
+    QVERIFY(QTest::qWaitForWindowExposed(app.windows()->feedback()));
+    verifyNothingClipped(app.windows()->feedback());
+    keep(app.windows()->feedback()->grab().toImage(), QStringLiteral("feedback") + suffix);
 
-    app.help();
-    QVERIFY(app.help_popOver()->isVisible());
+    app.windows()->showHelp();
+    QVERIFY(app.windows()->helpPopover()->isVisible());
     QImage helpShot = app.window()->grab().toImage();
     {
         QPainter painter(&helpShot);
-        const QPoint at = app.help_popOver()->geometry().topLeft() - app.window()->geometry().topLeft();
-        painter.drawImage(at * helpShot.devicePixelRatio(), app.help_popOver()->grab().toImage());
+        const QPoint at = app.windows()->helpPopover()->geometry().topLeft() - app.window()->geometry().topLeft();
+        painter.drawImage(at * helpShot.devicePixelRatio(), app.windows()->helpPopover()->grab().toImage());
     }
     keep(helpShot, QStringLiteral("help") + suffix);
-    app.help_popOver()->hide();
+    app.windows()->helpPopover()->hide();
 }
 
 QTEST_MAIN(TestLooks)

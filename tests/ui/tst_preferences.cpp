@@ -1,4 +1,5 @@
 #include "AppDelegate.h"
+#include "shell/AppWindows.h"
 #include "charts/TWSavedSpaceWindow.h"
 #include "controls/TWLocalizedBox.h"
 #include "controls/TWLocalizedButton.h"
@@ -172,8 +173,8 @@ void TestPreferences::fourthLargeItemAppliesAtOnceAndToTheNextScan()
     QCOMPARE(app.categorys()[TWCategoryTable::LargeFiles]->contents().size(), std::size_t(1));
     app.back();
 
-    app.openPrefrences();
-    app.prefrencesPanel()->largeMinsizePop()->setCurrentIndex(3);
+    app.windows()->openPreferences();
+    app.windows()->preferences()->largeMinsizePop()->setCurrentIndex(3);
     QCOMPARE(TWStoreObject::store()->miniSize(), 100'000'000);
     // Written to the defaults file at once, not only at quit.
     QCOMPARE(writtenRecord().value(QStringLiteral("largeMinsizeIndex")).toInteger(), 3);
@@ -188,13 +189,13 @@ void TestPreferences::twoOpensShowOneWindow()
 {
     AppDelegate app;
     launch(app);
-    app.openPrefrences();
-    TWPrefrences *first = app.prefrencesPanel();
+    app.windows()->openPreferences();
+    TWPrefrences *first = app.windows()->preferences();
     QVERIFY(first && first->isVisible());
     first->close();
-    app.openPrefrences();
-    app.openPrefrences();
-    QCOMPARE(app.prefrencesPanel(), first);
+    app.windows()->openPreferences();
+    app.windows()->openPreferences();
+    QCOMPARE(app.windows()->preferences(), first);
     QVERIFY(first->isVisible());
     QCOMPARE(app.window()->findChildren<TWPrefrences *>().size(), 1);
 }
@@ -215,8 +216,8 @@ void TestPreferences::restoredValuesAreShown()
     TWStoreObject::set_store(nullptr);
     AppDelegate app;
     launch(app); // restores the record, then the window is made
-    app.openPrefrences();
-    TWPrefrences *window = app.prefrencesPanel();
+    app.windows()->openPreferences();
+    TWPrefrences *window = app.windows()->preferences();
     QCOMPARE(window->largeMinsizePop()->currentIndex(), 2);
     QCOMPARE(window->smallerMaxPop()->currentIndex(), 3);
     QCOMPARE(window->lastAccesedPop()->currentIndex(), 2);
@@ -226,7 +227,7 @@ void TestPreferences::restoredValuesAreShown()
     // Changed elsewhere while the window was closed: shown when it comes back.
     window->close();
     TWStoreObject::store()->setIs_hidden_delete_prompt(false);
-    app.openPrefrences();
+    app.windows()->openPreferences();
     QVERIFY(window->deletePromptBox()->isChecked());
 }
 
@@ -297,9 +298,9 @@ void TestPreferences::shortcutsReachTheirWindows()
     QVERIFY(QTest::qWaitForWindowActive(app.window()));
     QTest::keySequence(app.window(), keys);
     if (reaches == QLatin1String("preferences")) {
-        QVERIFY(app.prefrencesPanel() && app.prefrencesPanel()->isVisible());
+        QVERIFY(app.windows()->preferences() && app.windows()->preferences()->isVisible());
     } else if (reaches == QLatin1String("help")) {
-        QVERIFY(app.help_popOver() && app.help_popOver()->isVisible());
+        QVERIFY(app.windows()->helpPopover() && app.windows()->helpPopover()->isVisible());
     } else {
         QCOMPARE(closing.size(), 1);
         QVERIFY(!app.window()->isVisible());
@@ -312,28 +313,28 @@ void TestPreferences::menuActionsReachTheirWindows()
     launch(app);
     TWMainWindow *window = app.window();
     window->preferencesAction()->trigger();
-    QVERIFY(app.prefrencesPanel()->isVisible());
+    QVERIFY(app.windows()->preferences()->isVisible());
     window->savedSpaceAction()->trigger();
-    QVERIFY(app.savedSpaceWindow()->isVisible());
+    QVERIFY(app.windows()->savedSpace()->isVisible());
     window->feedbackAction()->trigger();
-    QVERIFY(app.helper()->isVisible());
+    QVERIFY(app.windows()->feedback()->isVisible());
     window->helpAction()->trigger();
-    QVERIFY(app.help_popOver()->isVisible());
-    app.help_popOver()->close();
+    QVERIFY(app.windows()->helpPopover()->isVisible());
+    app.windows()->helpPopover()->close();
     window->aboutAction()->trigger();
-    QVERIFY(app.aboutBox()->isVisible());
-    const QString about = app.aboutBox()->text();
+    QVERIFY(app.windows()->aboutBox()->isVisible());
+    const QString about = app.windows()->aboutBox()->text();
     QVERIFY(about.contains(TWProductInfo::version()));
     QVERIFY(about.contains(TWProductInfo::projectPage()));
     QVERIFY(about.contains(TWProductInfo::licence()));
     // The preferences reach the saved-space window as well.
-    app.savedSpaceWindow()->close();
-    app.prefrencesPanel()->savedSpaceButton()->click();
-    QVERIFY(app.savedSpaceWindow()->isVisible());
+    app.windows()->savedSpace()->close();
+    app.windows()->preferences()->savedSpaceButton()->click();
+    QVERIFY(app.windows()->savedSpace()->isVisible());
     // The home view's own Preferences button stays and still opens the window.
-    app.prefrencesPanel()->close();
+    app.windows()->preferences()->close();
     app.tabVC1()->preferencesButton()->click();
-    QVERIFY(app.prefrencesPanel()->isVisible());
+    QVERIFY(app.windows()->preferences()->isVisible());
 }
 
 void TestPreferences::barChartOpensSavedSpace()
@@ -342,7 +343,7 @@ void TestPreferences::barChartOpensSavedSpace()
     launch(app);
     TWBarChart *chart = app.tabVC1()->barChartView();
     QTest::mouseClick(chart, Qt::LeftButton, {}, chart->rect().center());
-    QVERIFY(app.savedSpaceWindow() && app.savedSpaceWindow()->isVisible());
+    QVERIFY(app.windows()->savedSpace() && app.windows()->savedSpace()->isVisible());
 }
 
 void TestPreferences::feedbackOpensTheMailClient()
@@ -350,14 +351,14 @@ void TestPreferences::feedbackOpensTheMailClient()
     AppDelegate app;
     launch(app);
     QList<QUrl> opened;
-    app.setUrlOpener([&opened](const QUrl &url) {
+    app.windows()->setUrlOpener([&opened](const QUrl &url) {
         opened << url;
         return true;
     });
-    app.provide_feedback();
-    TWHelper *helper = app.helper();
-    app.provide_feedback();
-    QCOMPARE(app.helper(), helper);
+    app.windows()->openFeedback();
+    TWHelper *helper = app.windows()->feedback();
+    app.windows()->openFeedback();
+    QCOMPARE(app.windows()->feedback(), helper);
     QVERIFY(helper->addressLabel()->text().contains(TWProductInfo::supportAddress()));
     helper->subjectField()->setText(QStringLiteral("Great tool"));
     helper->bodyField()->setPlainText(QStringLiteral("Q&A?\nYes"));
@@ -375,29 +376,29 @@ void TestPreferences::feedbackToTheConfiguredAddress()
     AppDelegate app;
     launch(app);
     QList<QUrl> opened;
-    app.setUrlOpener([&opened](const QUrl &url) {
+    app.windows()->setUrlOpener([&opened](const QUrl &url) {
         opened << url;
         return false; // no mail client: the texts stay
     });
-    app.provide_feedback();
-    app.helper()->subjectField()->setText(QStringLiteral("Hi"));
+    app.windows()->openFeedback();
+    app.windows()->feedback()->subjectField()->setText(QStringLiteral("Hi"));
     // The warning is a modal box; close it as soon as it shows.
     QTimer::singleShot(0, &app, [] {
         if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
             box->close();
     });
-    app.helper()->send();
+    app.windows()->feedback()->send();
     QCOMPARE(opened.size(), 1);
     QCOMPARE(opened.first().path(), QStringLiteral("team@example.org"));
-    QCOMPARE(app.helper()->subjectField()->text(), QStringLiteral("Hi"));
+    QCOMPARE(app.windows()->feedback()->subjectField()->text(), QStringLiteral("Hi"));
 }
 
 void TestPreferences::helpNamesCategoriesThresholdsAndSettings()
 {
     AppDelegate app;
     launch(app);
-    app.help();
-    TWHelpPopover *pop = app.help_popOver();
+    app.windows()->showHelp();
+    TWHelpPopover *pop = app.windows()->helpPopover();
     QVERIFY(pop->isVisible());
     const QString text = pop->textLabel()->text();
     for (const char *needle : {"Recent", "Old Files", "Large Files", "Empty Folders", "Small Files", "Archives", "next scan"})

@@ -225,7 +225,7 @@ void TestScanFlow::stopMidScanShowsWhatWasFound()
     QSignalSpy finished(&app, &AppDelegate::scanFinished);
     TWStoreObject::store()->setAutoScan(false);
     launch(app);
-    app.setSortIndex(0);
+    app.resultList().setSortIndex(0);
     app.scan({big()}, app.tabVC1()->scanOpView()->titleCallback());
     // A second click while the scan runs only asks it to stop.
     app.clickWithCallBack(app.tabVC1()->scanOpView()->titleCallback());

@@ -102,7 +102,7 @@ void TestTrashFlow::trashedItemsLeaveTheListsAndCreditNothing()
 
     QSignalSpy finished(&app, &AppDelegate::cleanupFinished);
     pressTrash(app, true);
-    QVERIFY(app.progressController());
+    QVERIFY(app.tabVC2()->cleanupSheet());
     QVERIFY(finished.wait(20000));
 
     QCOMPARE(namesIn(app.resultList().contents()), QStringList{"keep.jpg"});
@@ -114,7 +114,7 @@ void TestTrashFlow::trashedItemsLeaveTheListsAndCreditNothing()
     }
     QVERIFY(exists(root() + "/keep.jpg"));
     QCOMPARE(TWStoreObject::store()->altogether(), qint64(0));
-    QVERIFY(app.progressController()->isHidden());
+    QVERIFY(app.tabVC2()->cleanupSheet()->isHidden());
     QVERIFY(!boxNamed(app, "failureSummary"));
 }
 

@@ -9,7 +9,7 @@ class TWStoreView;
 // The "Saved space" window: the headline total of the bytes deletions have
 // freed, the ring chart and its legend. Everything is read from the shared
 // settings record when shown and when reload() is called (after a deletion).
-// Made once by AppDelegate on first use and kept; UI thread.
+// Made once by AppWindows on first use and kept; UI thread.
 class TWSavedSpaceWindow : public QWidget
 {
     Q_OBJECT

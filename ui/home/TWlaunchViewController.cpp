@@ -6,9 +6,13 @@
 #include "charts/TWBarChart.h"
 #include "controls/TWClickWatcher.h"
 #include "controls/TWSurfacePainting.h"
+#include "access/AppSandboxFileURL.h"
 #include "grant/TWFolderChooser.h"
+#include "platform/UserFolders.h"
 #include "results/TWScanProblems.h"
+#include "scan/TWScanResult.h"
 #include "scanbutton/PVSpriteDiv.h"
+#include "settings/TWStoreObject.h"
 #include "support/TWError.h"
 #include "support/TWMultilingualManager.h"
 
@@ -409,4 +413,39 @@ void TWlaunchViewController::openPrefrencePanel()
 {
     clearNotice();
     emit preferencesRequested();
+}
+
+TWlaunchViewController::TitleCallback TWlaunchViewController::scanButtonTitles() const
+{
+    return m_scanOpView->titleCallback();
+}
+
+void TWlaunchViewController::completeScan()
+{
+    m_scanOpView->completeScan();
+}
+
+void TWlaunchViewController::showScanProgress(double fraction, quint64 chartMaximum, const TypeSizes &sizes)
+{
+    setChartMaxSize(chartMaximum);
+    setFoundSizes(sizes);
+    updateWithRate(fraction);
+}
+
+void TWlaunchViewController::showEmptyScan(const TWScanResult &result)
+{
+    showScanProblems(result.failures);
+    // A scan that ends with no change on screen would look like one that never ran.
+    if (!result.stopped && result.failures.empty())
+        showNothingToClean(result.roots.size() == 1
+                           && result.roots.front() == AppSandboxFileURL::normalisedPath(UserFolders::downloadsFolder()));
+}
+
+void TWlaunchViewController::reloadSavedSpaceChart()
+{
+    TypeSizes bytes{};
+    const auto store = TWStoreObject::store();
+    for (const TWFileTypeTable::Row &row : TWFileTypeTable::fileTypes())
+        bytes[std::size_t(row.cotentType)] = store->deletedBytes(row.cotentType);
+    reloadSavedSpaceChart(bytes);
 }

@@ -16,6 +16,7 @@
 #include <array>
 #include <vector>
 
+struct TWScanResult;
 class PVCategoryDisplayView;
 class PVCy3d;
 class PVSpriteDiv;
@@ -62,6 +63,16 @@ public:
     // what the last one could not read and any note.
     bool isScanning() const { return m_scanning; }
     void setScanning(bool scanning);
+    // Retitles the scan button (Stop, Scan) for a scan the hub runs.
+    TitleCallback scanButtonTitles() const;
+    // The scan button's end of a scan.
+    void completeScan();
+    // A scan went fraction of the way, the largest size for the chart and
+    // the bytes found so far per file type as given.
+    void showScanProgress(double fraction, quint64 chartMaximum, const TypeSizes &sizes);
+    // A finished scan found nothing to list: what it could not read, or,
+    // when it ran to its end without trouble, that there is nothing to clean.
+    void showEmptyScan(const TWScanResult &result);
     // Says which folders the last scan could not read (nothing when empty);
     // the home view shows it when that scan found nothing to list.
     void showScanProblems(const std::vector<FileOpResult> &failures);
@@ -95,6 +106,8 @@ public:
     void resetCharts();
     // The saved-space chart shows these tallies of deleted bytes.
     void reloadSavedSpaceChart(const TypeSizes &savedBytes);
+    // The same with the tally as the settings now hold it.
+    void reloadSavedSpaceChart();
     // The cylinder's scale: twice the bytes found so far.
     void setChartMaxSize(quint64 bytesFound);
 

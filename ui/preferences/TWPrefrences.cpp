@@ -151,3 +151,11 @@ bool TWPrefrences::event(QEvent *event)
         reload();
     return QWidget::event(event);
 }
+
+void TWPrefrences::readSettings()
+{
+    TWUserDefaults &defaults = TWUserDefaults::standardUserDefaults();
+    TWStoreObject::readFrom(defaults);
+    if (const QJsonValue autoScan = defaults.value(QLatin1String(kAutoScanKey)); autoScan.isBool())
+        TWStoreObject::store()->setAutoScan(autoScan.toBool());
+}

@@ -15,7 +15,7 @@ class TWStoreObject;
 // window is made, so after the settings are restored) and show the record's
 // values each time the window comes up. Every change is in the record at
 // once, so the next scan copies it, and is written to the defaults file
-// straight away. Made once by AppDelegate on first use and kept; UI thread.
+// straight away. Made once by AppWindows on first use and kept; UI thread.
 class TWPrefrences : public QWidget
 {
     Q_OBJECT
@@ -25,6 +25,9 @@ public:
     // record leaves it out, and a box that forgot its state at every launch
     // would mislead.
     static constexpr const char *kAutoScanKey = "AutoScan";
+    // The shared record as the defaults file holds it, automatic scan
+    // included: what a launch starts with.
+    static void readSettings();
 
     explicit TWPrefrences(QWidget *parent = nullptr);
     ~TWPrefrences() override;

@@ -15,10 +15,12 @@
 #include "results/TWCustomTable.h"
 #include "results/TWFileListModel.h"
 #include "results/TWPreviewItem.h"
+#include "results/TWProgressController.h"
 #include "results/TWResultList.h"
 #include "results/TWScanProblems.h"
 #include "results/TWThumbnailLoader.h"
 #include "scanbutton/PVSpriteDiv.h"
+#include "settings/TWStoreObject.h"
 #include "support/TWMultilingualManager.h"
 #include "support/TWTextFormat.h"
 #include "theme/TWIcons.h"
@@ -29,14 +31,17 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -172,13 +177,13 @@ TWContentViewController::TWContentViewController(QWidget *parent)
     m_trashBtn->setToolTip(
         TWMultilingualManager::LocalizedString("Moves the checked items to the Trash, from where they can be put back."));
     m_trashBtn->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(m_trashBtn, &QPushButton::clicked, this, &TWContentViewController::trashClicked);
+    connect(m_trashBtn, &QPushButton::clicked, this, &TWContentViewController::askToTrash);
     m_deleteBtn = new PVSpriteDiv(bottomBar);
     m_deleteBtn->setObjectName(QStringLiteral("deleteBtn"));
     m_deleteBtn->setTitle(TWMultilingualManager::LocalizedString("Delete"));
     m_deleteBtn->setFixedSize(96, 96);
     m_deleteBtn->setDelegete(this);
-    connect(m_moveBtn, &QPushButton::clicked, this, &TWContentViewController::moveClicked);
+    connect(m_moveBtn, &QPushButton::clicked, this, &TWContentViewController::askToMove);
     m_deleteBtn->setToolTip(TWMultilingualManager::LocalizedString("Deletes the checked items permanently."));
     m_moveBtn->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     // Shown once, after enough clean-ups; never in the way of the buttons.
@@ -479,7 +484,7 @@ bool TWContentViewController::eventFilter(QObject *watched, QEvent *event)
 
 void TWContentViewController::clickWithCallBack(TitleCallback callBack)
 {
-    emit deleteClicked(std::move(callBack));
+    askToDelete(std::move(callBack));
 }
 
 void TWContentViewController::renderMask(bool render)
@@ -545,4 +550,232 @@ void TWContentViewController::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     m_mask->setGeometry(rect());
     updateMaskHole();
+}
+
+QWidget *TWContentViewController::dialogParent()
+{
+    return m_dialogParent ? m_dialogParent.data() : window();
+}
+
+std::vector<KTFileobjPtr> TWContentViewController::checkedRecords() const
+{
+    std::vector<KTFileobjPtr> records;
+    if (!m_list || !m_list->table())
+        return records;
+    // contents only: what a search hides is never touched, checked or not.
+    for (const KTFileobjPtr &record : m_list->currentCategory().contents()) {
+        if (record->isChecked() == 1)
+            records.push_back(record);
+    }
+    return records;
+}
+
+qint64 TWContentViewController::bytesToFree(const std::vector<KTFileobjPtr> &records, qint64 *itemCount)
+{
+    const std::vector<std::size_t> outermost = TWCleanupJob::outermostRecords(records);
+    if (itemCount)
+        *itemCount = qint64(outermost.size());
+    qint64 total = 0;
+    for (const std::size_t i : outermost)
+        total += std::max<qint64>(0, records[i]->fileSize());
+    return total;
+}
+
+void TWContentViewController::leaveDeleting(KTCategoryObj &category, const TitleCallback &callBack)
+{
+    category.conf().setIsDeleting(false);
+    category.conf().setProgress(0.0f);
+    if (callBack)
+        callBack(TWMultilingualManager::LocalizedString("Delete"));
+}
+
+bool TWContentViewController::mayStartCleanup() const
+{
+    return m_list && m_list->table() && (!m_mayStartCleanup || m_mayStartCleanup());
+}
+
+void TWContentViewController::askToDelete(TitleCallback callBack)
+{
+    if (!m_list || !m_list->table())
+        return;
+    KTCategoryObj &category = m_list->currentCategory();
+    if (category.conf().isDeleting()) {
+        // The running deletion stops after the item in hand.
+        emit cleanupStopRequested();
+        return;
+    }
+    if (!mayStartCleanup())
+        return;
+    std::vector<KTFileobjPtr> records = checkedRecords();
+    if (records.empty()) {
+        TWCleanupDialogs::noSelection(dialogParent(), false)->open();
+        leaveDeleting(category, callBack);
+        return;
+    }
+    const auto start = [this, &category](const std::vector<KTFileobjPtr> &confirmed, TitleCallback cb) {
+        category.conf().setIsDeleting(true);
+        category.conf().setProgress(0.0f);
+        if (cb)
+            cb(TWMultilingualManager::LocalizedString("Stop"));
+        showDeletingState(category);
+        emit deleteRequested(confirmed, std::move(cb));
+    };
+    if (TWStoreObject::store()->is_hidden_delete_prompt()) {
+        start(records, std::move(callBack));
+        return;
+    }
+    QMessageBox *box = TWCleanupDialogs::deleteConfirmation(dialogParent(), bytesToFree(records));
+    // The sheet is window-modal: the lists cannot change until it closes.
+    connect(box, &QMessageBox::finished, this,
+            [this, box, &category, start, records = std::move(records), callBack = std::move(callBack)](int) {
+                if (TWCleanupDialogs::suppressionChecked(box)) {
+                    TWStoreObject::store()->setIs_hidden_delete_prompt(true);
+                    emit settingsChanged();
+                }
+                if (TWCleanupDialogs::confirmedDelete(box) && mayStartCleanup())
+                    start(records, callBack);
+                else
+                    leaveDeleting(category, callBack);
+            });
+    box->open();
+}
+
+void TWContentViewController::askToMove()
+{
+    if (!mayStartCleanup())
+        return;
+    if (checkedRecords().empty()) {
+        TWCleanupDialogs::noSelection(dialogParent(), true)->open();
+        return;
+    }
+    if (!m_moveChooser) {
+        m_moveChooser = new QFileDialog(dialogParent());
+        m_moveChooser->setObjectName(QStringLiteral("handlePanel"));
+        m_moveChooser->setWindowModality(Qt::WindowModal);
+        m_moveChooser->setFileMode(QFileDialog::Directory);
+        m_moveChooser->setOption(QFileDialog::ShowDirsOnly, true);
+        m_moveChooser->setAcceptMode(QFileDialog::AcceptOpen);
+        m_moveChooser->setLabelText(QFileDialog::Accept, TWMultilingualManager::LocalizedString("Confirm"));
+        m_moveChooser->setWindowTitle(TWMultilingualManager::LocalizedString("Move To..."));
+        connect(m_moveChooser, &QDialog::finished, this, [this](int result) {
+            const QStringList chosen = m_moveChooser->selectedFiles();
+            if (result != QDialog::Accepted || chosen.isEmpty() || !mayStartCleanup())
+                return;
+            // Taken again now: the chooser is window-modal, so this is the
+            // selection the user pressed the button on.
+            const std::vector<KTFileobjPtr> records = checkedRecords();
+            if (records.empty())
+                return;
+            const QByteArray destination = QFile::encodeName(chosen.constFirst());
+            showCleanupSheet(TWMultilingualManager::LocalizedString("Moving %1 to %2")
+                                 .arg(TWTextFormat::itemCountString(qint64(records.size())), QFile::decodeName(destination)));
+            emit moveRequested(records, destination);
+        });
+    }
+    m_moveChooser->open();
+}
+
+void TWContentViewController::askToTrash()
+{
+    if (!mayStartCleanup())
+        return;
+    const std::vector<KTFileobjPtr> records = checkedRecords();
+    if (records.empty()) {
+        TWCleanupDialogs::noSelection(dialogParent(), true)->open();
+        return;
+    }
+    qint64 itemCount = 0;
+    const qint64 bytes = bytesToFree(records, &itemCount);
+    QMessageBox *box = TWCleanupDialogs::trashConfirmation(dialogParent(), itemCount, bytes);
+    connect(box, &QMessageBox::finished, this, [this, box](int) {
+        if (!TWCleanupDialogs::confirmedTrash(box) || !mayStartCleanup())
+            return;
+        // Taken again now: the question is window-modal, so this is the
+        // selection the user pressed the button on.
+        const std::vector<KTFileobjPtr> confirmed = checkedRecords();
+        if (confirmed.empty())
+            return;
+        showCleanupSheet(TWMultilingualManager::LocalizedString("Moving %1 to the Trash")
+                             .arg(TWTextFormat::itemCountString(qint64(confirmed.size()))));
+        emit trashRequested(confirmed);
+    });
+    box->open();
+}
+
+void TWContentViewController::showCleanupSheet(const QString &heading)
+{
+    if (!m_cleanupSheet) {
+        m_cleanupSheet = new TWProgressController(dialogParent());
+        connect(m_cleanupSheet, &TWProgressController::stopHandleOf, this, [this](TWProgressController *sheet) {
+            emit cleanupStopRequested();
+            sheet->hide();
+        });
+    }
+    m_cleanupSheet->setHeading(heading);
+    m_cleanupSheet->setProgress(0.0);
+    m_cleanupSheet->open();
+}
+
+void TWContentViewController::setCleanupSheetProgress(double percent)
+{
+    if (m_cleanupSheet)
+        m_cleanupSheet->setProgress(percent);
+}
+
+void TWContentViewController::hideCleanupSheet()
+{
+    if (m_cleanupSheet)
+        m_cleanupSheet->hide();
+}
+
+void TWContentViewController::showCleanupEnd(TWCleanupJob::Action action,
+                                             const std::vector<TWCleanupDialogs::Failure> &failures,
+                                             const QString &tallyError)
+{
+    QPointer<QWidget> parent(dialogParent());
+    std::function<void()> warnAboutTally;
+    // Said once a session: the same reason after every deletion would nag.
+    if (!tallyError.isEmpty() && !m_tallyWarningShown) {
+        m_tallyWarningShown = true;
+        warnAboutTally = [parent, tallyError] {
+            if (parent)
+                TWCleanupDialogs::tallyNotSaved(parent, tallyError)->open();
+        };
+    }
+    if (!failures.empty()) {
+        QMessageBox *summary = action == TWCleanupJob::Action::Trash
+                                   ? TWCleanupDialogs::trashFailureSummary(parent, failures)
+                                   : TWCleanupDialogs::failureSummary(parent, action == TWCleanupJob::Action::Move, failures);
+        // One sheet at a time: the tally's warning follows the summary.
+        if (warnAboutTally)
+            connect(summary, &QDialog::finished, this, std::exchange(warnAboutTally, nullptr));
+        summary->open();
+    }
+    if (warnAboutTally)
+        warnAboutTally();
+}
+
+void TWContentViewController::setDeletionProgress(KTCategoryObj &category, double progress)
+{
+    category.conf().setProgress(float(progress));
+    if (m_list && m_list->table() && &category == &m_list->currentCategory())
+        updateWithRate(progress);
+}
+
+void TWContentViewController::showDeletingState(KTCategoryObj &category)
+{
+    if (m_list && m_list->table() && &category == &m_list->currentCategory())
+        renderMask(category.conf().isDeleting());
+}
+
+void TWContentViewController::endDeletion(KTCategoryObj &category, const TitleCallback &callBack)
+{
+    leaveDeleting(category, callBack);
+    updateWithRate(0.0);
+    showDeletingState(category);
+}
+
+void TWContentViewController::showRateInvitationLater()
+{
+    QTimer::singleShot(1000, this, [this] { showRateInvitation(true); });
 }

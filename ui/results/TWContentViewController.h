@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cleanup/TWCleanupJob.h"
+#include "results/TWCleanupDialogs.h"
 #include "scan/TWScanResult.h"
 #include "scanbutton/PVSpriteDivDelegete.h"
 
@@ -7,9 +9,13 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
+class KTCategoryObj;
 class KTFilelistCellBaseView;
+class QFileDialog;
+class TWProgressController;
 class KTPreviewView;
 class TWThumbnailLoader;
 class KTTableView;
@@ -30,8 +36,10 @@ class TWResultList;
 // selected category with its search field, sort pop-up and select-all box,
 // the preview of the selected file, and the move and delete buttons. Its two
 // lists are models over the result list it is given, which holds the table
-// the last scan handed over; no other thread touches it. It emits what the
-// user asks for and never calls the hub. Owned by AppDelegate; UI thread.
+// the last scan handed over; no other thread touches it. It asks the
+// clean-up's questions itself and emits what the user asked for with the
+// records it applies to; it never calls the hub. Owned by AppDelegate; UI
+// thread.
 class TWContentViewController : public QWidget, private PVSpriteDivDelegete
 {
     Q_OBJECT
@@ -89,6 +97,52 @@ public:
     // below it).
     static qint64 realTotalOf(const TWScanResult &result);
 
+    // Where the view's questions, chooser and progress sheet open,
+    // window-modal: the main window, also while another view is shown.
+    void setDialogParent(QWidget *parent) { m_dialogParent = parent; }
+    // The checked records of the selected category that its search shows, in
+    // list order.
+    std::vector<KTFileobjPtr> checkedRecords() const;
+    // Bytes a deletion of records frees, each byte once: a record inside a
+    // folder that is also listed adds nothing. itemCount, when given, takes
+    // how many items that is (a folder with what it holds counts once).
+    static qint64 bytesToFree(const std::vector<KTFileobjPtr> &records, qint64 *itemCount = nullptr);
+    // Answers whether a clean-up may start now (none runs, no scan runs);
+    // asked before each question and again when it is answered.
+    void setCleanupGate(std::function<bool()> mayStart) { m_mayStartCleanup = std::move(mayStart); }
+    // What the delete, move and Move to Trash buttons do: ask (the delete question unless the user
+    // turned it off, the folder chooser, the Trash question), then show the
+    // deletion's mask or the progress sheet and emit the request with the
+    // records checked by then. callBack retitles the delete
+    // button; pressed while its category is being deleted from, it emits
+    // cleanupStopRequested() instead.
+    void askToDelete(TitleCallback callBack);
+    void askToMove();
+    void askToTrash();
+    // A deletion from category went progress (0.0 to 1.0) of the way; the
+    // ring shows it while category is the one shown.
+    void setDeletionProgress(KTCategoryObj &category, double progress);
+    // The mask follows whether category, when shown, is being deleted from.
+    void showDeletingState(KTCategoryObj &category);
+    // The deletion from category has ended: no progress, no mask, and the
+    // button reads Delete again through callBack.
+    void endDeletion(KTCategoryObj &category, const TitleCallback &callBack);
+    // The invitation to rate, a second after a clean-up that did something.
+    void showRateInvitationLater();
+    // The sheet a move or Move to Trash shows its progress on (0 to 100),
+    // made on first use; its stop button emits cleanupStopRequested().
+    void showCleanupSheet(const QString &heading);
+    void setCleanupSheetProgress(double percent);
+    void hideCleanupSheet();
+    // The end of a clean-up: what could not be done, listed once, then, when
+    // tallyError is not empty and for the first time, why the space freed
+    // was not saved.
+    void showCleanupEnd(TWCleanupJob::Action action, const std::vector<TWCleanupDialogs::Failure> &failures,
+                        const QString &tallyError);
+    // The folder chooser and the progress sheet; null before first use.
+    QFileDialog *moveChooser() const { return m_moveChooser; }
+    TWProgressController *cleanupSheet() const { return m_cleanupSheet; }
+
 signals:
     void backRequested();
     // Open the file with its default application / show it in the file manager.
@@ -96,14 +150,17 @@ signals:
     void revealRequested(const QByteArray &path);
     // The file shown in the preview changed (empty: none).
     void previewRequested(const QByteArray &path);
-    // The delete button was pressed; callBack retitles it.
-    void deleteClicked(TitleCallback callBack);
-    // The move button was pressed.
-    void moveClicked();
-    // The Move to Trash button was pressed.
-    void trashClicked();
     void rateLinkActivated();
     void rateInvitationDismissed();
+    // What the user confirmed: records to delete (callBack retitles the
+    // button), to move into destination, to move to the Trash.
+    void deleteRequested(const std::vector<KTFileobjPtr> &records, TitleCallback callBack);
+    void moveRequested(const std::vector<KTFileobjPtr> &records, const QByteArray &destination);
+    void trashRequested(const std::vector<KTFileobjPtr> &records);
+    // The progress sheet's stop button was pressed.
+    void cleanupStopRequested();
+    // The user turned the delete question off; the settings are to be stored.
+    void settingsChanged();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -119,6 +176,9 @@ private:
     void showPreviewOf(const QModelIndex &index);
     QIcon iconOf(const QModelIndex &index);
     QByteArray pathAt(const QModelIndex &index) const;
+    QWidget *dialogParent();
+    bool mayStartCleanup() const;
+    static void leaveDeleting(KTCategoryObj &category, const TitleCallback &callBack);
 
     TWResultList *m_list = nullptr;
     TWScanResult m_result;
@@ -144,6 +204,11 @@ private:
     QLabel *m_scanProblems = nullptr;
     QWidget *m_mask = nullptr;
     QWidget *m_rateInvitation = nullptr;
+    QPointer<QWidget> m_dialogParent;
+    std::function<bool()> m_mayStartCleanup;
+    bool m_tallyWarningShown = false;
+    QFileDialog *m_moveChooser = nullptr;
+    TWProgressController *m_cleanupSheet = nullptr;
     // What the mask disabled, to enable again when it goes.
     std::vector<QPointer<QWidget>> m_maskedWidgets;
 };

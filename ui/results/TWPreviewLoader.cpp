@@ -1,11 +1,7 @@
 #include "results/TWPreviewLoader.h"
 
 #include "results/TWPreviewMaker.h"
-#include "support/TWPoolTask.h"
-
-#include <QPromise>
-
-#include <memory>
+#include "support/RunTask.h"
 
 TWPreviewLoader::TWPreviewLoader(QObject *parent)
     : QObject(parent)
@@ -25,7 +21,6 @@ quint64 TWPreviewLoader::request(const TWPreviewItem &item, const QSize &areaPix
 {
     cancel();
     const quint64 ticket = ++m_ticket;
-    auto promise = std::make_shared<QPromise<TWPreviewContent>>();
     auto *watcher = new QFutureWatcher<TWPreviewContent>(this);
     m_watcher = watcher;
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, ticket] {
@@ -36,17 +31,10 @@ quint64 TWPreviewLoader::request(const TWPreviewItem &item, const QSize &areaPix
         m_watcher.clear();
         emit previewReady(ticket, watcher->future().result());
     });
-    promise->start();
-    watcher->setFuture(promise->future());
-    TWPoolTask::start(m_pool, [promise, item, areaPixels] {
-        const auto stopRequested = [&promise] { return promise->isCanceled(); };
-        if (!stopRequested()) {
-            TWPreviewContent content = TWPreviewMaker::make(item, areaPixels, stopRequested);
-            if (!stopRequested())
-                promise->addResult(std::move(content));
-        }
-        promise->finish();
-    });
+    // A cancelled job gives up early; what it still answers is dropped.
+    watcher->setFuture(runTask(m_pool, [item, areaPixels](const RunTask::CancelCheck &cancelled) {
+        return cancelled() ? TWPreviewContent() : TWPreviewMaker::make(item, areaPixels, cancelled);
+    }));
     return ticket;
 }
 

@@ -1,9 +1,8 @@
 #include "results/TWThumbnailLoader.h"
 
-#include "support/TWPoolTask.h"
+#include "support/RunTask.h"
 
 #include <QFutureWatcher>
-#include <QPromise>
 #include <QThread>
 
 #include <algorithm>
@@ -86,7 +85,6 @@ void TWThumbnailLoader::startNext()
         const QByteArray key = keyOf(request.path, request.pixels);
         m_running.insert(key);
 
-        auto promise = std::make_shared<QPromise<QImage>>();
         auto *watcher = new QFutureWatcher<QImage>(this);
         connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, request, key] {
             watcher->deleteLater();
@@ -100,13 +98,9 @@ void TWThumbnailLoader::startNext()
             }
             startNext();
         });
-        promise->start();
-        watcher->setFuture(promise->future());
         const TWThumbnailCache cache = m_cache;
-        TWPoolTask::start(m_pool, [promise, cache, request] {
-            promise->addResult(cache.thumbnail(request.path, request.pixels,
-                                               [&promise] { return promise->isCanceled(); }));
-            promise->finish();
-        });
+        watcher->setFuture(runTask(m_pool, [cache, request](const RunTask::CancelCheck &cancelled) {
+            return cache.thumbnail(request.path, request.pixels, cancelled);
+        }));
     }
 }

@@ -6,7 +6,7 @@ class QLabel;
 
 // The help popover: what each category holds, what the thresholds in the
 // preferences do, and where the settings are kept. A popup shown below the
-// control that asked for it. Made once by AppDelegate on first use; UI thread.
+// control that asked for it. Made once by AppWindows on first use; UI thread.
 class TWHelpPopover : public QFrame
 {
     Q_OBJECT

@@ -8,9 +8,9 @@ class QPlainTextEdit;
 class TWLocalizedButton;
 
 // The feedback window: a subject and a message, and Send, which hands them to
-// AppDelegate (sendRequested) to open a new message in the user's mail
-// client; nothing is sent from here. Made once by AppDelegate on first use
-// and brought back on every provide_feedback; UI thread.
+// AppWindows (sendRequested) to open a new message in the user's mail
+// client; nothing is sent from here. Made once by AppWindows on first use
+// and brought back on every later request; UI thread.
 class TWHelper : public QWidget
 {
     Q_OBJECT
@@ -27,7 +27,7 @@ public:
     QLabel *addressLabel() const { return m_address; }
 
     // Send: the window closes and its texts are kept for next time until the
-    // mail client has them (AppDelegate clears them after opening it).
+    // mail client has them (AppWindows clears them after opening it).
     void send();
     void clear();
 

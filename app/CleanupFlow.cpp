@@ -1,0 +1,104 @@
+#include "CleanupFlow.h"
+
+#include "platform/FileOpFailure.h"
+#include "results/TWResultList.h"
+#include "settings/TWStoreObject.h"
+#include "support/RunTask.h"
+
+#include <QSet>
+#include <QThreadPool>
+
+namespace {
+// A clean-up applies its finished items in batches: each pass over the lists costs
+// about as much for one item as for a thousand, so fewer, larger passes keep the UI free.
+constexpr int kBatchIntervalMs = 200;
+} // namespace
+
+CleanupFlow::CleanupFlow(TWResultList &lists, QObject *parent)
+    : QObject(parent)
+    , m_lists(lists)
+{
+    // A batch of the lists' upkeep per tick. Each pass over the lists and the
+    // repaint it causes cost the same however few records went, so a tick is
+    // long enough that a fast deletion of many small files takes few of them;
+    // the ring animates between ticks, so five a second look smooth.
+    m_batchTimer.setInterval(kBatchIntervalMs);
+    connect(&m_batchTimer, &QTimer::timeout, this, &CleanupFlow::applyFinished);
+    connect(&m_watcher, &QFutureWatcherBase::finished, this, &CleanupFlow::finishNow);
+}
+
+CleanupFlow::~CleanupFlow()
+{
+    // The task reads the stop flag and the job: both must outlive it.
+    m_stop.store(true);
+    m_task.waitForFinished();
+}
+
+bool CleanupFlow::start(TWCleanupJob::Action action, std::vector<KTFileobjPtr> records,
+                        const std::vector<QByteArray> &roots, qint64 scanStartNs, const QByteArray &destination)
+{
+    if (m_job)
+        return false;
+    // A checked item inside a checked folder goes with its folder: handled
+    // and credited once, through the folder. The job sorts that out, and
+    // makes its items, on its own thread.
+    auto job = std::make_shared<TWCleanupJob>(action, std::move(records), roots, destination);
+    job->setScanStartNs(scanStartNs);
+    if (m_itemHandler)
+        job->setItemHandler(m_itemHandler);
+    m_job = job;
+    m_report = Report{action, job->destinationFolder(), 0, {}};
+    m_stop.store(false);
+    m_task = runTask(*QThreadPool::globalInstance(), [job, stop = &m_stop] { job->run(*stop); });
+    m_watcher.setFuture(m_task);
+    m_batchTimer.start();
+    return true;
+}
+
+void CleanupFlow::applyFinished()
+{
+    if (!m_job)
+        return;
+    const std::vector<TWCleanupJob::Outcome> outcomes = m_job->takeFinished();
+    if (outcomes.empty())
+        return;
+
+    // One batch: every record done leaves every list in one pass; with it,
+    // whatever was inside a folder that went.
+    std::vector<KTFileobj *> gone;
+    QSet<QByteArray> goneFolders;
+    for (const TWCleanupJob::Outcome &outcome : outcomes) {
+        const KTFileobjPtr &record = m_job->recordOf(outcome.index);
+        if (outcome.result.ok()) {
+            // An item already gone leaves the lists too, but the user did nothing.
+            if (!outcome.result.alreadyGone)
+                ++m_report.succeeded;
+            gone.push_back(record.get());
+            if (m_job->items()[outcome.index].isFolder)
+                goneFolders.insert(record->filePath());
+        } else if (outcome.result.errorCode != FileOpFailure::kStopped) {
+            // Kept listed and checked; told once, at the end.
+            m_report.failures.push_back({record->filePath(), outcome.result.message});
+        }
+    }
+    if (m_job->action() == TWCleanupJob::Action::Delete)
+        TWStoreObject::store()->creditFreed(m_job->freedBytes(outcomes));
+    m_lists.removeRecords(gone, goneFolders);
+
+    // Every step is shown, however many arrived in this batch.
+    const double step = 1.0 / double(m_job->count());
+    for (const TWCleanupJob::Outcome &outcome : outcomes)
+        emit progressed(double(outcome.index + 1) * step);
+}
+
+void CleanupFlow::finishNow()
+{
+    if (!m_job)
+        return;
+    m_task.waitForFinished();
+    m_batchTimer.stop();
+    applyFinished();
+    m_job.reset();
+    m_task = {};
+    emit finished(std::exchange(m_report, Report{}));
+}

@@ -1,0 +1,71 @@
+#include "ScanFlow.h"
+
+#include "scan/TWScanJob.h"
+#include "support/RunTask.h"
+
+#include <QThreadPool>
+
+#include <utility>
+
+namespace {
+// About sixty frames a second, however many items the walk finds.
+constexpr int kProgressIntervalMs = 16;
+} // namespace
+
+ScanFlow::ScanFlow(QObject *parent)
+    : QObject(parent)
+{
+    m_progressTimer.setInterval(kProgressIntervalMs);
+    connect(&m_progressTimer, &QTimer::timeout, this, &ScanFlow::pollProgress);
+    connect(&m_watcher, &QFutureWatcherBase::finished, this, &ScanFlow::deliver);
+}
+
+ScanFlow::~ScanFlow()
+{
+    // The task reads the stop flag and the job: both must outlive it.
+    stopAndWait();
+}
+
+bool ScanFlow::start(const std::vector<QByteArray> &roots, const TWScanThresholds &thresholds, qint64 sortIndex,
+                     const QByteArray &skippedReportPath)
+{
+    if (m_job || roots.empty())
+        return false;
+    m_stop.store(false);
+    auto job = std::make_shared<TWScanJob>(roots, thresholds, sortIndex);
+    job->setSkippedReportPath(skippedReportPath);
+    m_job = job;
+    m_task = runTask(*QThreadPool::globalInstance(), [job, stop = &m_stop] { return job->run(*stop); });
+    m_watcher.setFuture(m_task);
+    m_progressTimer.start();
+    return true;
+}
+
+void ScanFlow::stopAndWait()
+{
+    m_stop.store(true);
+    m_task.waitForFinished();
+}
+
+void ScanFlow::pollProgress()
+{
+    if (!m_job || !m_job->takeProgressChange())
+        return;
+    // The job's running totals, not its lists: those are handed over at the end.
+    TypeSizes sizes{};
+    for (const TWFileTypeTable::Row &row : TWFileTypeTable::fileTypes())
+        sizes[std::size_t(row.cotentType)] = m_job->runningSize(row.cotentType);
+    emit progressed(m_job->progress(), m_job->t_size(), sizes);
+}
+
+void ScanFlow::deliver()
+{
+    if (!m_job)
+        return;
+    m_progressTimer.stop();
+    pollProgress();
+    m_job.reset();
+    const TWScanResult result = m_task.result();
+    m_task = {};
+    emit finished(result);
+}

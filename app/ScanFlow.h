@@ -1,0 +1,71 @@
+#pragma once
+
+#include "model/TWFileTypeTable.h"
+#include "model/TWScanThresholds.h"
+#include "scan/TWScanResult.h"
+
+#include <QByteArray>
+#include <QFuture>
+#include <QFutureWatcher>
+#include <QObject>
+#include <QTimer>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+class TWScanJob;
+
+// One scan at a time: owns the running TWScanJob, its stop flag, the timer
+// that polls its progress atomics and the task's future. The job runs as one
+// task on the global pool and fills a table of its own; its result comes back
+// to the UI thread whole, through the future's watcher, and is handed on in
+// finished(). The task never waits for the UI thread, so the destructor (and
+// wait()) may wait for it. Owned by the hub; UI thread, but for stop().
+class ScanFlow : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Bytes found so far per file type, in the order of the file-type table.
+    using TypeSizes = std::array<qint64, TWFileTypeTable::kFileTypeCount>;
+
+    explicit ScanFlow(QObject *parent = nullptr);
+    // Stops a running scan and waits for its task; its result is dropped.
+    ~ScanFlow() override;
+
+    // Starts a scan of roots with thresholds copied now, its lists sorted by
+    // sortIndex; skippedReportPath is left out of the report. False when a
+    // scan runs already or there is nothing to scan.
+    bool start(const std::vector<QByteArray> &roots, const TWScanThresholds &thresholds, qint64 sortIndex,
+               const QByteArray &skippedReportPath);
+    // Asks the running scan to stop after the item in hand. Any thread.
+    void stop() { m_stop.store(true); }
+    bool stopRequested() const { return m_stop.load(); }
+    // Stops the running scan and waits for its task; finished() still comes,
+    // through the event loop.
+    void stopAndWait();
+    // From start() until finished() is emitted.
+    bool isRunning() const { return m_job != nullptr; }
+    // The flag the job reads after every item; also read by tests.
+    std::atomic<bool> &stopFlag() { return m_stop; }
+
+signals:
+    // The job moved on: done fraction, the largest size for the chart, and the
+    // running total per file type (the lists themselves come only at the end).
+    void progressed(double fraction, quint64 chartMaximum, const ScanFlow::TypeSizes &sizes);
+    // The scan has ended, stopped or not; the flow is idle again.
+    void finished(const TWScanResult &result);
+
+private:
+    void pollProgress();
+    void deliver();
+
+    std::shared_ptr<TWScanJob> m_job;
+    // Written by the UI thread, read by the job after every item.
+    std::atomic<bool> m_stop{false};
+    QTimer m_progressTimer;
+    QFuture<TWScanResult> m_task;
+    QFutureWatcher<TWScanResult> m_watcher;
+};

@@ -1,0 +1,172 @@
+#include "CleanupFlow.h"
+#include "ScanFlow.h"
+#include "TestSupport.h"
+#include "results/TWResultList.h"
+#include "scan/TWScanJob.h"
+#include "settings/TWStoreObject.h"
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <atomic>
+#include <memory>
+#include <semaphore>
+#include <thread>
+
+using namespace TestSupport;
+
+// The two flow objects on their own, without the hub: what they hand over,
+// what they credit, and that going away while their task runs neither
+// deadlocks nor delivers anything afterwards.
+class TestFlowObjects : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        TWStoreObject::set_store(nullptr);
+        QVERIFY(m_dir.isValid());
+        m_root = QFile::encodeName(m_dir.path()) + "/scan";
+        QDir(QFile::decodeName(m_root)).removeRecursively();
+        QVERIFY(makeDir(m_root));
+    }
+    void cleanupTestCase() { TWStoreObject::set_store(nullptr); }
+
+    void scanHandsOverTheWholeTreeOnce();
+    void scanDestroyedMidRunDeliversNothing();
+    void deletionCreditsEachTypeAndEmptiesTheLists();
+    void cleanupDestroyedMidRunStopsAfterTheItemInHand();
+
+private:
+    // The lists of a scan of the test folder, made on this thread.
+    std::shared_ptr<TWCategoryTable> scanned(TWResultList &lists, TWScanResult *result = nullptr)
+    {
+        std::atomic<bool> stop{false};
+        TWScanJob job({m_root}, TWScanThresholds{}, 0);
+        TWScanResult r = job.run(stop);
+        lists.setTable(r.table, 0);
+        if (result)
+            *result = r;
+        return r.table;
+    }
+
+    QTemporaryDir m_dir;
+    QByteArray m_root;
+};
+
+void TestFlowObjects::scanHandsOverTheWholeTreeOnce()
+{
+    for (int i = 0; i < 30; ++i)
+        QVERIFY(writeFile(m_root + "/photo" + QByteArray::number(i) + ".jpg", 100));
+    QVERIFY(writeFile(m_root + "/notes.txt", 100));
+    ScanFlow flow;
+    QSignalSpy finished(&flow, &ScanFlow::finished);
+    QVERIFY(flow.start({m_root}, TWScanThresholds{}, 0, {}));
+    QVERIFY(flow.isRunning());
+    QVERIFY(!flow.start({m_root}, TWScanThresholds{}, 0, {})); // one at a time
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(!flow.isRunning());
+    const auto result = finished.at(0).at(0).value<TWScanResult>();
+    QVERIFY(result.table);
+    QCOMPARE(result.table->at(TWCategoryTable::Images).contents().size(), std::size_t(30));
+    QCOMPARE(result.table->at(TWCategoryTable::Other).contents().size(), std::size_t(1));
+    QVERIFY(!result.stopped);
+}
+
+void TestFlowObjects::scanDestroyedMidRunDeliversNothing()
+{
+    for (int d = 0; d < 20; ++d) {
+        const QByteArray dir = m_root + "/d" + QByteArray::number(d);
+        QVERIFY(makeDir(dir));
+        for (int i = 0; i < 50; ++i)
+            QVERIFY(writeFile(dir + "/f" + QByteArray::number(i) + ".bin", 10));
+    }
+    QObject receiver;
+    int delivered = 0;
+    auto flow = std::make_unique<ScanFlow>();
+    connect(flow.get(), &ScanFlow::finished, &receiver, [&delivered] { ++delivered; });
+    QVERIFY(flow->start({m_root}, TWScanThresholds{}, 0, {}));
+    flow.reset(); // stops the job and waits for its task
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(delivered, 0);
+}
+
+void TestFlowObjects::deletionCreditsEachTypeAndEmptiesTheLists()
+{
+    QVERIFY(writeFile(m_root + "/a.jpg", 40000));
+    QVERIFY(writeFile(m_root + "/b.jpg", 40000));
+    QVERIFY(writeFile(m_root + "/c.txt", 10000));
+    TWResultList lists;
+    TWScanResult result;
+    const auto table = scanned(lists, &result);
+    std::vector<KTFileobjPtr> records = table->at(TWCategoryTable::Images).contents();
+    records.push_back(table->at(TWCategoryTable::Other).contents().front());
+    QCOMPARE(records.size(), std::size_t(3));
+
+    CleanupFlow flow(lists);
+    QSignalSpy finished(&flow, &CleanupFlow::finished);
+    QSignalSpy progressed(&flow, &CleanupFlow::progressed);
+    QVERIFY(flow.start(TWCleanupJob::Action::Delete, records, result.roots, result.startedAtNs, {}));
+    QVERIFY(finished.wait(20000));
+    const auto report = finished.at(0).at(0).value<CleanupFlow::Report>();
+    QCOMPARE(report.succeeded, qint64(3));
+    QVERIFY(report.failures.empty());
+    QCOMPARE(progressed.count(), 3);
+    QCOMPARE(progressed.last().at(0).toDouble(), 1.0);
+    QVERIFY(!exists(m_root + "/a.jpg") && !exists(m_root + "/c.txt"));
+    QVERIFY(table->at(TWCategoryTable::Images).contents().empty());
+    QVERIFY(table->at(TWCategoryTable::Other).contents().empty());
+    // What the blocks measured, per type: the images' two files, the text's one.
+    const auto store = TWStoreObject::store();
+    QVERIFY(store->deletedBytes(TWCategoryTable::Images) >= 80000);
+    QVERIFY(store->deletedBytes(TWCategoryTable::Other) >= 10000);
+    QVERIFY(store->deletedBytes(TWCategoryTable::Other) < 40000);
+    QCOMPARE(store->deletedBytes(TWCategoryTable::Movies), qint64(0));
+}
+
+void TestFlowObjects::cleanupDestroyedMidRunStopsAfterTheItemInHand()
+{
+    for (int i = 0; i < 6; ++i)
+        QVERIFY(writeFile(m_root + "/f" + QByteArray::number(i) + ".txt", 100));
+    TWResultList lists;
+    TWScanResult result;
+    const auto table = scanned(lists, &result);
+    const std::vector<KTFileobjPtr> records = table->at(TWCategoryTable::Other).contents();
+    QCOMPARE(records.size(), std::size_t(6));
+
+    QObject receiver;
+    int delivered = 0;
+    auto flow = std::make_unique<CleanupFlow>(lists);
+    connect(flow.get(), &CleanupFlow::finished, &receiver, [&delivered] { ++delivered; });
+    std::binary_semaphore inHand(0);
+    CleanupFlow *raw = flow.get();
+    // The first item is done; the job holds on until the flow is asked to
+    // stop, which only its destructor does here.
+    flow->setItemHandler([raw, &inHand](const TWCleanupJob::Outcome &outcome) {
+        if (outcome.index != 0)
+            return;
+        inHand.release();
+        while (!raw->stopRequested())
+            std::this_thread::yield();
+    });
+    QVERIFY(flow->start(TWCleanupJob::Action::Delete, records, result.roots, result.startedAtNs, {}));
+    inHand.acquire();
+    flow.reset();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(delivered, 0);
+    int left = 0;
+    for (int i = 0; i < 6; ++i)
+        left += exists(m_root + "/f" + QByteArray::number(i) + ".txt") ? 1 : 0;
+    QCOMPARE(left, 5);
+    // Nothing was applied after the end: the lists still hold every record.
+    QCOMPARE(table->at(TWCategoryTable::Other).contents().size(), std::size_t(6));
+}
+
+QTEST_MAIN(TestFlowObjects)
+#include "tst_flowobjects.moc"
