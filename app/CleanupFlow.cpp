@@ -1,12 +1,14 @@
 #include "CleanupFlow.h"
 
-#include "platform/FileOpFailure.h"
-#include "results/TWResultList.h"
-#include "settings/TWStoreObject.h"
+#include "fileops/FileOpFailure.h"
+#include "results/ResultList.h"
+#include "settings/SettingsRecord.h"
 #include "support/RunTask.h"
 
 #include <QSet>
 #include <QThreadPool>
+
+namespace tarnwick {
 
 namespace {
 // A clean-up applies its finished items in batches: each pass over the lists costs
@@ -14,7 +16,7 @@ namespace {
 constexpr int kBatchIntervalMs = 200;
 } // namespace
 
-CleanupFlow::CleanupFlow(TWResultList &lists, QObject *parent)
+CleanupFlow::CleanupFlow(ResultList &lists, QObject *parent)
     : QObject(parent)
     , m_lists(lists)
 {
@@ -34,7 +36,7 @@ CleanupFlow::~CleanupFlow()
     m_task.waitForFinished();
 }
 
-bool CleanupFlow::start(TWCleanupJob::Action action, std::vector<KTFileobjPtr> records,
+bool CleanupFlow::start(CleanupJob::Action action, std::vector<FileRecordPtr> records,
                         const std::vector<QByteArray> &roots, qint64 scanStartNs, const QByteArray &destination)
 {
     if (m_job)
@@ -42,7 +44,7 @@ bool CleanupFlow::start(TWCleanupJob::Action action, std::vector<KTFileobjPtr> r
     // A checked item inside a checked folder goes with its folder: handled
     // and credited once, through the folder. The job sorts that out, and
     // makes its items, on its own thread.
-    auto job = std::make_shared<TWCleanupJob>(action, std::move(records), roots, destination);
+    auto job = std::make_shared<CleanupJob>(action, std::move(records), roots, destination);
     job->setScanStartNs(scanStartNs);
     if (m_itemHandler)
         job->setItemHandler(m_itemHandler);
@@ -59,16 +61,16 @@ void CleanupFlow::applyFinished()
 {
     if (!m_job)
         return;
-    const std::vector<TWCleanupJob::Outcome> outcomes = m_job->takeFinished();
+    const std::vector<CleanupJob::Outcome> outcomes = m_job->takeFinished();
     if (outcomes.empty())
         return;
 
     // One batch: every record done leaves every list in one pass; with it,
     // whatever was inside a folder that went.
-    std::vector<KTFileobj *> gone;
+    std::vector<FileRecord *> gone;
     QSet<QByteArray> goneFolders;
-    for (const TWCleanupJob::Outcome &outcome : outcomes) {
-        const KTFileobjPtr &record = m_job->recordOf(outcome.index);
+    for (const CleanupJob::Outcome &outcome : outcomes) {
+        const FileRecordPtr &record = m_job->recordOf(outcome.index);
         if (outcome.result.ok()) {
             // An item already gone leaves the lists too, but the user did nothing.
             if (!outcome.result.alreadyGone)
@@ -81,13 +83,13 @@ void CleanupFlow::applyFinished()
             m_report.failures.push_back({record->filePath(), outcome.result.message});
         }
     }
-    if (m_job->action() == TWCleanupJob::Action::Delete)
-        TWStoreObject::store()->creditFreed(m_job->freedBytes(outcomes));
+    if (m_job->action() == CleanupJob::Action::Delete)
+        SettingsRecord::store()->creditFreed(m_job->freedBytes(outcomes));
     m_lists.removeRecords(gone, goneFolders);
 
     // Every step is shown, however many arrived in this batch.
     const double step = 1.0 / double(m_job->count());
-    for (const TWCleanupJob::Outcome &outcome : outcomes)
+    for (const CleanupJob::Outcome &outcome : outcomes)
         emit progressed(double(outcome.index + 1) * step);
 }
 
@@ -102,3 +104,5 @@ void CleanupFlow::finishNow()
     m_task = {};
     emit finished(std::exchange(m_report, Report{}));
 }
+
+} // namespace tarnwick

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "cleanup/TWCleanupJob.h"
-#include "model/KTFileobj.h"
-#include "results/TWCleanupDialogs.h"
+#include "cleanup/CleanupJob.h"
+#include "model/FileRecord.h"
+#include "results/CleanupDialogs.h"
 
 #include <QByteArray>
 #include <QFuture>
@@ -17,10 +17,12 @@
 #include <utility>
 #include <vector>
 
-class TWResultList;
+namespace tarnwick {
+
+class ResultList;
 
 // One deletion, move or Move to Trash at a time: owns the running
-// TWCleanupJob, its stop flag, the task's future and the batch timer that
+// CleanupJob, its stop flag, the task's future and the batch timer that
 // takes what the job finished, applies it to the lists in one pass and credits
 // what a deletion freed to the tally. What failed is kept for the report at
 // the end. The task never waits for the UI thread, so the destructor (and
@@ -31,23 +33,23 @@ class CleanupFlow : public QObject
 
 public:
     struct Report {
-        TWCleanupJob::Action action = TWCleanupJob::Action::Delete;
+        CleanupJob::Action action = CleanupJob::Action::Delete;
         // Where a move went.
         QByteArray destination;
         // Items done, not counting those that were already gone.
         qint64 succeeded = 0;
         // Path and reason of each item that failed, in the order they ended.
-        std::vector<TWCleanupDialogs::Failure> failures;
+        std::vector<CleanupDialogs::Failure> failures;
     };
 
     // lists must outlive this object.
-    explicit CleanupFlow(TWResultList &lists, QObject *parent = nullptr);
+    explicit CleanupFlow(ResultList &lists, QObject *parent = nullptr);
     // Stops a running clean-up and waits for its task; nothing more is applied.
     ~CleanupFlow() override;
 
     // Starts action on records (a record inside a listed folder goes with the
     // folder) with the scan's roots and start time; false when one runs already.
-    bool start(TWCleanupJob::Action action, std::vector<KTFileobjPtr> records, const std::vector<QByteArray> &roots,
+    bool start(CleanupJob::Action action, std::vector<FileRecordPtr> records, const std::vector<QByteArray> &roots,
                qint64 scanStartNs, const QByteArray &destination);
     // Asks the running clean-up to stop after the item in hand. Any thread.
     void stop() { m_stop.store(true); }
@@ -56,9 +58,9 @@ public:
     void finishNow();
     // From start() until finished() is emitted.
     bool isRunning() const { return m_job != nullptr; }
-    TWCleanupJob::Action action() const { return m_job ? m_job->action() : TWCleanupJob::Action::Delete; }
+    CleanupJob::Action action() const { return m_job ? m_job->action() : CleanupJob::Action::Delete; }
     // For tests: runs on the clean-up's thread after each item.
-    void setItemHandler(std::function<void(const TWCleanupJob::Outcome &)> handler) { m_itemHandler = std::move(handler); }
+    void setItemHandler(std::function<void(const CleanupJob::Outcome &)> handler) { m_itemHandler = std::move(handler); }
 
 signals:
     // One per item finished, in order: the fraction of the clean-up done.
@@ -71,13 +73,15 @@ private:
     // Applies what the running clean-up finished since the last tick.
     void applyFinished();
 
-    TWResultList &m_lists;
-    std::shared_ptr<TWCleanupJob> m_job;
+    ResultList &m_lists;
+    std::shared_ptr<CleanupJob> m_job;
     // Written by the UI thread (or a test's item handler), read by the job.
     std::atomic<bool> m_stop{false};
     Report m_report;
     QTimer m_batchTimer;
     QFuture<void> m_task;
     QFutureWatcher<void> m_watcher;
-    std::function<void(const TWCleanupJob::Outcome &)> m_itemHandler;
+    std::function<void(const CleanupJob::Outcome &)> m_itemHandler;
 };
+
+} // namespace tarnwick

@@ -1,11 +1,13 @@
 #include "ScanFlow.h"
 
-#include "scan/TWScanJob.h"
+#include "scan/ScanJob.h"
 #include "support/RunTask.h"
 
 #include <QThreadPool>
 
 #include <utility>
+
+namespace tarnwick {
 
 namespace {
 // About sixty frames a second, however many items the walk finds.
@@ -26,13 +28,13 @@ ScanFlow::~ScanFlow()
     stopAndWait();
 }
 
-bool ScanFlow::start(const std::vector<QByteArray> &roots, const TWScanThresholds &thresholds, qint64 sortIndex,
+bool ScanFlow::start(const std::vector<QByteArray> &roots, const ScanThresholds &thresholds, qint64 sortIndex,
                      const QByteArray &skippedReportPath)
 {
     if (m_job || roots.empty())
         return false;
     m_stop.store(false);
-    auto job = std::make_shared<TWScanJob>(roots, thresholds, sortIndex);
+    auto job = std::make_shared<ScanJob>(roots, thresholds, sortIndex);
     job->setSkippedReportPath(skippedReportPath);
     m_job = job;
     m_task = runTask(*QThreadPool::globalInstance(), [job, stop = &m_stop] { return job->run(*stop); });
@@ -53,9 +55,9 @@ void ScanFlow::pollProgress()
         return;
     // The job's running totals, not its lists: those are handed over at the end.
     TypeSizes sizes{};
-    for (const TWFileTypeTable::Row &row : TWFileTypeTable::fileTypes())
-        sizes[std::size_t(row.cotentType)] = m_job->runningSize(row.cotentType);
-    emit progressed(m_job->progress(), m_job->t_size(), sizes);
+    for (const FileTypeTable::Row &row : FileTypeTable::fileTypes())
+        sizes[std::size_t(row.contentType)] = m_job->runningSize(row.contentType);
+    emit progressed(m_job->progress(), m_job->totalSize(), sizes);
 }
 
 void ScanFlow::deliver()
@@ -65,7 +67,9 @@ void ScanFlow::deliver()
     m_progressTimer.stop();
     pollProgress();
     m_job.reset();
-    const TWScanResult result = m_task.result();
+    const ScanResult result = m_task.result();
     m_task = {};
     emit finished(result);
 }
+
+} // namespace tarnwick

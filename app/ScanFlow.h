@@ -1,8 +1,8 @@
 #pragma once
 
-#include "model/TWFileTypeTable.h"
-#include "model/TWScanThresholds.h"
-#include "scan/TWScanResult.h"
+#include "model/FileTypeTable.h"
+#include "model/ScanThresholds.h"
+#include "scan/ScanResult.h"
 
 #include <QByteArray>
 #include <QFuture>
@@ -15,9 +15,11 @@
 #include <memory>
 #include <vector>
 
-class TWScanJob;
+namespace tarnwick {
 
-// One scan at a time: owns the running TWScanJob, its stop flag, the timer
+class ScanJob;
+
+// One scan at a time: owns the running ScanJob, its stop flag, the timer
 // that polls its progress atomics and the task's future. The job runs as one
 // task on the global pool and fills a table of its own; its result comes back
 // to the UI thread whole, through the future's watcher, and is handed on in
@@ -29,7 +31,7 @@ class ScanFlow : public QObject
 
 public:
     // Bytes found so far per file type, in the order of the file-type table.
-    using TypeSizes = std::array<qint64, TWFileTypeTable::kFileTypeCount>;
+    using TypeSizes = std::array<qint64, FileTypeTable::kFileTypeCount>;
 
     explicit ScanFlow(QObject *parent = nullptr);
     // Stops a running scan and waits for its task; its result is dropped.
@@ -38,7 +40,7 @@ public:
     // Starts a scan of roots with thresholds copied now, its lists sorted by
     // sortIndex; skippedReportPath is left out of the report. False when a
     // scan runs already or there is nothing to scan.
-    bool start(const std::vector<QByteArray> &roots, const TWScanThresholds &thresholds, qint64 sortIndex,
+    bool start(const std::vector<QByteArray> &roots, const ScanThresholds &thresholds, qint64 sortIndex,
                const QByteArray &skippedReportPath);
     // Asks the running scan to stop after the item in hand. Any thread.
     void stop() { m_stop.store(true); }
@@ -56,16 +58,18 @@ signals:
     // running total per file type (the lists themselves come only at the end).
     void progressed(double fraction, quint64 chartMaximum, const ScanFlow::TypeSizes &sizes);
     // The scan has ended, stopped or not; the flow is idle again.
-    void finished(const TWScanResult &result);
+    void finished(const ScanResult &result);
 
 private:
     void pollProgress();
     void deliver();
 
-    std::shared_ptr<TWScanJob> m_job;
+    std::shared_ptr<ScanJob> m_job;
     // Written by the UI thread, read by the job after every item.
     std::atomic<bool> m_stop{false};
     QTimer m_progressTimer;
-    QFuture<TWScanResult> m_task;
-    QFutureWatcher<TWScanResult> m_watcher;
+    QFuture<ScanResult> m_task;
+    QFutureWatcher<ScanResult> m_watcher;
 };
+
+} // namespace tarnwick

@@ -1,31 +1,33 @@
-#include "AppDelegate.h"
-#include "TWSingleInstance.h"
-#include "platform/ProcessLimits.h"
-#include "support/TWMultilingualManager.h"
-#include "theme/TWIcons.h"
+#include "Application.h"
+#include "SingleInstance.h"
+#include "fileops/ProcessLimits.h"
+#include "support/Translations.h"
+#include "theme/Icons.h"
 
 #include <QApplication>
+
+using namespace tarnwick;
 
 int main(int argc, char *argv[])
 {
     ProcessLimits::raiseOpenFileLimit();
     QApplication app(argc, argv);
-    TWMultilingualManager::installTranslators(app);
+    Translations::installTranslators(app);
     QApplication::setApplicationName(QStringLiteral("Tarnwick"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tarnwick"));
     QApplication::setDesktopFileName(QStringLiteral("tarnwick"));
-    QApplication::setWindowIcon(TWIcons::appIcon());
+    QApplication::setWindowIcon(Icons::appIcon());
 
     // A second window would keep settings of its own and write them over the
     // first one's at quit: the running one comes forward instead.
-    TWSingleInstance instance;
+    SingleInstance instance;
     if (instance.notifyRunning())
         return 0;
     instance.listen();
 
-    AppDelegate delegate;
-    QObject::connect(&instance, &TWSingleInstance::activated, &delegate, &AppDelegate::bringToFront);
-    delegate.applicationWillFinishLaunching();
-    delegate.applicationDidFinishLaunching();
+    Application delegate;
+    QObject::connect(&instance, &SingleInstance::activated, &delegate, &Application::bringToFront);
+    delegate.startLaunch();
+    delegate.finishLaunch();
     return app.exec();
 }

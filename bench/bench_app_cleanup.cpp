@@ -9,10 +9,10 @@
 // 20,000 of them are deleted. A folder holding anything else is refused, so
 // the bench never deletes what it did not make.
 
-#include "AppDelegate.h"
-#include "results/TWContentViewController.h"
-#include "settings/TWStoreObject.h"
-#include "shell/TWMainWindow.h"
+#include "Application.h"
+#include "results/ResultsView.h"
+#include "settings/SettingsRecord.h"
+#include "shell/MainWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -36,6 +36,8 @@
 #include <unistd.h>
 #include <unordered_set>
 #include <vector>
+
+using namespace tarnwick;
 
 namespace {
 
@@ -143,7 +145,7 @@ public:
             return QApplication::notify(receiver, event);
         if (depth > 0) {
             if (event->type() == QEvent::Paint && !trace
-                && (receiver->inherits("PVSpriteDiv") || receiver->inherits("PVSpriteButton"))) {
+                && (receiver->inherits("tarnwick::RoundButton") || receiver->inherits("tarnwick::FlameButton"))) {
                 // The delete button's own drawing: its ring and flame animate
                 // every frame while it fills, whatever the lists do.
                 const qint64 start = clock.nsecsElapsed();
@@ -162,7 +164,7 @@ public:
             const bool handled = QApplication::notify(receiver, event);
             Share &share = shares[what];
             const qint64 spent = clock.nsecsElapsed() - start;
-            if (receiver->inherits("PVSpriteDiv") || receiver->inherits("PVSpriteButton"))
+            if (receiver->inherits("tarnwick::RoundButton") || receiver->inherits("tarnwick::FlameButton"))
                 buttonPaintNs += spent;
             share.ns += spent;
             share.maxNs = std::max(share.maxNs, spent);
@@ -184,7 +186,7 @@ public:
         cpuNs += spentCpu;
         const auto at = reinterpret_cast<quintptr>(receiver);
         const auto hub = reinterpret_cast<quintptr>(delegate);
-        if (type == QEvent::Timer && at >= hub && at < hub + sizeof(AppDelegate)) {
+        if (type == QEvent::Timer && at >= hub && at < hub + sizeof(Application)) {
             // A timer inside the hub object, whose flows are members: during
             // a deletion only the clean-up flow's batch timer runs (the scan
             // flow's progress timer is stopped).
@@ -213,7 +215,7 @@ public:
     QElapsedTimer clock;
     QThread *uiThread = nullptr;
     const QObject *probe = nullptr;
-    const AppDelegate *delegate = nullptr;
+    const Application *delegate = nullptr;
     bool watching = false;
     int depth = 0;
     qint64 pollNs = 0;
@@ -270,23 +272,23 @@ int main(int argc, char *argv[])
         return 2;
     const qint64 filesBefore = filesOnDisk(root);
 
-    AppDelegate delegate;
+    Application delegate;
     app.delegate = &delegate;
-    TWStoreObject::store()->setAutoScan(false);
-    TWStoreObject::store()->setIs_hidden_delete_prompt(true);
-    delegate.applicationWillFinishLaunching();
-    delegate.applicationDidFinishLaunching();
+    SettingsRecord::store()->setAutoScan(false);
+    SettingsRecord::store()->setHideDeletePrompt(true);
+    delegate.startLaunch();
+    delegate.finishLaunch();
     delegate.setFolderOpener([](const QByteArray &) {});
 
     {
         QEventLoop loop;
-        QObject::connect(&delegate, &AppDelegate::scanFinished, &loop, &QEventLoop::quit);
+        QObject::connect(&delegate, &Application::scanFinished, &loop, &QEventLoop::quit);
         delegate.scan({root}, nullptr);
         loop.exec();
     }
 
     // The results view on screen, showing the category being deleted.
-    delegate.changefeatureTo(1);
+    delegate.showView(1);
     delegate.window()->resize(1100, 720);
     delegate.window()->show();
     QElapsedTimer waiting;
@@ -294,18 +296,18 @@ int main(int argc, char *argv[])
     while (!(delegate.window()->windowHandle() && delegate.window()->windowHandle()->isExposed())
            && waiting.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    TWResultList &list = delegate.resultList();
-    list.selectCategory(TWCategoryTable::Other);
+    ResultList &list = delegate.resultList();
+    list.selectCategory(CategoryTable::Other);
     QCoreApplication::processEvents();
 
     // The first records of the list. Checked from the last to the first so
     // each check's "all checked?" test stops at once: the setup stays short.
-    const std::vector<KTFileobjPtr> listed = list.contents();
+    const std::vector<FileRecordPtr> listed = list.contents();
     if (listed.size() < std::size_t(kChecked)) {
         std::fprintf(stderr, "bench_app_cleanup: Other lists %zu records, fewer than %d\n", listed.size(), kChecked);
         return 1;
     }
-    std::unordered_set<const KTFileobj *> checked;
+    std::unordered_set<const FileRecord *> checked;
     std::vector<QByteArray> checkedPaths;
     for (int i = kChecked - 1; i >= 0; --i) {
         list.checkRecord(*listed[std::size_t(i)], true);
@@ -314,12 +316,12 @@ int main(int argc, char *argv[])
     }
     // Per list, how many of its records are to go.
     std::vector<std::size_t> sizesBefore, expectedGone;
-    for (const KTCategoryObjPtr &category : delegate.categorys()) {
+    for (const CategoryPtr &category : delegate.categories()) {
         sizesBefore.push_back(category->contents().size() + category->tempContents().size());
         std::size_t going = 0;
-        for (const KTFileobjPtr &record : category->contents())
+        for (const FileRecordPtr &record : category->contents())
             going += checked.count(record.get());
-        for (const KTFileobjPtr &record : category->tempContents())
+        for (const FileRecordPtr &record : category->tempContents())
             going += checked.count(record.get());
         expectedGone.push_back(going);
     }
@@ -365,7 +367,7 @@ int main(int argc, char *argv[])
             loop.quit();
         }
     });
-    QObject::connect(&delegate, &AppDelegate::cleanupFinished, [&] {
+    QObject::connect(&delegate, &Application::cleanupFinished, [&] {
         deleteMs = double(deletion.nsecsElapsed()) / 1e6;
         finished = true;
     });
@@ -380,7 +382,7 @@ int main(int argc, char *argv[])
         sinceTick.restart();
         deletion.start();
         const qint64 pressCpu = threadCpuNs();
-        delegate.tabVC2()->askToDelete(nullptr);
+        delegate.resultsView()->askToDelete(nullptr);
         pressMs = double(deletion.nsecsElapsed()) / 1e6;
         pressCpuMs = double(threadCpuNs() - pressCpu) / 1e6;
         app.watching = true; // from here on, what the UI thread does is upkeep
@@ -399,15 +401,15 @@ int main(int argc, char *argv[])
     }
     const qint64 filesAfter = filesOnDisk(root);
     bool ok = finished && stillThere == 0 && filesBefore - filesAfter == kChecked
-              && expectedGone[TWCategoryTable::Other] == std::size_t(kChecked)
+              && expectedGone[CategoryTable::Other] == std::size_t(kChecked)
               && !delegate.window()->findChild<QMessageBox *>(QStringLiteral("failureSummary"));
     std::size_t otherShrank = 0;
-    for (std::size_t type = 0; type < delegate.categorys().size(); ++type) {
-        const KTCategoryObj &category = *delegate.categorys()[type];
+    for (std::size_t type = 0; type < delegate.categories().size(); ++type) {
+        const Category &category = *delegate.categories()[type];
         const std::size_t now = category.contents().size() + category.tempContents().size();
         if (sizesBefore[type] - now != expectedGone[type])
             ok = false;
-        if (type == std::size_t(TWCategoryTable::Other))
+        if (type == std::size_t(CategoryTable::Other))
             otherShrank = sizesBefore[type] - now;
     }
 

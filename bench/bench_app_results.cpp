@@ -2,10 +2,10 @@
 // the file list after each action, painted, and the memory the view adds per
 // listed record. Medians of several rounds; one line of key=value pairs.
 
-#include "results/TWContentViewController.h"
-#include "results/TWCustomTable.h"
-#include "results/TWResultList.h"
-#include "scan/TWScanJob.h"
+#include "results/FileListView.h"
+#include "results/ResultList.h"
+#include "results/ResultsView.h"
+#include "scan/ScanJob.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -21,6 +21,8 @@
 #include <malloc.h>
 #include <vector>
 
+using namespace tarnwick;
+
 namespace {
 
 constexpr int kRounds = 9;
@@ -32,7 +34,7 @@ quint64 heapInUse()
 }
 
 // Runs action, then paints the file list at once, as the next frame would.
-double timed(TWContentViewController &view, const std::function<void()> &action)
+double timed(ResultsView &view, const std::function<void()> &action)
 {
     QElapsedTimer clock;
     clock.start();
@@ -62,20 +64,20 @@ int main(int argc, char *argv[])
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path()));
     QApplication app(argc, argv);
 
-    TWScanJob job({QByteArray(argv[1])}, TWScanThresholds{}, 0);
+    ScanJob job({QByteArray(argv[1])}, ScanThresholds{}, 0);
     const std::atomic<bool> isStop{false};
-    const TWScanResult result = job.run(isStop);
+    const ScanResult result = job.run(isStop);
 
     // The category with the most records.
     qint64 biggest = 0;
-    for (qint64 type = 0; type < TWCategoryTable::Count; ++type)
+    for (qint64 type = 0; type < CategoryTable::Count; ++type)
         if (result.table->at(type).contents().size() > result.table->at(biggest).contents().size())
             biggest = type;
     const std::size_t rows = result.table->at(biggest).contents().size();
 
-    TWResultList list;
+    ResultList list;
     list.setTable(result.table, 0);
-    TWContentViewController view;
+    ResultsView view;
     view.setResultList(&list);
     view.setResult(result);
     view.resize(1100, 720);
@@ -115,7 +117,7 @@ int main(int argc, char *argv[])
 
     // Scrolling the images a page every frame while thumbnails are made on
     // workers: the longest gap between ticks of a 2 ms timer on the UI thread.
-    list.selectCategory(TWCategoryTable::Images);
+    list.selectCategory(CategoryTable::Images);
     QCoreApplication::processEvents();
     const std::size_t imageRows = list.contents().size();
     QElapsedTimer sinceTick;

@@ -1,8 +1,8 @@
 // Scans a folder through the real application controller, offscreen, and
 // reports how long the scan took and the longest stall of the UI thread.
 
-#include "AppDelegate.h"
-#include "settings/TWStoreObject.h"
+#include "Application.h"
+#include "settings/SettingsRecord.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -11,6 +11,8 @@
 #include <QTimer>
 
 #include <cstdio>
+
+using namespace tarnwick;
 
 int main(int argc, char *argv[])
 {
@@ -23,10 +25,10 @@ int main(int argc, char *argv[])
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
     QApplication app(argc, argv);
 
-    AppDelegate delegate;
-    TWStoreObject::store()->setAutoScan(false);
-    delegate.applicationWillFinishLaunching();
-    delegate.applicationDidFinishLaunching();
+    Application delegate;
+    SettingsRecord::store()->setAutoScan(false);
+    delegate.startLaunch();
+    delegate.finishLaunch();
 
     // A fast timer on the UI thread: the longest gap between its ticks is how
     // long the window could not react.
@@ -43,7 +45,7 @@ int main(int argc, char *argv[])
     ticker.start();
 
     QEventLoop loop;
-    QObject::connect(&delegate, &AppDelegate::scanFinished, &loop, &QEventLoop::quit);
+    QObject::connect(&delegate, &Application::scanFinished, &loop, &QEventLoop::quit);
     QElapsedTimer clock;
     QTimer::singleShot(50, [&] {
         scanning = true;
@@ -56,8 +58,8 @@ int main(int argc, char *argv[])
     scanning = false;
 
     qint64 items = 0;
-    for (qint64 type = 0; type <= TWCategoryTable::Other; ++type)
-        items += static_cast<qint64>(delegate.categorys()[static_cast<std::size_t>(type)]->contents().size());
+    for (qint64 type = 0; type <= CategoryTable::Other; ++type)
+        items += static_cast<qint64>(delegate.categories()[static_cast<std::size_t>(type)]->contents().size());
     std::printf("items=%lld ms=%.1f max_gap_ms=%lld\n", static_cast<long long>(items), ms,
                 static_cast<long long>(longestGap));
     return 0;

@@ -1,7 +1,7 @@
-#include "platform/FileTypes.h"
-#include "scan/TWCategoryTable.h"
-#include "scan/TWScanCollector.h"
-#include "scan/TWScanEngine.h"
+#include "desktop/FileTypes.h"
+#include "scan/CategoryTable.h"
+#include "scan/ScanCollector.h"
+#include "scan/ScanEngine.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -15,6 +15,8 @@
 #include <malloc.h>
 #include <memory>
 #include <vector>
+
+using namespace tarnwick;
 
 namespace {
 
@@ -59,11 +61,11 @@ quint64 heapInUse()
 // The type lookup alone, as a scan makes it for each file: the type from the
 // name, kept by the record, and the family tests of the placement. Run after
 // the scan, so the lookup is warm; the best of a few rounds, per name.
-void printTypeLookup(const TWCategoryTable &table)
+void printTypeLookup(const CategoryTable &table)
 {
     std::vector<QByteArray> names;
-    for (qint64 type = TWCategoryTable::Images; type <= TWCategoryTable::Other; ++type)
-        if (type != TWCategoryTable::Folders)
+    for (qint64 type = CategoryTable::Images; type <= CategoryTable::Other; ++type)
+        if (type != CategoryTable::Folders)
             for (const auto &record : table.at(type).contents())
                 names.push_back(record->fileName().toByteArray());
     if (names.empty())
@@ -106,8 +108,8 @@ int main(int argc, char **argv)
         root = QByteArray(argv[1]);
 
     const quint64 heapBefore = heapInUse();
-    auto table = std::make_unique<TWCategoryTable>();
-    TWScanEngine engine;
+    auto table = std::make_unique<CategoryTable>();
+    ScanEngine engine;
     const std::atomic<bool> isStop{false};
     std::vector<FileOpResult> failures;
     quint64 items = 0;
@@ -116,7 +118,7 @@ int main(int argc, char **argv)
     std::printf("root=%s", root.constData());
     PhaseClock clock;
     {
-        TWScanCollector collector(*table);
+        ScanCollector collector(*table);
         // As the application does for the Downloads folder: the root is no record.
         collector.setSkippedReportPath(root);
         collector.setProgressHandler([&items](double, quint64) { ++items; });
@@ -133,7 +135,7 @@ int main(int argc, char **argv)
     clock.print("sort_size");
 
     quint64 entries = 0;
-    for (const auto &category : table->categorys())
+    for (const auto &category : table->categories())
         entries += category->contents().size();
     std::printf(" list_entries=%llu heap_bytes_per_record=%.0f",
                 static_cast<unsigned long long>(entries),

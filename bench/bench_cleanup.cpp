@@ -1,4 +1,4 @@
-#include "cleanup/TWCleanupJob.h"
+#include "cleanup/CleanupJob.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
+
+using namespace tarnwick;
 
 // Deletes, or moves into DEST, every item directly inside FOLDER, one item
 // at a time through the clean-up job, as the application does with the
@@ -24,11 +26,11 @@ int main(int argc, char **argv)
         return 2;
     }
     const QByteArray root(argv[2]);
-    std::vector<TWCleanupItem> items;
+    std::vector<CleanupItem> items;
     const QStringList names = QDir(QFile::decodeName(root)).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
                                                                      | QDir::NoDotAndDotDot);
     for (const QString &name : names) {
-        TWCleanupItem item;
+        CleanupItem item;
         item.item.root = root;
         item.item.relativePath = QFile::encodeName(name);
         struct stat sb;
@@ -41,14 +43,14 @@ int main(int argc, char **argv)
         items.push_back(std::move(item));
     }
     const std::size_t count = items.size();
-    TWCleanupJob job(move ? TWCleanupJob::Action::Move : TWCleanupJob::Action::Delete, std::move(items),
+    CleanupJob job(move ? CleanupJob::Action::Move : CleanupJob::Action::Delete, std::move(items),
                      move ? QByteArray(argv[3]) : QByteArray());
     const std::atomic<bool> isStop{false};
     const auto start = std::chrono::steady_clock::now();
     job.run(isStop);
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     int failed = 0;
-    for (const TWCleanupJob::Outcome &outcome : job.takeFinished()) {
+    for (const CleanupJob::Outcome &outcome : job.takeFinished()) {
         if (!outcome.result.ok() && failed++ < 5)
             std::fprintf(stderr, "bench_cleanup: %s\n", outcome.result.message.toLocal8Bit().constData());
     }

@@ -1,10 +1,12 @@
-#include "platform/KTFileManager_FileHandle.h"
+#include "fileops/FileOperations.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
 
 #include <chrono>
 #include <cstdio>
+
+using namespace tarnwick;
 
 // Removes each folder given with the clean-up's permanent removal and prints the
 // time it took; compared with `rm -rf` on identical copies by run.sh. Destroys
@@ -19,7 +21,7 @@ int main(int argc, char **argv)
     int status = 0;
     for (int i = 1; i < argc; ++i) {
         const auto start = std::chrono::steady_clock::now();
-        const FileOpResult result = KTFileManager_FileHandle::removePath(QByteArray(argv[i]));
+        const FileOpResult result = FileOperations::removePath(QByteArray(argv[i]));
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         std::printf("removed=%s ok=%d ms=%.1f\n", argv[i], result.ok() ? 1 : 0, ms);

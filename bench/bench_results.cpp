@@ -1,6 +1,6 @@
-#include "results/TWNameRanks.h"
-#include "results/TWResultList.h"
-#include "scan/TWScanJob.h"
+#include "results/NameRanks.h"
+#include "results/ResultList.h"
+#include "scan/ScanJob.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -12,6 +12,8 @@
 #include <functional>
 #include <random>
 #include <vector>
+
+using namespace tarnwick;
 
 namespace {
 
@@ -65,13 +67,13 @@ QByteArray syntheticName(std::mt19937 &random, const char *flavour)
     }
 }
 
-std::vector<KTFileobjPtr> syntheticRecords(const char *flavour)
+std::vector<FileRecordPtr> syntheticRecords(const char *flavour)
 {
     std::mt19937 random(20251201);
-    std::vector<KTFileobjPtr> records;
+    std::vector<FileRecordPtr> records;
     records.reserve(kSyntheticRecords);
     for (std::size_t i = 0; i < kSyntheticRecords; ++i) {
-        KTFileobjPtr f = KTFileobj::create();
+        FileRecordPtr f = FileRecord::create();
         f->setFilePath("/home/user/Downloads/" + syntheticName(random, flavour));
         f->setFileSize(static_cast<qint64>(random() % 5000000));
         records.push_back(std::move(f));
@@ -80,14 +82,14 @@ std::vector<KTFileobjPtr> syntheticRecords(const char *flavour)
 }
 
 // Every record a scan of root placed, each once.
-std::vector<KTFileobjPtr> scannedRecords(const QByteArray &root)
+std::vector<FileRecordPtr> scannedRecords(const QByteArray &root)
 {
-    TWScanJob job({root}, TWScanThresholds{}, 0);
+    ScanJob job({root}, ScanThresholds{}, 0);
     job.setSkippedReportPath(root);
     const std::atomic<bool> isStop{false};
-    const TWScanResult result = job.run(isStop);
-    std::vector<KTFileobjPtr> records;
-    for (qint64 type = TWCategoryTable::Images; type <= TWCategoryTable::Other; ++type) {
+    const ScanResult result = job.run(isStop);
+    std::vector<FileRecordPtr> records;
+    for (qint64 type = CategoryTable::Images; type <= CategoryTable::Other; ++type) {
         const auto &list = result.table->at(type).contents();
         records.insert(records.end(), list.begin(), list.end());
     }
@@ -97,26 +99,26 @@ std::vector<KTFileobjPtr> scannedRecords(const QByteArray &root)
 // One category holding every record, shown, and timed the way a user works
 // it: a first keystroke over the whole list, a second that narrows, a
 // backspace that widens, clearing the field, and both sort switches.
-void run(const char *source, std::vector<KTFileobjPtr> records)
+void run(const char *source, std::vector<FileRecordPtr> records)
 {
     const std::size_t count = records.size();
-    auto table = std::make_shared<TWCategoryTable>();
-    KTCategoryObj &category = table->at(TWCategoryTable::Other);
+    auto table = std::make_shared<CategoryTable>();
+    Category &category = table->at(CategoryTable::Other);
     category.contents() = std::move(records);
     table->sortAllCategoriesAfterScan(0); // as a scan ends
-    TWResultList results;
+    ResultList results;
     results.setTable(table, 0);
-    results.selectCategory(TWCategoryTable::Other);
+    results.selectCategory(CategoryTable::Other);
 
     // The first search learns the names; the first clear puts the records in
     // name order again, ranking the table's names once.
     const double firstSearch = msOf([&] { results.beginSearch(QStringLiteral("r")); });
     const std::size_t listBytes
-        = (category.contents().capacity() + category.tempContents().capacity()) * sizeof(KTFileobjPtr);
+        = (category.contents().capacity() + category.tempContents().capacity()) * sizeof(FileRecordPtr);
     const std::size_t matches = category.contents().size();
     const double firstClear = msOf([&] { results.beginSearch(QString()); });
     // Ranking when the scan's ranks cannot serve: the names are sorted once.
-    const double rankBySorting = msOf([&] { TWNameRanks::rankTable(*table); });
+    const double rankBySorting = msOf([&] { NameRanks::rankTable(*table); });
 
     std::vector<double> search, narrow, widen, clear, toSize, toName;
     for (int round = 0; round < kRounds; ++round) {

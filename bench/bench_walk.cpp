@@ -1,4 +1,4 @@
-#include "scan/TWScanEngine.h"
+#include "scan/ScanEngine.h"
 
 #include <QByteArray>
 
@@ -10,18 +10,20 @@
 #include <thread>
 #include <vector>
 
+using namespace tarnwick;
+
 namespace {
 
 // Counts what the walk reports and sums sizes, so the time measured is the
 // engine's own; with keepItems it also retains every item, which shows what a
 // caller that holds the reported values pays per item. Lives on the main thread
 // of this tool only.
-class CountingDelegate : public TWScanEngineDelegete
+class CountingDelegate : public ScanEngineListener
 {
 public:
     explicit CountingDelegate(bool keepItems) : m_keepItems(keepItems) {}
 
-    void updateWithFile(const TWScanItem &item, double progress) override
+    void itemFound(const ScanItem &item, double progress) override
     {
         ++m_items;
         if (item.isFolder)
@@ -33,7 +35,7 @@ public:
             m_kept.push_back(item);
     }
 
-    void didSkipFolder(const TWScanItem &) override { ++m_skipped; }
+    void didSkipFolder(const ScanItem &) override { ++m_skipped; }
 
     quint64 items() const { return m_items; }
     quint64 folders() const { return m_folders; }
@@ -50,7 +52,7 @@ private:
     quint64 m_allocated = 0;
     quint64 m_skipped = 0;
     double m_progress = 0.0;
-    std::vector<TWScanItem> m_kept;
+    std::vector<ScanItem> m_kept;
 };
 
 void printUsage()
@@ -93,8 +95,8 @@ int main(int argc, char **argv)
     int status = 0;
     for (int run = 0; run < repeat; ++run) {
         CountingDelegate delegate(keepItems);
-        TWScanEngine engine;
-        engine.setDelegete(&delegate);
+        ScanEngine engine;
+        engine.setListener(&delegate);
         std::atomic<bool> isStop{false};
         double total = 0.0;
         FileOpResult error;

@@ -28,7 +28,7 @@ app=$(printf '%s\n' "${app_ms[@]}" | median)
 tool=$(printf '%s\n' "${tool_ms[@]}" | median)
 gap=$(printf '%s\n' "${gaps[@]}" | sort -n | tail -1)
 echo "items: $(sed -E 's/items=([0-9]+).*/\1/' <<<"$line")"
-printf 'app scan (AppDelegate, offscreen)  %8.1f ms\n' "$app"
+printf 'app scan (Application, offscreen)  %8.1f ms\n' "$app"
 printf 'tarnwick-scan --summary             %8.1f ms\n' "$tool"
 awk -v a="$app" -v t="$tool" 'BEGIN { printf "ratio app / tool                    %8.2fx  (target <= 1.25)\n", a / t }'
 echo "longest UI stall during the scans    ${gap} ms      (target < 50)"

@@ -1,22 +1,22 @@
 // tarnwick-clean: deletes, trashes or moves what Tarnwick lists, from the command line
 // or a timer, with the application's safety checks and tally.
 
-#include "cleanup/TWCleanupJob.h"
+#include "cleanup/CleanupJob.h"
+#include "cleanup/CleanupPlan.h"
 #include "cleanup/ScanRoots.h"
-#include "cleanup/TWCleanupPlan.h"
-#include "common/TWToolSupport.h"
-#include "platform/FileOpFailure.h"
-#include "platform/ItemStatus.h"
-#include "platform/PathNames.h"
-#include "platform/ProcessLimits.h"
-#include "platform/TWUserDefaults.h"
-#include "scan/TWCategoryTable.h"
-#include "scan/TWScanJob.h"
-#include "settings/TWStoreObject.h"
+#include "common/ToolSupport.h"
+#include "fileops/FileOpFailure.h"
+#include "fileops/ItemStatus.h"
+#include "fileops/PathNames.h"
+#include "fileops/ProcessLimits.h"
+#include "scan/CategoryTable.h"
+#include "scan/ScanJob.h"
+#include "settings/SettingsFile.h"
+#include "settings/SettingsRecord.h"
+#include "support/SafeText.h"
 #include "support/Saturating.h"
-#include "support/TWMultilingualManager.h"
-#include "support/TWSafeText.h"
-#include "support/TWTextFormat.h"
+#include "support/TextFormat.h"
+#include "support/Translations.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -39,9 +39,11 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace tarnwick;
+
 namespace {
 
-using TWToolSupport::shown;
+using ToolSupport::shown;
 
 const char kUsage[] =
     "Usage: tarnwick-clean (--delete | --trash | --move-to DIR) [--dry-run] [--yes]\n"
@@ -135,7 +137,7 @@ void installStopHandlers()
 
 std::string sizeText(qint64 bytes)
 {
-    return TWTextFormat::decimalSizeString(bytes).toStdString();
+    return TextFormat::decimalSizeString(bytes).toStdString();
 }
 
 std::string countText(std::size_t count)
@@ -170,10 +172,10 @@ std::optional<qint64> categoryNamed(const QByteArray &name)
     bool isNumber = false;
     const int number = name.toInt(&isNumber);
     if (isNumber)
-        return number >= 0 && number < TWCategoryTable::Count ? std::optional<qint64>(number) : std::nullopt;
+        return number >= 0 && number < CategoryTable::Count ? std::optional<qint64>(number) : std::nullopt;
     const QString wanted = QString::fromUtf8(name).trimmed();
-    for (qint64 type = 0; type < TWCategoryTable::Count; ++type)
-        if (wanted.compare(QLatin1String(TWCategoryTable::titleKey(type)), Qt::CaseInsensitive) == 0)
+    for (qint64 type = 0; type < CategoryTable::Count; ++type)
+        if (wanted.compare(QLatin1String(CategoryTable::titleKey(type)), Qt::CaseInsensitive) == 0)
             return type;
     return std::nullopt;
 }
@@ -181,8 +183,8 @@ std::optional<qint64> categoryNamed(const QByteArray &name)
 std::string knownKeys()
 {
     std::string keys;
-    for (qint64 type = 0; type < TWCategoryTable::Count; ++type)
-        keys += (type ? ", \"" : "\"") + std::string(TWCategoryTable::titleKey(type)) + '"';
+    for (qint64 type = 0; type < CategoryTable::Count; ++type)
+        keys += (type ? ", \"" : "\"") + std::string(CategoryTable::titleKey(type)) + '"';
     return keys;
 }
 
@@ -288,10 +290,10 @@ bool readUpTo(int fd, qint64 limit, QByteArray &out)
 }
 
 // The items of a report, or the exit status when it cannot be used.
-int readPlan(const QByteArray &file, TWCleanupPlan &plan)
+int readPlan(const QByteArray &file, CleanupPlan &plan)
 {
     const bool fromStdin = file == "-";
-    const std::string name = fromStdin ? std::string("standard input") : shown(TWSafeText::elidedInTheMiddle(file));
+    const std::string name = fromStdin ? std::string("standard input") : shown(SafeText::elidedInTheMiddle(file));
     const auto refuse = [&name](const std::string &why) {
         std::fprintf(stderr, "tarnwick-clean: %s: %s\n", name.c_str(), why.c_str());
         return 2;
@@ -330,28 +332,28 @@ int readPlan(const QByteArray &file, TWCleanupPlan &plan)
         ::close(fd);
     if (!read)
         return refuse(error == EFBIG ? std::string("larger than 1 GiB, the most a plan may be") : std::strerror(error));
-    plan = TWCleanupPlan::fromJson(json);
+    plan = CleanupPlan::fromJson(json);
     if (!plan.ok())
         return refuse(shown(plan.error.toUtf8()));
     return -1;
 }
 
-const char *refusalText(TWCleanupPlan::Refusal reason)
+const char *refusalText(CleanupPlan::Refusal reason)
 {
     switch (reason) {
-    case TWCleanupPlan::Refusal::OutsideRoots:
+    case CleanupPlan::Refusal::OutsideRoots:
         return "not inside a folder the report scanned";
-    case TWCleanupPlan::Refusal::NoIdentity:
+    case CleanupPlan::Refusal::NoIdentity:
         return "no device and inode to recognise it by";
-    case TWCleanupPlan::Refusal::BadPath:
+    case CleanupPlan::Refusal::BadPath:
         return "not a path below its scanned folder (\"..\" in it)";
-    case TWCleanupPlan::Refusal::NotAbsolute:
+    case CleanupPlan::Refusal::NotAbsolute:
         return "not an absolute path";
-    case TWCleanupPlan::Refusal::BadTime:
+    case CleanupPlan::Refusal::BadTime:
         return "\"birthTimeNs\" or \"changeTimeNs\" is not a string of decimal digits";
-    case TWCleanupPlan::Refusal::OlderReport:
+    case CleanupPlan::Refusal::OlderReport:
         return "no \"changeTimeNs\" to recognise it by: made by an older tarnwick-scan, scan again";
-    case TWCleanupPlan::Refusal::NoScanTime:
+    case CleanupPlan::Refusal::NoScanTime:
         return "a folder, and the report has no \"scannedAtNs\" to tell what came into it since: "
                "made by an older tarnwick-scan, scan again";
     }
@@ -360,23 +362,23 @@ const char *refusalText(TWCleanupPlan::Refusal reason)
 
 // Scans the folders as tarnwick-scan does and takes the items of the lists
 // asked for; exitStatus becomes 1 when a folder could not be read.
-std::vector<TWCleanupItem> scannedItems(const Options &options, int &exitStatus)
+std::vector<CleanupItem> scannedItems(const Options &options, int &exitStatus)
 {
-    const TWScanResult result = TWToolSupport::scanFolders("tarnwick-clean", options.folders, g_stop, exitStatus);
-    std::vector<TWCleanupItem> items;
+    const ScanResult result = ToolSupport::scanFolders("tarnwick-clean", options.folders, g_stop, exitStatus);
+    std::vector<CleanupItem> items;
     const ScanRoots roots(result.roots);
     for (const qint64 type : options.categoryOrder)
-        for (const KTFileobjPtr &record : result.table->at(type).contents()) {
-            items.push_back(TWCleanupJob::itemOf(*record, roots));
+        for (const FileRecordPtr &record : result.table->at(type).contents()) {
+            items.push_back(CleanupJob::itemOf(*record, roots));
             items.back().item.scanStartNs = result.startedAtNs;
         }
     return items;
 }
 
 // Each item with the size the scan saw, a folder marked by a slash.
-void listItems(const std::vector<TWCleanupItem> &items)
+void listItems(const std::vector<CleanupItem> &items)
 {
-    for (const TWCleanupItem &item : items)
+    for (const CleanupItem &item : items)
         std::printf("%12s  %s%s\n", sizeText(item.size).c_str(), shown(item.item.path()).c_str(),
                     item.isFolder ? "/" : "");
 }
@@ -419,8 +421,8 @@ bool confirmed(const std::string &question)
 // The items listed, sorted out before anything is asked or done.
 struct Selection
 {
-    std::vector<TWCleanupItem> items; // to handle
-    std::vector<TWCleanupItem> changed; // not the item the scan saw any more: left alone
+    std::vector<CleanupItem> items; // to handle
+    std::vector<CleanupItem> changed; // not the item the scan saw any more: left alone
     std::vector<FileOpResult> refusals; // why, for each of changed
     std::size_t alreadyGone = 0;
     std::size_t atDestination = 0;
@@ -430,12 +432,12 @@ struct Selection
 // item in two lists or written two ways is one item, and what is already in
 // the destination, no longer there or changed since the scan (checked as the
 // file operations will, without changing anything) is left out.
-Selection itemsToHandle(std::vector<TWCleanupItem> listed, const QByteArray &destination, bool remove)
+Selection itemsToHandle(std::vector<CleanupItem> listed, const QByteArray &destination, bool remove)
 {
     Selection selection;
-    const QString what = TWMultilingualManager::LocalizedString(remove ? "Could not remove" : "Could not move");
-    for (const std::size_t index : TWCleanupJob::handledOnce(listed)) {
-        TWCleanupItem &item = listed[index];
+    const QString what = Translations::localized(remove ? "Could not remove" : "Could not move");
+    for (const std::size_t index : CleanupJob::handledOnce(listed)) {
+        CleanupItem &item = listed[index];
         const QByteArray path = item.item.path();
         // Moving a folder's own items into it, as a weekly move of old files
         // into a folder of Downloads would, is nothing to do, not a failure.
@@ -466,13 +468,13 @@ Selection itemsToHandle(std::vector<TWCleanupItem> listed, const QByteArray &des
     return selection;
 }
 
-void runWithProgress(TWCleanupJob &job)
+void runWithProgress(CleanupJob &job)
 {
     const bool showProgress = ::isatty(STDERR_FILENO) == 1;
-    const char *doing = job.action() == TWCleanupJob::Action::Delete ? "Deleting" : "Moving";
+    const char *doing = job.action() == CleanupJob::Action::Delete ? "Deleting" : "Moving";
     auto lastShown = std::chrono::steady_clock::time_point{};
     std::size_t handled = 0;
-    job.setItemHandler([&](const TWCleanupJob::Outcome &) {
+    job.setItemHandler([&](const CleanupJob::Outcome &) {
         ++handled;
         const auto now = std::chrono::steady_clock::now();
         if (!showProgress || now - lastShown < std::chrono::milliseconds(100))
@@ -489,7 +491,7 @@ void runWithProgress(TWCleanupJob &job)
 
 // The summary on standard output, then each failure on standard error.
 // Answers 1 when anything was not done.
-int reportOutcomes(const TWCleanupJob &job, const std::vector<TWCleanupJob::Outcome> &outcomes,
+int reportOutcomes(const CleanupJob &job, const std::vector<CleanupJob::Outcome> &outcomes,
                    const std::vector<FileOpResult> &refusals, const std::string &where)
 {
     std::size_t done = 0;
@@ -503,7 +505,7 @@ int reportOutcomes(const TWCleanupJob &job, const std::vector<TWCleanupJob::Outc
     std::vector<const FileOpResult *> failures;
     for (const FileOpResult &refusal : refusals)
         failures.push_back(&refusal);
-    for (const TWCleanupJob::Outcome &outcome : outcomes) {
+    for (const CleanupJob::Outcome &outcome : outcomes) {
         const qint64 size = job.items()[outcome.index].size;
         if (outcome.result.ok() && outcome.result.alreadyGone) {
             ++alreadyGone;
@@ -518,7 +520,7 @@ int reportOutcomes(const TWCleanupJob &job, const std::vector<TWCleanupJob::Outc
         }
     }
 
-    if (job.action() == TWCleanupJob::Action::Delete) {
+    if (job.action() == CleanupJob::Action::Delete) {
         // What the removals measured they released, not what the scan saw:
         // a file with another link, or gone meanwhile, frees nothing.
         qint64 freed = 0;
@@ -543,15 +545,15 @@ int reportOutcomes(const TWCleanupJob &job, const std::vector<TWCleanupJob::Outc
 // The application's tally: what a deletion freed, per file type, added to
 // what the file holds by then, so a running application loses nothing.
 // Answers 1 when it could not be written.
-int creditTally(const TWCleanupJob &job, const std::vector<TWCleanupJob::Outcome> &outcomes)
+int creditTally(const CleanupJob &job, const std::vector<CleanupJob::Outcome> &outcomes)
 {
-    const TWCleanupJob::FreedBytes freed = job.freedBytes(outcomes);
+    const CleanupJob::FreedBytes freed = job.freedBytes(outcomes);
     if (std::none_of(freed.begin(), freed.end(), [](qint64 bytes) { return bytes > 0; }))
         return 0;
-    TWStoreObject::store()->creditFreed(freed);
+    SettingsRecord::store()->creditFreed(freed);
     QString error;
-    TWUserDefaults defaults = TWToolSupport::settingsForTally();
-    if (TWStoreObject::storeTo(defaults, &error))
+    SettingsFile defaults = ToolSupport::settingsForTally();
+    if (SettingsRecord::storeTo(defaults, &error))
         return 0;
     std::fprintf(stderr, "tarnwick-clean: could not record the space freed: %s\n", shown(error.toLocal8Bit()).c_str());
     return 1;
@@ -563,7 +565,7 @@ int main(int argc, char *argv[])
 {
     ProcessLimits::raiseOpenFileLimit();
     QCoreApplication app(argc, argv);
-    TWMultilingualManager::installTranslators(app);
+    Translations::installTranslators(app);
     Options options;
     if (const int status = parseArguments(argc, argv, options); status >= 0)
         return status;
@@ -572,7 +574,7 @@ int main(int argc, char *argv[])
     QByteArray destination;
     if (options.move) {
         const ItemStatus target = ItemStatus::ofTarget(options.destination);
-        const std::string name = shown(TWSafeText::elidedInTheMiddle(options.destination));
+        const std::string name = shown(SafeText::elidedInTheMiddle(options.destination));
         if (!target.ok())
             return usageError(name + ": " + std::strerror(target.error));
         if (!target.isFolder())
@@ -583,13 +585,13 @@ int main(int argc, char *argv[])
         return usageError("no terminal to ask on: give --yes to go ahead without asking, or --dry-run");
 
     int exitStatus = 0;
-    TWCleanupPlan plan;
+    CleanupPlan plan;
     if (options.planGiven) {
         if (const int status = readPlan(options.planFile, plan); status >= 0)
             return status;
-        for (const TWCleanupPlan::Refused &refused : plan.refused) {
+        for (const CleanupPlan::Refused &refused : plan.refused) {
             std::fprintf(stderr, "tarnwick-clean: %s: %s; left alone\n",
-                         shown(TWSafeText::elidedInTheMiddle(refused.path)).c_str(), refusalText(refused.reason));
+                         shown(SafeText::elidedInTheMiddle(refused.path)).c_str(), refusalText(refused.reason));
             exitStatus = 1;
         }
     }
@@ -599,20 +601,20 @@ int main(int argc, char *argv[])
     // Read only: a broken file is the application's to move aside, and a dry
     // run or a move has nothing to write. Settings that cannot be trusted
     // stop a run that acts before it chooses anything.
-    if (!TWToolSupport::loadSettings("tarnwick-clean", options.dryRun ? TWToolSupport::SettingsUse::Look
-                                                                      : TWToolSupport::SettingsUse::Act))
+    if (!ToolSupport::loadSettings("tarnwick-clean", options.dryRun ? ToolSupport::SettingsUse::Look
+                                                                      : ToolSupport::SettingsUse::Act))
         return 2;
-    std::vector<TWCleanupItem> listed = options.planGiven ? std::move(plan.items) : scannedItems(options, exitStatus);
+    std::vector<CleanupItem> listed = options.planGiven ? std::move(plan.items) : scannedItems(options, exitStatus);
     if (g_stop.load()) {
         std::puts("Stopped before anything was changed.");
         return 1;
     }
 
     Selection selection = itemsToHandle(std::move(listed), destination, remove);
-    const std::vector<TWCleanupItem> &items = selection.items;
+    const std::vector<CleanupItem> &items = selection.items;
 
     qint64 totalBytes = 0;
-    for (const TWCleanupItem &item : items)
+    for (const CleanupItem &item : items)
         totalBytes = Saturating::add(totalBytes, item.size);
     const std::string what = countText(items.size()) + " (" + sizeText(totalBytes) + ")";
     const std::string where = remove          ? std::string()
@@ -648,12 +650,12 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    const TWCleanupJob::Action action = remove          ? TWCleanupJob::Action::Delete
-                                        : options.trash ? TWCleanupJob::Action::Trash
-                                                        : TWCleanupJob::Action::Move;
-    TWCleanupJob job(action, items, destination);
+    const CleanupJob::Action action = remove          ? CleanupJob::Action::Delete
+                                        : options.trash ? CleanupJob::Action::Trash
+                                                        : CleanupJob::Action::Move;
+    CleanupJob job(action, items, destination);
     runWithProgress(job);
-    const std::vector<TWCleanupJob::Outcome> outcomes = job.takeFinished();
+    const std::vector<CleanupJob::Outcome> outcomes = job.takeFinished();
     exitStatus = std::max(
         {exitStatus, reportOutcomes(job, outcomes, selection.refusals, where), creditTally(job, outcomes)});
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {

@@ -1,13 +1,13 @@
 // tarnwick-scan: scans folders exactly as the application does and prints the
 // twelve lists, without a display and without changing anything on disk.
 
-#include "common/TWToolSupport.h"
-#include "platform/ProcessLimits.h"
-#include "scan/TWCategoryTable.h"
-#include "scan/TWScanJob.h"
-#include "support/TWMultilingualManager.h"
-#include "support/TWSafeText.h"
-#include "support/TWTextFormat.h"
+#include "common/ToolSupport.h"
+#include "fileops/ProcessLimits.h"
+#include "scan/CategoryTable.h"
+#include "scan/ScanJob.h"
+#include "support/SafeText.h"
+#include "support/TextFormat.h"
+#include "support/Translations.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -21,9 +21,11 @@
 #include <optional>
 #include <string>
 
+using namespace tarnwick;
+
 namespace {
 
-using TWToolSupport::shown;
+using ToolSupport::shown;
 
 const char kUsage[] =
     "Usage: tarnwick-scan [--json] [--summary] FOLDER...\n"
@@ -157,10 +159,10 @@ std::string isoDate(const QDateTime &when)
     return when.toUTC().toString(Qt::ISODate).toStdString();
 }
 
-void printJson(const TWScanResult &result, const Options &options, FILE *out)
+void printJson(const ScanResult &result, const Options &options, FILE *out)
 {
-    const TWCategoryTable &table = *result.table;
-    const TWScanThresholds &settings = table.thresholds();
+    const CategoryTable &table = *result.table;
+    const ScanThresholds &settings = table.thresholds();
     std::string text = "{\n  \"scannedAtNs\": \"" + std::to_string(result.startedAtNs) + "\",\n  \"roots\": [";
     for (std::size_t i = 0; i < options.roots.size(); ++i) {
         text += i ? ", " : "";
@@ -173,11 +175,11 @@ void printJson(const TWScanResult &result, const Options &options, FILE *out)
             + ", \"smallerSize\": " + std::to_string(settings.smallerSize)
             + ", \"inDays\": " + std::to_string(settings.inDays)
             + ", \"outDays\": " + std::to_string(settings.outDays) + "},\n  \"categories\": [";
-    for (qint64 type = 0; type < TWCategoryTable::Count; ++type) {
-        const KTCategoryObj &category = table.at(type);
+    for (qint64 type = 0; type < CategoryTable::Count; ++type) {
+        const Category &category = table.at(type);
         text += type ? ",\n    {" : "\n    {";
         text += "\"type\": " + std::to_string(type) + ", \"key\": ";
-        appendJsonString(text, QString::fromLatin1(TWCategoryTable::titleKey(type)));
+        appendJsonString(text, QString::fromLatin1(CategoryTable::titleKey(type)));
         text += ", \"title\": ";
         appendJsonString(text, category.title());
         text += ", \"count\": " + std::to_string(category.contents().size());
@@ -185,7 +187,7 @@ void printJson(const TWScanResult &result, const Options &options, FILE *out)
         if (!options.summary) {
             text += ", \"items\": [";
             bool first = true;
-            for (const KTFileobjPtr &f : category.contents()) {
+            for (const FileRecordPtr &f : category.contents()) {
                 text += first ? "\n      {" : ",\n      {";
                 first = false;
                 appendRawField(text, "path", f->filePath());
@@ -194,7 +196,7 @@ void printJson(const TWScanResult &result, const Options &options, FILE *out)
                 text += ", \"size\": " + std::to_string(f->fileSize()) + ", \"type\": ";
                 appendJsonString(text, QString::fromLatin1(f->fileType()));
                 text += ", \"created\": \"" + isoDate(f->createTime()) + "\", \"lastUsed\": \""
-                        + isoDate(f->lassAccessTime()) + "\", \"device\": " + std::to_string(f->device())
+                        + isoDate(f->lastAccessTime()) + "\", \"device\": " + std::to_string(f->device())
                         + ", \"inode\": " + std::to_string(f->inode());
                 // Strings: ns counts pass 2^53, past which a JSON number loses digits.
                 if (const std::optional<qint64> birth = f->birthTimeNs())
@@ -227,15 +229,15 @@ int displayWidth(const QString &text)
     return width;
 }
 
-void printTable(const TWCategoryTable &table, FILE *out)
+void printTable(const CategoryTable &table, FILE *out)
 {
     int width = 0;
-    for (const auto &category : table.categorys())
+    for (const auto &category : table.categories())
         width = std::max(width, displayWidth(category->title()));
-    for (const auto &category : table.categorys()) {
+    for (const auto &category : table.categories()) {
         const QString padding(width - displayWidth(category->title()), QLatin1Char(' '));
         std::fprintf(out, "%s %8zu  %s\n", (category->title() + padding).toUtf8().constData(),
-                     category->contents().size(), TWTextFormat::decimalSizeString(category->size()).toUtf8().constData());
+                     category->contents().size(), TextFormat::decimalSizeString(category->size()).toUtf8().constData());
     }
 }
 
@@ -273,16 +275,16 @@ int main(int argc, char *argv[])
 {
     ProcessLimits::raiseOpenFileLimit();
     QCoreApplication app(argc, argv);
-    TWMultilingualManager::installTranslators(app);
+    Translations::installTranslators(app);
     Options options;
     if (const int status = parseArguments(argc, argv, options); status >= 0)
         return status;
 
     int exitStatus = 0;
-    TWToolSupport::loadSettings("tarnwick-scan", TWToolSupport::SettingsUse::Look);
+    ToolSupport::loadSettings("tarnwick-scan", ToolSupport::SettingsUse::Look);
     const std::atomic<bool> isStop{false};
-    const TWScanResult result = TWToolSupport::scanFolders("tarnwick-scan", options.roots, isStop, exitStatus);
-    const TWCategoryTable &table = *result.table;
+    const ScanResult result = ToolSupport::scanFolders("tarnwick-scan", options.roots, isStop, exitStatus);
+    const CategoryTable &table = *result.table;
 
     options.roots = result.roots;
     if (options.json)

@@ -1,9 +1,11 @@
 #include "cleanup/ScanRoots.h"
 
-#include "platform/PathNames.h"
+#include "fileops/PathNames.h"
 
 #include <algorithm>
 #include <cstring>
+
+namespace tarnwick {
 
 namespace {
 
@@ -60,3 +62,5 @@ QByteArray ScanRoots::holderOf(const QByteArray &path) const
         return m_roots[best];
     return m_hasTop && path.startsWith('/') ? QByteArray("/") : QByteArray();
 }
+
+} // namespace tarnwick

@@ -5,6 +5,8 @@
 #include <unordered_map>
 #include <vector>
 
+namespace tarnwick {
+
 // The folders a scan (or a report) started from, indexed so that the one
 // holding a path is found in time linear in the path, however many roots
 // there are: tens of thousands of items under tens of thousands of roots are
@@ -28,3 +30,5 @@ private:
     qsizetype m_longest = 0;
     bool m_hasTop = false; // "/" is a root
 };
+
+} // namespace tarnwick

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <new>
 
+namespace tarnwick {
+
 PathNode::Ref PathNode::make(const Ref &folder, QByteArrayView name)
 {
     void *memory = ::operator new(sizeof(PathNode) + std::size_t(name.size()) + 1);
@@ -87,3 +89,5 @@ void PathNode::release(PathNode *node)
         node = folder;
     }
 }
+
+} // namespace tarnwick

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <utility>
 
+namespace tarnwick {
+
 // The path of a scanned item as a chain: each node holds one name and points
 // to the node of the folder it is in; a node with no folder holds a whole path
 // (a scan's root, or the folder part of a path given at once). The items of one
@@ -95,3 +97,5 @@ private:
     PathNode *m_folder; // counted
     // The name's bytes follow the node, then a NUL.
 };
+
+} // namespace tarnwick

@@ -1,5 +1,7 @@
 #include "results/EnclosingFolders.h"
 
+namespace tarnwick {
+
 namespace {
 
 std::string_view viewOf(QByteArrayView bytes)
@@ -69,3 +71,5 @@ bool EnclosingFolders::holdsWholePath(QByteArrayView path) const
             return true;
     return m_byPath.count(viewOf(path)) > 0;
 }
+
+} // namespace tarnwick

@@ -9,11 +9,13 @@
 #include <unordered_map>
 #include <vector>
 
+namespace tarnwick {
+
 // A set of folders, given by path, that answers whether an item lies in one
 // of them by climbing the item's path nodes rather than making its path. What
 // it learns of each node is kept, so the records of one folder cost one look-up
 // each, and a tree of any depth is climbed once in all. Made for one pass over
-// the lists (TWResultList::removeRecords) and dropped after it; one thread.
+// the lists (ResultList::removeRecords) and dropped after it; one thread.
 class EnclosingFolders
 {
 public:
@@ -40,3 +42,5 @@ private:
     std::unordered_map<const PathNode *, Known> m_known;
     std::vector<const PathNode *> m_climb;
 };
+
+} // namespace tarnwick

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/TWPoolTask.h"
+#include "support/PoolTask.h"
 
 #include <QFuture>
 #include <QPromise>
@@ -12,8 +12,10 @@
 #include <type_traits>
 #include <utility>
 
+namespace tarnwick {
+
 // The one way a task hands a value back: runTask() starts work on a pool
-// through TWPoolTask (so ThreadSanitizer sees the hand-over) and answers a
+// through PoolTask (so ThreadSanitizer sees the hand-over) and answers a
 // QFuture of what work returns. A QFutureWatcher made on the UI thread gets
 // it there, in one queued event, once the task has finished; waitForFinished()
 // joins it from a thread that has nothing else to do. An exception thrown by
@@ -36,7 +38,7 @@ auto runTask(QThreadPool &pool, Work work)
     promise->start();
     // std::function needs a copyable task: work is kept behind a shared pointer.
     auto shared = std::make_shared<Work>(std::move(work));
-    TWPoolTask::start(pool, [promise, shared]() mutable {
+    PoolTask::start(pool, [promise, shared]() mutable {
         const CancelCheck cancelled = [raw = promise.get()] { return raw->isCanceled(); };
         try {
             if constexpr (std::is_void_v<Result>) {
@@ -64,3 +66,5 @@ auto runTask(QThreadPool &pool, Work work)
 } // namespace RunTask
 
 using RunTask::runTask;
+
+} // namespace tarnwick

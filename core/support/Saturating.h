@@ -3,6 +3,8 @@
 #include <limits>
 #include <type_traits>
 
+namespace tarnwick {
+
 // Sums and differences of byte counts held at the limits of their type rather
 // than wrapped: counts come from files a user may edit (plans, the settings
 // file) and from file systems a crafted image may describe, and a wrapped
@@ -30,3 +32,5 @@ T subtract(T a, T b)
 }
 
 } // namespace Saturating
+
+} // namespace tarnwick

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "AppDelegate.h"
-#include "shell/AppWindows.h"
-#include "model/KTFileobj.h"
-#include "shell/TWMainWindow.h"
+#include "AppWindows.h"
+#include "Application.h"
+#include "model/FileRecord.h"
+#include "shell/MainWindow.h"
 
 #include <QMessageBox>
 #include <QSignalSpy>
@@ -11,36 +11,38 @@
 
 #include <vector>
 
-// Helpers of the tests that drive the real hub (AppDelegate): launching it as
+using namespace tarnwick;
+
+// Helpers of the tests that drive the real hub (Application): launching it as
 // main() does, scanning a folder to the end, and reading what it shows.
 namespace AppFlowSupport {
 
-inline void launch(AppDelegate &app)
+inline void launch(Application &app)
 {
-    app.applicationWillFinishLaunching();
-    app.applicationDidFinishLaunching();
+    app.startLaunch();
+    app.finishLaunch();
 }
 
 // Scans one folder through the hub; false when the scan did not end in time.
-inline bool scanInto(AppDelegate &app, const QByteArray &root)
+inline bool scanInto(Application &app, const QByteArray &root)
 {
-    QSignalSpy finished(&app, &AppDelegate::scanFinished);
+    QSignalSpy finished(&app, &Application::scanFinished);
     app.scan({root}, nullptr);
     return finished.wait(20000);
 }
 
 // The shown names of the records, sorted.
-inline QStringList namesIn(const std::vector<KTFileobjPtr> &list)
+inline QStringList namesIn(const std::vector<FileRecordPtr> &list)
 {
     QStringList names;
-    for (const KTFileobjPtr &f : list)
+    for (const FileRecordPtr &f : list)
         names << f->displayName();
     names.sort();
     return names;
 }
 
 // A message box the hub opened on its window, by object name.
-inline QMessageBox *boxNamed(AppDelegate &app, const char *name)
+inline QMessageBox *boxNamed(Application &app, const char *name)
 {
     return app.window()->findChild<QMessageBox *>(QLatin1String(name));
 }

@@ -1,25 +1,27 @@
-#include "results/TWResultList.h"
+#include "results/ResultList.h"
 
 #include <QSignalSpy>
 #include <QTest>
 
+using namespace tarnwick;
+
 namespace {
 
-constexpr qint64 kImages = TWCategoryTable::Images;
-constexpr qint64 kOther = TWCategoryTable::Other;
-constexpr qint64 kLargeFiles = TWCategoryTable::LargeFiles;
+constexpr qint64 kImages = CategoryTable::Images;
+constexpr qint64 kOther = CategoryTable::Other;
+constexpr qint64 kLargeFiles = CategoryTable::LargeFiles;
 
-KTFileobjPtr record(const QByteArray &name, qint64 state = 0)
+FileRecordPtr record(const QByteArray &name, qint64 state = 0)
 {
-    KTFileobjPtr f = KTFileobj::create();
+    FileRecordPtr f = FileRecord::create();
     f->setFilePath("/dl/" + name);
     f->setIsChecked(state);
     return f;
 }
 
-std::vector<KTFileobjPtr> recordsIn(const QList<qint64> &states)
+std::vector<FileRecordPtr> recordsIn(const QList<qint64> &states)
 {
-    std::vector<KTFileobjPtr> list;
+    std::vector<FileRecordPtr> list;
     for (const qint64 state : states)
         list.push_back(record("f" + QByteArray::number(list.size()), state));
     return list;
@@ -32,17 +34,17 @@ class TestCheckState : public QObject
     Q_OBJECT
 
 private slots:
-    void isSeletedAllWithItems_data();
-    void isSeletedAllWithItems();
-    void selectWithItems_data();
-    void selectWithItems();
+    void areAllChecked_data();
+    void areAllChecked();
+    void checkAll_data();
+    void checkAll();
     void emptyCategoryKeepsTheBoxOff();
     void rowsDriveTheBox();
     void checkedInOneCategoryCheckedInAll();
     void selectAllTakesOnlyWhatASearchShows();
 };
 
-void TestCheckState::isSeletedAllWithItems_data()
+void TestCheckState::areAllChecked_data()
 {
     QTest::addColumn<QList<qint64>>("states");
     QTest::addColumn<bool>("all");
@@ -55,14 +57,14 @@ void TestCheckState::isSeletedAllWithItems_data()
     QTest::newRow("mixed alone") << QList<qint64>{-1} << false;
 }
 
-void TestCheckState::isSeletedAllWithItems()
+void TestCheckState::areAllChecked()
 {
     QFETCH(QList<qint64>, states);
     QFETCH(bool, all);
-    QCOMPARE(TWResultList::isSeletedAllWithItems(recordsIn(states)), all);
+    QCOMPARE(ResultList::areAllChecked(recordsIn(states)), all);
 }
 
-void TestCheckState::selectWithItems_data()
+void TestCheckState::checkAll_data()
 {
     QTest::addColumn<bool>("flag");
     QTest::addColumn<qint64>("state");
@@ -70,26 +72,26 @@ void TestCheckState::selectWithItems_data()
     QTest::newRow("off") << false << qint64(0);
 }
 
-void TestCheckState::selectWithItems()
+void TestCheckState::checkAll()
 {
     QFETCH(bool, flag);
     QFETCH(qint64, state);
-    const std::vector<KTFileobjPtr> list = recordsIn({0, -1, 1});
-    TWResultList::selectWithItems(list, flag);
+    const std::vector<FileRecordPtr> list = recordsIn({0, -1, 1});
+    ResultList::checkAll(list, flag);
     for (const auto &f : list)
         QCOMPARE(f->isChecked(), state);
 }
 
 void TestCheckState::emptyCategoryKeepsTheBoxOff()
 {
-    auto table = std::make_shared<TWCategoryTable>();
+    auto table = std::make_shared<CategoryTable>();
     table->at(kOther).contents() = recordsIn({0});
-    TWResultList results;
+    ResultList results;
     results.setTable(table, 0);
     results.selectCategory(kImages);
     QVERIFY(!results.isSelectAll());
 
-    QSignalSpy box(&results, &TWResultList::isSelectAllChanged);
+    QSignalSpy box(&results, &ResultList::isSelectAllChanged);
     results.setIsSelectAll(true);
     QVERIFY(!results.isSelectAll());
     // The box toggled itself on; it is told to go back off.
@@ -100,14 +102,14 @@ void TestCheckState::emptyCategoryKeepsTheBoxOff()
 
 void TestCheckState::rowsDriveTheBox()
 {
-    auto table = std::make_shared<TWCategoryTable>();
+    auto table = std::make_shared<CategoryTable>();
     table->at(kOther).contents() = recordsIn({0, 0});
-    TWResultList results;
+    ResultList results;
     results.setTable(table, 0);
     results.selectCategory(kOther);
-    QSignalSpy posted(&results, &TWResultList::TWItemCheckStateChanged);
-    KTFileobj &first = *results.contents()[0];
-    KTFileobj &second = *results.contents()[1];
+    QSignalSpy posted(&results, &ResultList::ItemCheckStateChanged);
+    FileRecord &first = *results.contents()[0];
+    FileRecord &second = *results.contents()[1];
 
     results.checkRecord(first, true);
     QVERIFY(!results.isSelectAll());
@@ -129,11 +131,11 @@ void TestCheckState::rowsDriveTheBox()
 
 void TestCheckState::checkedInOneCategoryCheckedInAll()
 {
-    auto table = std::make_shared<TWCategoryTable>();
-    const KTFileobjPtr photo = record("holiday.raw");
+    auto table = std::make_shared<CategoryTable>();
+    const FileRecordPtr photo = record("holiday.raw");
     table->at(kImages).contents() = {photo, record("small.png")};
     table->at(kLargeFiles).contents() = {photo};
-    TWResultList results;
+    ResultList results;
     results.setTable(table, 0);
     results.selectCategory(kLargeFiles);
     results.checkRecord(*results.contents().front(), true);
@@ -153,9 +155,9 @@ void TestCheckState::checkedInOneCategoryCheckedInAll()
 
 void TestCheckState::selectAllTakesOnlyWhatASearchShows()
 {
-    auto table = std::make_shared<TWCategoryTable>();
+    auto table = std::make_shared<CategoryTable>();
     table->at(kOther).contents() = {record("a.txt"), record("b.txt", 1), record("c.txt")};
-    TWResultList results;
+    ResultList results;
     results.setTable(table, 0);
     results.selectCategory(kOther);
     results.beginSearch(QStringLiteral("A"));

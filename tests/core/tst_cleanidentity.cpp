@@ -1,5 +1,5 @@
-#include "TestMounts.h"
 #include "TerminalRun.h"
+#include "TestMounts.h"
 #include "TestSupport.h"
 
 #include <QFileInfo>

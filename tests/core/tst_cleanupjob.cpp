@@ -1,11 +1,11 @@
+#include "cleanup/CleanupJob.h"
 #include "cleanup/ScanRoots.h"
-#include "cleanup/TWCleanupJob.h"
-#include "model/KTFileobj.h"
+#include "fileops/FileOpFailure.h"
+#include "fileops/ItemStatus.h"
+#include "model/FileRecord.h"
 #include "model/PathNode.h"
-#include "platform/FileOpFailure.h"
-#include "platform/ItemStatus.h"
-#include "results/TWResultList.h"
-#include "scan/TWScanJob.h"
+#include "results/ResultList.h"
+#include "scan/ScanJob.h"
 
 #include "TestSupport.h"
 
@@ -15,33 +15,35 @@
 #include <cerrno>
 #include <unistd.h>
 
+using namespace tarnwick;
+
 namespace {
 
 // Scans root and answers the clean-up items of every record of a category,
 // in list order, as the application builds them.
 struct Scanned
 {
-    TWScanResult result;
-    std::vector<TWCleanupItem> itemsOf(qint64 type) const
+    ScanResult result;
+    std::vector<CleanupItem> itemsOf(qint64 type) const
     {
-        std::vector<TWCleanupItem> items;
+        std::vector<CleanupItem> items;
         const ScanRoots roots(result.roots);
-        for (const KTFileobjPtr &record : result.table->at(type).contents())
-            items.push_back(TWCleanupJob::itemOf(*record, roots));
+        for (const FileRecordPtr &record : result.table->at(type).contents())
+            items.push_back(CleanupJob::itemOf(*record, roots));
         return items;
     }
 };
 
 Scanned scan(const QByteArray &root)
 {
-    TWScanJob job({root}, TWScanThresholds{}, 0);
+    ScanJob job({root}, ScanThresholds{}, 0);
     const std::atomic<bool> isStop{false};
     return {job.run(isStop)};
 }
 
-KTFileobjPtr record(const QByteArray &path)
+FileRecordPtr record(const QByteArray &path)
 {
-    KTFileobjPtr f = KTFileobj::create();
+    FileRecordPtr f = FileRecord::create();
     f->setFilePath(path);
     return f;
 }
@@ -95,7 +97,7 @@ void TestCleanupJob::outermost()
 {
     QFETCH(QList<QByteArray>, paths);
     QFETCH(QList<int>, kept);
-    const std::vector<std::size_t> got = TWCleanupJob::outermost({paths.begin(), paths.end()});
+    const std::vector<std::size_t> got = CleanupJob::outermost({paths.begin(), paths.end()});
     QCOMPARE(QList<int>(got.begin(), got.end()), kept);
 }
 
@@ -144,13 +146,13 @@ void TestCleanupJob::outermostRecords()
 {
     QFETCH(int, depth);
     QFETCH(bool, sharedNodes);
-    std::vector<std::shared_ptr<KTFileobj>> records;
+    std::vector<std::shared_ptr<FileRecord>> records;
     PathNode::Ref folder = PathNode::make({}, "/r");
     QByteArray path = "/r";
     for (int level = 0; level < depth; ++level) {
         folder = PathNode::make(folder, "d");
         path += "/d";
-        auto record = KTFileobj::create();
+        auto record = FileRecord::create();
         if (sharedNodes)
             record->setPathNode(folder);
         else
@@ -158,14 +160,14 @@ void TestCleanupJob::outermostRecords()
         records.push_back(record);
     }
     // A file deep inside, listed first, and a sibling of the chain's top.
-    auto inner = KTFileobj::create();
+    auto inner = FileRecord::create();
     inner->setFilePath(path + "/file");
     records.insert(records.begin(), inner);
-    auto sibling = KTFileobj::create();
+    auto sibling = FileRecord::create();
     sibling->setFilePath("/r/e");
     records.push_back(sibling);
 
-    const std::vector<std::size_t> kept = TWCleanupJob::outermostRecords(records);
+    const std::vector<std::size_t> kept = CleanupJob::outermostRecords(records);
     QCOMPARE(kept.size(), std::size_t(2));
     QCOMPARE(records[kept[0]]->filePath(), QByteArray("/r/d"));
     QCOMPARE(records[kept[1]]->filePath(), QByteArray("/r/e"));
@@ -176,7 +178,7 @@ void TestCleanupJob::handledOnce()
     // The same folder under two roots (one a link to the other) is one
     // folder; two hard links of a file are two names, each to be removed.
     const auto item = [](const char *root, const char *name, quint64 inode, bool folder) {
-        TWCleanupItem made;
+        CleanupItem made;
         made.item.root = root;
         made.item.relativePath = name;
         made.item.device = 1;
@@ -184,10 +186,10 @@ void TestCleanupJob::handledOnce()
         made.isFolder = folder;
         return made;
     };
-    const std::vector<TWCleanupItem> items{item("/dl", "album", 10, true), item("/link-to-dl", "album", 10, true),
+    const std::vector<CleanupItem> items{item("/dl", "album", 10, true), item("/link-to-dl", "album", 10, true),
                                            item("/dl", "a.bin", 20, false), item("/dl", "b.bin", 20, false),
                                            item("/dl", "album/x.jpg", 30, false)};
-    const std::vector<std::size_t> kept = TWCleanupJob::handledOnce(items);
+    const std::vector<std::size_t> kept = CleanupJob::handledOnce(items);
     QCOMPARE(QList<std::size_t>(kept.begin(), kept.end()), (QList<std::size_t>{0, 2, 3}));
 }
 
@@ -199,17 +201,17 @@ void TestCleanupJob::itemReachedFromItsScanRoot()
     QVERIFY(TestSupport::writeFile(root + "/sub/photo.jpg", 3000));
 
     const Scanned scanned = scan(root);
-    const std::vector<TWCleanupItem> images = scanned.itemsOf(TWCategoryTable::Images);
+    const std::vector<CleanupItem> images = scanned.itemsOf(CategoryTable::Images);
     QCOMPARE(images.size(), std::size_t(1));
     QCOMPARE(images[0].item.root, root);
     QCOMPARE(images[0].item.relativePath, QByteArray("sub/photo.jpg"));
-    QCOMPARE(images[0].fileType, qint64(TWCategoryTable::Images));
+    QCOMPARE(images[0].fileType, qint64(CategoryTable::Images));
     QVERIFY(images[0].size >= 3000); // as the scan measured it: the space it takes
     QVERIFY(!images[0].isFolder);
-    const std::vector<TWCleanupItem> folders = scanned.itemsOf(TWCategoryTable::Folders);
+    const std::vector<CleanupItem> folders = scanned.itemsOf(CategoryTable::Folders);
     QCOMPARE(folders.size(), std::size_t(1));
     QVERIFY(folders[0].isFolder);
-    QCOMPARE(folders[0].fileType, qint64(TWCategoryTable::Folders));
+    QCOMPARE(folders[0].fileType, qint64(CategoryTable::Folders));
 }
 
 void TestCleanupJob::stopEndsAfterTheItemInHand()
@@ -219,22 +221,22 @@ void TestCleanupJob::stopEndsAfterTheItemInHand()
     for (int i = 0; i < 10; ++i)
         QVERIFY(TestSupport::writeFile(root + "/f" + QByteArray::number(i) + ".bin", 1000));
     const Scanned scanned = scan(root);
-    TWCleanupJob job(TWCleanupJob::Action::Delete, scanned.itemsOf(TWCategoryTable::Other));
+    CleanupJob job(CleanupJob::Action::Delete, scanned.itemsOf(CategoryTable::Other));
     QCOMPARE(job.count(), std::size_t(10));
 
     // The stop arrives while the 4th item is being handled.
     std::atomic<bool> isStop{false};
-    job.setItemHandler([&](const TWCleanupJob::Outcome &outcome) {
+    job.setItemHandler([&](const CleanupJob::Outcome &outcome) {
         if (outcome.index == 3)
             isStop.store(true);
     });
     job.run(isStop);
 
-    const std::vector<TWCleanupJob::Outcome> outcomes = job.takeFinished();
+    const std::vector<CleanupJob::Outcome> outcomes = job.takeFinished();
     QCOMPARE(outcomes.size(), std::size_t(4));
     QCOMPARE(job.handledCount(), std::size_t(4));
     int left = 0;
-    for (const TWCleanupItem &item : job.items())
+    for (const CleanupItem &item : job.items())
         left += TestSupport::exists(item.item.path()) ? 1 : 0;
     QCOMPARE(left, 6);
     for (std::size_t i = 0; i < 4; ++i) {
@@ -247,7 +249,7 @@ void TestCleanupJob::stopEndsAfterTheItemInHand()
         expected += job.items()[i].size;
     QVERIFY(expected >= 4000);
     const std::array<qint64, 7> freed = job.freedBytes(outcomes);
-    QCOMPARE(freed[TWCategoryTable::Other], expected);
+    QCOMPARE(freed[CategoryTable::Other], expected);
     QVERIFY(job.takeFinished().empty());
 }
 
@@ -267,15 +269,15 @@ void TestCleanupJob::outcomesOfChangedItems()
     QVERIFY(::rename(root + "/replaced.bin", QFile::encodeName(dir.path()) + "/held.bin") == 0);
     QVERIFY(TestSupport::writeFile(root + "/replaced.bin", 7, 'n'));
 
-    TWCleanupJob job(TWCleanupJob::Action::Delete, scanned.itemsOf(TWCategoryTable::Other));
+    CleanupJob job(CleanupJob::Action::Delete, scanned.itemsOf(CategoryTable::Other));
     std::atomic<bool> isStop{false};
     job.run(isStop);
-    const std::vector<TWCleanupJob::Outcome> outcomes = job.takeFinished();
+    const std::vector<CleanupJob::Outcome> outcomes = job.takeFinished();
     QCOMPARE(outcomes.size(), std::size_t(3));
 
     qint64 expectedFreed = 0;
-    for (const TWCleanupJob::Outcome &outcome : outcomes) {
-        const TWCleanupItem &item = job.items()[outcome.index];
+    for (const CleanupJob::Outcome &outcome : outcomes) {
+        const CleanupItem &item = job.items()[outcome.index];
         const QByteArray name = item.item.relativePath;
         if (name == "replaced.bin") {
             // Not the file the user saw: it stays, and nothing is credited.
@@ -292,7 +294,7 @@ void TestCleanupJob::outcomesOfChangedItems()
                 expectedFreed += item.size;
         }
     }
-    QCOMPARE(job.freedBytes(outcomes)[TWCategoryTable::Other], expectedFreed);
+    QCOMPARE(job.freedBytes(outcomes)[CategoryTable::Other], expectedFreed);
     QVERIFY(expectedFreed >= 4000);
 }
 
@@ -308,12 +310,12 @@ void TestCleanupJob::moveCreditsNothing()
     QVERIFY(TestSupport::writeFile(root + "/b.bin", 1000));
     const Scanned scanned = scan(root);
 
-    TWCleanupJob job(TWCleanupJob::Action::Move, scanned.itemsOf(TWCategoryTable::Other), target);
+    CleanupJob job(CleanupJob::Action::Move, scanned.itemsOf(CategoryTable::Other), target);
     std::atomic<bool> isStop{false};
     job.run(isStop);
-    const std::vector<TWCleanupJob::Outcome> outcomes = job.takeFinished();
+    const std::vector<CleanupJob::Outcome> outcomes = job.takeFinished();
     QCOMPARE(outcomes.size(), std::size_t(2));
-    for (const TWCleanupJob::Outcome &outcome : outcomes) {
+    for (const CleanupJob::Outcome &outcome : outcomes) {
         const QByteArray name = job.items()[outcome.index].item.relativePath;
         // A name taken at the destination is never replaced.
         QCOMPARE(outcome.result.ok(), name == "a.bin");
@@ -327,9 +329,9 @@ void TestCleanupJob::moveCreditsNothing()
 void TestCleanupJob::anotherItemBornUnderTheSameInodeIsRefused_data()
 {
     QTest::addColumn<int>("action");
-    QTest::newRow("delete") << int(TWCleanupJob::Action::Delete);
-    QTest::newRow("move") << int(TWCleanupJob::Action::Move);
-    QTest::newRow("trash") << int(TWCleanupJob::Action::Trash);
+    QTest::newRow("delete") << int(CleanupJob::Action::Delete);
+    QTest::newRow("move") << int(CleanupJob::Action::Move);
+    QTest::newRow("trash") << int(CleanupJob::Action::Trash);
 }
 
 void TestCleanupJob::anotherItemBornUnderTheSameInodeIsRefused()
@@ -344,16 +346,16 @@ void TestCleanupJob::anotherItemBornUnderTheSameInodeIsRefused()
         QSKIP("this file system keeps no birth times");
     qputenv("XDG_DATA_HOME", base + "/data");
     const Scanned scanned = scan(root);
-    std::vector<TWCleanupItem> items = scanned.itemsOf(TWCategoryTable::PDFDocuments);
+    std::vector<CleanupItem> items = scanned.itemsOf(CategoryTable::PDFDocuments);
     QCOMPARE(items.size(), std::size_t(1));
     QVERIFY(items[0].item.birthNs.has_value());
     // What the scan would have recorded had the file at this inode been
     // deleted and another made there since: the birth differs, nothing else.
-    std::vector<TWCleanupItem> reborn = items;
+    std::vector<CleanupItem> reborn = items;
     *reborn[0].item.birthNs -= 60'000'000'000;
 
-    const auto run = [&](std::vector<TWCleanupItem> list) {
-        TWCleanupJob job(TWCleanupJob::Action(action), std::move(list), base + "/kept");
+    const auto run = [&](std::vector<CleanupItem> list) {
+        CleanupJob job(CleanupJob::Action(action), std::move(list), base + "/kept");
         std::atomic<bool> isStop{false};
         job.run(isStop);
         return job.takeFinished().front().result;
@@ -370,29 +372,29 @@ void TestCleanupJob::anotherItemBornUnderTheSameInodeIsRefused()
 
 void TestCleanupJob::removeRecordsLeavesEveryList()
 {
-    auto table = std::make_shared<TWCategoryTable>();
-    const KTFileobjPtr photo = record("/dl/photo.jpg");
-    const KTFileobjPtr hidden = record("/dl/hidden.jpg");
-    const KTFileobjPtr folder = record("/dl/a");
-    const KTFileobjPtr inside = record("/dl/a/b/inside.jpg");
-    const KTFileobjPtr sibling = record("/dl/ab/sibling.jpg");
-    const KTFileobjPtr other = record("/dl/other.jpg");
-    table->at(TWCategoryTable::Images).contents() = {photo, inside, sibling, other};
-    table->at(TWCategoryTable::Images).tempContents() = {hidden};
-    table->at(TWCategoryTable::Folders).contents() = {folder};
-    table->at(TWCategoryTable::LargeFiles).contents() = {other, photo};
-    table->at(TWCategoryTable::Recent).tempContents() = {inside, hidden};
-    TWResultList list;
+    auto table = std::make_shared<CategoryTable>();
+    const FileRecordPtr photo = record("/dl/photo.jpg");
+    const FileRecordPtr hidden = record("/dl/hidden.jpg");
+    const FileRecordPtr folder = record("/dl/a");
+    const FileRecordPtr inside = record("/dl/a/b/inside.jpg");
+    const FileRecordPtr sibling = record("/dl/ab/sibling.jpg");
+    const FileRecordPtr other = record("/dl/other.jpg");
+    table->at(CategoryTable::Images).contents() = {photo, inside, sibling, other};
+    table->at(CategoryTable::Images).tempContents() = {hidden};
+    table->at(CategoryTable::Folders).contents() = {folder};
+    table->at(CategoryTable::LargeFiles).contents() = {other, photo};
+    table->at(CategoryTable::Recent).tempContents() = {inside, hidden};
+    ResultList list;
     list.setTable(table, 0);
 
     const std::size_t removed = list.removeRecords({photo.get(), hidden.get(), folder.get()}, {"/dl/a"});
     // photo twice, hidden twice, folder once, inside twice.
     QCOMPARE(removed, std::size_t(7));
-    QCOMPARE(table->at(TWCategoryTable::Images).contents(), (std::vector<KTFileobjPtr>{sibling, other}));
-    QVERIFY(table->at(TWCategoryTable::Images).tempContents().empty());
-    QVERIFY(table->at(TWCategoryTable::Folders).contents().empty());
-    QCOMPARE(table->at(TWCategoryTable::LargeFiles).contents(), (std::vector<KTFileobjPtr>{other}));
-    QVERIFY(table->at(TWCategoryTable::Recent).tempContents().empty());
+    QCOMPARE(table->at(CategoryTable::Images).contents(), (std::vector<FileRecordPtr>{sibling, other}));
+    QVERIFY(table->at(CategoryTable::Images).tempContents().empty());
+    QVERIFY(table->at(CategoryTable::Folders).contents().empty());
+    QCOMPARE(table->at(CategoryTable::LargeFiles).contents(), (std::vector<FileRecordPtr>{other}));
+    QVERIFY(table->at(CategoryTable::Recent).tempContents().empty());
 }
 
 QTEST_GUILESS_MAIN(TestCleanupJob)

@@ -1,5 +1,5 @@
-#include "model/KTFileobj.h"
-#include "platform/FileTypes.h"
+#include "desktop/FileTypes.h"
+#include "model/FileRecord.h"
 
 #include <QCoreApplication>
 #include <QMimeDatabase>
@@ -11,6 +11,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+using namespace tarnwick;
 
 namespace {
 
@@ -202,10 +204,10 @@ void TestFileTypes::internedTypesOutliveTheirSource()
     QCOMPARE(QByteArray(first), QByteArray("application/x-made-up"));
     QCOMPARE(FileTypes::internType(QByteArray("application/x-made-up")), first);
 
-    auto record = KTFileobj::create();
+    auto record = FileRecord::create();
     record->setFileType(FileTypes::internType(QByteArray("image/png") + QByteArray())); // a temporary
     QCOMPARE(record->fileType(), QByteArray("image/png"));
-    QCOMPARE(KTFileobj::create()->fileType(), QByteArray());
+    QCOMPARE(FileRecord::create()->fileType(), QByteArray());
 }
 
 void TestFileTypes::firstLookupsOnTwoThreadsAgree()

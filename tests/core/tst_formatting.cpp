@@ -1,12 +1,14 @@
-#include "model/KTFileobj.h"
-#include "support/TWTextFormat.h"
+#include "model/FileRecord.h"
+#include "support/TextFormat.h"
 
 #include <QLocale>
 #include <QTest>
 
 #include <limits>
 
-class tst_Formatting : public QObject
+using namespace tarnwick;
+
+class TestFormatting : public QObject
 {
     Q_OBJECT
 
@@ -41,7 +43,7 @@ private slots:
     {
         QFETCH(qint64, bytes);
         QFETCH(QString, text);
-        QCOMPARE(TWTextFormat::decimalSizeString(bytes), text);
+        QCOMPARE(TextFormat::decimalSizeString(bytes), text);
     }
 
     void compactSizeString_data()
@@ -62,7 +64,7 @@ private slots:
     {
         QFETCH(quint64, bytes);
         QFETCH(QString, text);
-        QCOMPARE(TWTextFormat::compactSizeString(bytes), text);
+        QCOMPARE(TextFormat::compactSizeString(bytes), text);
     }
 
     void chartSizeString_data()
@@ -84,7 +86,7 @@ private slots:
     {
         QFETCH(qint64, bytes);
         QFETCH(QString, text);
-        QCOMPARE(TWTextFormat::chartSizeString(bytes), text);
+        QCOMPARE(TextFormat::chartSizeString(bytes), text);
     }
 
     void deleteSizeString_data()
@@ -104,14 +106,14 @@ private slots:
     {
         QFETCH(qint64, bytes);
         QFETCH(QString, text);
-        QCOMPARE(TWTextFormat::deleteSizeString(bytes), text);
+        QCOMPARE(TextFormat::deleteSizeString(bytes), text);
     }
 
     void numbersIgnoreTheLocale()
     {
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-        const QString decimal = TWTextFormat::decimalSizeString(1'500'000'000);
-        const QString compact = TWTextFormat::compactSizeString(2'048);
+        const QString decimal = TextFormat::decimalSizeString(1'500'000'000);
+        const QString compact = TextFormat::compactSizeString(2'048);
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
         QCOMPARE(decimal, QString("1.50 GB"));
         QCOMPARE(compact, QString("2.05 KB"));
@@ -131,7 +133,7 @@ private slots:
     {
         QFETCH(qint64, count);
         QFETCH(QString, text);
-        QCOMPARE(TWTextFormat::itemCountString(count), text);
+        QCOMPARE(TextFormat::itemCountString(count), text);
     }
 
     void infoDate_data()
@@ -151,21 +153,21 @@ private slots:
         QFETCH(QString, flag);
         QFETCH(QString, pattern);
         QFETCH(QString, text);
-        QCOMPARE(TWTextFormat::infoDateFormat(flag), pattern);
-        QCOMPARE(TWTextFormat::infoDateString(march5(), flag), text);
+        QCOMPARE(TextFormat::infoDateFormat(flag), pattern);
+        QCOMPARE(TextFormat::infoDateString(march5(), flag), text);
     }
 
     void infoDateIsLocalTime()
     {
         const QDateTime local(QDate(2024, 3, 5), QTime(0, 30));
-        QCOMPARE(TWTextFormat::infoDateString(local.toUTC(), "en"), QString("5 Mar 2024"));
+        QCOMPARE(TextFormat::infoDateString(local.toUTC(), "en"), QString("5 Mar 2024"));
     }
 
     void withoutTranslationsTheFlagIsNotChinese()
     {
-        QCOMPARE(TWTextFormat::languageFlag(), QString("en"));
-        QCOMPARE(TWTextFormat::infoDateFormat(), QString("d MMM yyyy"));
-        QCOMPARE(TWTextFormat::fileInfoLine(2'048, march5()), QString("2.05 KB | 5 Mar 2024"));
+        QCOMPARE(TextFormat::languageFlag(), QString("en"));
+        QCOMPARE(TextFormat::infoDateFormat(), QString("d MMM yyyy"));
+        QCOMPARE(TextFormat::fileInfoLine(2'048, march5()), QString("2.05 KB | 5 Mar 2024"));
     }
 
     void fileInfoLine_data()
@@ -187,22 +189,22 @@ private slots:
         QFETCH(QDateTime, when);
         QFETCH(QString, flag);
         QFETCH(QString, line);
-        QCOMPARE(TWTextFormat::fileInfoLine(bytes, when, flag), line);
+        QCOMPARE(TextFormat::fileInfoLine(bytes, when, flag), line);
     }
 
     void fileRecordInfoUsesItsTwoDates()
     {
-        const auto file = KTFileobj::create();
+        const auto file = FileRecord::create();
         file->setFileSize(2'048);
         file->setCreateTime(march5());
-        file->setLassAccessTime(QDateTime(QDate(2025, 11, 20), QTime(9, 0)));
-        QCOMPARE(TWTextFormat::fileInfoLine(*file, "en"), QString("2.05 KB | 5 Mar 2024"));
-        QCOMPARE(TWTextFormat::lastUseInfoLine(*file, "en"), QString("2.05 KB | 20 Nov 2025"));
-        QCOMPARE(TWTextFormat::fileInfoLine(*file, "zh"), QString::fromUtf8("2.05 KB | 2024年03月5日"));
-        QCOMPARE(TWTextFormat::lastUseInfoLine(*file), QString("2.05 KB | 20 Nov 2025"));
-        QCOMPARE(TWTextFormat::fileInfoLine(*file), QString("2.05 KB | 5 Mar 2024"));
+        file->setLastAccessTime(QDateTime(QDate(2025, 11, 20), QTime(9, 0)));
+        QCOMPARE(TextFormat::fileInfoLine(*file, "en"), QString("2.05 KB | 5 Mar 2024"));
+        QCOMPARE(TextFormat::lastUseInfoLine(*file, "en"), QString("2.05 KB | 20 Nov 2025"));
+        QCOMPARE(TextFormat::fileInfoLine(*file, "zh"), QString::fromUtf8("2.05 KB | 2024年03月5日"));
+        QCOMPARE(TextFormat::lastUseInfoLine(*file), QString("2.05 KB | 20 Nov 2025"));
+        QCOMPARE(TextFormat::fileInfoLine(*file), QString("2.05 KB | 5 Mar 2024"));
     }
 };
 
-QTEST_GUILESS_MAIN(tst_Formatting)
+QTEST_GUILESS_MAIN(TestFormatting)
 #include "tst_formatting.moc"

@@ -1,6 +1,8 @@
-#include "scan/TWItemMeasurements.h"
+#include "scan/ItemMeasurements.h"
 
 #include <QTest>
+
+using namespace tarnwick;
 
 namespace {
 
@@ -60,7 +62,7 @@ void TestItemDates::datesFromTheStatus()
     status.btimeMs = btimeMs;
     status.atimeMs = atimeMs;
     status.mtimeMs = mtimeMs;
-    const auto dates = TWItemMeasurements::datesInfoAddFor(status, kNow);
+    const auto dates = ItemMeasurements::datesInfoAddFor(status, kNow);
     QCOMPARE(dates.first, first);
     QCOMPARE(dates.second, second);
 }

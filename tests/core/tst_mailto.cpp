@@ -1,12 +1,14 @@
-#include "platform/TWUserDefaults.h"
-#include "support/TWMailLink.h"
-#include "support/TWProductInfo.h"
+#include "settings/SettingsFile.h"
+#include "support/MailLink.h"
+#include "support/ProductInfo.h"
 
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
 
-class tst_MailTo : public QObject
+using namespace tarnwick;
+
+class TestMailTo : public QObject
 {
     Q_OBJECT
 
@@ -18,7 +20,7 @@ private slots:
     void supportAddress();
 };
 
-void tst_MailTo::encodesEveryField_data()
+void TestMailTo::encodesEveryField_data()
 {
     QTest::addColumn<QString>("subject");
     QTest::addColumn<QString>("body");
@@ -34,20 +36,20 @@ void tst_MailTo::encodesEveryField_data()
                                << QByteArray("mailto:support@tarnwick.org?Subject=%E5%8F%8D%E9%A6%88&body=");
 }
 
-void tst_MailTo::encodesEveryField()
+void TestMailTo::encodesEveryField()
 {
     QFETCH(QString, subject);
     QFETCH(QString, body);
     QFETCH(QByteArray, expected);
-    QCOMPARE(TWMailLink::encodedLink(QStringLiteral("support@tarnwick.org"), subject, body), expected);
+    QCOMPARE(MailLink::encodedLink(QStringLiteral("support@tarnwick.org"), subject, body), expected);
     // Opening goes through QUrl: it must hand the same bytes on.
-    QCOMPARE(TWMailLink::link(QStringLiteral("support@tarnwick.org"), subject, body).toEncoded(), expected);
+    QCOMPARE(MailLink::link(QStringLiteral("support@tarnwick.org"), subject, body).toEncoded(), expected);
 }
 
-void tst_MailTo::urlKeepsTheFieldsApart()
+void TestMailTo::urlKeepsTheFieldsApart()
 {
     // An address that tries to add a field of its own stays one address.
-    const QUrl url = TWMailLink::link(QStringLiteral("a@b.org?cc=x@y.org"), QStringLiteral("s&body=forged"), QStringLiteral("real"));
+    const QUrl url = MailLink::link(QStringLiteral("a@b.org?cc=x@y.org"), QStringLiteral("s&body=forged"), QStringLiteral("real"));
     QVERIFY(url.isValid());
     QCOMPARE(url.scheme(), QStringLiteral("mailto"));
     QCOMPARE(url.path(QUrl::FullyDecoded), QStringLiteral("a@b.org?cc=x@y.org"));
@@ -57,11 +59,11 @@ void tst_MailTo::urlKeepsTheFieldsApart()
     QCOMPARE(query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded), QStringLiteral("real"));
 }
 
-void tst_MailTo::supportAddress_data()
+void TestMailTo::supportAddress_data()
 {
     QTest::addColumn<QJsonValue>("stored");
     QTest::addColumn<QString>("expected");
-    const QString builtIn = TWProductInfo::supportAddress();
+    const QString builtIn = ProductInfo::supportAddress();
     QTest::newRow("absent") << QJsonValue() << builtIn;
     QTest::newRow("set") << QJsonValue(QStringLiteral("help@example.org")) << QStringLiteral("help@example.org");
     QTest::newRow("surrounding spaces trimmed") << QJsonValue(QStringLiteral(" help@example.org ")) << QStringLiteral("help@example.org");
@@ -72,17 +74,17 @@ void tst_MailTo::supportAddress_data()
     QTest::newRow("not a string") << QJsonValue(42) << builtIn;
 }
 
-void tst_MailTo::supportAddress()
+void TestMailTo::supportAddress()
 {
     QFETCH(QJsonValue, stored);
     QFETCH(QString, expected);
-    QVERIFY(TWProductInfo::supportAddress().contains(QLatin1Char('@')));
+    QVERIFY(ProductInfo::supportAddress().contains(QLatin1Char('@')));
     QTemporaryDir dir;
-    TWUserDefaults defaults(dir.filePath(QStringLiteral("defaults.json")));
+    SettingsFile defaults(dir.filePath(QStringLiteral("defaults.json")));
     if (!stored.isUndefined() && !stored.isNull())
-        defaults.setValue(QLatin1String(TWProductInfo::kSupportAddressKey), stored);
-    QCOMPARE(TWMailLink::supportAddress(defaults), expected);
+        defaults.setValue(QLatin1String(ProductInfo::kSupportAddressKey), stored);
+    QCOMPARE(defaults.supportAddress(), expected);
 }
 
-QTEST_GUILESS_MAIN(tst_MailTo)
+QTEST_GUILESS_MAIN(TestMailTo)
 #include "tst_mailto.moc"

@@ -1,6 +1,6 @@
-#include "platform/FileOpFailure.h"
-#include "platform/KTFileManager_FileHandle.h"
-#include "platform/TWScannedItem.h"
+#include "fileops/FileOpFailure.h"
+#include "fileops/FileOperations.h"
+#include "fileops/ScannedItem.h"
 
 #include "TestMounts.h"
 #include "TestSupport.h"
@@ -17,8 +17,10 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+using namespace tarnwick;
+
 using namespace TestSupport;
-using namespace KTFileManager_FileHandle;
+using namespace FileOperations;
 
 namespace {
 
@@ -173,7 +175,7 @@ struct stat statusOf(const QByteArray &path)
     return sb;
 }
 
-TWScannedItem scanned(const QByteArray &root, const QByteArray &relative)
+ScannedItem scanned(const QByteArray &root, const QByteArray &relative)
 {
     const struct stat sb = statusOf(root + '/' + relative);
     return {root, relative, quint64(sb.st_dev), quint64(sb.st_ino), std::nullopt};

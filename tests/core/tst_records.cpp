@@ -1,13 +1,15 @@
-#include "model/KTCategoryObj.h"
-#include "model/PVFileInfo.h"
+#include "model/Category.h"
+#include "model/ChartNode.h"
 
 #include <QTest>
 
+using namespace tarnwick;
+
 namespace {
 
-KTFileobjPtr record(const QByteArray &name, qint64 size)
+FileRecordPtr record(const QByteArray &name, qint64 size)
 {
-    KTFileobjPtr f = KTFileobj::create();
+    FileRecordPtr f = FileRecord::create();
     f->setFilePath("/dl/" + name);
     f->setFileSize(size);
     return f;
@@ -30,10 +32,10 @@ private slots:
 
 void TestRecords::newRecordsStartBlank()
 {
-    const KTFileobjPtr f = KTFileobj::create();
+    const FileRecordPtr f = FileRecord::create();
     QCOMPARE(f->isChecked(), 0);
 
-    const KTCategoryObj category(QStringLiteral("Images"), QStringLiteral("pictures"));
+    const Category category(QStringLiteral("Images"), QStringLiteral("pictures"));
     QCOMPARE(category.title(), QStringLiteral("Images"));
     QCOMPARE(category.attachImage(), QStringLiteral("pictures"));
     QCOMPARE(category.conf().keyWord(), QString());
@@ -42,7 +44,7 @@ void TestRecords::newRecordsStartBlank()
 
 void TestRecords::categorySizeCountsListedRecordsOnly()
 {
-    KTCategoryObj category(QStringLiteral("Other"), QStringLiteral("other"));
+    Category category(QStringLiteral("Other"), QStringLiteral("other"));
     QCOMPARE(category.size(), 0);
     category.contents() = {record("a", 100), record("b", 250)};
     QCOMPARE(category.size(), 350);
@@ -58,7 +60,7 @@ void TestRecords::categorySizeCountsListedRecordsOnly()
 
 void TestRecords::reSetForgetsHiddenRecordsAndSearch()
 {
-    KTCategoryObj category(QStringLiteral("Movies"), QStringLiteral("movies"));
+    Category category(QStringLiteral("Movies"), QStringLiteral("movies"));
     category.contents().push_back(record("a", 1));
     category.tempContents().push_back(record("b", 2));
     category.conf().setKeyWord(QStringLiteral("b"));
@@ -77,9 +79,9 @@ void TestRecords::reSetForgetsHiddenRecordsAndSearch()
 
 void TestRecords::oneRecordInSeveralLists()
 {
-    KTCategoryObj images(QStringLiteral("Images"), QStringLiteral("pictures"));
-    KTCategoryObj recent(QStringLiteral("Recent"), QStringLiteral("recent"));
-    const KTFileobjPtr photo = record("photo.JPG", 3000000);
+    Category images(QStringLiteral("Images"), QStringLiteral("pictures"));
+    Category recent(QStringLiteral("Recent"), QStringLiteral("recent"));
+    const FileRecordPtr photo = record("photo.JPG", 3000000);
     images.contents().push_back(photo);
     recent.contents().push_back(photo);
     recent.contents().front()->setIsChecked(1);
@@ -89,7 +91,7 @@ void TestRecords::oneRecordInSeveralLists()
 
 void TestRecords::displayNameOfUndecodableBytes()
 {
-    const KTFileobjPtr f = record("caf\xe9.txt", 1);
+    const FileRecordPtr f = record("caf\xe9.txt", 1);
     QVERIFY(!f->displayName().isEmpty());
     // Display text never feeds back into the path.
     QCOMPARE(f->filePath(), QByteArray("/dl/caf\xe9.txt"));
@@ -98,12 +100,12 @@ void TestRecords::displayNameOfUndecodableBytes()
 
 void TestRecords::chartNodeDefaults()
 {
-    const PVFileInfo node;
-    QCOMPARE(node.type, PVFileType::unkwon);
+    const ChartNode node;
+    QCOMPARE(node.type, ChartNodeKind::unknown);
     QCOMPARE(node.size, 0);
-    QCOMPARE(static_cast<int>(PVFileType::photo), 0);
-    QCOMPARE(static_cast<int>(PVFileType::unkwon), 7);
-    QCOMPARE(std::hash<PVFileType>{}(PVFileType::folder), std::size_t(6));
+    QCOMPARE(static_cast<int>(ChartNodeKind::photo), 0);
+    QCOMPARE(static_cast<int>(ChartNodeKind::unknown), 7);
+    QCOMPARE(std::hash<ChartNodeKind>{}(ChartNodeKind::folder), std::size_t(6));
 }
 
 QTEST_GUILESS_MAIN(TestRecords)

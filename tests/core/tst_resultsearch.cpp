@@ -1,34 +1,36 @@
-#include "results/TWResultList.h"
+#include "results/ResultList.h"
 
 #include <QSignalSpy>
 #include <QTest>
 
 #include <algorithm>
 
+using namespace tarnwick;
+
 namespace {
 
-constexpr qint64 kOther = TWCategoryTable::Other;
-constexpr qint64 kRecent = TWCategoryTable::Recent;
+constexpr qint64 kOther = CategoryTable::Other;
+constexpr qint64 kRecent = CategoryTable::Recent;
 
-KTFileobjPtr record(const QByteArray &name, qint64 size = 1)
+FileRecordPtr record(const QByteArray &name, qint64 size = 1)
 {
-    KTFileobjPtr f = KTFileobj::create();
+    FileRecordPtr f = FileRecord::create();
     f->setFilePath("/home/u/Downloads/" + name);
     f->setFileSize(size);
     return f;
 }
 
 // A table whose Other lists these names, by name, and a result list showing it.
-std::shared_ptr<TWCategoryTable> tableOf(const QList<QByteArray> &names)
+std::shared_ptr<CategoryTable> tableOf(const QList<QByteArray> &names)
 {
-    auto table = std::make_shared<TWCategoryTable>();
+    auto table = std::make_shared<CategoryTable>();
     for (const QByteArray &name : names)
         table->at(kOther).contents().push_back(record(name));
-    TWResultList::sort(table->at(kOther).contents(), 0);
+    ResultList::sort(table->at(kOther).contents(), 0);
     return table;
 }
 
-QList<QByteArray> namesOf(const std::vector<KTFileobjPtr> &list)
+QList<QByteArray> namesOf(const std::vector<FileRecordPtr> &list)
 {
     QList<QByteArray> names;
     for (const auto &f : list)
@@ -95,10 +97,10 @@ void TestResultSearch::search()
     QFETCH(QString, text);
     QFETCH(QList<QByteArray>, listed);
 
-    TWResultList list;
+    ResultList list;
     list.setTable(tableOf(names), 0);
     list.selectCategory(kOther);
-    const KTCategoryObj &other = list.currentCategory();
+    const Category &other = list.currentCategory();
     // Each keystroke searches again, so the result must not depend on the ones before.
     for (qsizetype typed = 1; typed <= text.size(); ++typed)
         list.beginSearch(text.left(typed));
@@ -139,10 +141,10 @@ void TestResultSearch::clearedSearchReturnsHiddenRecordsSorted()
     QFETCH(qint64, sortWhileHidden);
     QFETCH(QList<QByteArray>, listed);
 
-    auto table = std::make_shared<TWCategoryTable>();
+    auto table = std::make_shared<CategoryTable>();
     table->at(kOther).contents() = {record("c", 2), record("b", 4), record("a", 1), record("B", 3)};
-    TWResultList::sort(table->at(kOther).contents(), sortIndex);
-    TWResultList list;
+    ResultList::sort(table->at(kOther).contents(), sortIndex);
+    ResultList list;
     list.setTable(table, sortIndex);
     list.selectCategory(kOther);
     for (const QString &text : texts) {
@@ -159,17 +161,17 @@ void TestResultSearch::searchLeavesOtherCategoriesAlone()
     auto table = tableOf({"alpha.txt", "beta.txt", "gamma.txt"});
     for (const auto &f : table->at(kOther).contents())
         table->at(kRecent).contents().push_back(f);
-    TWResultList list;
+    ResultList list;
     list.setTable(table, 0);
     list.selectCategory(kOther);
     list.beginSearch(QStringLiteral("BETA"));
 
-    const KTCategoryObj &recent = table->at(kRecent);
+    const Category &recent = table->at(kRecent);
     QCOMPARE(namesOf(recent.contents()), (QList<QByteArray>{"alpha.txt", "beta.txt", "gamma.txt"}));
     QVERIFY(recent.tempContents().empty());
     QCOMPARE(recent.conf().keyWord(), QString());
 
-    QSignalSpy shown(&list, &TWResultList::currentCategoryChanged);
+    QSignalSpy shown(&list, &ResultList::currentCategoryChanged);
     list.selectCategory(kRecent);
     QCOMPARE(list.contents().size(), std::size_t(3));
     list.selectCategory(kOther);
@@ -181,7 +183,7 @@ void TestResultSearch::searchLeavesOtherCategoriesAlone()
 
 void TestResultSearch::rescanClearsSearches()
 {
-    TWResultList list;
+    ResultList list;
     list.setTable(tableOf({"old-a.txt", "old-b.txt"}), 0);
     list.selectCategory(kOther);
     list.beginSearch(QStringLiteral("a"));
@@ -203,8 +205,8 @@ void TestResultSearch::twoListsOverOneTable()
     // In another order, so the two lists meet the names in another order.
     const auto &other = table->at(kOther).contents();
     table->at(kRecent).contents().assign(other.rbegin(), other.rend());
-    TWResultList first;
-    TWResultList second;
+    ResultList first;
+    ResultList second;
     first.setTable(table, 0);
     second.setTable(table, 0);
     first.selectCategory(kOther);
@@ -222,11 +224,11 @@ void TestResultSearch::twoListsOverOneTable()
 // A list model resets once per keystroke, however the steps nest.
 void TestResultSearch::oneResetPerKeystroke()
 {
-    TWResultList list;
+    ResultList list;
     list.setTable(tableOf({"b", "a"}), 0);
-    QSignalSpy about(&list, &TWResultList::contentsAboutToBeReset);
-    QSignalSpy reset(&list, &TWResultList::contentsReset);
-    QSignalSpy rows(&list, &TWResultList::categoriesChanged);
+    QSignalSpy about(&list, &ResultList::contentsAboutToBeReset);
+    QSignalSpy reset(&list, &ResultList::contentsReset);
+    QSignalSpy rows(&list, &ResultList::categoriesChanged);
     list.selectCategory(kOther);
     list.beginSearch(QStringLiteral("a"));
     list.beginSearch(QString());

@@ -1,19 +1,21 @@
-#include "results/TWResultList.h"
+#include "results/ResultList.h"
 
 #include <QSignalSpy>
 #include <QTest>
 
+using namespace tarnwick;
+
 namespace {
 
-constexpr qint64 kImages = TWCategoryTable::Images;
-constexpr qint64 kOther = TWCategoryTable::Other;
+constexpr qint64 kImages = CategoryTable::Images;
+constexpr qint64 kOther = CategoryTable::Other;
 
 // Records named by the last component of path.
-std::vector<KTFileobjPtr> recordsOf(const QList<QByteArray> &paths, const QList<qint64> &sizes)
+std::vector<FileRecordPtr> recordsOf(const QList<QByteArray> &paths, const QList<qint64> &sizes)
 {
-    std::vector<KTFileobjPtr> list;
+    std::vector<FileRecordPtr> list;
     for (qsizetype i = 0; i < paths.size(); ++i) {
-        KTFileobjPtr f = KTFileobj::create();
+        FileRecordPtr f = FileRecord::create();
         f->setFilePath(paths[i]);
         f->setFileSize(sizes.value(i));
         list.push_back(f);
@@ -21,7 +23,7 @@ std::vector<KTFileobjPtr> recordsOf(const QList<QByteArray> &paths, const QList<
     return list;
 }
 
-QList<QByteArray> pathsOf(const std::vector<KTFileobjPtr> &list)
+QList<QByteArray> pathsOf(const std::vector<FileRecordPtr> &list)
 {
     QList<QByteArray> paths;
     for (const auto &f : list)
@@ -76,20 +78,20 @@ void TestResultSort::sort()
     QFETCH(QList<qint64>, sizes);
     QFETCH(QList<QByteArray>, sorted);
 
-    std::vector<KTFileobjPtr> list = recordsOf(paths, sizes);
-    TWResultList::sort(list, by);
+    std::vector<FileRecordPtr> list = recordsOf(paths, sizes);
+    ResultList::sort(list, by);
     QCOMPARE(pathsOf(list), sorted);
 
     // The pop-up sorts the shown category the same way, from the other order.
-    auto table = std::make_shared<TWCategoryTable>();
+    auto table = std::make_shared<CategoryTable>();
     table->at(kOther).contents() = recordsOf(paths, sizes);
-    TWResultList::sort(table->at(kOther).contents(), by == 0 ? 1 : 0);
+    ResultList::sort(table->at(kOther).contents(), by == 0 ? 1 : 0);
     list = table->at(kOther).contents();
-    TWResultList::sort(list, by);
-    TWResultList results;
+    ResultList::sort(list, by);
+    ResultList results;
     results.setTable(table, by == 0 ? 1 : 0);
     results.selectCategory(kOther);
-    QSignalSpy key(&results, &TWResultList::sortIndexChanged);
+    QSignalSpy key(&results, &ResultList::sortIndexChanged);
     results.setSortIndex(by);
     QCOMPARE(pathsOf(results.contents()), pathsOf(list));
     QCOMPARE(key.count(), 1);
@@ -98,10 +100,10 @@ void TestResultSort::sort()
 
 void TestResultSort::sortKeyIsPerCategory()
 {
-    auto table = std::make_shared<TWCategoryTable>();
+    auto table = std::make_shared<CategoryTable>();
     table->at(kOther).contents() = recordsOf({"/d/a", "/d/b"}, {1, 2});
     table->at(kImages).contents() = recordsOf({"/d/p.png", "/d/q.png"}, {2, 1});
-    TWResultList results;
+    ResultList results;
     results.setTable(table, 0);
     results.selectCategory(kOther);
     results.setSortIndex(1);
@@ -118,15 +120,15 @@ void TestResultSort::sortKeyIsPerCategory()
 // say so, and the pop-up names the order the list is shown in.
 void TestResultSort::aTableShowsTheOrderItWasSortedIn()
 {
-    auto table = std::make_shared<TWCategoryTable>();
+    auto table = std::make_shared<CategoryTable>();
     table->at(kOther).contents() = recordsOf({"/d/a", "/d/b"}, {1, 2});
     table->sortAllCategoriesAfterScan(1);
-    TWResultList results;
-    QSignalSpy key(&results, &TWResultList::sortIndexChanged);
+    ResultList results;
+    QSignalSpy key(&results, &ResultList::sortIndexChanged);
     results.setTable(table, 1);
     QCOMPARE(results.sortIndex(), 1);
     QCOMPARE(key.count(), 1);
-    for (const auto &category : table->categorys())
+    for (const auto &category : table->categories())
         QCOMPARE(category->conf().sort(), 1);
     results.selectCategory(kOther);
     QCOMPARE(pathsOf(results.contents()), (QList<QByteArray>{"/d/b", "/d/a"}));
@@ -136,9 +138,9 @@ void TestResultSort::aTableShowsTheOrderItWasSortedIn()
 // the list again rather than trust an order it no longer knows.
 void TestResultSort::aListChangedElsewhereIsSortedAgain()
 {
-    auto table = std::make_shared<TWCategoryTable>();
+    auto table = std::make_shared<CategoryTable>();
     table->at(kOther).contents() = recordsOf({"/d/a", "/d/c"}, {});
-    TWResultList results;
+    ResultList results;
     results.setTable(table, 0);
     results.selectCategory(kOther);
     table->at(kOther).contents().push_back(recordsOf({"/d/b"}, {}).front());
@@ -162,36 +164,36 @@ void TestResultSort::nameOrderWhateverRanksTheRecordsCarry()
 {
     QFETCH(QString, ranks);
 
-    auto table = std::make_shared<TWCategoryTable>();
+    auto table = std::make_shared<CategoryTable>();
     const QList<QByteArray> paths{"/a/same", "/b/B", "/c/same", "/d/a", "/e/same", "/f/b"};
     table->at(kOther).contents() = recordsOf(paths, {1, 5, 3, 2, 2, 4});
     table->at(kImages).contents() = recordsOf({"/g/same", "/h/c"}, {1, 9});
-    table->at(TWCategoryTable::Recent).contents() = {table->at(kOther).contents()[2], table->at(kImages).contents()[0]};
+    table->at(CategoryTable::Recent).contents() = {table->at(kOther).contents()[2], table->at(kImages).contents()[0]};
     const qint64 sortedBy = ranks == QLatin1String("scan by size") ? 1 : 0;
     table->sortAllCategoriesAfterScan(sortedBy);
     if (ranks == QLatin1String("none"))
         for (const auto &f : table->at(kOther).contents())
             f->setSortRank(0);
     if (ranks == QLatin1String("swapped")) {
-        KTFileobj &first = *table->at(kOther).contents().front();
-        KTFileobj &last = *table->at(kOther).contents().back();
+        FileRecord &first = *table->at(kOther).contents().front();
+        FileRecord &last = *table->at(kOther).contents().back();
         const quint32 rank = first.sortRank();
         first.setSortRank(last.sortRank());
         last.setSortRank(rank);
     }
 
-    TWResultList results;
+    ResultList results;
     results.setTable(table, sortedBy);
     results.selectCategory(kOther);
     results.setSortIndex(1);
-    std::vector<KTFileobjPtr> expected = results.contents();
-    TWResultList::sort(expected, 0);
+    std::vector<FileRecordPtr> expected = results.contents();
+    ResultList::sort(expected, 0);
     results.setSortIndex(0);
     QCOMPARE(pathsOf(results.contents()), pathsOf(expected));
     QCOMPARE(pathsOf(results.contents()),
              (QList<QByteArray>{"/b/B", "/d/a", "/f/b", "/c/same", "/e/same", "/a/same"}));
 
-    results.selectCategory(TWCategoryTable::Recent);
+    results.selectCategory(CategoryTable::Recent);
     results.setSortIndex(1);
     results.setSortIndex(0);
     QCOMPARE(pathsOf(results.contents()), (QList<QByteArray>{"/c/same", "/g/same"}));

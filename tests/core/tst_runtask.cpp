@@ -13,6 +13,8 @@
 #include <stdexcept>
 #include <string>
 
+using namespace tarnwick;
+
 namespace {
 
 // Notes the thread it is destroyed on.

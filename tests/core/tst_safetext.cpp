@@ -1,6 +1,8 @@
-#include "support/TWSafeText.h"
+#include "support/SafeText.h"
 
 #include <QTest>
+
+using namespace tarnwick;
 
 // Texts made safe to show: long paths shortened, control characters spelled out.
 class TestSafeText : public QObject
@@ -37,7 +39,7 @@ void TestSafeText::escapedForTerminal()
 {
     QFETCH(QByteArray, name);
     QFETCH(QByteArray, shown);
-    QCOMPARE(TWSafeText::escapedForTerminal(name), shown);
+    QCOMPARE(SafeText::escapedForTerminal(name), shown);
 }
 
 void TestSafeText::elidedInTheMiddle_data()
@@ -60,7 +62,7 @@ void TestSafeText::elidedInTheMiddle()
     QFETCH(QByteArray, text);
     QFETCH(int, maxBytes);
     QFETCH(QByteArray, shown);
-    const QByteArray elided = TWSafeText::elidedInTheMiddle(text, maxBytes);
+    const QByteArray elided = SafeText::elidedInTheMiddle(text, maxBytes);
     QCOMPARE(elided, shown);
     QVERIFY(elided.size() <= maxBytes);
 }

@@ -1,12 +1,12 @@
-#include "scan/TWCategoryTable.h"
-#include "scan/TWItemMeasurements.h"
-#include "scan/TWScanCollector.h"
-#include "settings/TWStoreObject.h"
+#include "scan/CategoryTable.h"
+#include "scan/ItemMeasurements.h"
+#include "scan/ScanCollector.h"
+#include "settings/SettingsRecord.h"
 
 #include "DeepChains.h"
 #include "TestSupport.h"
-#include "platform/FileTypes.h"
-#include "platform/KTFileManager_FileHandle.h"
+#include "desktop/FileTypes.h"
+#include "fileops/FileOperations.h"
 
 #include <QScopeGuard>
 #include <QSet>
@@ -18,14 +18,16 @@
 #include <sys/mount.h>
 #include <thread>
 
+using namespace tarnwick;
+
 using namespace TestSupport;
 
 namespace {
 
-std::vector<KTFileobjPtr> allRecords(const TWCategoryTable &table)
+std::vector<FileRecordPtr> allRecords(const CategoryTable &table)
 {
-    std::vector<KTFileobjPtr> records;
-    for (qint64 type = 0; type <= TWCategoryTable::Other; ++type)
+    std::vector<FileRecordPtr> records;
+    for (qint64 type = 0; type <= CategoryTable::Other; ++type)
         for (const auto &f : table.at(type).contents())
             records.push_back(f);
     return records;
@@ -63,7 +65,7 @@ class TestScanCollector : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { TWStoreObject::set_store(std::make_shared<TWStoreObject>()); }
+    void init() { SettingsRecord::setStore(std::make_shared<SettingsRecord>()); }
     void folderSizesMatchTheirDefinition();
     void skippedRootReportMakesNoRecordAndNoProgress_data();
     void skippedRootReportMakesNoRecordAndNoProgress();
@@ -95,9 +97,9 @@ void TestScanCollector::folderSizesMatchTheirDefinition()
     QVERIFY(::symlink("/usr", (root + "/pkg/lib/usr").constData()) == 0);
     QVERIFY(writeFile(root + "/loose.bin", 12345));
 
-    TWCategoryTable table;
-    TWScanEngine engine;
-    TWScanCollector collector(table);
+    CategoryTable table;
+    ScanEngine engine;
+    ScanCollector collector(table);
     std::atomic<bool> stop{false};
     QVERIFY(collector.scan(engine, {root}, stop).empty());
 
@@ -106,7 +108,7 @@ void TestScanCollector::folderSizesMatchTheirDefinition()
     quint64 expectedTotal = 0;
     for (const auto &f : records) {
         // The sum the walk built equals a fresh measurement of the item.
-        QCOMPARE(quint64(f->fileSize()), TWItemMeasurements::itemSizeAtPath(f->filePath()));
+        QCOMPARE(quint64(f->fileSize()), ItemMeasurements::itemSizeAtPath(f->filePath()));
         expectedTotal += quint64(f->fileSize());
         // The record names the item the walk saw.
         struct stat sb;
@@ -114,15 +116,15 @@ void TestScanCollector::folderSizesMatchTheirDefinition()
         QCOMPARE(f->device(), quint64(sb.st_dev));
         QCOMPARE(f->inode(), quint64(sb.st_ino));
     }
-    QVERIFY(table.at(TWCategoryTable::Folders).contents().size() == 4);
+    QVERIFY(table.at(CategoryTable::Folders).contents().size() == 4);
     // The running totals the charts read during a scan match the lists at its end.
-    for (qint64 type = 0; type <= TWCategoryTable::Other; ++type)
+    for (qint64 type = 0; type <= CategoryTable::Other; ++type)
         QCOMPARE(collector.runningSize(type), table.at(type).size());
-    QCOMPARE(table.at(TWCategoryTable::EmptyFolders).contents().size(), std::size_t(1));
-    QCOMPARE(table.at(TWCategoryTable::EmptyFolders).contents().front()->fileName().toByteArray(), QByteArray("empty"));
+    QCOMPARE(table.at(CategoryTable::EmptyFolders).contents().size(), std::size_t(1));
+    QCOMPARE(table.at(CategoryTable::EmptyFolders).contents().front()->fileName().toByteArray(), QByteArray("empty"));
     // The root's own report is dropped from the lists but counts in the running total.
-    QCOMPARE(collector.t_size(), expectedTotal + TWItemMeasurements::itemSizeAtPath(root));
-    QVERIFY(KTFileManager_FileHandle::removePath(root + "/pkg").ok());
+    QCOMPARE(collector.totalSize(), expectedTotal + ItemMeasurements::itemSizeAtPath(root));
+    QVERIFY(FileOperations::removePath(root + "/pkg").ok());
 }
 
 void TestScanCollector::skippedRootReportMakesNoRecordAndNoProgress_data()
@@ -144,9 +146,9 @@ void TestScanCollector::skippedRootReportMakesNoRecordAndNoProgress()
     if (throughALink)
         QVERIFY(::symlink("Downloads", root.constData()) == 0);
 
-    TWCategoryTable table;
-    TWScanEngine engine;
-    TWScanCollector collector(table);
+    CategoryTable table;
+    ScanEngine engine;
+    ScanCollector collector(table);
     collector.setSkippedReportPath(root);
     QList<double> progress;
     collector.setProgressHandler([&](double p, quint64) { progress.append(p); });
@@ -200,9 +202,9 @@ void TestScanCollector::rootsAreNormalised()
     const QString previous = QDir::currentPath();
     QVERIFY(QDir::setCurrent(QFile::decodeName(cwd.isEmpty() ? base : base + '/' + cwd)));
     const auto restore = qScopeGuard([&] { QDir::setCurrent(previous); });
-    TWCategoryTable table;
-    TWScanEngine engine;
-    TWScanCollector collector(table);
+    CategoryTable table;
+    ScanEngine engine;
+    ScanCollector collector(table);
     std::atomic<bool> stop{false};
     QVERIFY(collector.scan(engine, std::vector<QByteArray>(roots.begin(), roots.end()), stop).empty());
 
@@ -246,9 +248,9 @@ void TestScanCollector::mountPointIsAListedLeaf()
     const auto unmount = qScopeGuard([&] { ::umount2(mountPoint.constData(), MNT_DETACH); });
     QVERIFY(writeFile(mountPoint + "/inside.png", 20000));
 
-    TWCategoryTable table;
-    TWScanEngine engine;
-    TWScanCollector collector(table);
+    CategoryTable table;
+    ScanEngine engine;
+    ScanCollector collector(table);
     std::vector<QByteArray> roots{root};
     if (mountIsARoot)
         roots.push_back(mountPoint);
@@ -259,15 +261,15 @@ void TestScanCollector::mountPointIsAListedLeaf()
     // the other file system in it: neither its items nor their size. A root of
     // its own on that file system is walked as such.
     QCOMPARE(collector.roots(), roots);
-    const auto &folders = table.at(TWCategoryTable::Folders).contents();
+    const auto &folders = table.at(CategoryTable::Folders).contents();
     QCOMPARE(folders.size(), std::size_t(mountIsARoot ? 0 : 1));
     if (!mountIsARoot) {
         QCOMPARE(folders.front()->filePath(), mountPoint);
         QCOMPARE(folders.front()->fileSize(), 0);
     }
-    QVERIFY(table.at(TWCategoryTable::EmptyFolders).contents().empty());
-    QCOMPARE(table.at(TWCategoryTable::Images).contents().size(), std::size_t(mountIsARoot ? 1 : 0));
-    QCOMPARE(table.at(TWCategoryTable::PDFDocuments).contents().size(), std::size_t(1));
+    QVERIFY(table.at(CategoryTable::EmptyFolders).contents().empty());
+    QCOMPARE(table.at(CategoryTable::Images).contents().size(), std::size_t(mountIsARoot ? 1 : 0));
+    QCOMPARE(table.at(CategoryTable::PDFDocuments).contents().size(), std::size_t(1));
 }
 
 void TestScanCollector::itemsPastTheLongestPathAreListed()
@@ -291,19 +293,19 @@ void TestScanCollector::itemsPastTheLongestPathAreListed()
     ::close(file);
     const auto cleanup = qScopeGuard([&] { QVERIFY(DeepChains::removeChain(root, name)); });
 
-    TWCategoryTable table;
-    TWScanEngine engine;
-    TWScanCollector collector(table);
+    CategoryTable table;
+    ScanEngine engine;
+    ScanCollector collector(table);
     std::atomic<bool> stop{false};
     QVERIFY(collector.scan(engine, {root}, stop).empty());
 
-    const auto &pdfs = table.at(TWCategoryTable::PDFDocuments).contents();
+    const auto &pdfs = table.at(CategoryTable::PDFDocuments).contents();
     QCOMPARE(pdfs.size(), std::size_t(1));
     QVERIFY(pdfs.front()->filePath().size() > PATH_MAX);
     QVERIFY(pdfs.front()->filePath().endsWith("/deep.pdf"));
     QCOMPARE(pdfs.front()->fileSize(), qint64(sb.st_blocks) * 512);
     QCOMPARE(pdfs.front()->inode(), quint64(sb.st_ino));
-    const auto &folders = table.at(TWCategoryTable::Folders).contents();
+    const auto &folders = table.at(CategoryTable::Folders).contents();
     QCOMPARE(folders.size(), std::size_t(kLevels));
     for (const auto &folder : folders)
         QCOMPARE(folder->fileSize(), qint64(sb.st_blocks) * 512);
@@ -318,9 +320,9 @@ void TestScanCollector::severalRootsShareTheProgress()
     QVERIFY(makeDir(rootA + "/sub"));
     QVERIFY(writeFile(rootB + "/f.mp3", 10));
 
-    TWCategoryTable table;
-    TWScanEngine engine;
-    TWScanCollector collector(table);
+    CategoryTable table;
+    ScanEngine engine;
+    ScanCollector collector(table);
     QList<double> progress;
     collector.setProgressHandler([&](double p, quint64) { progress.append(p); });
     std::atomic<bool> stop{false};
@@ -328,9 +330,9 @@ void TestScanCollector::severalRootsShareTheProgress()
 
     // A's empty subfolder, A itself (0.5), then B's file and B (1.0).
     QCOMPARE(progress, (QList<double>{0.5, 0.5, 1.0, 1.0}));
-    QCOMPARE(table.at(TWCategoryTable::Folders).contents().size(), std::size_t(1));
-    QCOMPARE(table.at(TWCategoryTable::Folders).contents().front()->filePath(), rootA + "/sub");
-    QCOMPARE(table.at(TWCategoryTable::Music).contents().size(), std::size_t(1));
+    QCOMPARE(table.at(CategoryTable::Folders).contents().size(), std::size_t(1));
+    QCOMPARE(table.at(CategoryTable::Folders).contents().front()->filePath(), rootA + "/sub");
+    QCOMPARE(table.at(CategoryTable::Music).contents().size(), std::size_t(1));
 }
 
 void TestScanCollector::unreadableRootIsReportedAndTheRestScanned()
@@ -338,14 +340,14 @@ void TestScanCollector::unreadableRootIsReportedAndTheRestScanned()
     QTemporaryDir b;
     const QByteArray rootB = QFile::encodeName(b.path());
     QVERIFY(writeFile(rootB + "/f.mp3", 10));
-    TWCategoryTable table;
-    TWScanEngine engine;
-    TWScanCollector collector(table);
+    CategoryTable table;
+    ScanEngine engine;
+    ScanCollector collector(table);
     std::atomic<bool> stop{false};
     const auto failures = collector.scan(engine, {rootB + "/missing", rootB}, stop);
     QCOMPARE(failures.size(), std::size_t(1));
     QCOMPARE(failures.front().errorCode, ENOENT);
-    QCOMPARE(table.at(TWCategoryTable::Music).contents().size(), std::size_t(1));
+    QCOMPARE(table.at(CategoryTable::Music).contents().size(), std::size_t(1));
 }
 
 void TestScanCollector::stopEndsTheWholeRun()
@@ -358,14 +360,14 @@ void TestScanCollector::stopEndsTheWholeRun()
         QVERIFY(writeFile(rootA + '/' + name, 10));
     QVERIFY(writeFile(rootB + "/other.pdf", 10));
 
-    TWCategoryTable table;
-    TWScanEngine engine;
-    TWScanCollector collector(table);
+    CategoryTable table;
+    ScanEngine engine;
+    ScanCollector collector(table);
     std::atomic<bool> stop{false};
     collector.setProgressHandler([&](double, quint64) { stop = true; }); // stop at the first item
     collector.scan(engine, {rootA, rootB}, stop);
-    QCOMPARE(table.at(TWCategoryTable::Music).contents().size(), std::size_t(1));
-    QVERIFY(table.at(TWCategoryTable::PDFDocuments).contents().empty()); // the second root is not entered
+    QCOMPARE(table.at(CategoryTable::Music).contents().size(), std::size_t(1));
+    QVERIFY(table.at(CategoryTable::PDFDocuments).contents().empty()); // the second root is not entered
 }
 
 void TestScanCollector::largeRunsArriveWhole()
@@ -374,9 +376,9 @@ void TestScanCollector::largeRunsArriveWhole()
     const std::vector<QByteArray> roots = makeLargeRoots(QFile::encodeName(dir.path()));
     QCOMPARE(roots.size(), std::size_t(3));
 
-    TWCategoryTable table;
-    TWScanEngine engine;
-    TWScanCollector collector(table);
+    CategoryTable table;
+    ScanEngine engine;
+    ScanCollector collector(table);
     QList<double> progress;
     const auto scanningThread = std::this_thread::get_id();
     bool handlerOnScanningThread = true;
@@ -390,13 +392,13 @@ void TestScanCollector::largeRunsArriveWhole()
     // Every file and both folder levels, each once; the roots are not listed.
     const auto records = allRecords(table);
     QCOMPARE(records.size(), std::size_t(3 * 6 * (60 + 2)));
-    QCOMPARE(table.at(TWCategoryTable::Music).contents().size(), std::size_t(3 * 6 * 30));
-    QCOMPARE(table.at(TWCategoryTable::Images).contents().size(), std::size_t(3 * 6 * 30));
+    QCOMPARE(table.at(CategoryTable::Music).contents().size(), std::size_t(3 * 6 * 30));
+    QCOMPARE(table.at(CategoryTable::Images).contents().size(), std::size_t(3 * 6 * 30));
     QSet<QByteArray> paths;
     for (const auto &f : records) {
         paths.insert(f->filePath());
         if (f->fileType() == FileTypes::kFolderType) // sums built across hand-over batches and roots
-            QCOMPARE(quint64(f->fileSize()), TWItemMeasurements::itemSizeAtPath(f->filePath()));
+            QCOMPARE(quint64(f->fileSize()), ItemMeasurements::itemSizeAtPath(f->filePath()));
     }
     QCOMPARE(std::size_t(paths.size()), records.size());
 
@@ -409,8 +411,8 @@ void TestScanCollector::largeRunsArriveWhole()
     for (const auto &f : records)
         total += quint64(f->fileSize());
     for (const QByteArray &root : roots)
-        total += TWItemMeasurements::itemSizeAtPath(root);
-    QCOMPARE(collector.t_size(), total);
+        total += ItemMeasurements::itemSizeAtPath(root);
+    QCOMPARE(collector.totalSize(), total);
 }
 
 void TestScanCollector::nothingIsPlacedAfterTheStop_data()
@@ -431,9 +433,9 @@ void TestScanCollector::nothingIsPlacedAfterTheStop()
     const std::vector<QByteArray> roots = makeLargeRoots(QFile::encodeName(dir.path()));
     QCOMPARE(roots.size(), std::size_t(3));
 
-    TWCategoryTable table;
-    TWScanEngine engine;
-    TWScanCollector collector(table);
+    CategoryTable table;
+    ScanEngine engine;
+    ScanCollector collector(table);
     std::atomic<bool> stop{false};
     int seen = 0;
     // The walk runs ahead of the placing; what it found past the stop is dropped.

@@ -1,6 +1,6 @@
-#include "platform/KTFileManager_FileHandle.h"
-#include "scan/TWScanEngine.h"
-#include "support/TWSafeText.h"
+#include "fileops/FileOperations.h"
+#include "scan/ScanEngine.h"
+#include "support/SafeText.h"
 
 #include "DeepChains.h"
 #include "TestSupport.h"
@@ -16,6 +16,8 @@
 #include <sys/resource.h>
 #include <thread>
 
+using namespace tarnwick;
+
 using namespace TestSupport;
 
 namespace {
@@ -30,7 +32,7 @@ struct Report
 };
 
 // Records what the walk reports, with paths made relative to the root.
-class Recorder : public TWScanEngineDelegete
+class Recorder : public ScanEngineListener
 {
 public:
     explicit Recorder(const QByteArray &root)
@@ -38,7 +40,7 @@ public:
     {
     }
 
-    void updateWithFile(const TWScanItem &item, double progress) override
+    void itemFound(const ScanItem &item, double progress) override
     {
         QByteArray relative = item.path == m_root ? QByteArray() : item.path.mid(m_root.size() + 1);
         reports.push_back({relative, progress, item.isFolder, item.isEmptyFolder, item.depth});
@@ -65,7 +67,7 @@ public:
                                  const FileOpResult &error) override
     {
         unreadable.push_back(error);
-        TWScanEngineDelegete::didFindUnreadableFolder(path, status, depth, progress, error);
+        ScanEngineListener::didFindUnreadableFolder(path, status, depth, progress, error);
     }
 
     void didFailToRead(const FileOpResult &error) override { unexamined.push_back(error); }
@@ -83,8 +85,8 @@ private:
 // total; false when the walk failed.
 bool walkWhole(const QByteArray &root, Recorder &recorder, double &total)
 {
-    TWScanEngine engine;
-    engine.setDelegete(&recorder);
+    ScanEngine engine;
+    engine.setListener(&recorder);
     std::atomic<bool> stop{false};
     return engine.scanFor(root, total, 1.0, stop);
 }
@@ -106,11 +108,11 @@ void buildTree(const QByteArray &root, const QList<QByteArray> &entries)
 
 // Counts what the walk reports without keeping paths: a deep chain's paths
 // together would be quadratic in its depth.
-class Counter : public TWScanEngineDelegete
+class Counter : public ScanEngineListener
 {
 public:
-    void updateWithFile(const TWScanItem &, double) override {}
-    void updateWithPath(std::string_view path, const ItemStatus &, bool isFolder, bool, int depth,
+    void itemFound(const ScanItem &, double) override {}
+    void pathFound(std::string_view path, const ItemStatus &, bool isFolder, bool, int depth,
                         double) override
     {
         ++items;
@@ -247,9 +249,9 @@ void TestScanEngine::progressAndOrder()
     const QByteArray root = QFile::encodeName(dir.path());
     buildTree(root, entries);
 
-    TWScanEngine engine;
+    ScanEngine engine;
     Recorder recorder(root);
-    engine.setDelegete(&recorder);
+    engine.setListener(&recorder);
     double total = 0.0;
     std::atomic<bool> stop{false};
     QVERIFY(engine.scanFor(root, total, 1.0, stop));
@@ -272,9 +274,9 @@ void TestScanEngine::stopEndsEveryEnclosingFolder()
     const QByteArray root = QFile::encodeName(dir.path());
     buildTree(root, {"A/", "A/B/", "A/B/x", "A/B/y", "A/B/z", "A/w", "top"});
 
-    TWScanEngine engine;
+    ScanEngine engine;
     Recorder recorder(root);
-    engine.setDelegete(&recorder);
+    engine.setListener(&recorder);
     std::atomic<bool> stop{false};
     recorder.onReport = [&](const Report &r) {
         if (r.path.startsWith("A/B/"))
@@ -306,9 +308,9 @@ void TestScanEngine::stopFromAnotherThread()
             QVERIFY(writeFile(root + '/' + folder + "/f" + QByteArray::number(j)));
     }
 
-    TWScanEngine engine;
+    ScanEngine engine;
     Recorder recorder(root);
-    engine.setDelegete(&recorder);
+    engine.setListener(&recorder);
     std::atomic<bool> stop{false};
     QSemaphore firstReport;
     QSemaphore stopRaised;
@@ -411,7 +413,7 @@ void TestScanEngine::unreadableFoldersDoNotEndTheWalk()
                 return 5;
             // The message names the folder, shortened in the middle when it is long.
             const QByteArray message = failure.message.toUtf8();
-            if (message.size() > TWSafeText::kShownPathBytes + 100 || !message.contains(failure.path.right(3)))
+            if (message.size() > SafeText::kShownPathBytes + 100 || !message.contains(failure.path.right(3)))
                 return 6;
             if (levels && !message.contains("\xe2\x80\xa6"))
                 return 7;
@@ -434,9 +436,9 @@ void TestScanEngine::itemsGoneDuringTheWalkAreLeftOut()
     const QByteArray root = QFile::encodeName(dir.path());
     buildTree(root, {"a/", "a/x", "b/", "b/y", "c/", "c/z", "d/", "d/w", "gone.txt"});
 
-    TWScanEngine engine;
+    ScanEngine engine;
     Recorder recorder(root);
-    engine.setDelegete(&recorder);
+    engine.setListener(&recorder);
     QList<QByteArray> removed;
     recorder.onReport = [&](const Report &) {
         if (!removed.isEmpty())
@@ -446,7 +448,7 @@ void TestScanEngine::itemsGoneDuringTheWalkAreLeftOut()
         for (const QByteArray name : {"a", "b", "c", "d", "gone.txt"}) {
             if (name == first)
                 continue;
-            QVERIFY(KTFileManager_FileHandle::removePath(root + '/' + name).ok());
+            QVERIFY(FileOperations::removePath(root + '/' + name).ok());
             removed << name;
         }
     };
@@ -515,8 +517,8 @@ void TestScanEngine::deepChainOnASmallStack()
     bool ok = false;
     double total = 0.0;
     QVERIFY(runOnSmallStack(256 * 1024, [&] {
-        TWScanEngine engine;
-        engine.setDelegete(&counter);
+        ScanEngine engine;
+        engine.setListener(&counter);
         std::atomic<bool> stop{false};
         ok = engine.scanFor(root, total, 1.0, stop);
     }));
@@ -545,9 +547,9 @@ void TestScanEngine::deeperThanTheDescriptorLimit()
         const rlimit limit{24, 24};
         if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
             return 1;
-        TWScanEngine engine;
+        ScanEngine engine;
         Counter counter;
-        engine.setDelegete(&counter);
+        engine.setListener(&counter);
         std::atomic<bool> stop{false};
         double total = 0.0;
         FileOpResult error;
@@ -580,9 +582,9 @@ void TestScanEngine::folderMovedDuringTheWalkIsFoundAgain()
         QVERIFY(DeepChains::removeChain(root + "/elsewhere", "d"));
     });
 
-    TWScanEngine engine;
+    ScanEngine engine;
     Counter counter;
-    engine.setDelegete(&counter);
+    engine.setListener(&counter);
     std::atomic<bool> stop{false};
     double total = 0.0;
     bool renamed = false;
@@ -590,9 +592,9 @@ void TestScanEngine::folderMovedDuringTheWalkIsFoundAgain()
     mover.onReport = [&](const Report &report) {
         if (report.depth == kLevels)
             renamed = ::rename(moved.constData(), (root + "/elsewhere/d").constData()) == 0;
-        counter.updateWithPath({}, {}, false, false, 0, 0.0);
+        counter.pathFound({}, {}, false, false, 0, 0.0);
     };
-    engine.setDelegete(&mover);
+    engine.setListener(&mover);
     FileOpResult error;
     QVERIFY2(engine.scanFor(root, total, 1.0, stop, &error), qPrintable(error.message));
     QVERIFY(renamed);
@@ -624,9 +626,9 @@ void TestScanEngine::mountPointsAreLeaves()
     if (!bind)
         QVERIFY(writeFile(mountPoint + "/inside.txt", 10));
 
-    TWScanEngine engine;
+    ScanEngine engine;
     Recorder recorder(root);
-    engine.setDelegete(&recorder);
+    engine.setListener(&recorder);
     std::atomic<bool> stop{false};
     double total = 0.0;
     QVERIFY(engine.scanFor(root, total, 1.0, stop));
@@ -647,9 +649,9 @@ void TestScanEngine::rootThatIsALinkIsTheFolderItNames()
     const QByteArray base = QFile::encodeName(dir.path());
     buildTree(base, {"target/", "target/a.txt", "target/sub/", "link->target"});
     const QByteArray root = base + "/link";
-    TWScanEngine engine;
+    ScanEngine engine;
     Recorder recorder(root);
-    engine.setDelegete(&recorder);
+    engine.setListener(&recorder);
     std::atomic<bool> stop{false};
     double total = 0.0;
     QVERIFY(engine.scanFor(root, total, 1.0, stop));
@@ -663,9 +665,9 @@ void TestScanEngine::missingRootIsAnError()
 {
     QTemporaryDir dir;
     const QByteArray root = QFile::encodeName(dir.path()) + "/gone";
-    TWScanEngine engine;
+    ScanEngine engine;
     Recorder recorder(root);
-    engine.setDelegete(&recorder);
+    engine.setListener(&recorder);
     std::atomic<bool> stop{false};
     double total = 0.0;
     FileOpResult error;
@@ -679,9 +681,9 @@ void TestScanEngine::rootThatIsAFileIsOneLeaf()
     QTemporaryDir dir;
     const QByteArray file = QFile::encodeName(dir.path()) + "/single.txt";
     QVERIFY(writeFile(file, 5));
-    TWScanEngine engine;
+    ScanEngine engine;
     Recorder recorder(file);
-    engine.setDelegete(&recorder);
+    engine.setListener(&recorder);
     std::atomic<bool> stop{false};
     double total = 0.25;
     QVERIFY(engine.scanFor(file, total, 0.5, stop));
@@ -699,9 +701,9 @@ void TestScanEngine::symbolicLinksAreLeaves()
     buildTree(root, {"sub/", "sub/loop->..", "sub/self->.", "out->" + QFile::encodeName(outside.path()),
                      "dangling->nowhere"});
 
-    TWScanEngine engine;
+    ScanEngine engine;
     Recorder recorder(root);
-    engine.setDelegete(&recorder);
+    engine.setListener(&recorder);
     std::atomic<bool> stop{false};
     double total = 0.0;
     QVERIFY(engine.scanFor(root, total, 1.0, stop));
@@ -724,9 +726,9 @@ void TestScanEngine::oddNamesKeepTheirBytes()
     QVERIFY(makeDir(root + '/' + broken));
     QVERIFY(writeFile(root + '/' + broken + "/ \t spaced \n name", 3));
 
-    TWScanEngine engine;
+    ScanEngine engine;
     Recorder recorder(root);
-    engine.setDelegete(&recorder);
+    engine.setListener(&recorder);
     std::atomic<bool> stop{false};
     double total = 0.0;
     QVERIFY(engine.scanFor(root, total, 1.0, stop));
@@ -738,7 +740,7 @@ void TestScanEngine::oddNamesKeepTheirBytes()
     for (const Report &r : recorder.reports)
         QVERIFY(exists(r.path.isEmpty() ? root : root + '/' + r.path));
     // QDir cannot remove names it cannot decode; the project's own removal can.
-    QVERIFY(KTFileManager_FileHandle::removePath(root).ok());
+    QVERIFY(FileOperations::removePath(root).ok());
 }
 
 void TestScanEngine::noDelegateIsFine()
@@ -746,7 +748,7 @@ void TestScanEngine::noDelegateIsFine()
     QTemporaryDir dir;
     const QByteArray root = QFile::encodeName(dir.path());
     buildTree(root, {"a", "b/", "b/c"});
-    TWScanEngine engine;
+    ScanEngine engine;
     std::atomic<bool> stop{false};
     double total = 0.0;
     QVERIFY(engine.scanFor(root, total, 1.0, stop));

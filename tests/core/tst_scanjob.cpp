@@ -1,6 +1,6 @@
-#include "results/TWResultList.h"
-#include "scan/TWScanJob.h"
-#include "settings/TWStoreObject.h"
+#include "results/ResultList.h"
+#include "scan/ScanJob.h"
+#include "settings/SettingsRecord.h"
 
 #include "DeepChains.h"
 #include "TestSupport.h"
@@ -14,12 +14,14 @@
 #include <sys/stat.h>
 #include <thread>
 
+using namespace tarnwick;
+
 using namespace TestSupport;
 
 namespace
 {
 
-QList<QByteArray> namesIn(const KTCategoryObj &category)
+QList<QByteArray> namesIn(const Category &category)
 {
     QList<QByteArray> names;
     for (const auto &f : category.contents())
@@ -35,7 +37,7 @@ class TestScanJob : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { TWStoreObject::set_store(std::make_shared<TWStoreObject>()); }
+    void init() { SettingsRecord::setStore(std::make_shared<SettingsRecord>()); }
     void resultHoldsTheSortedTable_data();
     void resultHoldsTheSortedTable();
     void placesByTheThresholdsItWasGiven();
@@ -66,19 +68,19 @@ void TestScanJob::resultHoldsTheSortedTable()
     QVERIFY(writeFile(root + "/b.png", 90000));
     QVERIFY(writeFile(root + "/song.ogg", 100));
 
-    TWScanJob job({ root }, TWScanThresholds {}, sortIndex);
+    ScanJob job({ root }, ScanThresholds {}, sortIndex);
     const std::atomic<bool> isStop { false };
-    const TWScanResult result = job.run(isStop);
+    const ScanResult result = job.run(isStop);
     QVERIFY(result.table);
     QCOMPARE(result.roots, std::vector<QByteArray> { root });
     QVERIFY(!result.stopped);
     QVERIFY(result.failures.empty());
     QVERIFY(!result.isEmpty());
-    QCOMPARE(namesIn(result.table->at(TWCategoryTable::Images)), images);
-    QCOMPARE(namesIn(result.table->at(TWCategoryTable::Music)), QList<QByteArray> { "song.ogg" });
+    QCOMPARE(namesIn(result.table->at(CategoryTable::Images)), images);
+    QCOMPARE(namesIn(result.table->at(CategoryTable::Music)), QList<QByteArray> { "song.ogg" });
     QCOMPARE(job.progress(), 1.0);
-    QCOMPARE(result.t_size, job.t_size());
-    QCOMPARE(job.runningSize(TWCategoryTable::Images), result.table->at(TWCategoryTable::Images).size());
+    QCOMPARE(result.totalSize, job.totalSize());
+    QCOMPARE(job.runningSize(CategoryTable::Images), result.table->at(CategoryTable::Images).size());
 }
 
 void TestScanJob::placesByTheThresholdsItWasGiven()
@@ -87,15 +89,15 @@ void TestScanJob::placesByTheThresholdsItWasGiven()
     const QByteArray root = QFile::encodeName(dir.path());
     QVERIFY(writeFile(root + "/mid.bin", 30000));
     // The shared settings say Large Files from 20 MB; the job was given 10 KB.
-    TWScanThresholds thresholds;
+    ScanThresholds thresholds;
     thresholds.miniSize = 10000;
     thresholds.smallerSize = 100;
-    TWScanJob job({ root }, thresholds, 0);
+    ScanJob job({ root }, thresholds, 0);
     const std::atomic<bool> isStop { false };
-    const TWScanResult result = job.run(isStop);
+    const ScanResult result = job.run(isStop);
     QCOMPARE(result.table->thresholds(), thresholds);
-    QCOMPARE(namesIn(result.table->at(TWCategoryTable::LargeFiles)), QList<QByteArray> { "mid.bin" });
-    QVERIFY(result.table->at(TWCategoryTable::SmallFiles).contents().empty());
+    QCOMPARE(namesIn(result.table->at(CategoryTable::LargeFiles)), QList<QByteArray> { "mid.bin" });
+    QVERIFY(result.table->at(CategoryTable::SmallFiles).contents().empty());
 }
 
 void TestScanJob::stopAndUnreadableRootsAreInTheResult()
@@ -105,17 +107,17 @@ void TestScanJob::stopAndUnreadableRootsAreInTheResult()
     QVERIFY(makeDir(root + "/a"));
     QVERIFY(writeFile(root + "/a/one.txt", 10));
     {
-        TWScanJob job({ root + "/missing", root + "/a" }, TWScanThresholds {}, 0);
+        ScanJob job({ root + "/missing", root + "/a" }, ScanThresholds {}, 0);
         const std::atomic<bool> isStop { false };
-        const TWScanResult result = job.run(isStop);
+        const ScanResult result = job.run(isStop);
         QCOMPARE(result.failures.size(), std::size_t(1));
         QCOMPARE(result.failures.front().path, root + "/missing");
-        QCOMPARE(namesIn(result.table->at(TWCategoryTable::Other)), QList<QByteArray> { "one.txt" });
+        QCOMPARE(namesIn(result.table->at(CategoryTable::Other)), QList<QByteArray> { "one.txt" });
     }
     {
-        TWScanJob job({ root + "/a" }, TWScanThresholds {}, 0);
+        ScanJob job({ root + "/a" }, ScanThresholds {}, 0);
         const std::atomic<bool> isStop { true };
-        const TWScanResult result = job.run(isStop);
+        const ScanResult result = job.run(isStop);
         QVERIFY(result.stopped);
         QVERIFY(result.failures.empty());
     }
@@ -133,14 +135,14 @@ void TestScanJob::linkedRootIsTheFolderItNames()
     const QByteArray link = QFile::encodeName(home.path()) + "/Downloads";
     QVERIFY(::symlink(target.constData(), link.constData()) == 0);
 
-    TWScanJob job({ link }, TWScanThresholds {}, 0);
+    ScanJob job({ link }, ScanThresholds {}, 0);
     job.setSkippedReportPath(link);
     const std::atomic<bool> isStop { false };
-    const TWScanResult result = job.run(isStop);
+    const ScanResult result = job.run(isStop);
     QVERIFY(result.failures.empty());
     QCOMPARE(result.roots, std::vector<QByteArray> { target });
-    QCOMPARE(namesIn(result.table->at(TWCategoryTable::PDFDocuments)), QList<QByteArray> { "paper.pdf" });
-    QCOMPARE(namesIn(result.table->at(TWCategoryTable::Folders)), QList<QByteArray> { "unpacked" });
+    QCOMPARE(namesIn(result.table->at(CategoryTable::PDFDocuments)), QList<QByteArray> { "paper.pdf" });
+    QCOMPARE(namesIn(result.table->at(CategoryTable::Folders)), QList<QByteArray> { "unpacked" });
     QCOMPARE(job.progress(), 1.0);
 }
 
@@ -154,7 +156,7 @@ void TestScanJob::progressIsReadableWhileItRuns()
         for (int f = 0; f < 50; ++f)
             QVERIFY(writeFile(folder + "/f" + QByteArray::number(f) + ".jpg", 10));
     }
-    TWScanJob job({ root }, TWScanThresholds {}, 0);
+    ScanJob job({ root }, ScanThresholds {}, 0);
     std::atomic<bool> done { false };
     double lastSeen = 0.0;
     bool wentBack = false;
@@ -165,17 +167,17 @@ void TestScanJob::progressIsReadableWhileItRuns()
                 const double p = job.progress();
                 wentBack = wentBack || p < lastSeen;
                 lastSeen = p;
-                (void)job.runningSize(TWCategoryTable::Images);
+                (void)job.runningSize(CategoryTable::Images);
             }
         }
     });
     const std::atomic<bool> isStop { false };
-    const TWScanResult result = job.run(isStop);
+    const ScanResult result = job.run(isStop);
     done.store(true);
     poller.join();
     QVERIFY(!wentBack);
     QCOMPARE(job.progress(), 1.0);
-    QCOMPARE(result.table->at(TWCategoryTable::Images).contents().size(), std::size_t(1000));
+    QCOMPARE(result.table->at(CategoryTable::Images).contents().size(), std::size_t(1000));
 }
 
 void TestScanJob::unreadableFoldersAreListedAndNamed_data()
@@ -218,22 +220,22 @@ void TestScanJob::unreadableFoldersAreListedAndNamed()
     });
 
     const int outcome = runUnprivileged([&] {
-        TWScanJob job({root}, TWScanThresholds{}, 0);
+        ScanJob job({root}, ScanThresholds{}, 0);
         const std::atomic<bool> isStop{false};
-        const TWScanResult result = job.run(isStop);
+        const ScanResult result = job.run(isStop);
         // Every other folder's file was found.
-        const QList<QByteArray> files = namesIn(result.table->at(TWCategoryTable::Other));
+        const QList<QByteArray> files = namesIn(result.table->at(CategoryTable::Other));
         for (int i = 0; i < 12; ++i)
             if (files.contains("f" + QByteArray::number(i) + ".txt") == locked.contains(names[i]))
                 return 1;
         // Each locked folder is in Folders with its own blocks as its size,
         // and not in Empty Folders: what it holds is unknown.
-        if (namesIn(result.table->at(TWCategoryTable::Folders)) != names)
+        if (namesIn(result.table->at(CategoryTable::Folders)) != names)
             return 2;
-        for (const KTFileobjPtr &folder : result.table->at(TWCategoryTable::Folders).contents())
+        for (const FileRecordPtr &folder : result.table->at(CategoryTable::Folders).contents())
             if (locked.contains(folder->fileName().toByteArray()) && folder->fileSize() != lockedBlocks)
                 return 3;
-        for (const KTFileobjPtr &empty : result.table->at(TWCategoryTable::EmptyFolders).contents())
+        for (const FileRecordPtr &empty : result.table->at(CategoryTable::EmptyFolders).contents())
             if (locked.contains(empty->fileName().toByteArray()))
                 return 4;
         // Each is named, and the root's walk still reached its end.
@@ -265,14 +267,14 @@ void TestScanJob::deepChainRecordsKeepTheirPaths()
     QVERIFY(writeFile(root + "/top.pdf", 10));
     const auto cleanup = qScopeGuard([&] { QVERIFY(DeepChains::removeChain(root, "d")); });
 
-    TWScanJob job({root}, TWScanThresholds{}, 0);
+    ScanJob job({root}, ScanThresholds{}, 0);
     const std::atomic<bool> isStop{false};
-    TWScanResult result = job.run(isStop);
+    ScanResult result = job.run(isStop);
     QVERIFY(result.failures.empty());
-    const auto &folders = result.table->at(TWCategoryTable::Folders).contents();
+    const auto &folders = result.table->at(CategoryTable::Folders).contents();
     QCOMPARE(folders.size(), std::size_t(kLevels));
-    std::vector<KTFileobjPtr> byLevel(kLevels + 1);
-    for (const KTFileobjPtr &folder : folders) {
+    std::vector<FileRecordPtr> byLevel(kLevels + 1);
+    for (const FileRecordPtr &folder : folders) {
         QCOMPARE(folder->fileName(), QByteArrayView("d"));
         const QByteArray path = folder->filePath();
         QVERIFY(path.startsWith(root + "/d"));
@@ -281,37 +283,37 @@ void TestScanJob::deepChainRecordsKeepTheirPaths()
         QVERIFY(!byLevel[std::size_t(level)]);
         byLevel[std::size_t(level)] = folder;
     }
-    QCOMPARE(namesIn(result.table->at(TWCategoryTable::PDFDocuments)), (QList<QByteArray>{"bottom.pdf", "top.pdf"}));
-    KTFileobjPtr bottom = result.table->at(TWCategoryTable::PDFDocuments).contents().front();
+    QCOMPARE(namesIn(result.table->at(CategoryTable::PDFDocuments)), (QList<QByteArray>{"bottom.pdf", "top.pdf"}));
+    FileRecordPtr bottom = result.table->at(CategoryTable::PDFDocuments).contents().front();
     QCOMPARE(bottom->filePath(), root + QByteArray("/d").repeated(kLevels) + "/bottom.pdf");
 
-    TWResultList list;
+    ResultList list;
     list.setTable(result.table, 0);
-    KTFileobjPtr gone = byLevel[kGone];
+    FileRecordPtr gone = byLevel[kGone];
     const QByteArray gonePath = gone->filePath();
-    const auto wentWith = [&](const KTFileobjPtr &record) {
+    const auto wentWith = [&](const FileRecordPtr &record) {
         return record == gone || record->filePath().startsWith(gonePath + '/');
     };
     std::vector<std::size_t> kept;
-    for (const KTCategoryObjPtr &category : result.table->categorys())
+    for (const CategoryPtr &category : result.table->categories())
         kept.push_back(std::size_t(std::count_if(category->contents().begin(), category->contents().end(),
-                                                 [&](const KTFileobjPtr &r) { return !wentWith(r); })));
+                                                 [&](const FileRecordPtr &r) { return !wentWith(r); })));
     list.removeRecords({gone.get()}, {gonePath});
     for (std::size_t type = 0; type < kept.size(); ++type) {
-        const auto &contents = result.table->categorys()[type]->contents();
+        const auto &contents = result.table->categories()[type]->contents();
         QCOMPARE(contents.size(), kept[type]);
         QVERIFY(std::none_of(contents.begin(), contents.end(), wentWith));
     }
     QCOMPARE(folders.size(), std::size_t(kGone - 1));
-    QCOMPARE(namesIn(result.table->at(TWCategoryTable::PDFDocuments)), QList<QByteArray>{"top.pdf"});
+    QCOMPARE(namesIn(result.table->at(CategoryTable::PDFDocuments)), QList<QByteArray>{"top.pdf"});
 
     // The last record of a chain gives up every folder's path at once: on a
     // stack far smaller than one frame per level would need.
-    std::vector<KTFileobjPtr>().swap(byLevel);
+    std::vector<FileRecordPtr>().swap(byLevel);
     list.setTable(nullptr, 0);
-    std::shared_ptr<TWCategoryTable> table = result.table;
+    std::shared_ptr<CategoryTable> table = result.table;
     result = {};
-    const std::weak_ptr<KTFileobj> last = bottom;
+    const std::weak_ptr<FileRecord> last = bottom;
     std::unique_ptr<QThread> freeing(QThread::create([&table, record = std::move(gone), other = std::move(bottom)]() mutable {
         table.reset();
         record.reset();

@@ -1,8 +1,8 @@
-#include "cleanup/TWCleanupJob.h"
-#include "platform/FileOpFailure.h"
-#include "platform/PathNames.h"
-#include "platform/TWScannedItem.h"
-#include "platform/TWTrash.h"
+#include "cleanup/CleanupJob.h"
+#include "fileops/FileOpFailure.h"
+#include "fileops/PathNames.h"
+#include "fileops/ScannedItem.h"
+#include "fileops/Trash.h"
 
 #include "DeepChains.h"
 #include "TestMounts.h"
@@ -23,6 +23,8 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+using namespace tarnwick;
 
 using namespace TestSupport;
 
@@ -97,7 +99,7 @@ void TestTrash::init()
     m_root = base + "/items";
     QVERIFY(QDir().mkpath(QFile::decodeName(m_root)));
     qputenv("XDG_DATA_HOME", base + "/data");
-    m_trash = TWTrash::homeTrash();
+    m_trash = Trash::homeTrash();
     QCOMPARE(m_trash, base + "/data/Trash");
 }
 
@@ -120,14 +122,14 @@ void TestTrash::recordKeepsPathAndDate()
     const QByteArray path = m_root + "/sub dir/" + name;
     QVERIFY(writeFile(path, 100, 'k'));
 
-    const FileOpResult result = TWTrash::trashPath(TWScannedItem::ofPath(path));
+    const FileOpResult result = Trash::trashPath(ScannedItem::ofPath(path));
     QVERIFY2(result.ok(), qPrintable(result.message));
     QVERIFY(!exists(path));
     QCOMPARE(contentOf(m_trash + "/files/" + name), QByteArray(100, 'k'));
     const QByteArray info = infoOf(m_trash, name);
     QVERIFY(info.startsWith("[Trash Info]\n"));
     // The home trash keeps the whole path, every folder on the way encoded too.
-    QCOMPARE(field(info, "Path"), TWTrash::encodedPath(realOf(m_root)) + "/sub%20dir/" + encoded);
+    QCOMPARE(field(info, "Path"), Trash::encodedPath(realOf(m_root)) + "/sub%20dir/" + encoded);
     QCOMPARE(QByteArray::fromPercentEncoding(field(info, "Path")), realOf(m_root) + "/sub dir/" + name);
     const QString date = QString::fromLatin1(field(info, "DeletionDate"));
     QVERIFY2(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d$")).match(date).hasMatch(),
@@ -159,12 +161,12 @@ void TestTrash::sameNamesGetTheirOwnPlaces()
     QVERIFY(writeFile(m_root + "/one/" + name, 1, '1'));
     QVERIFY(writeFile(m_root + "/two/" + name, 2, '2'));
 
-    QVERIFY(TWTrash::trashPath(TWScannedItem::ofPath(m_root + "/one/" + name)).ok());
-    const FileOpResult result = TWTrash::trashPath(TWScannedItem::ofPath(m_root + "/two/" + name));
+    QVERIFY(Trash::trashPath(ScannedItem::ofPath(m_root + "/one/" + name)).ok());
+    const FileOpResult result = Trash::trashPath(ScannedItem::ofPath(m_root + "/two/" + name));
     QVERIFY2(result.ok(), qPrintable(result.message));
 
-    const QByteArray first = TWTrash::trashNameOf(name, 1);
-    QCOMPARE(TWTrash::trashNameOf(name, 2), second);
+    const QByteArray first = Trash::trashNameOf(name, 1);
+    QCOMPARE(Trash::trashNameOf(name, 2), second);
     QVERIFY(first.size() + qsizetype(sizeof(".trashinfo") - 1) <= NAME_MAX);
     QCOMPARE(contentOf(m_trash + "/files/" + first), QByteArray("1"));
     QCOMPARE(contentOf(m_trash + "/files/" + second), QByteArray("22"));
@@ -187,7 +189,7 @@ void TestTrash::leftoverNamesAreNeverReplaced()
     QVERIFY(writeFile(m_trash + "/info/b.2.trashinfo", 4, 'i'));
     QVERIFY(writeFile(m_root + "/b", 5, 'n'));
 
-    const FileOpResult result = TWTrash::trashPath(TWScannedItem::ofPath(m_root + "/b"));
+    const FileOpResult result = Trash::trashPath(ScannedItem::ofPath(m_root + "/b"));
     QVERIFY2(result.ok(), qPrintable(result.message));
     QCOMPARE(readFile(m_trash + "/files/b"), QByteArray(3, 'o'));
     QCOMPARE(readFile(m_trash + "/info/b.2.trashinfo"), QByteArray(4, 'i'));
@@ -214,7 +216,7 @@ void TestTrash::foldersKeepDirectorySizesCurrent()
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write(data) == data.size());
         file.close();
         QVERIFY(::symlink("/", (m_root + "/" + folder + "/link").constData()) == 0);
-        const FileOpResult result = TWTrash::trashPath(TWScannedItem::ofPath(m_root + "/" + folder));
+        const FileOpResult result = Trash::trashPath(ScannedItem::ofPath(m_root + "/" + folder));
         QVERIFY2(result.ok(), qPrintable(result.message));
     }
 
@@ -251,8 +253,8 @@ void TestTrash::unwritableTrashLeavesTheItem()
         ::chmod((m_trash + "/files").constData(), 0755);
     });
 
-    const TWScannedItem item = TWScannedItem::ofPath(m_root + "/keep.txt");
-    const int error = runUnprivileged([&] { return TWTrash::trashPath(item).errorCode; });
+    const ScannedItem item = ScannedItem::ofPath(m_root + "/keep.txt");
+    const int error = runUnprivileged([&] { return Trash::trashPath(item).errorCode; });
     QCOMPARE(error, EACCES);
     QVERIFY(exists(m_root + "/keep.txt"));
     QVERIFY(namesIn(m_trash + "/files").isEmpty());
@@ -260,7 +262,7 @@ void TestTrash::unwritableTrashLeavesTheItem()
 
     // A record could be written, the item could not go: the record goes again.
     QCOMPARE(::chmod((m_trash + "/info").constData(), 0755), 0);
-    const int second = runUnprivileged([&] { return TWTrash::trashPath(item).errorCode; });
+    const int second = runUnprivileged([&] { return Trash::trashPath(item).errorCode; });
     QCOMPARE(second, EACCES);
     QVERIFY(exists(m_root + "/keep.txt"));
     QVERIFY(namesIn(m_trash + "/info").isEmpty());
@@ -278,7 +280,7 @@ void TestTrash::changedItemIsRefused()
     QFETCH(bool, viaLink);
     QVERIFY(makeDir(m_root + "/sub"));
     QVERIFY(writeFile(m_root + "/sub/f", 7));
-    TWScannedItem item = TWScannedItem::ofPath(m_root + "/sub/f");
+    ScannedItem item = ScannedItem::ofPath(m_root + "/sub/f");
     item.root = m_root;
     item.relativePath = "sub/f";
     if (viaLink) {
@@ -290,7 +292,7 @@ void TestTrash::changedItemIsRefused()
         QVERIFY(writeFile(m_root + "/sub/f", 8));
     }
 
-    const FileOpResult result = TWTrash::trashPath(item);
+    const FileOpResult result = Trash::trashPath(item);
     QCOMPARE(result.errorCode, FileOpFailure::kChangedSinceScan);
     QCOMPARE(result.path, m_root + "/sub/f");
     QVERIFY(exists(m_root + (viaLink ? "/moved/f" : "/sub/f")));
@@ -335,7 +337,7 @@ void TestTrash::otherFileSystemUsesItsOwnTrash()
     QVERIFY(makeDir(top + "/Down loads"));
     QVERIFY(writeFile(top + "/Down loads/x%y", 1000, 'v'));
 
-    const FileOpResult result = TWTrash::trashPath(TWScannedItem::ofPath(top + "/Down loads/x%y"));
+    const FileOpResult result = Trash::trashPath(ScannedItem::ofPath(top + "/Down loads/x%y"));
     if (trash.isEmpty()) {
         QVERIFY(!result.ok());
         QCOMPARE(readFile(top + "/Down loads/x%y"), QByteArray(1000, 'v'));
@@ -379,10 +381,10 @@ void TestTrash::deepItemUsesTheTrashAtTheTop()
     for (int i = 0; i < kLevels; ++i)
         relative += name + '/';
     relative += 'f';
-    TWScannedItem item{top, relative, quint64(sb.st_dev), quint64(sb.st_ino), std::nullopt};
+    ScannedItem item{top, relative, quint64(sb.st_dev), quint64(sb.st_ino), std::nullopt};
     item.changeNs = qint64(sb.st_ctim.tv_sec) * 1000000000 + sb.st_ctim.tv_nsec;
 
-    const FileOpResult result = TWTrash::trashPath(item);
+    const FileOpResult result = Trash::trashPath(item);
     const bool hiddenBeside = ::faccessat(deepest, (".Trash-" + QByteArray::number(::getuid())).constData(), F_OK,
                                           AT_SYMLINK_NOFOLLOW)
                               == 0;
@@ -398,21 +400,21 @@ void TestTrash::deepItemUsesTheTrashAtTheTop()
 
 void TestTrash::jobCreditsNothing()
 {
-    std::vector<TWCleanupItem> items;
+    std::vector<CleanupItem> items;
     for (const QByteArray &name : {QByteArray("a.jpg"), QByteArray("b.mp3"), QByteArray("gone")}) {
         const QByteArray path = m_root + "/" + name;
         QVERIFY(writeFile(path, 5000));
-        TWCleanupItem item;
-        item.item = TWScannedItem::ofPath(path);
+        CleanupItem item;
+        item.item = ScannedItem::ofPath(path);
         item.size = 5000;
         item.fileType = 1;
         items.push_back(item);
     }
     QVERIFY(::unlink((m_root + "/gone").constData()) == 0);
-    TWCleanupJob job(TWCleanupJob::Action::Trash, items);
+    CleanupJob job(CleanupJob::Action::Trash, items);
     const std::atomic<bool> isStop{false};
     job.run(isStop);
-    const std::vector<TWCleanupJob::Outcome> outcomes = job.takeFinished();
+    const std::vector<CleanupJob::Outcome> outcomes = job.takeFinished();
     QCOMPARE(outcomes.size(), std::size_t(3));
     QVERIFY(outcomes[0].result.ok());
     QVERIFY(outcomes[1].result.ok());

@@ -1,4 +1,4 @@
-#include "platform/UserFolders.h"
+#include "desktop/UserFolders.h"
 
 #include "TestSupport.h"
 
@@ -9,6 +9,8 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+using namespace tarnwick;
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "AppDelegate.h"
-#include "home/TWlaunchViewController.h"
-#include "results/TWContentViewController.h"
-#include "shell/TWMainWindow.h"
+#include "Application.h"
+#include "home/HomeView.h"
+#include "results/ResultsView.h"
+#include "shell/MainWindow.h"
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -9,35 +9,37 @@
 #include <QTimer>
 #include <QToolButton>
 
+using namespace tarnwick;
+
 class TestAppShell : public QObject
 {
     Q_OBJECT
 
 private slots:
     void launchShowsHomeView();
-    void changefeatureTo_data();
-    void changefeatureTo();
+    void showView_data();
+    void showView();
     void backReturnsHomeAndDropsTheMask();
     void closingTheWindowQuits();
 };
 
 void TestAppShell::launchShowsHomeView()
 {
-    AppDelegate app;
-    app.applicationWillFinishLaunching();
-    app.applicationDidFinishLaunching();
+    Application app;
+    app.startLaunch();
+    app.finishLaunch();
     QVERIFY(app.window()->isVisible());
-    QCOMPARE(app.displayView(), app.tabVC1());
-    QCOMPARE(app.window()->shownView(), app.tabVC1());
+    QCOMPARE(app.displayView(), app.homeView());
+    QCOMPARE(app.window()->shownView(), app.homeView());
     QVERIFY(app.window()->isTitleVisible());
     QCOMPARE(app.window()->windowTitle(), QStringLiteral("Tarnwick"));
     QVERIFY(!app.isScanning());
     // Nothing smaller than the minimum size can clip the home view.
-    QVERIFY2(app.window()->minimumWidth() >= app.tabVC1()->minimumSizeHint().width(), qPrintable(QString::number(app.tabVC1()->minimumSizeHint().width())));
-    QVERIFY(app.window()->minimumHeight() >= app.tabVC1()->minimumSizeHint().height());
+    QVERIFY2(app.window()->minimumWidth() >= app.homeView()->minimumSizeHint().width(), qPrintable(QString::number(app.homeView()->minimumSizeHint().width())));
+    QVERIFY(app.window()->minimumHeight() >= app.homeView()->minimumSizeHint().height());
 }
 
-void TestAppShell::changefeatureTo_data()
+void TestAppShell::showView_data()
 {
     QTest::addColumn<qint64>("feature");
     QTest::addColumn<bool>("results");
@@ -47,17 +49,17 @@ void TestAppShell::changefeatureTo_data()
     QTest::newRow("negative too") << qint64(-1) << true;
 }
 
-void TestAppShell::changefeatureTo()
+void TestAppShell::showView()
 {
     QFETCH(qint64, feature);
     QFETCH(bool, results);
-    AppDelegate app;
-    app.applicationWillFinishLaunching();
-    app.applicationDidFinishLaunching();
+    Application app;
+    app.startLaunch();
+    app.finishLaunch();
 
-    app.changefeatureTo(feature);
-    QWidget *expected = results ? static_cast<QWidget *>(app.tabVC2()) : app.tabVC1();
-    QWidget *other = results ? static_cast<QWidget *>(app.tabVC1()) : app.tabVC2();
+    app.showView(feature);
+    QWidget *expected = results ? static_cast<QWidget *>(app.resultsView()) : app.homeView();
+    QWidget *other = results ? static_cast<QWidget *>(app.homeView()) : app.resultsView();
     QCOMPARE(app.displayView(), expected);
     QCOMPARE(expected->parentWidget(), app.window()->centralWidget());
     QVERIFY(expected->isVisible());
@@ -69,27 +71,27 @@ void TestAppShell::changefeatureTo()
 
 void TestAppShell::backReturnsHomeAndDropsTheMask()
 {
-    AppDelegate app;
-    app.applicationWillFinishLaunching();
-    app.applicationDidFinishLaunching();
-    app.changefeatureTo(1);
-    app.tabVC2()->renderMask(true);
-    QVERIFY(app.tabVC2()->isMaskShown());
+    Application app;
+    app.startLaunch();
+    app.finishLaunch();
+    app.showView(1);
+    app.resultsView()->renderMask(true);
+    QVERIFY(app.resultsView()->isMaskShown());
     // Under the mask the back button takes no click and no key.
-    QVERIFY(!app.tabVC2()->backButton()->isEnabled());
+    QVERIFY(!app.resultsView()->backButton()->isEnabled());
 
     app.back();
-    QCOMPARE(app.displayView(), app.tabVC1());
-    QVERIFY(!app.tabVC2()->isMaskShown());
-    QVERIFY(app.tabVC2()->backButton()->isEnabled());
+    QCOMPARE(app.displayView(), app.homeView());
+    QVERIFY(!app.resultsView()->isMaskShown());
+    QVERIFY(app.resultsView()->backButton()->isEnabled());
     QVERIFY(app.window()->isTitleVisible());
 }
 
 void TestAppShell::closingTheWindowQuits()
 {
-    AppDelegate app;
-    app.applicationWillFinishLaunching();
-    app.applicationDidFinishLaunching();
+    Application app;
+    app.startLaunch();
+    app.finishLaunch();
     QSignalSpy quitting(qApp, &QCoreApplication::aboutToQuit);
     QTimer::singleShot(0, app.window(), &QWidget::close);
     // exec() only returns because closing the window ended the application.

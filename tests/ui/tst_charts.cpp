@@ -1,11 +1,11 @@
 #include "ThemeTestPalettes.h"
-#include "charts/PVCategoryDisplayGeometry.h"
-#include "charts/PVCategoryDisplayView.h"
-#include "charts/PVCy3d.h"
-#include "charts/PVCy3dGeometry.h"
-#include "charts/PVFileTypeStyle.h"
-#include "charts/TWBarChart.h"
-#include "charts/TWBarChartGeometry.h"
+#include "charts/BarChart.h"
+#include "charts/BarChartGeometry.h"
+#include "charts/CylinderChart.h"
+#include "charts/CylinderChartGeometry.h"
+#include "charts/CylinderLegend.h"
+#include "charts/CylinderLegendGeometry.h"
+#include "charts/FileTypeStyle.h"
 
 #include <QAccessible>
 #include <QThread>
@@ -13,6 +13,8 @@
 
 #include <limits>
 #include <numeric>
+
+using namespace tarnwick;
 
 namespace {
 
@@ -33,9 +35,9 @@ bool isBlank(const QImage &image)
     return true;
 }
 
-QVector<PVFileInfo> homeNodesWith(const QVector<qint64> &sizes)
+QVector<ChartNode> homeNodesWith(const QVector<qint64> &sizes)
 {
-    QVector<PVFileInfo> nodes = PVFileTypeStyle::homeChartNodes();
+    QVector<ChartNode> nodes = FileTypeStyle::homeChartNodes();
     for (int i = 0; i < nodes.size() && i < sizes.size(); ++i)
         nodes[i].size = sizes.at(i);
     return nodes;
@@ -118,11 +120,11 @@ void TestCharts::cylinderColumn()
     QFETCH(qreal, sideFrom);
     QFETCH(qreal, sideTo);
     QFETCH(QRectF, topFace);
-    const PVCy3dGeometry::Layout layout = PVCy3dGeometry::layout(size, {}, 1000);
+    const CylinderChartGeometry::Layout layout = CylinderChartGeometry::layout(size, {}, 1000);
     QCOMPARE(layout.column, column);
     QCOMPARE(layout.ellipseHeight, ellipse);
     QVERIFY(layout.segments.isEmpty());
-    QCOMPARE(layout.base.type, PVFileType::unkwon);
+    QCOMPARE(layout.base.type, ChartNodeKind::unknown);
     QCOMPARE(layout.base.side.top(), sideFrom);
     QCOMPARE(layout.base.side.bottom(), sideTo);
     QCOMPARE(layout.base.topFace, topFace);
@@ -150,17 +152,17 @@ void TestCharts::segmentThickness()
     QFETCH(double, scale);
     QFETCH(bool, base);
     QFETCH(qreal, expected);
-    QCOMPARE(PVCy3dGeometry::segmentThickness(size, scale, 330.0, base), expected);
+    QCOMPARE(CylinderChartGeometry::segmentThickness(size, scale, 330.0, base), expected);
 }
 
 void TestCharts::emptyTypesStackTenEach()
 {
-    const PVCy3dGeometry::Layout layout = PVCy3dGeometry::layout(QSizeF(200, 400), homeNodesWith({}), 100);
+    const CylinderChartGeometry::Layout layout = CylinderChartGeometry::layout(QSizeF(200, 400), homeNodesWith({}), 100);
     QCOMPARE(layout.segments.size(), 6);
     for (int i = 0; i < 6; ++i) {
         QCOMPARE(layout.segments.at(i).thickness, 10.0);
         QCOMPARE(layout.segments.at(i).bottomFace, QRectF(5, 5 + 10 * i, 190, 57));
-        QCOMPARE(layout.segments.at(i).type, PVFileTypeStyle::homeChartNodes().at(i).type);
+        QCOMPARE(layout.segments.at(i).type, FileTypeStyle::homeChartNodes().at(i).type);
     }
     QCOMPARE(layout.segments.last().topFace, QRectF(5, 65, 190, 57));
 }
@@ -169,9 +171,9 @@ void TestCharts::doubleScaleReachesHalfColumn()
 {
     const QVector<qint64> sizes{1200, 0, 300, 4500, 999, 15001};
     const qint64 sum = std::accumulate(sizes.cbegin(), sizes.cend(), qint64(0));
-    const PVCy3dGeometry::Layout layout = PVCy3dGeometry::layout(QSizeF(200, 400), homeNodesWith(sizes), 2 * sum);
+    const CylinderChartGeometry::Layout layout = CylinderChartGeometry::layout(QSizeF(200, 400), homeNodesWith(sizes), 2 * sum);
     qreal stack = 0;
-    for (const PVCy3dGeometry::Segment &segment : layout.segments)
+    for (const CylinderChartGeometry::Segment &segment : layout.segments)
         stack += segment.thickness;
     QCOMPARE(stack, 330.0 / 2 + 10 * 6);
     QCOMPARE(layout.segments.last().topFace.y(), 5 + stack);
@@ -197,12 +199,12 @@ void TestCharts::legendRows()
     QFETCH(int, count);
     QFETCH(qreal, firstRow);
     QFETCH(qreal, pitch);
-    QCOMPARE(PVCategoryDisplayGeometry::firstRowY(size, count), firstRow);
-    QCOMPARE(PVCategoryDisplayGeometry::rowPitch(size, count), pitch);
-    const QVector<PVCategoryDisplayGeometry::Row> rows = PVCategoryDisplayGeometry::layout(size, count);
+    QCOMPARE(CylinderLegendGeometry::firstRowY(size, count), firstRow);
+    QCOMPARE(CylinderLegendGeometry::rowPitch(size, count), pitch);
+    const QVector<CylinderLegendGeometry::Row> rows = CylinderLegendGeometry::layout(size, count);
     QCOMPARE(rows.size(), count);
     for (int i = 0; i < count; ++i) {
-        const PVCategoryDisplayGeometry::Row &row = rows.at(i);
+        const CylinderLegendGeometry::Row &row = rows.at(i);
         QCOMPARE(row.row, QRectF(10, firstRow + pitch * i, size.width() - 20, 48));
         QCOMPARE(row.dot, QRectF(12, row.row.bottom() - 13, 11, 11));
         QCOMPARE(row.title, QRectF(29, row.row.bottom() - 15, size.width() - 20 - 19, 15));
@@ -213,13 +215,13 @@ void TestCharts::legendRows()
         QVERIFY(row.value.bottom() <= row.title.top());
         QVERIFY(row.value.bottom() - 14 + pitch >= row.title.bottom());
     }
-    QVERIFY(PVCategoryDisplayGeometry::layout(size, 0).isEmpty());
+    QVERIFY(CylinderLegendGeometry::layout(size, 0).isEmpty());
 }
 
 void TestCharts::barRows()
 {
-    const QVector<TWBarChartGeometry::Row> rows =
-        TWBarChartGeometry::layout(QSizeF(300, 300), {10, 20, 30, 40, 50, 60, 1000});
+    const QVector<BarChartGeometry::Row> rows =
+        BarChartGeometry::layout(QSizeF(300, 300), {10, 20, 30, 40, 50, 60, 1000});
     QCOMPARE(rows.size(), 7);
     const qreal ys[] = {35, 69, 103, 137, 171, 205, 239};
     for (int i = 0; i < 7; ++i) {
@@ -229,14 +231,14 @@ void TestCharts::barRows()
         QCOMPARE(rows.at(i).value, QRectF(rows.at(i).bar.right() + 10, ys[i] + 3, 100, 18));
     }
     QCOMPARE(rows.at(6).bar.width(), 118.0 / 1.2 + 5);
-    QVERIFY(TWBarChartGeometry::layout(QSizeF(300, 300), {}).isEmpty());
+    QVERIFY(BarChartGeometry::layout(QSizeF(300, 300), {}).isEmpty());
 
     // A view too short for the full gaps keeps every row inside it.
-    const QVector<TWBarChartGeometry::Row> packed = TWBarChartGeometry::layout(QSizeF(300, 190), QVector<qint64>(7, 1));
-    QCOMPARE(TWBarChartGeometry::rowGap(QSizeF(300, 190), 7), 20.0 / 6);
+    const QVector<BarChartGeometry::Row> packed = BarChartGeometry::layout(QSizeF(300, 190), QVector<qint64>(7, 1));
+    QCOMPARE(BarChartGeometry::rowGap(QSizeF(300, 190), 7), 20.0 / 6);
     QCOMPARE(packed.first().row.y(), 0.0);
     QCOMPARE(packed.last().row.bottom(), 188.0);
-    QCOMPARE(TWBarChartGeometry::rowGap(QSizeF(300, 100), 7), 2.0);
+    QCOMPARE(BarChartGeometry::rowGap(QSizeF(300, 100), 7), 2.0);
 }
 
 void TestCharts::barLengths_data()
@@ -257,7 +259,7 @@ void TestCharts::barLengths()
 {
     QFETCH(QVector<qint64>, sizes);
     QFETCH(QVector<qreal>, lengths);
-    const QVector<TWBarChartGeometry::Row> rows = TWBarChartGeometry::layout(QSizeF(300, 300), sizes);
+    const QVector<BarChartGeometry::Row> rows = BarChartGeometry::layout(QSizeF(300, 300), sizes);
     for (int i = 0; i < rows.size(); ++i)
         QCOMPARE(rows.at(i).bar.width(), lengths.at(i));
 }
@@ -277,18 +279,18 @@ void TestCharts::reloadWithSizes()
 {
     QFETCH(QVector<qint64>, counts);
     QFETCH(QVector<qint64>, expected);
-    TWBarChart chart;
+    BarChart chart;
     chart.setPalette(ThemeTestPalettes::make(false));
     chart.reloadWithSizes(counts);
-    const QVector<TWChartItem> items = chart.items();
-    const QVector<PVFileType> types{PVFileType::others, PVFileType::zipfile, PVFileType::folder, PVFileType::doc,
-                                    PVFileType::audio,  PVFileType::video,   PVFileType::photo};
+    const QVector<BarChartItem> items = chart.items();
+    const QVector<ChartNodeKind> types{ChartNodeKind::others, ChartNodeKind::zipfile, ChartNodeKind::folder, ChartNodeKind::doc,
+                                    ChartNodeKind::audio,  ChartNodeKind::video,   ChartNodeKind::photo};
     QCOMPARE(items.size(), 7);
     for (int i = 0; i < 7; ++i) {
         QCOMPARE(items.at(i).type, types.at(i));
         QCOMPARE(items.at(i).size, expected.at(i));
-        QCOMPARE(items.at(i).color, PVFileTypeStyle::colorForType(types.at(i), false));
-        QCOMPARE(items.at(i).title, PVFileTypeStyle::titleForType(types.at(i)));
+        QCOMPARE(items.at(i).color, FileTypeStyle::colorForType(types.at(i), false));
+        QCOMPARE(items.at(i).title, FileTypeStyle::titleForType(types.at(i)));
     }
     chart.clear();
     QVERIFY(chart.items().isEmpty());
@@ -296,29 +298,29 @@ void TestCharts::reloadWithSizes()
 
 void TestCharts::typeStyle_data()
 {
-    QTest::addColumn<PVFileType>("type");
+    QTest::addColumn<ChartNodeKind>("type");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QColor>("light");
     QColor translucent(204, 204, 204);
     translucent.setAlphaF(0.5);
-    QTest::newRow("photo") << PVFileType::photo << "Images" << QColor(255, 59, 48);
-    QTest::newRow("video") << PVFileType::video << "Movies" << QColor(52, 199, 89);
-    QTest::newRow("audio") << PVFileType::audio << "Music" << QColor(255, 149, 0);
-    QTest::newRow("doc") << PVFileType::doc << "PDF" << QColor(162, 228, 184);
-    QTest::newRow("zipfile") << PVFileType::zipfile << "Archives" << QColor(175, 82, 222);
-    QTest::newRow("others") << PVFileType::others << "Other" << QColor(0, 122, 255);
-    QTest::newRow("folder") << PVFileType::folder << "Folders" << QColor(255, 204, 0);
-    QTest::newRow("unkwon") << PVFileType::unkwon << "" << translucent;
+    QTest::newRow("photo") << ChartNodeKind::photo << "Images" << QColor(255, 59, 48);
+    QTest::newRow("video") << ChartNodeKind::video << "Movies" << QColor(52, 199, 89);
+    QTest::newRow("audio") << ChartNodeKind::audio << "Music" << QColor(255, 149, 0);
+    QTest::newRow("doc") << ChartNodeKind::doc << "PDF" << QColor(162, 228, 184);
+    QTest::newRow("zipfile") << ChartNodeKind::zipfile << "Archives" << QColor(175, 82, 222);
+    QTest::newRow("others") << ChartNodeKind::others << "Other" << QColor(0, 122, 255);
+    QTest::newRow("folder") << ChartNodeKind::folder << "Folders" << QColor(255, 204, 0);
+    QTest::newRow("unkwon") << ChartNodeKind::unknown << "" << translucent;
 }
 
 void TestCharts::typeStyle()
 {
-    QFETCH(PVFileType, type);
+    QFETCH(ChartNodeKind, type);
     QFETCH(QString, title);
     QFETCH(QColor, light);
-    QCOMPARE(PVFileTypeStyle::titleForType(type), title);
-    QCOMPARE(PVFileTypeStyle::colorForType(type, false), light);
-    QVERIFY(PVFileTypeStyle::colorForType(type, true).isValid());
+    QCOMPARE(FileTypeStyle::titleForType(type), title);
+    QCOMPARE(FileTypeStyle::colorForType(type, false), light);
+    QVERIFY(FileTypeStyle::colorForType(type, true).isValid());
 }
 
 void TestCharts::cylinderPaints_data()
@@ -331,7 +333,7 @@ void TestCharts::cylinderPaints_data()
 void TestCharts::cylinderPaints()
 {
     QFETCH(bool, dark);
-    PVCy3d cylinder;
+    CylinderChart cylinder;
     cylinder.setPalette(ThemeTestPalettes::make(dark));
     cylinder.resize(200, 400);
     cylinder.setFileNodes(homeNodesWith({}));
@@ -343,12 +345,12 @@ void TestCharts::cylinderPaints()
     QCOMPARE(QColor(image.pixel(100, 400 - 364)), cylinder.topSideColor2());
     // The front of the Images segment, between its foot at 55 and its top
     // face at 65, in its type colour.
-    QCOMPARE(QColor(image.pixel(100, 400 - 60)), PVFileTypeStyle::colorForType(PVFileType::photo, dark));
+    QCOMPARE(QColor(image.pixel(100, 400 - 60)), FileTypeStyle::colorForType(ChartNodeKind::photo, dark));
 }
 
 void TestCharts::nothingWithoutNodes()
 {
-    PVCy3d cylinder;
+    CylinderChart cylinder;
     cylinder.resize(200, 400);
     QVERIFY(!cylinder.hasFileNodes());
     QVERIFY(isBlank(renderWidget(cylinder)));
@@ -357,13 +359,13 @@ void TestCharts::nothingWithoutNodes()
     cylinder.clearFileNodes();
     QVERIFY(isBlank(renderWidget(cylinder)));
 
-    PVCategoryDisplayView legend;
+    CylinderLegend legend;
     legend.resize(160, 400);
     QVERIFY(isBlank(renderWidget(legend)));
     legend.setFileNodes({});
     QVERIFY(isBlank(renderWidget(legend)));
 
-    TWBarChart chart;
+    BarChart chart;
     chart.resize(300, 300);
     QVERIFY(isBlank(renderWidget(chart)));
 }
@@ -378,15 +380,15 @@ void TestCharts::barChartPaints_data()
 void TestCharts::barChartPaints()
 {
     QFETCH(bool, dark);
-    TWBarChart chart;
+    BarChart chart;
     chart.setPalette(ThemeTestPalettes::make(dark));
     chart.resize(300, 300);
     chart.reloadWithSizes({0, 0, 0, 0, 0, 0, 1000});
     const QImage image = renderWidget(chart);
     // Images is the top row: 239 to 263 from the foot, its bar from 91 to 194.
     const int topRowY = 300 - 251;
-    QCOMPARE(QColor(image.pixel(190, topRowY)), PVFileTypeStyle::colorForType(PVFileType::photo, dark));
-    QCOMPARE(QColor(image.pixel(93, 300 - 47)), PVFileTypeStyle::colorForType(PVFileType::others, dark));
+    QCOMPARE(QColor(image.pixel(190, topRowY)), FileTypeStyle::colorForType(ChartNodeKind::photo, dark));
+    QCOMPARE(QColor(image.pixel(93, 300 - 47)), FileTypeStyle::colorForType(ChartNodeKind::others, dark));
     QCOMPARE(qAlpha(image.pixel(100, 300 - 47)), 0);
 }
 
@@ -400,32 +402,32 @@ void TestCharts::legendPaints_data()
 void TestCharts::legendPaints()
 {
     QFETCH(bool, dark);
-    PVCategoryDisplayView legend;
+    CylinderLegend legend;
     legend.setPalette(ThemeTestPalettes::make(dark));
     legend.resize(160, 400);
     legend.setFileNodes(homeNodesWith({0, 1500, 2'000'000, 30, 9'000'000'000, 12}));
     const QImage image = renderWidget(legend);
     // The lowest row's dot: row foot at 29, dot centre 29 + 48 - 7.5.
-    QCOMPARE(QColor(image.pixel(17, 400 - 70)), PVFileTypeStyle::colorForType(PVFileType::others, dark));
+    QCOMPARE(QColor(image.pixel(17, 400 - 70)), FileTypeStyle::colorForType(ChartNodeKind::others, dark));
     // The top row's dot: Images.
-    QCOMPARE(QColor(image.pixel(17, 400 - 360)), PVFileTypeStyle::colorForType(PVFileType::photo, dark));
+    QCOMPARE(QColor(image.pixel(17, 400 - 360)), FileTypeStyle::colorForType(ChartNodeKind::photo, dark));
 }
 
 void TestCharts::paletteChangeRecomputesColours()
 {
-    PVCy3d cylinder;
+    CylinderChart cylinder;
     cylinder.setPalette(ThemeTestPalettes::make(false));
     QCOMPARE(cylinder.topSideColor2(), QColor(204, 204, 204));
     cylinder.setPalette(ThemeTestPalettes::make(true));
     QCOMPARE(cylinder.topSideColor2(), QColor(153, 153, 153));
     QCOMPARE(cylinder.topSideColor1(), QColor(255, 26, 60));
 
-    TWBarChart chart;
+    BarChart chart;
     chart.setPalette(ThemeTestPalettes::make(false));
     chart.reloadWithSizes({1, 2, 3, 4, 5, 6, 7});
-    QCOMPARE(chart.items().last().color, PVFileTypeStyle::colorForType(PVFileType::photo, false));
+    QCOMPARE(chart.items().last().color, FileTypeStyle::colorForType(ChartNodeKind::photo, false));
     chart.setPalette(ThemeTestPalettes::make(true));
-    QCOMPARE(chart.items().last().color, PVFileTypeStyle::colorForType(PVFileType::photo, true));
+    QCOMPARE(chart.items().last().color, FileTypeStyle::colorForType(ChartNodeKind::photo, true));
     QCOMPARE(chart.items().last().size, qint64(7));
 }
 
@@ -435,9 +437,9 @@ void TestCharts::applicationPaletteReachesCharts()
     // reaches the widgets through the event loop.
     const QPalette before = QApplication::palette();
     QApplication::setPalette(ThemeTestPalettes::make(false));
-    PVCy3d cylinder;
+    CylinderChart cylinder;
     cylinder.resize(200, 400);
-    cylinder.setFileNodes(PVFileTypeStyle::homeChartNodes());
+    cylinder.setFileNodes(FileTypeStyle::homeChartNodes());
     int paints = 0;
     PaintCounter counter(&paints);
     cylinder.installEventFilter(&counter);
@@ -454,7 +456,7 @@ void TestCharts::applicationPaletteReachesCharts()
 
 void TestCharts::scaleFromAnotherThread()
 {
-    PVCy3d cylinder;
+    CylinderChart cylinder;
     QCOMPARE(cylinder.maxValue(), quint64(1000));
     std::unique_ptr<QThread> worker(QThread::create([&cylinder] {
         for (quint64 found = 1; found <= 5000; ++found)
@@ -467,7 +469,7 @@ void TestCharts::scaleFromAnotherThread()
 
 void TestCharts::scaleSaturates()
 {
-    PVCy3d cylinder;
+    CylinderChart cylinder;
     cylinder.setMaxSize(std::numeric_limits<quint64>::max() / 2 + 1);
     QCOMPARE(cylinder.maxValue(), std::numeric_limits<quint64>::max());
     cylinder.setMaxSize(21);
@@ -476,44 +478,44 @@ void TestCharts::scaleSaturates()
 
 void TestCharts::resetKeepsTypes()
 {
-    const QVector<PVFileInfo> nodes = homeNodesWith({5, 6, 7, 8, 9, 10});
-    PVCy3d cylinder;
+    const QVector<ChartNode> nodes = homeNodesWith({5, 6, 7, 8, 9, 10});
+    CylinderChart cylinder;
     cylinder.setFileNodes(nodes);
     cylinder.setMaxValue(77);
     cylinder.reset();
-    PVCategoryDisplayView legend;
+    CylinderLegend legend;
     legend.setFileNodes(nodes);
     legend.reset();
-    QCOMPARE(cylinder.maxValue(), PVCy3d::kResetMaxValue);
-    QCOMPARE(cylinder.fileNodes(), PVFileTypeStyle::homeChartNodes());
-    QCOMPARE(legend.fileNodes(), PVFileTypeStyle::homeChartNodes());
+    QCOMPARE(cylinder.maxValue(), CylinderChart::kResetMaxValue);
+    QCOMPARE(cylinder.fileNodes(), FileTypeStyle::homeChartNodes());
+    QCOMPARE(legend.fileNodes(), FileTypeStyle::homeChartNodes());
 }
 
 void TestCharts::chartsTellAssistiveToolsWhatTheyPaint()
 {
     // Read as drawn, top row first: Images above, Other at the bottom.
-    TWBarChart bars;
-    QVector<qint64> sizes(TWBarChart::rowTypes().size(), 0);
-    sizes[TWBarChart::rowTypes().indexOf(PVFileType::photo)] = 120'000'000;
-    sizes[TWBarChart::rowTypes().indexOf(PVFileType::others)] = 35'000'000;
+    BarChart bars;
+    QVector<qint64> sizes(BarChart::rowTypes().size(), 0);
+    sizes[BarChart::rowTypes().indexOf(ChartNodeKind::photo)] = 120'000'000;
+    sizes[BarChart::rowTypes().indexOf(ChartNodeKind::others)] = 35'000'000;
     bars.reloadWithSizes(sizes);
     bars.resize(300, 260);
     const QStringList barLines = QAccessible::queryAccessibleInterface(&bars)->text(QAccessible::Description).split('\n');
     QCOMPARE(barLines.size(), 7);
-    QCOMPARE(barLines.first(), PVFileTypeStyle::titleForType(PVFileType::photo) + QStringLiteral(": 120.0 MB"));
-    QCOMPARE(barLines.last(), PVFileTypeStyle::titleForType(PVFileType::others) + QStringLiteral(": 35.0 MB"));
-    const QVector<TWBarChartGeometry::Row> rows = TWBarChartGeometry::layout(bars.size(), sizes);
-    const qsizetype photo = TWBarChart::rowTypes().indexOf(PVFileType::photo);
-    const qsizetype others = TWBarChart::rowTypes().indexOf(PVFileType::others);
+    QCOMPARE(barLines.first(), FileTypeStyle::titleForType(ChartNodeKind::photo) + QStringLiteral(": 120.0 MB"));
+    QCOMPARE(barLines.last(), FileTypeStyle::titleForType(ChartNodeKind::others) + QStringLiteral(": 35.0 MB"));
+    const QVector<BarChartGeometry::Row> rows = BarChartGeometry::layout(bars.size(), sizes);
+    const qsizetype photo = BarChart::rowTypes().indexOf(ChartNodeKind::photo);
+    const qsizetype others = BarChart::rowTypes().indexOf(ChartNodeKind::others);
     QVERIFY(rows.at(photo).label.y() > rows.at(others).label.y()); // higher up, in the chart's rising coordinates
 
-    PVCategoryDisplayView legend;
-    legend.setFileNodes({{PVFileType::others, 0}, {PVFileType::photo, 200'000'000}});
-    const QVector<PVCategoryDisplayGeometry::Row> legendRows = PVCategoryDisplayGeometry::layout(QSizeF(160, 300), 2);
+    CylinderLegend legend;
+    legend.setFileNodes({{ChartNodeKind::others, 0}, {ChartNodeKind::photo, 200'000'000}});
+    const QVector<CylinderLegendGeometry::Row> legendRows = CylinderLegendGeometry::layout(QSizeF(160, 300), 2);
     QVERIFY(legendRows.at(1).title.y() > legendRows.at(0).title.y()); // the second node is drawn above the first
     QCOMPARE(QAccessible::queryAccessibleInterface(&legend)->text(QAccessible::Description),
-             PVFileTypeStyle::titleForType(PVFileType::photo) + QStringLiteral(": 200.0 MB\n")
-                 + PVFileTypeStyle::titleForType(PVFileType::others) + QStringLiteral(": Zero bytes"));
+             FileTypeStyle::titleForType(ChartNodeKind::photo) + QStringLiteral(": 200.0 MB\n")
+                 + FileTypeStyle::titleForType(ChartNodeKind::others) + QStringLiteral(": Zero bytes"));
 }
 
 QTEST_MAIN(TestCharts)

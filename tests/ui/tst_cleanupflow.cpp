@@ -1,13 +1,13 @@
-#include "AppDelegate.h"
-#include "platform/FileOpFailure.h"
-#include "platform/TWUserDefaults.h"
-#include "platform/UserFolders.h"
-#include "results/TWContentViewController.h"
-#include "results/TWProgressController.h"
-#include "scanbutton/PVSpriteButton.h"
-#include "scanbutton/PVSpriteDiv.h"
-#include "settings/TWStoreObject.h"
-#include "shell/TWMainWindow.h"
+#include "Application.h"
+#include "controls/FlameButton.h"
+#include "controls/RoundButton.h"
+#include "desktop/UserFolders.h"
+#include "fileops/FileOpFailure.h"
+#include "results/MoveProgressDialog.h"
+#include "results/ResultsView.h"
+#include "settings/SettingsFile.h"
+#include "settings/SettingsRecord.h"
+#include "shell/MainWindow.h"
 
 #include "AppFlowSupport.h"
 #include "TestSupport.h"
@@ -31,16 +31,18 @@
 #include <thread>
 #include <unistd.h>
 
+using namespace tarnwick;
+
 using namespace AppFlowSupport;
 using namespace TestSupport;
 
 namespace {
 
 // Shows a category and checks the listed records with these names.
-void checkIn(AppDelegate &app, qint64 type, const QStringList &names)
+void checkIn(Application &app, qint64 type, const QStringList &names)
 {
     app.resultList().selectCategory(type);
-    for (const KTFileobjPtr &f : app.resultList().contents()) {
+    for (const FileRecordPtr &f : app.resultList().contents()) {
         if (names.contains(f->displayName()))
             app.resultList().checkRecord(*f, true);
     }
@@ -49,15 +51,15 @@ void checkIn(AppDelegate &app, qint64 type, const QStringList &names)
 // Every deleted byte the tally holds, on disk, per file type.
 qint64 storedTally(qint64 type)
 {
-    TWUserDefaults defaults(TWUserDefaults::standardFilePath(), TWUserDefaults::Access::ReadOnly);
-    const auto record = TWStoreObject::decode(defaults.value(QString::fromLatin1(TWStoreObject::kDefaultsKey)));
+    SettingsFile defaults(SettingsFile::standardFilePath(), SettingsFile::Access::ReadOnly);
+    const auto record = SettingsRecord::decode(defaults.value(QString::fromLatin1(SettingsRecord::kDefaultsKey)));
     return record ? record->deletedBytes(type) : -1;
 }
 
-qint64 sizeOf(const AppDelegate &app, const QString &name)
+qint64 sizeOf(const Application &app, const QString &name)
 {
-    for (const KTCategoryObjPtr &category : app.categorys()) {
-        for (const KTFileobjPtr &f : category->contents()) {
+    for (const CategoryPtr &category : app.categories()) {
+        for (const FileRecordPtr &f : category->contents()) {
             if (f->displayName() == name)
                 return f->fileSize();
         }
@@ -130,7 +132,7 @@ private slots:
 private:
     QByteArray root() const { return QFile::encodeName(m_home.path()) + "/dl"; }
     QByteArray target() const { return QFile::encodeName(m_home.path()) + "/kept"; }
-    void runDeletion(AppDelegate &app, bool confirm = true);
+    void runDeletion(Application &app, bool confirm = true);
 
     QTemporaryDir m_home;
 };
@@ -140,16 +142,16 @@ void TestCleanupFlow::initTestCase()
     const QByteArray config = QFile::encodeName(m_home.path()) + "/config";
     QVERIFY(makeDir(config));
     qputenv("XDG_CONFIG_HOME", config);
-    TWUserDefaults::resetStandardUserDefaultsForTesting();
+    SettingsFile::resetStandardUserDefaultsForTesting();
 }
 
 void TestCleanupFlow::init()
 {
     QVERIFY(makeDir(root()));
     QVERIFY(makeDir(target()));
-    QFile::remove(TWUserDefaults::standardFilePath());
-    TWUserDefaults::resetStandardUserDefaultsForTesting();
-    TWStoreObject::set_store(std::make_shared<TWStoreObject>());
+    QFile::remove(SettingsFile::standardFilePath());
+    SettingsFile::resetStandardUserDefaultsForTesting();
+    SettingsRecord::setStore(std::make_shared<SettingsRecord>());
 }
 
 void TestCleanupFlow::cleanup()
@@ -159,10 +161,10 @@ void TestCleanupFlow::cleanup()
 }
 
 // Presses Delete, answers the confirmation (when it shows) and waits for the end.
-void TestCleanupFlow::runDeletion(AppDelegate &app, bool confirm)
+void TestCleanupFlow::runDeletion(Application &app, bool confirm)
 {
-    QSignalSpy finished(&app, &AppDelegate::cleanupFinished);
-    app.tabVC2()->askToDelete(app.tabVC2()->deleteBtn()->titleCallback());
+    QSignalSpy finished(&app, &Application::cleanupFinished);
+    app.resultsView()->askToDelete(app.resultsView()->deleteButton()->titleCallback());
     if (QMessageBox *box = boxNamed(app, "deleteConfirmation")) {
         QPushButton *answer = box->findChild<QPushButton *>(confirm ? "confirmDelete" : "cancelDelete");
         QVERIFY(answer);
@@ -187,40 +189,40 @@ void TestCleanupFlow::confirmationStatesTheSize()
 {
     QFETCH(QList<qint64>, sizes);
     QFETCH(QString, text);
-    AppDelegate app;
+    Application app;
     launch(app);
-    auto table = std::make_shared<TWCategoryTable>();
+    auto table = std::make_shared<CategoryTable>();
     for (const qint64 size : sizes) {
-        KTFileobjPtr f = KTFileobj::create();
-        f->setFilePath(root() + "/f" + QByteArray::number(table->at(TWCategoryTable::Other).contents().size()));
+        FileRecordPtr f = FileRecord::create();
+        f->setFilePath(root() + "/f" + QByteArray::number(table->at(CategoryTable::Other).contents().size()));
         f->setFileSize(size);
         f->setIsChecked(1);
-        table->at(TWCategoryTable::Other).contents().push_back(f);
+        table->at(CategoryTable::Other).contents().push_back(f);
     }
     app.resultList().setTable(table, 0);
-    app.resultList().selectCategory(TWCategoryTable::Other);
+    app.resultList().selectCategory(CategoryTable::Other);
 
-    app.tabVC2()->askToDelete(nullptr);
+    app.resultsView()->askToDelete(nullptr);
     QMessageBox *box = boxNamed(app, "deleteConfirmation");
     QVERIFY(box);
     QVERIFY2(box->informativeText().contains(QStringLiteral("freeing ") + text + QStringLiteral(" of storage")),
              qPrintable(box->informativeText()));
     box->findChild<QPushButton *>("cancelDelete")->click();
     QVERIFY(!app.isCleaningUp());
-    QCOMPARE(table->at(TWCategoryTable::Other).contents().size(), std::size_t(sizes.size()));
-    QVERIFY(!table->at(TWCategoryTable::Other).conf().isDeleting());
+    QCOMPARE(table->at(CategoryTable::Other).contents().size(), std::size_t(sizes.size()));
+    QVERIFY(!table->at(CategoryTable::Other).conf().isDeleting());
 }
 
 void TestCleanupFlow::emptySelectionIsAnswered()
 {
     QVERIFY(writeFile(root() + "/a.bin", 10));
-    AppDelegate app;
+    Application app;
     launch(app);
     QVERIFY(scanInto(app, root()));
-    app.resultList().selectCategory(TWCategoryTable::Other);
+    app.resultList().selectCategory(CategoryTable::Other);
 
     QString title;
-    app.tabVC2()->askToDelete([&title](const QString &t) { title = t; });
+    app.resultsView()->askToDelete([&title](const QString &t) { title = t; });
     QMessageBox *box = boxNamed(app, "noSelection");
     QVERIFY(box);
     QCOMPARE(box->informativeText(), QStringLiteral("No selected files to delete."));
@@ -228,10 +230,10 @@ void TestCleanupFlow::emptySelectionIsAnswered()
     box->accept();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-    app.tabVC2()->askToMove();
+    app.resultsView()->askToMove();
     QTRY_VERIFY(boxNamed(app, "noSelection"));
     QCOMPARE(boxNamed(app, "noSelection")->text(), QStringLiteral("The operation failed because no item was selected."));
-    QVERIFY(!app.tabVC2()->moveChooser());
+    QVERIFY(!app.resultsView()->moveChooser());
     QVERIFY(exists(root() + "/a.bin"));
 }
 
@@ -240,9 +242,9 @@ void TestCleanupFlow::deleteFromASmartGroupLeavesEveryListAndCreditsOnce_data()
     QTest::addColumn<qint64>("from");
     QTest::addColumn<qint64>("size");
 
-    QTest::newRow("Large Files") << qint64(TWCategoryTable::LargeFiles) << qint64(6'000'000);
-    QTest::newRow("Recent") << qint64(TWCategoryTable::Recent) << qint64(1000);
-    QTest::newRow("Images itself") << qint64(TWCategoryTable::Images) << qint64(1000);
+    QTest::newRow("Large Files") << qint64(CategoryTable::LargeFiles) << qint64(6'000'000);
+    QTest::newRow("Recent") << qint64(CategoryTable::Recent) << qint64(1000);
+    QTest::newRow("Images itself") << qint64(CategoryTable::Images) << qint64(1000);
 }
 
 void TestCleanupFlow::deleteFromASmartGroupLeavesEveryListAndCreditsOnce()
@@ -251,9 +253,9 @@ void TestCleanupFlow::deleteFromASmartGroupLeavesEveryListAndCreditsOnce()
     QFETCH(qint64, size);
     for (const char *name : {"a.jpg", "b.jpg", "c.jpg", "keep.jpg"})
         QVERIFY(writeFile(root() + "/" + name, size));
-    TWStoreObject::store()->setIs_hidden_delete_prompt(true);
-    TWStoreObject::store()->setLargeMinsizeIndex(0); // 5 MB
-    AppDelegate app;
+    SettingsRecord::store()->setHideDeletePrompt(true);
+    SettingsRecord::store()->setLargeMinSizeIndex(0); // 5 MB
+    Application app;
     launch(app);
     QVERIFY(scanInto(app, root()));
     qint64 expected = 0;
@@ -261,22 +263,22 @@ void TestCleanupFlow::deleteFromASmartGroupLeavesEveryListAndCreditsOnce()
         expected += sizeOf(app, QString::fromLatin1(name));
 
     checkIn(app, from, {"a.jpg", "b.jpg", "c.jpg"});
-    QCOMPARE(app.tabVC2()->checkedRecords().size(), std::size_t(3));
+    QCOMPARE(app.resultsView()->checkedRecords().size(), std::size_t(3));
     runDeletion(app);
 
     for (const char *name : {"a.jpg", "b.jpg", "c.jpg"})
         QVERIFY(!exists(root() + "/" + name));
     QVERIFY(exists(root() + "/keep.jpg"));
-    for (const KTCategoryObjPtr &category : app.categorys()) {
-        for (const KTFileobjPtr &f : category->contents())
+    for (const CategoryPtr &category : app.categories()) {
+        for (const FileRecordPtr &f : category->contents())
             QCOMPARE(f->displayName(), QStringLiteral("keep.jpg"));
     }
     // Credited once, to the file type, and on disk already.
-    QCOMPARE(TWStoreObject::store()->pictrue(), expected);
-    QCOMPARE(TWStoreObject::store()->altogether(), expected);
-    QCOMPARE(storedTally(TWCategoryTable::Images), expected);
-    QVERIFY(!app.tabVC2()->isMaskShown());
-    QCOMPARE(app.tabVC2()->deleteBtn()->title(), QStringLiteral("Delete"));
+    QCOMPARE(SettingsRecord::store()->pictures(), expected);
+    QCOMPARE(SettingsRecord::store()->altogether(), expected);
+    QCOMPARE(storedTally(CategoryTable::Images), expected);
+    QVERIFY(!app.resultsView()->isMaskShown());
+    QCOMPARE(app.resultsView()->deleteButton()->title(), QStringLiteral("Delete"));
     QVERIFY(!app.resultList().currentCategory().conf().isDeleting());
 }
 
@@ -284,11 +286,11 @@ void TestCleanupFlow::searchHiddenRecordIsNeitherDeletedNorUnchecked()
 {
     for (const char *name : {"apple.bin", "banana.bin"})
         QVERIFY(writeFile(root() + "/" + name, 100));
-    TWStoreObject::store()->setIs_hidden_delete_prompt(true);
-    AppDelegate app;
+    SettingsRecord::store()->setHideDeletePrompt(true);
+    Application app;
     launch(app);
     QVERIFY(scanInto(app, root()));
-    checkIn(app, TWCategoryTable::Other, {"apple.bin", "banana.bin"});
+    checkIn(app, CategoryTable::Other, {"apple.bin", "banana.bin"});
     app.resultList().beginSearch(QStringLiteral("APP"));
     QCOMPARE(namesIn(app.resultList().contents()), QStringList{"apple.bin"});
 
@@ -304,35 +306,35 @@ void TestCleanupFlow::stopDuringTheFourthOfTen()
 {
     for (int i = 0; i < 10; ++i)
         QVERIFY(writeFile(root() + "/f" + QByteArray::number(i) + ".bin", 1000));
-    TWStoreObject::store()->setIs_hidden_delete_prompt(true);
-    AppDelegate app;
+    SettingsRecord::store()->setHideDeletePrompt(true);
+    Application app;
     launch(app);
     QVERIFY(scanInto(app, root()));
-    app.resultList().selectCategory(TWCategoryTable::Other);
+    app.resultList().selectCategory(CategoryTable::Other);
     app.resultList().setIsSelectAll(true);
-    const std::vector<KTFileobjPtr> all = app.resultList().contents();
+    const std::vector<FileRecordPtr> all = app.resultList().contents();
 
     // The button, pressed again while the 4th item is in hand, reads Stop.
     QString titleAtStop;
     Rendezvous atFourth(&app, [&app] {
-        app.tabVC2()->deleteBtn()->press();
-        app.tabVC2()->deleteBtn()->release();
+        app.resultsView()->deleteButton()->press();
+        app.resultsView()->deleteButton()->release();
     });
-    app.cleanupFlow().setItemHandler([&atFourth](const TWCleanupJob::Outcome &outcome) {
+    app.cleanupFlow().setItemHandler([&atFourth](const CleanupJob::Outcome &outcome) {
         if (outcome.index == 3)
             atFourth.arriveAndWait();
     });
-    QSignalSpy finished(&app, &AppDelegate::cleanupFinished);
-    QWidget *disc = app.tabVC2()->deleteBtn()->spriteView();
+    QSignalSpy finished(&app, &Application::cleanupFinished);
+    QWidget *disc = app.resultsView()->deleteButton()->spriteView();
     QTest::mouseClick(disc, Qt::LeftButton, {}, disc->rect().center());
-    QVERIFY(app.tabVC2()->isMaskShown());
-    titleAtStop = app.tabVC2()->deleteBtn()->title();
+    QVERIFY(app.resultsView()->isMaskShown());
+    titleAtStop = app.resultsView()->deleteButton()->title();
     QVERIFY(finished.wait(20000));
 
     QCOMPARE(titleAtStop, QStringLiteral("Stop"));
     qint64 credited = 0;
     int left = 0;
-    for (const KTFileobjPtr &f : all) {
+    for (const FileRecordPtr &f : all) {
         if (exists(f->filePath()))
             ++left;
         else
@@ -340,33 +342,33 @@ void TestCleanupFlow::stopDuringTheFourthOfTen()
     }
     QCOMPARE(left, 6);
     QCOMPARE(app.resultList().contents().size(), std::size_t(6));
-    QCOMPARE(TWStoreObject::store()->others(), credited);
-    QCOMPARE(storedTally(TWCategoryTable::Other), credited);
-    QVERIFY(!app.tabVC2()->isMaskShown());
-    QCOMPARE(app.tabVC2()->deleteBtn()->title(), QStringLiteral("Delete"));
+    QCOMPARE(SettingsRecord::store()->others(), credited);
+    QCOMPARE(storedTally(CategoryTable::Other), credited);
+    QVERIFY(!app.resultsView()->isMaskShown());
+    QCOMPARE(app.resultsView()->deleteButton()->title(), QStringLiteral("Delete"));
     QVERIFY(!boxNamed(app, "failureSummary"));
 }
 
 void TestCleanupFlow::suppressionThenCancelDeletesNothingAndStopsAsking()
 {
     QVERIFY(writeFile(root() + "/a.bin", 100));
-    AppDelegate app;
+    Application app;
     launch(app);
     QVERIFY(scanInto(app, root()));
-    checkIn(app, TWCategoryTable::Other, {"a.bin"});
+    checkIn(app, CategoryTable::Other, {"a.bin"});
 
-    app.tabVC2()->askToDelete(nullptr);
+    app.resultsView()->askToDelete(nullptr);
     QMessageBox *box = boxNamed(app, "deleteConfirmation");
     QVERIFY(box);
     box->checkBox()->setChecked(true);
     box->findChild<QPushButton *>("cancelDelete")->click();
     QVERIFY(exists(root() + "/a.bin"));
     QVERIFY(!app.isCleaningUp());
-    QVERIFY(TWStoreObject::store()->is_hidden_delete_prompt());
+    QVERIFY(SettingsRecord::store()->hideDeletePrompt());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-    QSignalSpy finished(&app, &AppDelegate::cleanupFinished);
-    app.tabVC2()->askToDelete(nullptr);
+    QSignalSpy finished(&app, &Application::cleanupFinished);
+    app.resultsView()->askToDelete(nullptr);
     QVERIFY(!boxNamed(app, "deleteConfirmation"));
     QVERIFY(finished.wait(20000));
     QVERIFY(!exists(root() + "/a.bin"));
@@ -376,13 +378,13 @@ void TestCleanupFlow::changedItemsAreReportedOnceAndKept()
 {
     for (const char *name : {"gone.bin", "replaced.bin", "fine.bin"})
         QVERIFY(writeFile(root() + "/" + name, 100));
-    TWStoreObject::store()->setIs_hidden_delete_prompt(true);
-    AppDelegate app;
+    SettingsRecord::store()->setHideDeletePrompt(true);
+    Application app;
     launch(app);
     QVERIFY(scanInto(app, root()));
     const qint64 goneSize = sizeOf(app, QStringLiteral("gone.bin"));
     const qint64 fineSize = sizeOf(app, QStringLiteral("fine.bin"));
-    checkIn(app, TWCategoryTable::Other, {"gone.bin", "replaced.bin", "fine.bin"});
+    checkIn(app, CategoryTable::Other, {"gone.bin", "replaced.bin", "fine.bin"});
     // Since the scan: one file went, another took one's name.
     QVERIFY(::unlink(root() + "/gone.bin") == 0);
     QVERIFY(::rename(root() + "/replaced.bin", target() + "/old.bin") == 0);
@@ -395,7 +397,7 @@ void TestCleanupFlow::changedItemsAreReportedOnceAndKept()
     QCOMPARE(namesIn(app.resultList().contents()), QStringList{"replaced.bin"});
     QCOMPARE(app.resultList().contents().front()->isChecked(), qint64(1));
     // What was gone before the deletion reached it freed nothing.
-    QCOMPARE(TWStoreObject::store()->others(), fineSize);
+    QCOMPARE(SettingsRecord::store()->others(), fineSize);
     QVERIFY(goneSize > 0);
     QMessageBox *summary = boxNamed(app, "failureSummary");
     QVERIFY(summary);
@@ -410,16 +412,16 @@ void TestCleanupFlow::folderAndItsCheckedChildAreOneItem()
     QVERIFY(writeFile(root() + "/pack/inside.bin", 5000));
     QVERIFY(writeFile(root() + "/pack/other.bin", 5000));
     QVERIFY(writeFile(root() + "/loose.bin", 100));
-    AppDelegate app;
+    Application app;
     launch(app);
     QVERIFY(scanInto(app, root()));
     const qint64 folderSize = sizeOf(app, QStringLiteral("pack"));
     const qint64 looseSize = sizeOf(app, QStringLiteral("loose.bin"));
     QVERIFY(folderSize > 0);
-    checkIn(app, TWCategoryTable::Recent, {"inside.bin", "pack", "loose.bin"});
-    QCOMPARE(app.tabVC2()->checkedRecords().size(), std::size_t(3));
+    checkIn(app, CategoryTable::Recent, {"inside.bin", "pack", "loose.bin"});
+    QCOMPARE(app.resultsView()->checkedRecords().size(), std::size_t(3));
     // Each byte promised once: the child is inside the folder.
-    QCOMPARE(app.tabVC2()->bytesToFree(app.tabVC2()->checkedRecords()), folderSize + looseSize);
+    QCOMPARE(app.resultsView()->bytesToFree(app.resultsView()->checkedRecords()), folderSize + looseSize);
 
     // The folder's own blocks are freed with what it holds.
     struct stat pack;
@@ -427,10 +429,10 @@ void TestCleanupFlow::folderAndItsCheckedChildAreOneItem()
 
     runDeletion(app);
     QVERIFY(!exists(root() + "/pack"));
-    QCOMPARE(TWStoreObject::store()->folder(), folderSize + qint64(pack.st_blocks) * 512);
-    QCOMPARE(TWStoreObject::store()->others(), looseSize);
+    QCOMPARE(SettingsRecord::store()->folder(), folderSize + qint64(pack.st_blocks) * 512);
+    QCOMPARE(SettingsRecord::store()->others(), looseSize);
     // What was inside the folder is gone from every list, checked or not.
-    for (const KTCategoryObjPtr &category : app.categorys()) {
+    for (const CategoryPtr &category : app.categories()) {
         QVERIFY(category->contents().empty());
         QVERIFY(category->tempContents().empty());
     }
@@ -448,12 +450,12 @@ void TestCleanupFlow::folderKeepsWhatCameInAfterTheScan()
     QVERIFY(::statx(AT_FDCWD, (root() + "/pack").constData(), 0, STATX_BTIME, &sx) == 0);
     if (!(sx.stx_mask & STATX_BTIME))
         QSKIP("this file system keeps no birth times: a folder that anything came into is refused whole");
-    TWStoreObject::store()->setIs_hidden_delete_prompt(true);
-    AppDelegate app;
+    SettingsRecord::store()->setHideDeletePrompt(true);
+    Application app;
     launch(app);
     QVERIFY(scanInto(app, root()));
-    checkIn(app, TWCategoryTable::Folders, {"pack"});
-    QCOMPARE(app.tabVC2()->checkedRecords().size(), std::size_t(1));
+    checkIn(app, CategoryTable::Folders, {"pack"});
+    QCOMPARE(app.resultsView()->checkedRecords().size(), std::size_t(1));
     const qint64 oldBlocks = [this] {
         struct stat sb;
         return ::lstat(root() + "/pack/old.bin", &sb) == 0 ? qint64(sb.st_blocks) * 512 : -1;
@@ -463,7 +465,7 @@ void TestCleanupFlow::folderKeepsWhatCameInAfterTheScan()
     runDeletion(app);
     QCOMPARE(readFile(root() + "/pack/new.bin"), QByteArray(700, 'N'));
     QVERIFY(!exists(root() + "/pack/old.bin"));
-    QCOMPARE(TWStoreObject::store()->folder(), oldBlocks);
+    QCOMPARE(SettingsRecord::store()->folder(), oldBlocks);
     // Not wholly removed: still listed, and said why.
     QCOMPARE(namesIn(app.resultList().contents()), QStringList{"pack"});
     QMessageBox *summary = boxNamed(app, "failureSummary");
@@ -476,46 +478,46 @@ void TestCleanupFlow::quittingDuringADeletionKeepsTheTally()
 {
     for (int i = 0; i < 5; ++i)
         QVERIFY(writeFile(root() + "/f" + QByteArray::number(i) + ".bin", 1000));
-    TWStoreObject::store()->setIs_hidden_delete_prompt(true);
-    AppDelegate app;
+    SettingsRecord::store()->setHideDeletePrompt(true);
+    Application app;
     launch(app);
     QVERIFY(scanInto(app, root()));
-    app.resultList().selectCategory(TWCategoryTable::Other);
+    app.resultList().selectCategory(CategoryTable::Other);
     app.resultList().setIsSelectAll(true);
-    const std::vector<KTFileobjPtr> all = app.resultList().contents();
+    const std::vector<FileRecordPtr> all = app.resultList().contents();
     // The quit arrives while the second item is in hand.
-    app.cleanupFlow().setItemHandler([&app](const TWCleanupJob::Outcome &outcome) {
+    app.cleanupFlow().setItemHandler([&app](const CleanupJob::Outcome &outcome) {
         if (outcome.index == 1)
             app.cleanupFlow().stop();
     });
-    app.tabVC2()->askToDelete(nullptr);
+    app.resultsView()->askToDelete(nullptr);
     QVERIFY(app.isCleaningUp());
-    app.applicationWillTerminate();
+    app.prepareToQuit();
 
     QVERIFY(!app.isCleaningUp());
     qint64 credited = 0;
-    for (const KTFileobjPtr &f : all)
+    for (const FileRecordPtr &f : all)
         credited += exists(f->filePath()) ? 0 : f->fileSize();
     QVERIFY(credited > 0);
-    QCOMPARE(storedTally(TWCategoryTable::Other), credited);
+    QCOMPARE(storedTally(CategoryTable::Other), credited);
 }
 
 void TestCleanupFlow::unrecordedTallyIsSaidOnceAndWrittenLater()
 {
     QVERIFY(writeFile(root() + "/a.bin", 1000));
     QVERIFY(writeFile(root() + "/b.bin", 3000));
-    TWStoreObject::store()->setIs_hidden_delete_prompt(true);
-    AppDelegate app;
+    SettingsRecord::store()->setHideDeletePrompt(true);
+    Application app;
     launch(app);
     QVERIFY(scanInto(app, root()));
     const qint64 sizeA = sizeOf(app, QStringLiteral("a.bin"));
     const qint64 sizeB = sizeOf(app, QStringLiteral("b.bin"));
     QVERIFY(sizeA > 0 && sizeB > 0);
     QVERIFY(app.storeAppData());
-    const qint64 before = storedTally(TWCategoryTable::Other);
+    const qint64 before = storedTally(CategoryTable::Other);
 
     // The settings folder turns into a file: nothing can be written there.
-    const QString folder = QFileInfo(TWUserDefaults::standardFilePath()).absolutePath();
+    const QString folder = QFileInfo(SettingsFile::standardFilePath()).absolutePath();
     QVERIFY(QDir().rename(folder, folder + QStringLiteral(".away")));
     QVERIFY(writeFile(QFile::encodeName(folder), 1));
     const auto restore = qScopeGuard([&folder] {
@@ -523,7 +525,7 @@ void TestCleanupFlow::unrecordedTallyIsSaidOnceAndWrittenLater()
         QDir().rename(folder + QStringLiteral(".away"), folder);
     });
 
-    checkIn(app, TWCategoryTable::Other, {"a.bin"});
+    checkIn(app, CategoryTable::Other, {"a.bin"});
     runDeletion(app);
     QVERIFY(!exists(root() + "/a.bin"));
     QMessageBox *warning = boxNamed(app, "tallyNotSaved");
@@ -531,12 +533,12 @@ void TestCleanupFlow::unrecordedTallyIsSaidOnceAndWrittenLater()
     QCOMPARE(warning->text(), QStringLiteral("The space saved could not be recorded."));
     QVERIFY(!warning->detailedText().isEmpty());
     // The count is kept for the next write.
-    QCOMPARE(TWStoreObject::store()->others(), before + sizeA);
+    QCOMPARE(SettingsRecord::store()->others(), before + sizeA);
     warning->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     // Said once: the next deletion that cannot write says nothing more.
-    checkIn(app, TWCategoryTable::Other, {"b.bin"});
+    checkIn(app, CategoryTable::Other, {"b.bin"});
     runDeletion(app);
     QVERIFY(!exists(root() + "/b.bin"));
     QVERIFY(!boxNamed(app, "tallyNotSaved"));
@@ -544,31 +546,31 @@ void TestCleanupFlow::unrecordedTallyIsSaidOnceAndWrittenLater()
     // Once the folder is back, both deletions reach the file, each once.
     QFile::remove(folder);
     QVERIFY(QDir().rename(folder + QStringLiteral(".away"), folder));
-    app.applicationWillTerminate();
-    QCOMPARE(storedTally(TWCategoryTable::Other), before + sizeA + sizeB);
+    app.prepareToQuit();
+    QCOMPARE(storedTally(CategoryTable::Other), before + sizeA + sizeB);
 }
 
 void TestCleanupFlow::moveShowsEveryStepAndCreditsNothing()
 {
     for (const char *name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"})
         QVERIFY(writeFile(root() + "/" + name, 100));
-    AppDelegate app;
+    Application app;
     launch(app);
     QList<QByteArray> opened;
     app.setFolderOpener([&opened](const QByteArray &folder) { opened << folder; });
     QVERIFY(scanInto(app, root()));
-    checkIn(app, TWCategoryTable::OldFiles, {});
-    checkIn(app, TWCategoryTable::Images, {"a.jpg", "b.jpg", "c.jpg", "d.jpg"});
+    checkIn(app, CategoryTable::OldFiles, {});
+    checkIn(app, CategoryTable::Images, {"a.jpg", "b.jpg", "c.jpg", "d.jpg"});
 
-    app.tabVC2()->askToMove();
-    QFileDialog *panel = app.tabVC2()->moveChooser();
+    app.resultsView()->askToMove();
+    QFileDialog *panel = app.resultsView()->moveChooser();
     QVERIFY(panel);
     panel->setDirectory(QFile::decodeName(target()));
     panel->selectFile(QFile::decodeName(target()));
-    QSignalSpy finished(&app, &AppDelegate::cleanupFinished);
+    QSignalSpy finished(&app, &Application::cleanupFinished);
     static_cast<QDialog *>(panel)->accept();
-    QVERIFY(app.tabVC2()->cleanupSheet());
-    QSignalSpy texts(app.tabVC2()->cleanupSheet(), &TWProgressController::rateValueChanged);
+    QVERIFY(app.resultsView()->cleanupSheet());
+    QSignalSpy texts(app.resultsView()->cleanupSheet(), &MoveProgressDialog::rateValueChanged);
     QVERIFY(finished.wait(20000));
 
     QStringList shown;
@@ -579,18 +581,18 @@ void TestCleanupFlow::moveShowsEveryStepAndCreditsNothing()
     for (const char *name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"})
         QVERIFY(exists(target() + "/" + name));
     QVERIFY(app.resultList().contents().empty());
-    QVERIFY(app.categorys()[TWCategoryTable::Recent]->contents().empty());
-    QCOMPARE(TWStoreObject::store()->altogether(), qint64(0));
+    QVERIFY(app.categories()[CategoryTable::Recent]->contents().empty());
+    QCOMPARE(SettingsRecord::store()->altogether(), qint64(0));
     QCOMPARE(opened, QList<QByteArray>{target()});
-    QVERIFY(app.tabVC2()->cleanupSheet()->isHidden());
+    QVERIFY(app.resultsView()->cleanupSheet()->isHidden());
 
     // The next move opens the same chooser.
     for (const char *name : {"e.jpg"})
         QVERIFY(writeFile(root() + "/" + name, 100));
     QVERIFY(scanInto(app, root()));
-    checkIn(app, TWCategoryTable::Images, {"e.jpg"});
-    app.tabVC2()->askToMove();
-    QCOMPARE(app.tabVC2()->moveChooser(), panel);
+    checkIn(app, CategoryTable::Images, {"e.jpg"});
+    app.resultsView()->askToMove();
+    QCOMPARE(app.resultsView()->moveChooser(), panel);
     panel->reject();
 }
 
@@ -598,54 +600,54 @@ void TestCleanupFlow::stopDuringTheFirstOfFiveMoves()
 {
     for (int i = 0; i < 5; ++i)
         QVERIFY(writeFile(root() + "/m" + QByteArray::number(i) + ".jpg", 100));
-    AppDelegate app;
+    Application app;
     launch(app);
     app.setFolderOpener([](const QByteArray &) {});
     QVERIFY(scanInto(app, root()));
-    app.resultList().selectCategory(TWCategoryTable::Images);
+    app.resultList().selectCategory(CategoryTable::Images);
     app.resultList().setIsSelectAll(true);
-    Rendezvous atFirst(&app, [&app] { app.tabVC2()->cleanupSheet()->stopButton()->click(); });
-    app.cleanupFlow().setItemHandler([&atFirst](const TWCleanupJob::Outcome &outcome) {
+    Rendezvous atFirst(&app, [&app] { app.resultsView()->cleanupSheet()->stopButton()->click(); });
+    app.cleanupFlow().setItemHandler([&atFirst](const CleanupJob::Outcome &outcome) {
         if (outcome.index == 0)
             atFirst.arriveAndWait();
     });
-    app.tabVC2()->askToMove();
-    app.tabVC2()->moveChooser()->setDirectory(QFile::decodeName(target()));
-    app.tabVC2()->moveChooser()->selectFile(QFile::decodeName(target()));
-    QSignalSpy finished(&app, &AppDelegate::cleanupFinished);
-    static_cast<QDialog *>(app.tabVC2()->moveChooser())->accept();
+    app.resultsView()->askToMove();
+    app.resultsView()->moveChooser()->setDirectory(QFile::decodeName(target()));
+    app.resultsView()->moveChooser()->selectFile(QFile::decodeName(target()));
+    QSignalSpy finished(&app, &Application::cleanupFinished);
+    static_cast<QDialog *>(app.resultsView()->moveChooser())->accept();
     QVERIFY(finished.wait(20000));
 
     QCOMPARE(app.resultList().contents().size(), std::size_t(4));
-    for (const KTFileobjPtr &f : app.resultList().contents()) {
+    for (const FileRecordPtr &f : app.resultList().contents()) {
         QCOMPARE(f->isChecked(), qint64(1));
         QVERIFY(exists(f->filePath()));
     }
     QCOMPARE(QDir(QFile::decodeName(target())).entryList(QDir::Files).size(), 1);
-    QVERIFY(app.tabVC2()->cleanupSheet()->isHidden());
+    QVERIFY(app.resultsView()->cleanupSheet()->isHidden());
 }
 
 void TestCleanupFlow::tenthDeletionInvitesOnce()
 {
-    TWStoreObject::store()->setIs_hidden_delete_prompt(true);
-    AppDelegate app;
+    SettingsRecord::store()->setHideDeletePrompt(true);
+    Application app;
     launch(app);
     for (int round = 1; round <= 11; ++round) {
         QVERIFY(writeFile(root() + "/r.bin", 10));
         QVERIFY(scanInto(app, root()));
-        checkIn(app, TWCategoryTable::Other, {"r.bin"});
+        checkIn(app, CategoryTable::Other, {"r.bin"});
         runDeletion(app);
-        QCOMPARE(TWUserDefaults::standardUserDefaults().integerForKey(QStringLiteral("CallCount")), qint64(round));
+        QCOMPARE(SettingsFile::standardUserDefaults().integerForKey(QStringLiteral("CallCount")), qint64(round));
         if (round == 10)
-            QTRY_VERIFY(app.tabVC2()->isRateInvitationShown());
+            QTRY_VERIFY(app.resultsView()->isRateInvitationShown());
         else if (round < 10)
-            QVERIFY(!app.tabVC2()->isRateInvitationShown());
+            QVERIFY(!app.resultsView()->isRateInvitationShown());
         if (round == 10)
-            app.tabVC2()->showRateInvitation(false);
+            app.resultsView()->showRateInvitation(false);
     }
     QTest::qWait(1200);
-    QVERIFY(!app.tabVC2()->isRateInvitationShown());
-    QVERIFY(TWUserDefaults::standardUserDefaults().value(QStringLiteral("StoreVer")).isString());
+    QVERIFY(!app.resultsView()->isRateInvitationShown());
+    QVERIFY(SettingsFile::standardUserDefaults().value(QStringLiteral("StoreVer")).isString());
 }
 
 QTEST_MAIN(TestCleanupFlow)

@@ -1,5 +1,5 @@
-#include "results/TWDesktopActions.h"
-#include "results/TWFileUri.h"
+#include "results/DesktopActions.h"
+#include "results/FileUri.h"
 
 #include <QDesktopServices>
 #include <QProcess>
@@ -9,6 +9,8 @@
 #include <QtDBus/QDBusConnectionInterface>
 #include <QtDBus/QDBusMessage>
 #include <QtTest>
+
+using namespace tarnwick;
 
 namespace {
 
@@ -28,7 +30,7 @@ public slots:
 
 // A file manager on the test's own bus. It keeps each call unanswered until
 // the test answers it, as a hung file manager would.
-class FakeFileManager : public QObject
+class FakeFileOperations : public QObject
 {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
@@ -74,7 +76,7 @@ private:
     QProcess m_bus;
     Launcher m_launcher;
     QDBusConnection m_fakeSide{QString()};
-    FakeFileManager m_fake;
+    FakeFileOperations m_fake;
 };
 
 void TestDesktopActions::initTestCase()
@@ -139,7 +141,7 @@ void TestDesktopActions::urlKeepsEveryByte()
 {
     QFETCH(QByteArray, path);
     QFETCH(QByteArray, encoded);
-    const QUrl url = TWDesktopActions::urlOf(path);
+    const QUrl url = DesktopActions::urlOf(path);
     QVERIFY(url.isValid());
     QVERIFY(url.isLocalFile());
     // toEncoded() is what the launcher is handed.
@@ -149,7 +151,7 @@ void TestDesktopActions::urlKeepsEveryByte()
 void TestDesktopActions::openGoesToTheLauncher()
 {
     const QByteArray path("/home/u/caf\xe9 #1.txt");
-    QVERIFY(TWDesktopActions::openFile(path));
+    QVERIFY(DesktopActions::openFile(path));
     QCOMPARE(m_launcher.opened.size(), 1);
     QCOMPARE(m_launcher.opened.first().toEncoded(), QByteArray("file:///home/u/caf%E9%20%231.txt"));
 }
@@ -159,8 +161,8 @@ void TestDesktopActions::revealWithoutFileManagerOpensTheParent()
     if (!m_fakeSide.isConnected())
         QSKIP("dbus-daemon is not installed");
     QVERIFY(!m_fakeSide.interface()->isServiceRegistered(QString::fromLatin1(kFileManager)));
-    TWDesktopActions actions;
-    QSignalSpy finished(&actions, &TWDesktopActions::revealFinished);
+    DesktopActions actions;
+    QSignalSpy finished(&actions, &DesktopActions::revealFinished);
     actions.revealFile("/home/u/Downloads/report.pdf");
     QVERIFY(finished.wait());
     QCOMPARE(finished.at(0).at(1).toBool(), false);
@@ -181,15 +183,15 @@ void TestDesktopActions::revealAsksTheFileManagerWithoutWaiting()
         QSKIP("dbus-daemon is not installed");
     QVERIFY(m_fakeSide.registerService(QString::fromLatin1(kFileManager)));
     const QByteArray path("/home/u/Downloads/caf\xe9 [1].png");
-    TWDesktopActions actions;
-    QSignalSpy finished(&actions, &TWDesktopActions::revealFinished);
+    DesktopActions actions;
+    QSignalSpy finished(&actions, &DesktopActions::revealFinished);
     actions.revealFile(path);
 
     // The call went out and the window is free while the file manager sits on it.
     QVERIFY(QTest::qWaitFor([this] { return !m_fake.unanswered.isEmpty(); }, 10000));
     QCoreApplication::processEvents();
     QCOMPARE(finished.count(), 0);
-    QCOMPARE(m_fake.shown.first(), QStringList{QString::fromLatin1(TWFileUri::fromPath(path))});
+    QCOMPARE(m_fake.shown.first(), QStringList{QString::fromLatin1(FileUri::fromPath(path))});
     QCOMPARE(m_fake.shown.first().first(), QStringLiteral("file:///home/u/Downloads/caf%E9%20[1].png"));
     QCOMPARE(m_fake.startupIds.first(), QString());
 
@@ -200,7 +202,7 @@ void TestDesktopActions::revealAsksTheFileManagerWithoutWaiting()
     QCOMPARE(finished.at(0).at(0).toByteArray(), path);
     QCOMPARE(finished.at(0).at(1).toBool(), !fails);
     if (fails)
-        QCOMPARE(m_launcher.opened, QList<QUrl>{TWDesktopActions::urlOf("/home/u/Downloads")});
+        QCOMPARE(m_launcher.opened, QList<QUrl>{DesktopActions::urlOf("/home/u/Downloads")});
     else
         QVERIFY(m_launcher.opened.isEmpty());
     QVERIFY(m_fakeSide.unregisterService(QString::fromLatin1(kFileManager)));

@@ -1,9 +1,9 @@
 #include "CleanupFlow.h"
 #include "ScanFlow.h"
 #include "TestSupport.h"
-#include "results/TWResultList.h"
-#include "scan/TWScanJob.h"
-#include "settings/TWStoreObject.h"
+#include "results/ResultList.h"
+#include "scan/ScanJob.h"
+#include "settings/SettingsRecord.h"
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -14,6 +14,8 @@
 #include <memory>
 #include <semaphore>
 #include <thread>
+
+using namespace tarnwick;
 
 using namespace TestSupport;
 
@@ -27,13 +29,13 @@ class TestFlowObjects : public QObject
 private slots:
     void init()
     {
-        TWStoreObject::set_store(nullptr);
+        SettingsRecord::setStore(nullptr);
         QVERIFY(m_dir.isValid());
         m_root = QFile::encodeName(m_dir.path()) + "/scan";
         QDir(QFile::decodeName(m_root)).removeRecursively();
         QVERIFY(makeDir(m_root));
     }
-    void cleanupTestCase() { TWStoreObject::set_store(nullptr); }
+    void cleanupTestCase() { SettingsRecord::setStore(nullptr); }
 
     void scanHandsOverTheWholeTreeOnce();
     void scanDestroyedMidRunDeliversNothing();
@@ -42,11 +44,11 @@ private slots:
 
 private:
     // The lists of a scan of the test folder, made on this thread.
-    std::shared_ptr<TWCategoryTable> scanned(TWResultList &lists, TWScanResult *result = nullptr)
+    std::shared_ptr<CategoryTable> scanned(ResultList &lists, ScanResult *result = nullptr)
     {
         std::atomic<bool> stop{false};
-        TWScanJob job({m_root}, TWScanThresholds{}, 0);
-        TWScanResult r = job.run(stop);
+        ScanJob job({m_root}, ScanThresholds{}, 0);
+        ScanResult r = job.run(stop);
         lists.setTable(r.table, 0);
         if (result)
             *result = r;
@@ -64,16 +66,16 @@ void TestFlowObjects::scanHandsOverTheWholeTreeOnce()
     QVERIFY(writeFile(m_root + "/notes.txt", 100));
     ScanFlow flow;
     QSignalSpy finished(&flow, &ScanFlow::finished);
-    QVERIFY(flow.start({m_root}, TWScanThresholds{}, 0, {}));
+    QVERIFY(flow.start({m_root}, ScanThresholds{}, 0, {}));
     QVERIFY(flow.isRunning());
-    QVERIFY(!flow.start({m_root}, TWScanThresholds{}, 0, {})); // one at a time
+    QVERIFY(!flow.start({m_root}, ScanThresholds{}, 0, {})); // one at a time
     QVERIFY(finished.wait(20000));
     QCOMPARE(finished.count(), 1);
     QVERIFY(!flow.isRunning());
-    const auto result = finished.at(0).at(0).value<TWScanResult>();
+    const auto result = finished.at(0).at(0).value<ScanResult>();
     QVERIFY(result.table);
-    QCOMPARE(result.table->at(TWCategoryTable::Images).contents().size(), std::size_t(30));
-    QCOMPARE(result.table->at(TWCategoryTable::Other).contents().size(), std::size_t(1));
+    QCOMPARE(result.table->at(CategoryTable::Images).contents().size(), std::size_t(30));
+    QCOMPARE(result.table->at(CategoryTable::Other).contents().size(), std::size_t(1));
     QVERIFY(!result.stopped);
 }
 
@@ -89,7 +91,7 @@ void TestFlowObjects::scanDestroyedMidRunDeliversNothing()
     int delivered = 0;
     auto flow = std::make_unique<ScanFlow>();
     connect(flow.get(), &ScanFlow::finished, &receiver, [&delivered] { ++delivered; });
-    QVERIFY(flow->start({m_root}, TWScanThresholds{}, 0, {}));
+    QVERIFY(flow->start({m_root}, ScanThresholds{}, 0, {}));
     flow.reset(); // stops the job and waits for its task
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents();
@@ -101,17 +103,17 @@ void TestFlowObjects::deletionCreditsEachTypeAndEmptiesTheLists()
     QVERIFY(writeFile(m_root + "/a.jpg", 40000));
     QVERIFY(writeFile(m_root + "/b.jpg", 40000));
     QVERIFY(writeFile(m_root + "/c.txt", 10000));
-    TWResultList lists;
-    TWScanResult result;
+    ResultList lists;
+    ScanResult result;
     const auto table = scanned(lists, &result);
-    std::vector<KTFileobjPtr> records = table->at(TWCategoryTable::Images).contents();
-    records.push_back(table->at(TWCategoryTable::Other).contents().front());
+    std::vector<FileRecordPtr> records = table->at(CategoryTable::Images).contents();
+    records.push_back(table->at(CategoryTable::Other).contents().front());
     QCOMPARE(records.size(), std::size_t(3));
 
     CleanupFlow flow(lists);
     QSignalSpy finished(&flow, &CleanupFlow::finished);
     QSignalSpy progressed(&flow, &CleanupFlow::progressed);
-    QVERIFY(flow.start(TWCleanupJob::Action::Delete, records, result.roots, result.startedAtNs, {}));
+    QVERIFY(flow.start(CleanupJob::Action::Delete, records, result.roots, result.startedAtNs, {}));
     QVERIFY(finished.wait(20000));
     const auto report = finished.at(0).at(0).value<CleanupFlow::Report>();
     QCOMPARE(report.succeeded, qint64(3));
@@ -119,24 +121,24 @@ void TestFlowObjects::deletionCreditsEachTypeAndEmptiesTheLists()
     QCOMPARE(progressed.count(), 3);
     QCOMPARE(progressed.last().at(0).toDouble(), 1.0);
     QVERIFY(!exists(m_root + "/a.jpg") && !exists(m_root + "/c.txt"));
-    QVERIFY(table->at(TWCategoryTable::Images).contents().empty());
-    QVERIFY(table->at(TWCategoryTable::Other).contents().empty());
+    QVERIFY(table->at(CategoryTable::Images).contents().empty());
+    QVERIFY(table->at(CategoryTable::Other).contents().empty());
     // What the blocks measured, per type: the images' two files, the text's one.
-    const auto store = TWStoreObject::store();
-    QVERIFY(store->deletedBytes(TWCategoryTable::Images) >= 80000);
-    QVERIFY(store->deletedBytes(TWCategoryTable::Other) >= 10000);
-    QVERIFY(store->deletedBytes(TWCategoryTable::Other) < 40000);
-    QCOMPARE(store->deletedBytes(TWCategoryTable::Movies), qint64(0));
+    const auto store = SettingsRecord::store();
+    QVERIFY(store->deletedBytes(CategoryTable::Images) >= 80000);
+    QVERIFY(store->deletedBytes(CategoryTable::Other) >= 10000);
+    QVERIFY(store->deletedBytes(CategoryTable::Other) < 40000);
+    QCOMPARE(store->deletedBytes(CategoryTable::Movies), qint64(0));
 }
 
 void TestFlowObjects::cleanupDestroyedMidRunStopsAfterTheItemInHand()
 {
     for (int i = 0; i < 6; ++i)
         QVERIFY(writeFile(m_root + "/f" + QByteArray::number(i) + ".txt", 100));
-    TWResultList lists;
-    TWScanResult result;
+    ResultList lists;
+    ScanResult result;
     const auto table = scanned(lists, &result);
-    const std::vector<KTFileobjPtr> records = table->at(TWCategoryTable::Other).contents();
+    const std::vector<FileRecordPtr> records = table->at(CategoryTable::Other).contents();
     QCOMPARE(records.size(), std::size_t(6));
 
     QObject receiver;
@@ -147,14 +149,14 @@ void TestFlowObjects::cleanupDestroyedMidRunStopsAfterTheItemInHand()
     CleanupFlow *raw = flow.get();
     // The first item is done; the job holds on until the flow is asked to
     // stop, which only its destructor does here.
-    flow->setItemHandler([raw, &inHand](const TWCleanupJob::Outcome &outcome) {
+    flow->setItemHandler([raw, &inHand](const CleanupJob::Outcome &outcome) {
         if (outcome.index != 0)
             return;
         inHand.release();
         while (!raw->stopRequested())
             std::this_thread::yield();
     });
-    QVERIFY(flow->start(TWCleanupJob::Action::Delete, records, result.roots, result.startedAtNs, {}));
+    QVERIFY(flow->start(CleanupJob::Action::Delete, records, result.roots, result.startedAtNs, {}));
     inHand.acquire();
     flow.reset();
     QCoreApplication::processEvents();
@@ -165,7 +167,7 @@ void TestFlowObjects::cleanupDestroyedMidRunStopsAfterTheItemInHand()
         left += exists(m_root + "/f" + QByteArray::number(i) + ".txt") ? 1 : 0;
     QCOMPARE(left, 5);
     // Nothing was applied after the end: the lists still hold every record.
-    QCOMPARE(table->at(TWCategoryTable::Other).contents().size(), std::size_t(6));
+    QCOMPARE(table->at(CategoryTable::Other).contents().size(), std::size_t(6));
 }
 
 QTEST_MAIN(TestFlowObjects)

@@ -1,13 +1,13 @@
-#include "access/AppSandboxBookmark.h"
-#include "access/AppSandboxFileAccess.h"
-#include "access/AppSandboxFileAccessPersist.h"
-#include "access/AppSandboxFileURL.h"
-#include "grant/TWDownloadsConsentDialog.h"
-#include "grant/TWDownloadsGrantRequest.h"
-#include "grant/TWFolderChooser.h"
-#include "platform/ItemStatus.h"
-#include "platform/TWUserDefaults.h"
-#include "platform/UserFolders.h"
+#include "access/FolderGrants.h"
+#include "access/GrantRecord.h"
+#include "access/GrantStore.h"
+#include "access/PathUrl.h"
+#include "controls/FolderChooser.h"
+#include "desktop/UserFolders.h"
+#include "fileops/ItemStatus.h"
+#include "grant/DownloadsConsentDialog.h"
+#include "grant/DownloadsGrantRequest.h"
+#include "settings/SettingsFile.h"
 
 #include "TestSupport.h"
 
@@ -28,9 +28,11 @@
 #include <optional>
 #include <unistd.h>
 
+using namespace tarnwick;
+
 using namespace TestSupport;
 
-class tst_GrantPanel : public QObject
+class TestGrantPanel : public QObject
 {
     Q_OBJECT
 
@@ -51,21 +53,21 @@ private slots:
 
 private:
     QByteArray path(const char *relative) const { return m_root + '/' + relative; }
-    QUrl folderURL(const char *relative) const { return AppSandboxFileURL::fromPath(path(relative), true); }
+    QUrl folderURL(const char *relative) const { return PathUrl::fromPath(path(relative), true); }
     bool storedFor(const char *relative) const
     {
-        return !m_defaults->value(AppSandboxFileAccessPersist::keyForBookmarkDataForURL(folderURL(relative)))
+        return !m_defaults->value(GrantStore::keyForBookmarkDataForURL(folderURL(relative)))
                     .isUndefined();
     }
 
     QTemporaryDir m_dir;
     QByteArray m_root;
-    std::unique_ptr<TWUserDefaults> m_defaults;
-    std::unique_ptr<AppSandboxFileAccess> m_access;
-    std::unique_ptr<TWDownloadsGrantRequest> m_request;
+    std::unique_ptr<SettingsFile> m_defaults;
+    std::unique_ptr<FolderGrants> m_access;
+    std::unique_ptr<DownloadsGrantRequest> m_request;
 };
 
-void tst_GrantPanel::initTestCase()
+void TestGrantPanel::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     m_root = realOf(QFile::encodeName(m_dir.path()));
@@ -81,18 +83,18 @@ void tst_GrantPanel::initTestCase()
     QVERIFY(makeDir(path("Other")));
     QCOMPARE(::symlink(path("Dl").constData(), path("DlLink").constData()), 0);
     QCOMPARE(UserFolders::downloadsFolder(), path("Dl"));
-    QCOMPARE(TWDownloadsGrantRequest::downloadsURL(), folderURL("Dl"));
+    QCOMPARE(DownloadsGrantRequest::downloadsURL(), folderURL("Dl"));
 }
 
-void tst_GrantPanel::init()
+void TestGrantPanel::init()
 {
     QFile::remove(QFile::decodeName(path("defaults.json")));
-    m_defaults = std::make_unique<TWUserDefaults>(QFile::decodeName(path("defaults.json")));
-    m_access = std::make_unique<AppSandboxFileAccess>(*m_defaults);
-    m_request = std::make_unique<TWDownloadsGrantRequest>(*m_access);
+    m_defaults = std::make_unique<SettingsFile>(QFile::decodeName(path("defaults.json")));
+    m_access = std::make_unique<FolderGrants>(*m_defaults);
+    m_request = std::make_unique<DownloadsGrantRequest>(*m_access);
 }
 
-void tst_GrantPanel::cleanup()
+void TestGrantPanel::cleanup()
 {
     m_request.reset();
     m_access.reset();
@@ -100,7 +102,7 @@ void tst_GrantPanel::cleanup()
     QVERIFY(!QApplication::activeModalWidget());
 }
 
-void tst_GrantPanel::canStartSilently_data()
+void TestGrantPanel::canStartSilently_data()
 {
     QTest::addColumn<QByteArray>("granted"); // empty: nothing stored
     QTest::addColumn<bool>("replaceDownloads");
@@ -114,7 +116,7 @@ void tst_GrantPanel::canStartSilently_data()
     QTest::newRow("Downloads replaced since") << QByteArray("Dl") << true << true;
 }
 
-void tst_GrantPanel::canStartSilently()
+void TestGrantPanel::canStartSilently()
 {
     QFETCH(QByteArray, granted);
     QFETCH(bool, replaceDownloads);
@@ -136,23 +138,23 @@ void tst_GrantPanel::canStartSilently()
     QCOMPARE(result.has_value(), answer);
     QCOMPARE(QApplication::activeModalWidget() != nullptr, !answer);
     if (!answer) {
-        auto *consent = qobject_cast<TWDownloadsConsentDialog *>(QApplication::activeModalWidget());
+        auto *consent = qobject_cast<DownloadsConsentDialog *>(QApplication::activeModalWidget());
         QVERIFY(consent);
-        QCOMPARE(consent, m_request->userOpenpanel());
+        QCOMPARE(consent, m_request->consentDialog());
         consent->reject();
         QCOMPARE(result, std::optional<bool>(false));
     }
     if (replaceDownloads) {
         // The grant was rewritten for the folder now there.
-        const auto data = AppSandboxBookmark::fromJson(
-            m_defaults->value(AppSandboxFileAccessPersist::keyForBookmarkDataForURL(folderURL("Dl"))));
+        const auto data = GrantRecord::fromJson(
+            m_defaults->value(GrantStore::keyForBookmarkDataForURL(folderURL("Dl"))));
         QVERIFY(data);
         QCOMPARE(data->inode(), inodeNow);
         QVERIFY(::rmdir(path("Dl").constData()) == 0 && ::rename(path("DlOld").constData(), path("Dl").constData()) == 0);
     }
 }
 
-void tst_GrantPanel::grantUserPermission_data()
+void TestGrantPanel::grantUserPermission_data()
 {
     QTest::addColumn<bool>("downloadsExists");
     QTest::addColumn<QString>("press"); // "accept", "cancel" or "escape"
@@ -166,7 +168,7 @@ void tst_GrantPanel::grantUserPermission_data()
     QTest::newRow("missing, Cancel") << false << "cancel" << false << false;
 }
 
-void tst_GrantPanel::grantUserPermission()
+void TestGrantPanel::grantUserPermission()
 {
     QFETCH(bool, downloadsExists);
     QFETCH(QString, press);
@@ -177,7 +179,7 @@ void tst_GrantPanel::grantUserPermission()
         QCOMPARE(::rename(path("Dl").constData(), path("DlAway").constData()), 0);
     QWidget window;
     window.show();
-    QSignalSpy other(m_request.get(), &TWDownloadsGrantRequest::otherFoldersRequested);
+    QSignalSpy other(m_request.get(), &DownloadsGrantRequest::otherFoldersRequested);
     std::optional<bool> result;
     int calls = 0;
     for (int request = 0; request < 2; ++request) {
@@ -188,9 +190,9 @@ void tst_GrantPanel::grantUserPermission()
             ++calls;
         });
     }
-    auto *consent = qobject_cast<TWDownloadsConsentDialog *>(QApplication::activeModalWidget());
+    auto *consent = qobject_cast<DownloadsConsentDialog *>(QApplication::activeModalWidget());
     QVERIFY(consent);
-    QCOMPARE(consent, m_request->userOpenpanel());
+    QCOMPARE(consent, m_request->consentDialog());
     QCOMPARE(consent->folderExists(), downloadsExists);
     // It names the folder it asks for, on one line.
     QVERIFY2(consent->text().contains(QFile::decodeName(path("Dl"))), qPrintable(consent->text()));
@@ -209,7 +211,7 @@ void tst_GrantPanel::grantUserPermission()
     QCOMPARE(calls, 2);
     QCOMPARE(result, std::optional<bool>(answer));
     QCOMPARE(other.count(), otherFolders ? 1 : 0);
-    QVERIFY(!m_request->userOpenpanel());
+    QVERIFY(!m_request->consentDialog());
     QCOMPARE(m_defaults->keys().size(), answer ? 1 : 0);
     QCOMPARE(storedFor("Dl"), answer);
     if (!downloadsExists)
@@ -218,7 +220,7 @@ void tst_GrantPanel::grantUserPermission()
     QCOMPARE(m_request->canStartSilently(), answer);
 }
 
-void tst_GrantPanel::consentNamesTheFolder_data()
+void TestGrantPanel::consentNamesTheFolder_data()
 {
     QTest::addColumn<QByteArray>("folder");
     QTest::addColumn<QByteArray>("home");
@@ -232,20 +234,20 @@ void tst_GrantPanel::consentNamesTheFolder_data()
     QTest::newRow("home is the root") << QByteArray("/Downloads") << QByteArray("/") << "/Downloads";
 }
 
-void tst_GrantPanel::consentNamesTheFolder()
+void TestGrantPanel::consentNamesTheFolder()
 {
     QFETCH(QByteArray, folder);
     QFETCH(QByteArray, home);
     QFETCH(QString, shown);
-    QCOMPARE(TWDownloadsConsentDialog::displayPath(folder, home), shown);
+    QCOMPARE(DownloadsConsentDialog::displayPath(folder, home), shown);
 }
 
-void tst_GrantPanel::chooserChangesNothingOnDisk()
+void TestGrantPanel::chooserChangesNothingOnDisk()
 {
     const QByteArray dir = path("ReadOnly");
     QVERIFY(makeDir(dir));
     QVERIFY(makeDir(dir + "/Keep"));
-    TWFolderChooser chooser;
+    FolderChooser chooser;
     chooser.setMultipleSelection(true);
     chooser.setDirectory(QFile::decodeName(dir));
     chooser.show();
@@ -278,7 +280,7 @@ void tst_GrantPanel::chooserChangesNothingOnDisk()
     chooser.reject();
 }
 
-void tst_GrantPanel::typedPathOpensTheFolder_data()
+void TestGrantPanel::typedPathOpensTheFolder_data()
 {
     QTest::addColumn<QString>("typed"); // %1: the test's folder
     QTest::addColumn<QByteArray>("opens");
@@ -288,12 +290,12 @@ void tst_GrantPanel::typedPathOpensTheFolder_data()
     QTest::newRow("the parent") << ".." << QByteArray(".");
 }
 
-void tst_GrantPanel::typedPathOpensTheFolder()
+void TestGrantPanel::typedPathOpensTheFolder()
 {
     QFETCH(QString, typed);
     QFETCH(QByteArray, opens);
 
-    TWFolderChooser chooser;
+    FolderChooser chooser;
     QSignalSpy finished(&chooser, &QDialog::finished);
     chooser.setDirectory(QFile::decodeName(path("Dl")));
     chooser.show();
@@ -317,5 +319,5 @@ void tst_GrantPanel::typedPathOpensTheFolder()
     chooser.reject();
 }
 
-QTEST_MAIN(tst_GrantPanel)
+QTEST_MAIN(TestGrantPanel)
 #include "tst_grantpanel.moc"

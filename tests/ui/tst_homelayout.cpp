@@ -1,10 +1,10 @@
-#include "AppDelegate.h"
-#include "charts/PVCy3d.h"
-#include "charts/TWBarChart.h"
-#include "home/TWlaunchViewController.h"
-#include "scanbutton/PVSpriteDiv.h"
-#include "settings/TWStoreObject.h"
-#include "shell/TWMainWindow.h"
+#include "Application.h"
+#include "charts/BarChart.h"
+#include "charts/CylinderChart.h"
+#include "controls/RoundButton.h"
+#include "home/HomeView.h"
+#include "settings/SettingsRecord.h"
+#include "shell/MainWindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+
+using namespace tarnwick;
 
 // The home view's layout at scale factor 2 (set before the application is
 // made): the minimum size on a 1920x1080 screen, and the view at sizes from
@@ -32,12 +34,12 @@ private:
 
 namespace {
 
-void launch(AppDelegate &app)
+void launch(Application &app)
 {
-    TWStoreObject::set_store(std::make_shared<TWStoreObject>());
-    TWStoreObject::store()->setAutoScan(false);
-    app.applicationWillFinishLaunching();
-    app.applicationDidFinishLaunching();
+    SettingsRecord::setStore(std::make_shared<SettingsRecord>());
+    SettingsRecord::store()->setAutoScan(false);
+    app.startLaunch();
+    app.finishLaunch();
 }
 
 // Its rect in view's coordinates.
@@ -55,7 +57,7 @@ void TestHomeLayout::initTestCase()
 
 void TestHomeLayout::minimumFitsAFullHdScreenAtScaleTwo()
 {
-    AppDelegate app;
+    Application app;
     launch(app);
     QVERIFY(QTest::qWaitForWindowExposed(app.window()));
     if (app.window()->devicePixelRatio() != 2.0)
@@ -66,8 +68,8 @@ void TestHomeLayout::minimumFitsAFullHdScreenAtScaleTwo()
     QVERIFY2(needed.width() <= screen.width() && needed.height() <= screen.height(),
              qPrintable(QStringLiteral("%1x%2").arg(needed.width()).arg(needed.height())));
     // The views fit into that minimum by their own measure.
-    QVERIFY(app.tabVC1()->minimumSizeHint().width() <= TWMainWindow::kMinimumViewSize.width());
-    QVERIFY(app.tabVC1()->minimumSizeHint().height() <= TWMainWindow::kMinimumViewSize.height());
+    QVERIFY(app.homeView()->minimumSizeHint().width() <= MainWindow::kMinimumViewSize.width());
+    QVERIFY(app.homeView()->minimumSizeHint().height() <= MainWindow::kMinimumViewSize.height());
 }
 
 void TestHomeLayout::layout_data()
@@ -82,15 +84,15 @@ void TestHomeLayout::layout_data()
 void TestHomeLayout::layout()
 {
     QFETCH(QSize, size);
-    AppDelegate app;
+    Application app;
     launch(app);
-    TWMainWindow *window = app.window();
+    MainWindow *window = app.window();
     window->resize(size.isEmpty() ? window->minimumSize() : size);
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QCoreApplication::processEvents();
     if (size.isEmpty())
         QCOMPARE(window->size(), window->minimumSize());
-    TWlaunchViewController *home = app.tabVC1();
+    HomeView *home = app.homeView();
 
     // Nothing clipped: every control at least as big as it needs, inside the view.
     const QRect inside = home->rect();
@@ -107,7 +109,7 @@ void TestHomeLayout::layout()
     }
 
     // The button on the centre line, under the centred button below it.
-    PVSpriteDiv *scan = home->scanOpView();
+    RoundButton *scan = home->scanButton();
     const QRect button = placed(scan, home);
     QVERIFY2(qAbs(button.center().x() - inside.center().x()) <= 1,
              qPrintable(QStringLiteral("%1 against %2").arg(button.center().x()).arg(inside.center().x())));
@@ -121,16 +123,16 @@ void TestHomeLayout::layout()
     QCOMPARE(placed(found, home).y(), placed(saved, home).y());
     QCOMPARE(placed(found, home).left() - inside.left(), inside.right() - placed(saved, home).right());
     // However tall the window, a heading stays close over its chart.
-    const int gap = placed(home->displayView1(), home).top() - placed(found, home).bottom();
+    const int gap = placed(home->cylinderChart(), home).top() - placed(found, home).bottom();
     QVERIFY2(gap >= 0 && gap <= 60, qPrintable(QString::number(gap)));
 
     // The button grows with the window, up to its maximum.
-    QVERIFY(scan->width() <= TWlaunchViewController::kScanButtonMaximum.width());
-    QVERIFY(scan->height() <= TWlaunchViewController::kScanButtonMaximum.height());
+    QVERIFY(scan->width() <= HomeView::kScanButtonMaximum.width());
+    QVERIFY(scan->height() <= HomeView::kScanButtonMaximum.height());
     if (!size.isEmpty() && size.width() >= 1600) {
-        QVERIFY2(scan->width() > TWlaunchViewController::kScanButtonMinimum.width() + 100, qPrintable(QString::number(scan->width())));
+        QVERIFY2(scan->width() > HomeView::kScanButtonMinimum.width() + 100, qPrintable(QString::number(scan->width())));
         QVERIFY(home->barChartView()->height() > 200);
-        QVERIFY(home->displayView1()->height() > 240);
+        QVERIFY(home->cylinderChart()->height() > 240);
     }
 }
 

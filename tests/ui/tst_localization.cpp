@@ -1,10 +1,10 @@
-#include "controls/TWLocalizedBox.h"
-#include "controls/TWLocalizedButton.h"
-#include "controls/TWLocalizedLinkButton.h"
-#include "controls/TWLocalizedPop.h"
-#include "controls/TWLocalizedText.h"
-#include "support/TWMultilingualManager.h"
-#include "support/TWTextFormat.h"
+#include "controls/TranslatedButton.h"
+#include "controls/TranslatedCheckBox.h"
+#include "controls/TranslatedComboBox.h"
+#include "controls/TranslatedLabel.h"
+#include "controls/TranslatedLinkButton.h"
+#include "support/TextFormat.h"
+#include "support/Translations.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -14,6 +14,8 @@
 #include <QtTest>
 
 #include <memory>
+
+using namespace tarnwick;
 
 // Lookups, the translator installer and the self-translating controls, with
 // and without the Chinese table.
@@ -54,10 +56,10 @@ const char *const kChinese = "zh_CN";
 std::unique_ptr<QAbstractButton> makeTitled(const QString &kind, const QString &english)
 {
     if (kind == QLatin1String("button"))
-        return std::make_unique<TWLocalizedButton>(english);
+        return std::make_unique<TranslatedButton>(english);
     if (kind == QLatin1String("box"))
-        return std::make_unique<TWLocalizedBox>(english);
-    return std::make_unique<TWLocalizedLinkButton>(english);
+        return std::make_unique<TranslatedCheckBox>(english);
+    return std::make_unique<TranslatedLinkButton>(english);
 }
 
 // Whether some pixel is close to c: the strokes of glyphs drawn in c.
@@ -77,7 +79,7 @@ bool hasColour(const QImage &image, const QColor &c)
 
 void TestLocalization::useChinese(bool chinese)
 {
-    const QString installed = TWMultilingualManager::installTranslators(
+    const QString installed = Translations::installTranslators(
         *qApp, chinese ? QStringList{QString::fromLatin1(kChinese)} : QStringList{QStringLiteral("en")});
     QCOMPARE(installed, chinese ? QString::fromLatin1(kChinese) : QString());
 }
@@ -111,8 +113,8 @@ void TestLocalization::lookup()
     QFETCH(QString, key);
     QFETCH(QString, expected);
     useChinese(chinese);
-    QCOMPARE(TWMultilingualManager::LocalizedString(key), expected);
-    QCOMPARE(TWMultilingualManager::LocalizedString(key.toUtf8().constData()), expected);
+    QCOMPARE(Translations::localized(key), expected);
+    QCOMPARE(Translations::localized(key.toUtf8().constData()), expected);
 }
 
 void TestLocalization::languageFlag_data()
@@ -128,10 +130,10 @@ void TestLocalization::languageFlag()
     QFETCH(bool, chinese);
     QFETCH(QString, flag);
     useChinese(chinese);
-    QCOMPARE(TWMultilingualManager::languageFlag(), flag);
-    QCOMPARE(TWMultilingualManager::isChinese(), chinese);
+    QCOMPARE(Translations::languageFlag(), flag);
+    QCOMPARE(Translations::isChinese(), chinese);
     // The date texts read the same flag.
-    QCOMPARE(TWTextFormat::languageFlag(), flag);
+    QCOMPARE(TextFormat::languageFlag(), flag);
 }
 
 void TestLocalization::installTranslators_data()
@@ -159,8 +161,8 @@ void TestLocalization::installTranslators()
     QFETCH(QString, scan);
     // A Chinese table from before must not survive a call that ends in English.
     useChinese(true);
-    QCOMPARE(TWMultilingualManager::installTranslators(*qApp, uiLanguages), installed);
-    QCOMPARE(TWMultilingualManager::LocalizedString("Scan"), scan);
+    QCOMPARE(Translations::installTranslators(*qApp, uiLanguages), installed);
+    QCOMPARE(Translations::localized("Scan"), scan);
 }
 
 void TestLocalization::qtOwnTextsFollow()
@@ -210,9 +212,9 @@ void TestLocalization::followsEnvironment()
 void TestLocalization::installsForSystemLanguages()
 {
     const QByteArray expected = qgetenv("TW_EXPECT_LANGUAGE");
-    const QString installed = TWMultilingualManager::installTranslators(*qApp);
+    const QString installed = Translations::installTranslators(*qApp);
     if (expected.isEmpty()) // run directly: agree with the explicit list form
-        QCOMPARE(installed, TWMultilingualManager::installTranslators(*qApp, QLocale().uiLanguages()));
+        QCOMPARE(installed, Translations::installTranslators(*qApp, QLocale().uiLanguages()));
     else
         QCOMPARE(installed, expected == "-" ? QString() : QString::fromLatin1(expected));
 }
@@ -238,7 +240,7 @@ void TestLocalization::singleTextControls()
     QFETCH(QString, shown);
     useChinese(true);
     if (kind == QLatin1String("text")) {
-        TWLocalizedText text(english);
+        TranslatedLabel text(english);
         QCOMPARE(text.text(), shown);
         return;
     }
@@ -258,7 +260,7 @@ void TestLocalization::localizeLater()
     QFETCH(QString, kind);
     useChinese(true);
     if (kind == QLatin1String("text")) {
-        TWLocalizedText text;
+        TranslatedLabel text;
         text.setText(QStringLiteral("Choose"));
         text.localize();
         QCOMPARE(text.text(), QStringLiteral("选择"));
@@ -267,10 +269,10 @@ void TestLocalization::localizeLater()
     auto button = makeTitled(kind, QString());
     button->setText(QStringLiteral("Choose"));
     QCOMPARE(button->text(), QStringLiteral("Choose"));
-    if (auto *b = qobject_cast<TWLocalizedButton *>(button.get()))
+    if (auto *b = qobject_cast<TranslatedButton *>(button.get()))
         b->localize();
     else
-        static_cast<TWLocalizedBox *>(button.get())->localize();
+        static_cast<TranslatedCheckBox *>(button.get())->localize();
     QCOMPARE(button->text(), QStringLiteral("选择"));
 }
 
@@ -292,13 +294,13 @@ void TestLocalization::pop()
     QFETCH(QStringList, english);
     QFETCH(QStringList, shown);
     useChinese(true);
-    TWLocalizedPop built(english);
-    TWLocalizedPop later;
+    TranslatedComboBox built(english);
+    TranslatedComboBox later;
     for (int i = 0; i < english.size(); ++i)
         later.addItem(english.at(i), i);
     later.setCurrentIndex(english.size() - 1);
     later.localize();
-    for (const TWLocalizedPop *pop : {&built, &later}) {
+    for (const TranslatedComboBox *pop : {&built, &later}) {
         QStringList texts;
         for (int i = 0; i < pop->count(); ++i)
             texts << pop->itemText(i);
@@ -313,7 +315,7 @@ void TestLocalization::pop()
 void TestLocalization::linkButton()
 {
     useChinese(true);
-    TWLocalizedLinkButton link(QStringLiteral("Choose Downloads Folder"));
+    TranslatedLinkButton link(QStringLiteral("Choose Downloads Folder"));
     QCOMPARE(link.text(), QStringLiteral("选择“下载”文件夹"));
     QVERIFY(link.isFlat());
     QVERIFY(link.font().underline());

@@ -1,22 +1,22 @@
-#include "AppDelegate.h"
-#include "shell/AppWindows.h"
-#include "charts/TWSavedSpaceWindow.h"
-#include "charts/TWStoreView.h"
-#include "preferences/TWPrefrences.h"
-#include "shell/TWHelpPopover.h"
-#include "shell/TWHelper.h"
-#include "support/TWMultilingualManager.h"
-#include "charts/PVCategoryDisplayView.h"
-#include "charts/PVCy3d.h"
-#include "charts/TWBarChart.h"
-#include "home/TWlaunchViewController.h"
-#include "results/TWContentViewController.h"
-#include "results/TWCustomTable.h"
-#include "results/TWProgressController.h"
-#include "scanbutton/PVSpriteDiv.h"
-#include "platform/TWUserDefaults.h"
-#include "settings/TWStoreObject.h"
-#include "shell/TWMainWindow.h"
+#include "AppWindows.h"
+#include "Application.h"
+#include "charts/BarChart.h"
+#include "charts/CylinderChart.h"
+#include "charts/CylinderLegend.h"
+#include "charts/RingChart.h"
+#include "charts/SavedSpaceWindow.h"
+#include "controls/RoundButton.h"
+#include "home/HomeView.h"
+#include "preferences/PreferencesWindow.h"
+#include "results/FileListView.h"
+#include "results/MoveProgressDialog.h"
+#include "results/ResultsView.h"
+#include "settings/SettingsFile.h"
+#include "settings/SettingsRecord.h"
+#include "shell/FeedbackWindow.h"
+#include "shell/HelpPopover.h"
+#include "shell/MainWindow.h"
+#include "support/Translations.h"
 
 #include "TestSupport.h"
 #include "ThemeTestPalettes.h"
@@ -37,6 +37,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+
+using namespace tarnwick;
 
 namespace {
 
@@ -106,16 +108,16 @@ void TestLooks::initTestCase()
 
 void TestLooks::homeAtTheMinimumSize()
 {
-    TWStoreObject::set_store(std::make_shared<TWStoreObject>());
-    TWStoreObject::store()->setAutoScan(false);
-    AppDelegate app;
-    app.applicationWillFinishLaunching();
-    app.applicationDidFinishLaunching();
+    SettingsRecord::setStore(std::make_shared<SettingsRecord>());
+    SettingsRecord::store()->setAutoScan(false);
+    Application app;
+    app.startLaunch();
+    app.finishLaunch();
     app.window()->resize(app.window()->minimumSize());
     QVERIFY(QTest::qWaitForWindowExposed(app.window()));
     QCoreApplication::processEvents();
     QCOMPARE(app.window()->size(), app.window()->minimumSize());
-    verifyNothingClipped(app.tabVC1());
+    verifyNothingClipped(app.homeView());
     keep(app.window()->grab().toImage(), QStringLiteral("home-minimum"));
 }
 
@@ -133,25 +135,25 @@ void TestLooks::views()
     QFETCH(bool, dark);
     QFETCH(QString, state);
     QApplication::setPalette(ThemeTestPalettes::make(dark));
-    TWStoreObject::set_store(std::make_shared<TWStoreObject>());
-    TWStoreObject::store()->setAutoScan(false);
-    TWStoreObject::store()->setPictrue(120'000'000);
-    TWStoreObject::store()->setArhive(800'000'000);
-    TWStoreObject::store()->setOthers(35'000'000);
+    SettingsRecord::setStore(std::make_shared<SettingsRecord>());
+    SettingsRecord::store()->setAutoScan(false);
+    SettingsRecord::store()->setPictures(120'000'000);
+    SettingsRecord::store()->setArchives(800'000'000);
+    SettingsRecord::store()->setOthers(35'000'000);
 
-    AppDelegate app;
-    app.applicationWillFinishLaunching();
-    app.applicationDidFinishLaunching();
+    Application app;
+    app.startLaunch();
+    app.finishLaunch();
     QVERIFY(QTest::qWaitForWindowExposed(app.window()));
-    TWlaunchViewController *home = app.tabVC1();
+    HomeView *home = app.homeView();
 
     if (state == QLatin1String("scanning")) {
         // What the scan run feeds the home view half-way through a walk.
         // Images, Movies, Music, Archives, Folders, PDF, Other.
         home->setFoundSizes({200'000'000, 60'000'000, 20'000'000, 40'000'000, 0, 150'000'000, 300'000'000});
         home->setChartMaxSize(770'000'000);
-        home->scanOpView()->setTitle(QStringLiteral("Stop"));
-        home->updateWithRate(0.42);
+        home->scanButton()->setTitle(QStringLiteral("Stop"));
+        home->showProgress(0.42);
         QTest::qWait(600); // the ring walks and the flame burns
         QCOMPARE(home->p(), 0.42);
     } else if (state == QLatin1String("found")) {
@@ -163,15 +165,15 @@ void TestLooks::views()
         QVERIFY(picture.save(folder.filePath(QStringLiteral("holiday.png"))));
         QVERIFY(TestSupport::writeFile(root + "/notes.txt", 2000, 'n'));
         QVERIFY(TestSupport::writeFile(root + "/clip.mp4", 300000));
-        QSignalSpy finished(&app, &AppDelegate::scanFinished);
+        QSignalSpy finished(&app, &Application::scanFinished);
         app.scan({root}, {});
         QVERIFY(finished.wait(10000));
-        QCOMPARE(app.displayView(), static_cast<QWidget *>(app.tabVC2()));
-        TWCustomTable *files = app.tabVC2()->contentTable();
+        QCOMPARE(app.displayView(), static_cast<QWidget *>(app.resultsView()));
+        FileListView *files = app.resultsView()->contentTable();
         files->setCurrentIndex(files->model()->index(0, 0));
         QTest::qWait(400); // the preview and the thumbnail arrive from workers
     } else if (state == QLatin1String("results") || state == QLatin1String("back")) {
-        app.changefeatureTo(1);
+        app.showView(1);
         if (state == QLatin1String("back"))
             app.back();
         QTest::qWait(100);
@@ -201,14 +203,14 @@ void TestLooks::cleanupViews()
     QFETCH(QString, state);
     QApplication::setPalette(ThemeTestPalettes::make(dark));
     // Each picture starts from the same tally: the hub reads the file at launch.
-    QFile::remove(TWUserDefaults::standardFilePath());
-    TWUserDefaults::resetStandardUserDefaultsForTesting();
-    TWStoreObject::set_store(std::make_shared<TWStoreObject>());
-    TWStoreObject::store()->setAutoScan(false);
-    TWStoreObject::store()->setPictrue(120'000'000);
-    TWStoreObject::store()->setOthers(35'000'000);
-    TWStoreObject::store()->setIs_hidden_delete_prompt(state != QLatin1String("confirm"));
-    QVERIFY(TWStoreObject::storeTo(TWUserDefaults::standardUserDefaults()));
+    QFile::remove(SettingsFile::standardFilePath());
+    SettingsFile::resetStandardUserDefaultsForTesting();
+    SettingsRecord::setStore(std::make_shared<SettingsRecord>());
+    SettingsRecord::store()->setAutoScan(false);
+    SettingsRecord::store()->setPictures(120'000'000);
+    SettingsRecord::store()->setOthers(35'000'000);
+    SettingsRecord::store()->setHideDeletePrompt(state != QLatin1String("confirm"));
+    QVERIFY(SettingsRecord::storeTo(SettingsFile::standardUserDefaults()));
 
     QTemporaryDir folder;
     const QByteArray root = QFile::encodeName(folder.path()) + "/Downloads";
@@ -219,24 +221,24 @@ void TestLooks::cleanupViews()
                              "report-final.odt"})
         QVERIFY(TestSupport::writeFile(root + "/" + name, 40'000));
 
-    AppDelegate app;
-    app.applicationWillFinishLaunching();
-    app.applicationDidFinishLaunching();
+    Application app;
+    app.startLaunch();
+    app.finishLaunch();
     app.setFolderOpener([](const QByteArray &) {});
     app.window()->resize(1100, 680);
     QVERIFY(QTest::qWaitForWindowExposed(app.window()));
-    QSignalSpy scanned(&app, &AppDelegate::scanFinished);
+    QSignalSpy scanned(&app, &Application::scanFinished);
     app.scan({root}, {});
     QVERIFY(scanned.wait(10000));
-    app.resultList().selectCategory(TWCategoryTable::Recent);
+    app.resultList().selectCategory(CategoryTable::Recent);
     app.resultList().setIsSelectAll(true);
-    QSignalSpy finished(&app, &AppDelegate::cleanupFinished);
+    QSignalSpy finished(&app, &Application::cleanupFinished);
 
     // A clean-up held at its third item, until the picture is taken.
     std::promise<void> taken;
     std::shared_future<void> whenTaken = taken.get_future().share();
     std::atomic<bool> held{false};
-    app.cleanupFlow().setItemHandler([whenTaken, &held](const TWCleanupJob::Outcome &outcome) {
+    app.cleanupFlow().setItemHandler([whenTaken, &held](const CleanupJob::Outcome &outcome) {
         if (outcome.index == 2) {
             held.store(true);
             whenTaken.wait();
@@ -244,11 +246,11 @@ void TestLooks::cleanupViews()
     });
 
     if (state == QLatin1String("confirm")) {
-        app.tabVC2()->askToDelete(nullptr);
+        app.resultsView()->askToDelete(nullptr);
         QTest::qWait(200);
     } else if (state == QLatin1String("deleting")) {
-        app.tabVC2()->deleteBtn()->press();
-        app.tabVC2()->deleteBtn()->release();
+        app.resultsView()->deleteButton()->press();
+        app.resultsView()->deleteButton()->release();
         QTRY_VERIFY(held.load());
         QTest::qWait(900); // the ring walks to what is done
     } else if (state == QLatin1String("failures")) {
@@ -258,19 +260,19 @@ void TestLooks::cleanupViews()
             QVERIFY(TestSupport::writeFile(root + "/" + name, 10));
         }
         taken.set_value();
-        app.tabVC2()->askToDelete(nullptr);
+        app.resultsView()->askToDelete(nullptr);
         QVERIFY(finished.wait(10000));
         QTest::qWait(200);
     } else if (state == QLatin1String("moving")) {
-        app.tabVC2()->askToMove();
-        app.tabVC2()->moveChooser()->setDirectory(QFile::decodeName(kept));
-        app.tabVC2()->moveChooser()->selectFile(QFile::decodeName(kept));
-        static_cast<QDialog *>(app.tabVC2()->moveChooser())->accept();
+        app.resultsView()->askToMove();
+        app.resultsView()->moveChooser()->setDirectory(QFile::decodeName(kept));
+        app.resultsView()->moveChooser()->selectFile(QFile::decodeName(kept));
+        static_cast<QDialog *>(app.resultsView()->moveChooser())->accept();
         QTRY_VERIFY(held.load());
         QTest::qWait(300);
     } else if (state == QLatin1String("home-after")) {
         taken.set_value();
-        app.tabVC2()->askToDelete(nullptr);
+        app.resultsView()->askToDelete(nullptr);
         QVERIFY(finished.wait(10000));
         app.back();
         QTest::qWait(600); // the bars grow
@@ -283,10 +285,10 @@ void TestLooks::cleanupViews()
         QVERIFY(finished.wait(10000));
     }
     if (state == QLatin1String("deleting"))
-        QVERIFY(!app.tabVC2()->isMaskShown());
+        QVERIFY(!app.resultsView()->isMaskShown());
     if (state == QLatin1String("home-after"))
         // Six files of one size, two of them images.
-        QCOMPARE(TWStoreObject::store()->altogether() - qint64(155'000'000), 3 * (TWStoreObject::store()->pictrue() - qint64(120'000'000)));
+        QCOMPARE(SettingsRecord::store()->altogether() - qint64(155'000'000), 3 * (SettingsRecord::store()->pictures() - qint64(120'000'000)));
 }
 
 void TestLooks::secondaryWindows_data()
@@ -302,25 +304,25 @@ void TestLooks::secondaryWindows()
 {
     QFETCH(bool, dark);
     QFETCH(bool, chinese);
-    if (chinese && TWMultilingualManager::installTranslators(*qApp, QStringList{QStringLiteral("zh_CN")}).isEmpty())
+    if (chinese && Translations::installTranslators(*qApp, QStringList{QStringLiteral("zh_CN")}).isEmpty())
         QSKIP("the Chinese table is not built in");
-    const auto restore = qScopeGuard([] { TWMultilingualManager::installTranslators(*qApp, QStringList{QStringLiteral("en")}); });
+    const auto restore = qScopeGuard([] { Translations::installTranslators(*qApp, QStringList{QStringLiteral("en")}); });
     const QPalette before = QApplication::palette();
     QApplication::setPalette(ThemeTestPalettes::make(dark));
     const auto restorePalette = qScopeGuard([before] { QApplication::setPalette(before); });
-    TWStoreObject::set_store(std::make_shared<TWStoreObject>());
-    auto store = TWStoreObject::store();
+    SettingsRecord::setStore(std::make_shared<SettingsRecord>());
+    auto store = SettingsRecord::store();
     store->setAutoScan(false);
-    store->setPictrue(1'200'000'000);
+    store->setPictures(1'200'000'000);
     store->setMovie(3'400'000'000);
     store->setAudio(250'000'000);
-    store->setArhive(800'000'000);
+    store->setArchives(800'000'000);
     store->setPdf(90'000'000);
     store->setFolder(600'000'000);
     store->setOthers(35'000'000);
-    AppDelegate app;
-    app.applicationWillFinishLaunching();
-    app.applicationDidFinishLaunching();
+    Application app;
+    app.startLaunch();
+    app.finishLaunch();
     const QString suffix = QStringLiteral("-%1-%2").arg(dark ? QStringLiteral("dark") : QStringLiteral("light"),
                                                         chinese ? QStringLiteral("zh") : QStringLiteral("en"));
 
@@ -330,10 +332,10 @@ void TestLooks::secondaryWindows()
     keep(app.windows()->preferences()->grab().toImage(), QStringLiteral("preferences") + suffix);
 
     app.windows()->showSavedSpace();
-    TWSavedSpaceWindow *saved = app.windows()->savedSpace();
+    SavedSpaceWindow *saved = app.windows()->savedSpace();
     QVERIFY(QTest::qWaitForWindowExposed(saved));
     verifyNothingClipped(saved);
-    TWStoreView *ring = saved->storeView();
+    RingChart *ring = saved->storeView();
     const QPoint click = ring->rect().center() + QPoint(0, -90);
     ring->clickAt(click);
     QVERIFY(ring->popOver()->isVisible());

@@ -1,10 +1,12 @@
-#include "scanbutton/PVEmitterDescription.h"
-#include "scanbutton/PVParticleEmitter.h"
+#include "controls/EmitterDescription.h"
+#include "controls/ParticleEmitter.h"
 
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QtTest>
+
+using namespace tarnwick;
 
 class TestParticleEmitter : public QObject
 {
@@ -27,7 +29,7 @@ void TestParticleEmitter::flameResourceLoads()
 {
     bool ok = false;
     QString error;
-    const PVEmitterDescription d = PVEmitterDescription::load(QStringLiteral(":/cfire.json"), &ok, &error);
+    const EmitterDescription d = EmitterDescription::load(QStringLiteral(":/cfire.json"), &ok, &error);
     QVERIFY2(ok, qPrintable(error));
     QCOMPARE(d.birthRate, 150.0);
     QCOMPARE(d.lifetime, 0.5);
@@ -67,10 +69,10 @@ void TestParticleEmitter::brokenDescriptionFallsBack()
     }
     bool ok = true;
     QString error;
-    const PVEmitterDescription d = PVEmitterDescription::load(path, &ok, &error);
+    const EmitterDescription d = EmitterDescription::load(path, &ok, &error);
     QVERIFY(!ok);
     QVERIFY(!error.isEmpty());
-    const PVEmitterDescription defaults = PVEmitterDescription::defaults();
+    const EmitterDescription defaults = EmitterDescription::defaults();
     QCOMPARE(d.birthRate, defaults.birthRate);
     QCOMPARE(d.lifetime, defaults.lifetime);
     QCOMPARE(d.colors.size(), defaults.colors.size());
@@ -80,13 +82,13 @@ void TestParticleEmitter::brokenDescriptionFallsBack()
 void TestParticleEmitter::badFieldsKeepDefaults()
 {
     bool ok = false;
-    const PVEmitterDescription d = PVEmitterDescription::fromJson(
+    const EmitterDescription d = EmitterDescription::fromJson(
         R"({"birthRate": -5, "lifetime": "long", "speed": 12, "acceleration": [1],
             "colors": [{"at": 0, "color": "#ff0000"}, {"at": 0.5, "color": "not a colour"}],
             "alpha": [{"at": 0.6, "value": 1}, {"at": 0.2, "value": 0}], "blend": "glow"})",
         &ok);
     QVERIFY(ok);
-    const PVEmitterDescription defaults = PVEmitterDescription::defaults();
+    const EmitterDescription defaults = EmitterDescription::defaults();
     QCOMPARE(d.birthRate, defaults.birthRate);
     QCOMPARE(d.lifetime, defaults.lifetime);
     QCOMPARE(d.speed, 12.0); // a valid neighbour is still taken
@@ -117,7 +119,7 @@ void TestParticleEmitter::ramps()
     QFETCH(QColor, colour);
     QFETCH(double, alpha);
 
-    PVEmitterDescription d;
+    EmitterDescription d;
     d.colors = {{0.0, QColor(255, 0, 0)}, {1.0, QColor(0, 0, 255)}};
     d.alphas = {{0.0, 0.0}, {0.25, 1.0}, {1.0, 0.0}};
     const QColor c = d.colorAt(life);
@@ -131,11 +133,11 @@ void TestParticleEmitter::ramps()
 
 void TestParticleEmitter::birthsFollowRateAndLifetime()
 {
-    PVEmitterDescription d;
+    EmitterDescription d;
     d.birthRate = 100;
     d.lifetime = 0.5;
     d.lifetimeRange = 0;
-    PVParticleEmitter emitter(d);
+    ParticleEmitter emitter(d);
     QVERIFY(emitter.isIdle());
 
     emitter.setEmitting(true);
@@ -166,11 +168,11 @@ void TestParticleEmitter::emitterFrameTurnsWithAngle()
 {
     QFETCH(double, angle);
     QFETCH(QPointF, up);
-    const QPointF v = PVParticleEmitter::toScreen(QPointF(0, 1), angle);
+    const QPointF v = ParticleEmitter::toScreen(QPointF(0, 1), angle);
     QVERIFY(QLineF(v, up).length() < 1e-9);
 
     // A particle flying straight "up" at 10 points a second, for a second.
-    PVEmitterDescription d;
+    EmitterDescription d;
     d.birthRate = 1000;
     d.lifetime = 5;
     d.lifetimeRange = 0;
@@ -180,7 +182,7 @@ void TestParticleEmitter::emitterFrameTurnsWithAngle()
     d.emissionRange = 0;
     d.acceleration = QPointF(0, 0);
     d.positionRange = QPointF(0, 0);
-    PVParticleEmitter emitter(d);
+    ParticleEmitter emitter(d);
     emitter.setNodeScale(0.5);
     emitter.setEmitter(QPointF(50, 50), angle);
     emitter.setEmitting(true);
@@ -195,7 +197,7 @@ void TestParticleEmitter::emitterFrameTurnsWithAngle()
 void TestParticleEmitter::paintsEachParticleWhereItIsInItsColour()
 {
     // One still particle: born where the emitter is, never moving or shrinking.
-    PVEmitterDescription d;
+    EmitterDescription d;
     d.birthRate = 10;
     d.lifetime = 1.0;
     d.lifetimeRange = d.speed = d.speedRange = d.scaleRange = d.scaleSpeed = 0;
@@ -205,7 +207,7 @@ void TestParticleEmitter::paintsEachParticleWhereItIsInItsColour()
     d.colors = {{0.0, QColor(255, 0, 0)}, {1.0, QColor(255, 0, 0)}};
     d.alphas = {{0.0, 1.0}, {1.0, 1.0}};
     d.additive = false;
-    PVParticleEmitter emitter(d);
+    ParticleEmitter emitter(d);
     emitter.setEmitter(QPointF(20, 30), 0);
     emitter.setEmitting(true);
     emitter.advance(0.1);

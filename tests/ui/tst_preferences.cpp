@@ -1,22 +1,23 @@
-#include "AppDelegate.h"
-#include "shell/AppWindows.h"
-#include "charts/TWSavedSpaceWindow.h"
-#include "controls/TWLocalizedBox.h"
-#include "controls/TWLocalizedButton.h"
-#include "controls/TWLocalizedLinkButton.h"
-#include "controls/TWLocalizedPop.h"
-#include "home/TWlaunchViewController.h"
-#include "platform/TWUserDefaults.h"
-#include "preferences/TWPrefrences.h"
-#include "results/TWContentViewController.h"
-#include "scan/TWCategoryTable.h"
-#include "scanbutton/PVSpriteDiv.h"
-#include "settings/TWStoreObject.h"
-#include "shell/TWHelpPopover.h"
-#include "shell/TWHelper.h"
-#include "shell/TWMainWindow.h"
-#include "support/TWProductInfo.h"
-#include "charts/TWBarChart.h"
+#include "AppWindows.h"
+#include "Application.h"
+#include "charts/BarChart.h"
+#include "charts/SavedSpaceWindow.h"
+#include "controls/RoundButton.h"
+#include "controls/TranslatedButton.h"
+#include "controls/TranslatedCheckBox.h"
+#include "controls/TranslatedComboBox.h"
+#include "controls/TranslatedLinkButton.h"
+#include "home/HomeView.h"
+#include "preferences/PreferencesWindow.h"
+#include "results/ResultsView.h"
+#include "scan/CategoryTable.h"
+#include "settings/SettingsFile.h"
+#include "settings/SettingsRecord.h"
+#include "shell/AboutBox.h"
+#include "shell/FeedbackWindow.h"
+#include "shell/HelpPopover.h"
+#include "shell/MainWindow.h"
+#include "support/ProductInfo.h"
 
 #include "AppFlowSupport.h"
 #include "TestSupport.h"
@@ -34,12 +35,14 @@
 #include <QToolButton>
 #include <QUrlQuery>
 
+using namespace tarnwick;
+
 using namespace AppFlowSupport;
 using namespace TestSupport;
 
 // The preferences window against the shared settings record and the defaults
 // file, the application menu with its shortcuts, and the feedback and help
-// windows it reaches, all through the real AppDelegate.
+// windows it reaches, all through the real Application.
 class TestPreferences : public QObject
 {
     Q_OBJECT
@@ -84,9 +87,9 @@ void TestPreferences::initTestCase()
 void TestPreferences::init()
 {
     QFile::remove(m_home.path() + QStringLiteral("/config/tarnwick/defaults.json"));
-    TWUserDefaults::resetStandardUserDefaultsForTesting();
-    TWStoreObject::set_store(nullptr);
-    TWStoreObject::store()->setAutoScan(false);
+    SettingsFile::resetStandardUserDefaultsForTesting();
+    SettingsRecord::setStore(nullptr);
+    SettingsRecord::store()->setAutoScan(false);
 }
 
 void TestPreferences::cleanup()
@@ -96,24 +99,24 @@ void TestPreferences::cleanup()
 
 QJsonObject TestPreferences::writtenRecord()
 {
-    TWUserDefaults onDisk(TWUserDefaults::standardFilePath(), TWUserDefaults::Access::ReadOnly);
-    return onDisk.value(QLatin1String(TWStoreObject::kDefaultsKey)).toObject();
+    SettingsFile onDisk(SettingsFile::standardFilePath(), SettingsFile::Access::ReadOnly);
+    return onDisk.value(QLatin1String(SettingsRecord::kDefaultsKey)).toObject();
 }
 
 void TestPreferences::defaultsAreShown()
 {
-    TWStoreObject::set_store(nullptr);
-    TWPrefrences window;
-    QCOMPARE(window.store(), TWStoreObject::store());
+    SettingsRecord::setStore(nullptr);
+    PreferencesWindow window;
+    QCOMPARE(window.store(), SettingsRecord::store());
     QVERIFY(window.autoScanBox()->isChecked());
-    QCOMPARE(window.largeMinsizePop()->currentIndex(), 1);
+    QCOMPARE(window.largeMinSizePop()->currentIndex(), 1);
     QCOMPARE(window.smallerMaxPop()->currentIndex(), 0);
-    QCOMPARE(window.lastAccesedPop()->currentIndex(), 1);
+    QCOMPARE(window.lastAccessedPop()->currentIndex(), 1);
     QCOMPARE(window.oldFlagPop()->currentIndex(), 0);
     QVERIFY(window.deletePromptBox()->isChecked());
-    QCOMPARE(window.largeMinsizePop()->count(), 4);
+    QCOMPARE(window.largeMinSizePop()->count(), 4);
     QCOMPARE(window.smallerMaxPop()->count(), 4);
-    QCOMPARE(window.lastAccesedPop()->count(), 3);
+    QCOMPARE(window.lastAccessedPop()->count(), 3);
     QCOMPARE(window.oldFlagPop()->count(), 3);
 }
 
@@ -145,14 +148,14 @@ void TestPreferences::itemsMeanTheirValues()
     QFETCH(int, index);
     QFETCH(QString, text);
     QFETCH(qint64, value);
-    TWPrefrences window;
-    auto *box = window.findChild<TWLocalizedPop *>(pop);
+    PreferencesWindow window;
+    auto *box = window.findChild<TranslatedComboBox *>(pop);
     QVERIFY(box);
     // Start from another item, so choosing this one is a change.
     box->setCurrentIndex(index == 2 ? 0 : 2);
     box->setCurrentIndex(index);
     QCOMPARE(box->currentText(), text);
-    const TWStoreObject &store = *TWStoreObject::store();
+    const SettingsRecord &store = *SettingsRecord::store();
     const qint64 derived = pop == QLatin1String("largeMinsizePop") ? store.miniSize()
         : pop == QLatin1String("smallerMaxPop")                    ? store.smallerSize()
         : pop == QLatin1String("lastAccesedPop")                   ? store.inDays()
@@ -165,109 +168,109 @@ void TestPreferences::fourthLargeItemAppliesAtOnceAndToTheNextScan()
     // 30,000,000 bytes on disk: Large with the default 20 MB, not with 100 MB.
     QVERIFY(makeDir(folder()));
     QVERIFY(writeFile(folder() + "/data.bin", 30'000'000));
-    AppDelegate app;
+    Application app;
     launch(app);
-    QSignalSpy finished(&app, &AppDelegate::scanFinished);
-    app.scan({folder()}, app.tabVC1()->scanOpView()->titleCallback());
+    QSignalSpy finished(&app, &Application::scanFinished);
+    app.scan({folder()}, app.homeView()->scanButton()->titleCallback());
     QVERIFY(finished.wait(20000));
-    QCOMPARE(app.categorys()[TWCategoryTable::LargeFiles]->contents().size(), std::size_t(1));
+    QCOMPARE(app.categories()[CategoryTable::LargeFiles]->contents().size(), std::size_t(1));
     app.back();
 
     app.windows()->openPreferences();
-    app.windows()->preferences()->largeMinsizePop()->setCurrentIndex(3);
-    QCOMPARE(TWStoreObject::store()->miniSize(), 100'000'000);
+    app.windows()->preferences()->largeMinSizePop()->setCurrentIndex(3);
+    QCOMPARE(SettingsRecord::store()->miniSize(), 100'000'000);
     // Written to the defaults file at once, not only at quit.
     QCOMPARE(writtenRecord().value(QStringLiteral("largeMinsizeIndex")).toInteger(), 3);
 
-    app.scan({folder()}, app.tabVC1()->scanOpView()->titleCallback());
+    app.scan({folder()}, app.homeView()->scanButton()->titleCallback());
     QVERIFY(finished.wait(20000));
-    QVERIFY(app.categorys()[TWCategoryTable::LargeFiles]->contents().empty());
-    QCOMPARE(app.categorys()[TWCategoryTable::Other]->contents().size(), std::size_t(1));
+    QVERIFY(app.categories()[CategoryTable::LargeFiles]->contents().empty());
+    QCOMPARE(app.categories()[CategoryTable::Other]->contents().size(), std::size_t(1));
 }
 
 void TestPreferences::twoOpensShowOneWindow()
 {
-    AppDelegate app;
+    Application app;
     launch(app);
     app.windows()->openPreferences();
-    TWPrefrences *first = app.windows()->preferences();
+    PreferencesWindow *first = app.windows()->preferences();
     QVERIFY(first && first->isVisible());
     first->close();
     app.windows()->openPreferences();
     app.windows()->openPreferences();
     QCOMPARE(app.windows()->preferences(), first);
     QVERIFY(first->isVisible());
-    QCOMPARE(app.window()->findChildren<TWPrefrences *>().size(), 1);
+    QCOMPARE(app.window()->findChildren<PreferencesWindow *>().size(), 1);
 }
 
 void TestPreferences::restoredValuesAreShown()
 {
     {
-        TWStoreObject::set_store(nullptr);
-        auto record = TWStoreObject::store();
-        record->setLargeMinsizeIndex(2);
+        SettingsRecord::setStore(nullptr);
+        auto record = SettingsRecord::store();
+        record->setLargeMinSizeIndex(2);
         record->setSmallerMaxIndex(3);
-        record->setLastAccesedIndex(2);
+        record->setLastAccessedIndex(2);
         record->setOldFlagIndex(1);
-        record->setIs_hidden_delete_prompt(true);
-        QVERIFY(TWStoreObject::storeTo(TWUserDefaults::standardUserDefaults()));
+        record->setHideDeletePrompt(true);
+        QVERIFY(SettingsRecord::storeTo(SettingsFile::standardUserDefaults()));
     }
-    TWUserDefaults::resetStandardUserDefaultsForTesting();
-    TWStoreObject::set_store(nullptr);
-    AppDelegate app;
+    SettingsFile::resetStandardUserDefaultsForTesting();
+    SettingsRecord::setStore(nullptr);
+    Application app;
     launch(app); // restores the record, then the window is made
     app.windows()->openPreferences();
-    TWPrefrences *window = app.windows()->preferences();
-    QCOMPARE(window->largeMinsizePop()->currentIndex(), 2);
+    PreferencesWindow *window = app.windows()->preferences();
+    QCOMPARE(window->largeMinSizePop()->currentIndex(), 2);
     QCOMPARE(window->smallerMaxPop()->currentIndex(), 3);
-    QCOMPARE(window->lastAccesedPop()->currentIndex(), 2);
+    QCOMPARE(window->lastAccessedPop()->currentIndex(), 2);
     QCOMPARE(window->oldFlagPop()->currentIndex(), 1);
     QVERIFY(!window->deletePromptBox()->isChecked());
 
     // Changed elsewhere while the window was closed: shown when it comes back.
     window->close();
-    TWStoreObject::store()->setIs_hidden_delete_prompt(false);
+    SettingsRecord::store()->setHideDeletePrompt(false);
     app.windows()->openPreferences();
     QVERIFY(window->deletePromptBox()->isChecked());
 }
 
 void TestPreferences::deleteConfirmationComesBack()
 {
-    TWStoreObject::store()->setIs_hidden_delete_prompt(true);
-    TWPrefrences window;
+    SettingsRecord::store()->setHideDeletePrompt(true);
+    PreferencesWindow window;
     QVERIFY(!window.deletePromptBox()->isChecked());
     window.deletePromptBox()->click();
-    QVERIFY(!TWStoreObject::store()->is_hidden_delete_prompt());
+    QVERIFY(!SettingsRecord::store()->hideDeletePrompt());
     QCOMPARE(writtenRecord().value(QStringLiteral("is_hidden_delete_prompt")).toBool(true), false);
 }
 
 void TestPreferences::automaticScanLastsAcrossLaunches()
 {
-    TWStoreObject::store()->setAutoScan(true);
+    SettingsRecord::store()->setAutoScan(true);
     {
-        TWPrefrences window;
+        PreferencesWindow window;
         QVERIFY(window.autoScanBox()->isChecked());
         window.autoScanBox()->click();
-        QVERIFY(!TWStoreObject::store()->autoScan());
+        QVERIFY(!SettingsRecord::store()->autoScan());
     }
-    TWUserDefaults::resetStandardUserDefaultsForTesting();
-    TWStoreObject::set_store(nullptr);
-    AppDelegate app;
-    app.applicationWillFinishLaunching();
-    QVERIFY(!TWStoreObject::store()->autoScan());
+    SettingsFile::resetStandardUserDefaultsForTesting();
+    SettingsRecord::setStore(nullptr);
+    Application app;
+    app.startLaunch();
+    QVERIFY(!SettingsRecord::store()->autoScan());
 }
 
 void TestPreferences::menuHoldsTheActions()
 {
-    AppDelegate app;
+    Application app;
     launch(app);
-    TWMainWindow *window = app.window();
+    MainWindow *window = app.window();
     QToolButton *button = window->menuButton();
     QVERIFY(button->isVisible());
     // Top right of the window, above the view, outside the view's layout.
     const QPoint at = button->mapTo(window, QPoint(button->width(), 0));
     QVERIFY2(window->width() - at.x() < 20 && at.y() < 20, qPrintable(QStringLiteral("%1,%2").arg(at.x()).arg(at.y())));
-    QVERIFY(!app.tabVC1()->isAncestorOf(button));
+    QVERIFY(!app.homeView()->isAncestorOf(button));
     QStringList texts;
     for (QAction *action : window->appMenu()->actions())
         if (!action->isSeparator())
@@ -291,9 +294,9 @@ void TestPreferences::shortcutsReachTheirWindows()
 {
     QFETCH(QKeySequence, keys);
     QFETCH(QString, reaches);
-    AppDelegate app;
+    Application app;
     launch(app);
-    QSignalSpy closing(app.window(), &TWMainWindow::windowWillClose);
+    QSignalSpy closing(app.window(), &MainWindow::mainWindowClosing);
     app.window()->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(app.window()));
     QTest::keySequence(app.window(), keys);
@@ -309,9 +312,9 @@ void TestPreferences::shortcutsReachTheirWindows()
 
 void TestPreferences::menuActionsReachTheirWindows()
 {
-    AppDelegate app;
+    Application app;
     launch(app);
-    TWMainWindow *window = app.window();
+    MainWindow *window = app.window();
     window->preferencesAction()->trigger();
     QVERIFY(app.windows()->preferences()->isVisible());
     window->savedSpaceAction()->trigger();
@@ -324,31 +327,31 @@ void TestPreferences::menuActionsReachTheirWindows()
     window->aboutAction()->trigger();
     QVERIFY(app.windows()->aboutBox()->isVisible());
     const QString about = app.windows()->aboutBox()->text();
-    QVERIFY(about.contains(TWProductInfo::version()));
-    QVERIFY(about.contains(TWProductInfo::projectPage()));
-    QVERIFY(about.contains(TWProductInfo::licence()));
+    QVERIFY(about.contains(ProductInfo::version()));
+    QVERIFY(about.contains(ProductInfo::projectPage()));
+    QVERIFY(about.contains(ProductInfo::licence()));
     // The preferences reach the saved-space window as well.
     app.windows()->savedSpace()->close();
     app.windows()->preferences()->savedSpaceButton()->click();
     QVERIFY(app.windows()->savedSpace()->isVisible());
     // The home view's own Preferences button stays and still opens the window.
     app.windows()->preferences()->close();
-    app.tabVC1()->preferencesButton()->click();
+    app.homeView()->preferencesButton()->click();
     QVERIFY(app.windows()->preferences()->isVisible());
 }
 
 void TestPreferences::barChartOpensSavedSpace()
 {
-    AppDelegate app;
+    Application app;
     launch(app);
-    TWBarChart *chart = app.tabVC1()->barChartView();
+    BarChart *chart = app.homeView()->barChartView();
     QTest::mouseClick(chart, Qt::LeftButton, {}, chart->rect().center());
     QVERIFY(app.windows()->savedSpace() && app.windows()->savedSpace()->isVisible());
 }
 
 void TestPreferences::feedbackOpensTheMailClient()
 {
-    AppDelegate app;
+    Application app;
     launch(app);
     QList<QUrl> opened;
     app.windows()->setUrlOpener([&opened](const QUrl &url) {
@@ -356,24 +359,24 @@ void TestPreferences::feedbackOpensTheMailClient()
         return true;
     });
     app.windows()->openFeedback();
-    TWHelper *helper = app.windows()->feedback();
+    FeedbackWindow *helper = app.windows()->feedback();
     app.windows()->openFeedback();
     QCOMPARE(app.windows()->feedback(), helper);
-    QVERIFY(helper->addressLabel()->text().contains(TWProductInfo::supportAddress()));
+    QVERIFY(helper->addressLabel()->text().contains(ProductInfo::supportAddress()));
     helper->subjectField()->setText(QStringLiteral("Great tool"));
     helper->bodyField()->setPlainText(QStringLiteral("Q&A?\nYes"));
     helper->sendButton()->click();
     QCOMPARE(opened.size(), 1);
     QCOMPARE(opened.first().toEncoded(),
-             QByteArray("mailto:") + TWProductInfo::supportAddress().toUtf8() + "?Subject=Great%20tool&body=Q%26A%3F%0D%0AYes");
+             QByteArray("mailto:") + ProductInfo::supportAddress().toUtf8() + "?Subject=Great%20tool&body=Q%26A%3F%0D%0AYes");
     QVERIFY(!helper->isVisible());
     QVERIFY(helper->subjectField()->text().isEmpty());
 }
 
 void TestPreferences::feedbackToTheConfiguredAddress()
 {
-    TWUserDefaults::standardUserDefaults().setValue(QLatin1String(TWProductInfo::kSupportAddressKey), QStringLiteral("team@example.org"));
-    AppDelegate app;
+    SettingsFile::standardUserDefaults().setValue(QLatin1String(ProductInfo::kSupportAddressKey), QStringLiteral("team@example.org"));
+    Application app;
     launch(app);
     QList<QUrl> opened;
     app.windows()->setUrlOpener([&opened](const QUrl &url) {
@@ -395,16 +398,16 @@ void TestPreferences::feedbackToTheConfiguredAddress()
 
 void TestPreferences::helpNamesCategoriesThresholdsAndSettings()
 {
-    AppDelegate app;
+    Application app;
     launch(app);
     app.windows()->showHelp();
-    TWHelpPopover *pop = app.windows()->helpPopover();
+    HelpPopover *pop = app.windows()->helpPopover();
     QVERIFY(pop->isVisible());
     const QString text = pop->textLabel()->text();
     for (const char *needle : {"Recent", "Old Files", "Large Files", "Empty Folders", "Small Files", "Archives", "next scan"})
         QVERIFY2(text.contains(QLatin1String(needle)), needle);
-    QVERIFY(text.contains(TWUserDefaults::standardFilePath().toHtmlEscaped()));
-    QVERIFY(TWUserDefaults::standardFilePath().endsWith(QLatin1String("tarnwick/defaults.json")));
+    QVERIFY(text.contains(SettingsFile::standardFilePath().toHtmlEscaped()));
+    QVERIFY(SettingsFile::standardFilePath().endsWith(QLatin1String("tarnwick/defaults.json")));
     // Below the control that asked for it.
     QToolButton *anchor = app.window()->menuButton();
     QVERIFY(pop->geometry().top() >= anchor->mapToGlobal(QPoint(0, anchor->height())).y());

@@ -1,9 +1,9 @@
-#include "platform/FileTypes.h"
-#include "results/KTPreviewView.h"
-#include "results/TWArchiveListing.h"
-#include "results/TWPreviewLoader.h"
-#include "results/TWPreviewMaker.h"
-#include "results/TWWrappedLabel.h"
+#include "desktop/FileTypes.h"
+#include "results/ArchiveListing.h"
+#include "results/PreviewLoader.h"
+#include "results/PreviewMaker.h"
+#include "results/PreviewView.h"
+#include "results/WrappedLabel.h"
 
 #include "TestSupport.h"
 #include "ThemeTestPalettes.h"
@@ -22,8 +22,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-using Kind = TWPreviewContent::Kind;
-using Reason = TWPreviewContent::Reason;
+using namespace tarnwick;
+
+using Kind = PreviewContent::Kind;
+using Reason = PreviewContent::Reason;
 Q_DECLARE_METATYPE(Kind)
 Q_DECLARE_METATYPE(Reason)
 
@@ -105,10 +107,10 @@ bool writeArchive(const QByteArray &path, bool zip, const QList<ArchiveEntry> &e
     return ok;
 }
 
-QString joinedNames(const TWPreviewContent &content)
+QString joinedNames(const PreviewContent &content)
 {
     QStringList names;
-    for (const TWPreviewContent::Entry &e : content.entries)
+    for (const PreviewContent::Entry &e : content.entries)
         names << e.name;
     return names.join(QLatin1Char('|'));
 }
@@ -139,18 +141,18 @@ private slots:
 
 private:
     QByteArray fixture(const QString &name) const { return m_root + '/' + name.toUtf8(); }
-    TWPreviewItem itemFor(const QString &name, qint64 size = -1) const;
+    PreviewItem itemFor(const QString &name, qint64 size = -1) const;
     void makeFixtures();
 
     QTemporaryDir m_dir;
     QByteArray m_root;
 };
 
-TWPreviewItem TestPreview::itemFor(const QString &name, qint64 size) const
+PreviewItem TestPreview::itemFor(const QString &name, qint64 size) const
 {
     // The scan types by name only; the preview must cope with what it says.
     const QByteArray path = fixture(name);
-    TWPreviewItem item;
+    PreviewItem item;
     item.path = path;
     struct stat sb;
     const bool folder = ::lstat(path.constData(), &sb) == 0 && S_ISDIR(sb.st_mode);
@@ -285,7 +287,7 @@ void TestPreview::kinds()
     const struct timespec times[2] = {{1'000'000'000, 0}, {0, UTIME_OMIT}};
     const bool dated = ::utimensat(AT_FDCWD, path.constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
 
-    const TWPreviewContent content = TWPreviewMaker::make(itemFor(name, scannedSize), kArea);
+    const PreviewContent content = PreviewMaker::make(itemFor(name, scannedSize), kArea);
     if (dated) {
         struct stat sb;
         QCOMPARE(::lstat(path.constData(), &sb), 0);
@@ -358,9 +360,9 @@ void TestPreview::unreadableFileFallsBack()
     QVERIFY(writeBytes(path, "not for everyone"));
     QCOMPARE(::chmod(path.constData(), 0), 0);
     QCOMPARE(::chmod(m_root.constData(), 0755), 0);
-    const TWPreviewItem item = itemFor(QStringLiteral("secret.txt"));
+    const PreviewItem item = itemFor(QStringLiteral("secret.txt"));
     const int code = TestSupport::runUnprivileged([&item] {
-        const TWPreviewContent content = TWPreviewMaker::make(item, kArea);
+        const PreviewContent content = PreviewMaker::make(item, kArea);
         const bool factsKept = content.size == 16 && content.modifiedMs.has_value();
         return content.kind == Kind::Info && content.reason == Reason::NoPermission && factsKept ? 0 : 1;
     });
@@ -369,10 +371,10 @@ void TestPreview::unreadableFileFallsBack()
 
 void TestPreview::nameThatIsNotUtf8()
 {
-    TWPreviewItem item;
+    PreviewItem item;
     item.path = m_root + "/caf\xe9 notes.txt";
     item.mimeType = FileTypes::typeForFileName("caf\xe9 notes.txt");
-    const TWPreviewContent content = TWPreviewMaker::make(item, kArea);
+    const PreviewContent content = PreviewMaker::make(item, kArea);
     QCOMPARE(content.kind, Kind::Text);
     QCOMPARE(content.path, item.path);
     QCOMPARE(content.text, QStringLiteral("written in a folder whose name is not UTF-8"));
@@ -398,9 +400,9 @@ void TestPreview::archiveListingStopsAtItsBudget()
 
     const int fd = ::open(fixture(QStringLiteral("many.tar.gz")).constData(), O_RDONLY | O_CLOEXEC);
     QVERIFY(fd >= 0);
-    TWArchiveListing::Limits limits;
+    ArchiveListing::Limits limits;
     limits.countedEntries = countedEntries;
-    const TWArchiveListing listing = TWArchiveListing::read(fd, [stop] { return stop; }, limits);
+    const ArchiveListing listing = ArchiveListing::read(fd, [stop] { return stop; }, limits);
     ::close(fd);
     QCOMPARE(listing.opened, opened);
     QCOMPARE(listing.entryCount, entryCount);
@@ -409,8 +411,8 @@ void TestPreview::archiveListingStopsAtItsBudget()
 
 void TestPreview::cancelledPreviewNeverArrives()
 {
-    TWPreviewLoader loader;
-    QSignalSpy ready(&loader, &TWPreviewLoader::previewReady);
+    PreviewLoader loader;
+    QSignalSpy ready(&loader, &PreviewLoader::previewReady);
     loader.request(itemFor(QStringLiteral("wide.png")), kArea);
     loader.cancel();
     QCOMPARE(loader.pendingTicket(), quint64(0));
@@ -419,24 +421,24 @@ void TestPreview::cancelledPreviewNeverArrives()
     QTest::qWait(200); // time for a stray result of the cancelled request
     QCOMPARE(ready.count(), 1);
     QCOMPARE(ready.at(0).at(0).value<quint64>(), wanted);
-    const auto content = ready.at(0).at(1).value<TWPreviewContent>();
+    const auto content = ready.at(0).at(1).value<PreviewContent>();
     QCOMPARE(content.kind, Kind::Archive);
     QCOMPARE(content.path, fixture(QStringLiteral("bundle.zip")));
 }
 
 void TestPreview::viewShowsOnlyTheLatestItem()
 {
-    KTPreviewView view;
+    PreviewView view;
     view.resize(360, 560);
-    QSignalSpy shown(&view, &KTPreviewView::previewShown);
+    QSignalSpy shown(&view, &PreviewView::previewShown);
     view.setPreviewItem(itemFor(QStringLiteral("many.tar.gz")));
     view.setPreviewItem(itemFor(QStringLiteral("letter.pdf")));
     // The last one as the results view gives it: from the scan's record.
-    KTFileobj record;
+    FileRecord record;
     record.setFilePath(fixture(QStringLiteral("mixed.txt")));
     record.setFileType("text/plain");
     record.setFileSize(45);
-    view.setPreviewItem(TWPreviewItem::of(record));
+    view.setPreviewItem(PreviewItem::of(record));
     QVERIFY(shown.wait());
     QTest::qWait(200);
     QCOMPARE(shown.count(), 1);
@@ -444,7 +446,7 @@ void TestPreview::viewShowsOnlyTheLatestItem()
     QCOMPARE(view.shownContent().kind, Kind::Text);
     QCOMPARE(view.shownContent().mimeType, QByteArray("text/plain"));
     // No selection keeps what is shown.
-    view.setPreviewItem(TWPreviewItem());
+    view.setPreviewItem(PreviewItem());
     QCOMPARE(view.shownContent().path, fixture(QStringLiteral("mixed.txt")));
 }
 
@@ -468,12 +470,12 @@ void TestPreview::summaryNamesTheBlocksWhenTheyDiffer()
     QFETCH(QString, sizes);
     if (scanned == -2)
         scanned = QFileInfo(QFile::decodeName(fixture(name))).size();
-    KTPreviewView view;
+    PreviewView view;
     view.resize(360, 560);
-    QSignalSpy shown(&view, &KTPreviewView::previewShown);
+    QSignalSpy shown(&view, &PreviewView::previewShown);
     view.setPreviewItem(itemFor(name, scanned));
     QVERIFY(shown.wait());
-    auto *label = view.findChild<TWWrappedLabel *>(QStringLiteral("previewSummary"));
+    auto *label = view.findChild<WrappedLabel *>(QStringLiteral("previewSummary"));
     QVERIFY(label);
     QCOMPARE(label->text().section(QStringLiteral(" · "), 1), sizes);
 }
@@ -502,11 +504,11 @@ void TestPreview::looks()
     QFETCH(QString, name);
     QFETCH(Kind, kind);
     QApplication::setPalette(ThemeTestPalettes::make(dark));
-    KTPreviewView view;
+    PreviewView view;
     view.resize(360, 600);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
-    QSignalSpy shown(&view, &KTPreviewView::previewShown);
+    QSignalSpy shown(&view, &PreviewView::previewShown);
     view.setPreviewItem(itemFor(name, name == QLatin1String("folder") ? 5030 : -1));
     QVERIFY(shown.wait());
     QCOMPARE(view.shownContent().kind, kind);
@@ -514,7 +516,7 @@ void TestPreview::looks()
     // The full path is on screen.
     const QString path = QFile::decodeName(fixture(name));
     bool pathShown = false;
-    for (const TWWrappedLabel *label : view.findChildren<TWWrappedLabel *>())
+    for (const WrappedLabel *label : view.findChildren<WrappedLabel *>())
         pathShown = pathShown || (label->isVisible() && label->text() == path);
     QVERIFY(pathShown);
 

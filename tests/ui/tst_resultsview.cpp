@@ -1,12 +1,12 @@
-#include "results/KTFilelistCellBaseView.h"
-#include "results/KTTableView.h"
-#include "results/TWContentSuperView.h"
-#include "results/TWContentViewController.h"
-#include "results/TWCustomTable.h"
-#include "results/TWFileListModel.h"
-#include "results/TWResultList.h"
-#include "scan/TWScanJob.h"
-#include "scanbutton/PVSpriteDiv.h"
+#include "controls/RoundButton.h"
+#include "results/CategoryListView.h"
+#include "results/FileListArea.h"
+#include "results/FileListModel.h"
+#include "results/FileListView.h"
+#include "results/FileRowDelegate.h"
+#include "results/ResultList.h"
+#include "results/ResultsView.h"
+#include "scan/ScanJob.h"
 
 #include "TestSupport.h"
 
@@ -17,6 +17,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+using namespace tarnwick;
 
 using namespace TestSupport;
 
@@ -42,7 +44,7 @@ private slots:
 
 private:
     // The view over the fixture's scan, on screen.
-    bool showResults(TWContentViewController &view)
+    bool showResults(ResultsView &view)
     {
         view.setResultList(&m_list);
         view.setResult(m_result);
@@ -52,8 +54,8 @@ private:
     }
 
     QTemporaryDir m_dir;
-    TWScanResult m_result;
-    TWResultList m_list;
+    ScanResult m_result;
+    ResultList m_list;
 };
 
 void TestResultsView::initTestCase()
@@ -63,7 +65,7 @@ void TestResultsView::initTestCase()
     QVERIFY(writeFile(root + "/a.jpg", 9000));
     QVERIFY(makeDir(root + "/unpacked"));
     QVERIFY(writeFile(root + "/unpacked/song.mp3", 20000));
-    TWScanJob job({root}, TWScanThresholds{}, 0);
+    ScanJob job({root}, ScanThresholds{}, 0);
     const std::atomic<bool> isStop{false};
     m_result = job.run(isStop);
     m_list.setTable(m_result.table, 0);
@@ -87,28 +89,28 @@ void TestResultsView::scrollTail()
     QFETCH(int, content);
     QFETCH(int, viewport);
     QFETCH(int, maximum);
-    QCOMPARE(TWCustomTable::scrollMaximumFor(content, viewport), maximum);
+    QCOMPARE(FileListView::scrollMaximumFor(content, viewport), maximum);
 }
 
 void TestResultsView::checkBoxIsAHitAreaOfTheRow()
 {
-    TWContentViewController view;
+    ResultsView view;
     QVERIFY(showResults(view));
-    m_list.selectCategory(TWCategoryTable::Images);
-    TWCustomTable *table = view.contentTable();
+    m_list.selectCategory(CategoryTable::Images);
+    FileListView *table = view.contentTable();
     QCOMPARE(table->model()->rowCount(), 2);
     QCOMPARE(table->model()->index(0, 0).data().toString(), QStringLiteral("a.jpg"));
 
-    QSignalSpy changed(&m_list, &TWResultList::TWItemCheckStateChanged);
+    QSignalSpy changed(&m_list, &ResultList::ItemCheckStateChanged);
     const QRect row = table->visualRect(table->model()->index(0, 0));
-    const QRect box = KTFilelistCellBaseView::geometryFor(row).check;
+    const QRect box = FileRowDelegate::geometryFor(row).check;
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, box.center());
     QCOMPARE(changed.count(), 1);
     QCOMPARE(changed.takeFirst().at(0).toBool(), true);
-    auto *record = static_cast<KTFileobj *>(table->model()->index(0, 0).data(TWFileListModel::RecordRole).value<void *>());
+    auto *record = static_cast<FileRecord *>(table->model()->index(0, 0).data(FileListModel::RecordRole).value<void *>());
     QCOMPARE(record->isChecked(), qint64(1));
     // A click on the name selects the row and leaves the box alone.
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, KTFilelistCellBaseView::geometryFor(row).name.center());
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, FileRowDelegate::geometryFor(row).name.center());
     QCOMPARE(changed.count(), 0);
     QCOMPARE(table->currentIndex().row(), 0);
     // Space on the current row is its box.
@@ -118,18 +120,18 @@ void TestResultsView::checkBoxIsAHitAreaOfTheRow()
 
 void TestResultsView::emptyStates()
 {
-    TWContentViewController view;
+    ResultsView view;
     QVERIFY(showResults(view));
-    TWContentSuperView *area = view.contentSuperView();
+    FileListArea *area = view.contentSuperView();
 
-    m_list.selectCategory(TWCategoryTable::Archives); // nothing was found there
+    m_list.selectCategory(CategoryTable::Archives); // nothing was found there
     QVERIFY(area->isShowingEmpty());
     QVERIFY(view.contentTable()->isHidden());
     QVERIFY(area->clearSearchButton()->isHidden());
 
-    m_list.selectCategory(TWCategoryTable::Images);
+    m_list.selectCategory(CategoryTable::Images);
     QVERIFY(!area->isShowingEmpty());
-    view.search_field()->setText(QStringLiteral("zzz"));
+    view.searchField()->setText(QStringLiteral("zzz"));
     m_list.beginSearch(QStringLiteral("zzz"));
     QVERIFY(area->isShowingEmpty());
     QVERIFY(!area->clearSearchButton()->isHidden());
@@ -145,44 +147,44 @@ void TestResultsView::realTotalCountsEachByteOnce()
     // The folder holds the song, whose bytes its size already counts.
     qint64 expected = 0;
     for (const QByteArray name : {"a.jpg", "b.jpg", "unpacked"}) {
-        for (qint64 type = 0; type <= TWCategoryTable::Other; ++type)
+        for (qint64 type = 0; type <= CategoryTable::Other; ++type)
             for (const auto &record : m_result.table->at(type).contents())
                 if (record->fileName() == name)
                     expected += record->fileSize();
     }
     QVERIFY(expected >= 34000);
-    QCOMPARE(TWContentViewController::realTotalOf(m_result), expected);
+    QCOMPARE(ResultsView::realTotalOf(m_result), expected);
 }
 
 void TestResultsView::keyboardDrivesSearchCategoriesAndBack()
 {
-    TWContentViewController view;
+    ResultsView view;
     QVERIFY(showResults(view));
     view.activateWindow();
-    m_list.selectCategory(TWCategoryTable::Images);
-    QSignalSpy back(&view, &TWContentViewController::backRequested);
+    m_list.selectCategory(CategoryTable::Images);
+    QSignalSpy back(&view, &ResultsView::backRequested);
 
     // Ctrl+F, then typing, searches the list shown.
     QTest::keyClick(&view, Qt::Key_F, Qt::ControlModifier);
-    QVERIFY(view.search_field()->hasFocus());
-    QTest::keyClicks(view.search_field(), QStringLiteral("B.J"));
+    QVERIFY(view.searchField()->hasFocus());
+    QTest::keyClicks(view.searchField(), QStringLiteral("B.J"));
     QCOMPARE(view.contentTable()->model()->rowCount(), 1);
     QCOMPARE(view.contentTable()->model()->index(0, 0).data().toString(), QStringLiteral("b.jpg"));
     // Escape clears the search first, and only then goes back.
-    QTest::keyClick(view.search_field(), Qt::Key_Escape);
+    QTest::keyClick(view.searchField(), Qt::Key_Escape);
     QCOMPARE(view.contentTable()->model()->rowCount(), 2);
     QCOMPARE(back.count(), 0);
 
     // The arrow keys walk the category list.
     view.featureTable()->setFocus();
     QTest::keyClick(view.featureTable(), Qt::Key_Down);
-    QCOMPARE(m_list.selectedRow(), qint64(TWCategoryTable::Movies));
+    QCOMPARE(m_list.selectedRow(), qint64(CategoryTable::Movies));
     QTest::keyClick(view.featureTable(), Qt::Key_Up);
-    QCOMPARE(m_list.selectedRow(), qint64(TWCategoryTable::Images));
+    QCOMPARE(m_list.selectedRow(), qint64(CategoryTable::Images));
 
     // Under the mask neither Escape nor Alt+Left leaves the view.
     view.renderMask(true);
-    QTest::keyClick(view.deleteBtn(), Qt::Key_Escape);
+    QTest::keyClick(view.deleteButton(), Qt::Key_Escape);
     QTest::keyClick(&view, Qt::Key_Left, Qt::AltModifier);
     QCOMPARE(back.count(), 0);
     view.renderMask(false);
@@ -192,9 +194,9 @@ void TestResultsView::keyboardDrivesSearchCategoriesAndBack()
 
 void TestResultsView::rowsTellAssistiveToolsNameInfoAndCheckState()
 {
-    TWContentViewController view;
+    ResultsView view;
     QVERIFY(showResults(view));
-    m_list.selectCategory(TWCategoryTable::Images);
+    m_list.selectCategory(CategoryTable::Images);
     // What a screen reader reads is what Qt's accessibility layer answers.
     QAccessibleInterface *files = QAccessible::queryAccessibleInterface(view.contentTable());
     QVERIFY(files && files->tableInterface());
@@ -202,7 +204,7 @@ void TestResultsView::rowsTellAssistiveToolsNameInfoAndCheckState()
     QAccessibleInterface *row = files->tableInterface()->cellAt(0, 0);
     QVERIFY(row);
     const QModelIndex first = view.contentTable()->model()->index(0, 0);
-    const QString info = first.data(TWFileListModel::InfoRole).toString();
+    const QString info = first.data(FileListModel::InfoRole).toString();
     QVERIFY(!info.isEmpty());
     QCOMPARE(row->text(QAccessible::Name), QStringLiteral("a.jpg, ") + info);
     QVERIFY(row->state().checkable);
@@ -215,7 +217,7 @@ void TestResultsView::rowsTellAssistiveToolsNameInfoAndCheckState()
     // The category list reads each title with its count and size.
     QAccessibleInterface *categories = QAccessible::queryAccessibleInterface(view.featureTable());
     QVERIFY(categories && categories->tableInterface());
-    const QString images = categories->tableInterface()->cellAt(int(TWCategoryTable::Images), 0)->text(QAccessible::Name);
+    const QString images = categories->tableInterface()->cellAt(int(CategoryTable::Images), 0)->text(QAccessible::Name);
     QVERIFY2(images.startsWith(QStringLiteral("Images, 2 items, ")), qPrintable(images));
 }
 
@@ -234,12 +236,12 @@ void TestResultsView::scanProblemsNameFoldersUpToABound()
     QFETCH(int, unreadable);
     QFETCH(int, named);
     QFETCH(QString, lastLine);
-    TWScanResult result = m_result;
+    ScanResult result = m_result;
     const QByteArray root = QFile::encodeName(m_dir.path());
     for (int i = 0; i < unreadable; ++i)
         result.failures.push_back(
             FileOpResult::failure(EACCES, root + "/locked-" + QByteArray::number(i) + "-end", QStringLiteral("Could not list")));
-    TWContentViewController view;
+    ResultsView view;
     view.setResultList(&m_list);
     view.setResult(result);
     const QStringList lines = view.scanProblemsLabel()->text().split(QLatin1Char('\n'));
@@ -255,13 +257,13 @@ void TestResultsView::scanProblemsKeepEachFolderOnItsLine()
 {
     // A name may hold a line break: it must not add a line of its own making
     // to the notice, such as one that seems to speak for the scan.
-    TWScanResult result = m_result;
+    ScanResult result = m_result;
     const QByteArray root = QFile::encodeName(m_dir.path());
     result.failures.push_back(FileOpResult::failure(EACCES, root + "/locked\nEvery other folder was read\x1b[2J",
                                                     QStringLiteral("Could not list")));
     result.failures.push_back(FileOpResult::failure(EACCES, root + "/separated\xe2\x80\xa8" "All read",
                                                     QStringLiteral("Could not list")));
-    TWContentViewController view;
+    ResultsView view;
     view.setResultList(&m_list);
     view.setResult(result);
     const QStringList lines = view.scanProblemsLabel()->text().split(QLatin1Char('\n'));

@@ -1,17 +1,17 @@
-#include "AppDelegate.h"
-#include "access/AppSandboxFileAccess.h"
-#include "grant/TWDownloadsConsentDialog.h"
-#include "grant/TWDownloadsGrantRequest.h"
-#include "home/TWlaunchViewController.h"
-#include "shell/TWMainWindow.h"
-#include "platform/TWUserDefaults.h"
-#include "platform/UserFolders.h"
-#include "results/KTTableView.h"
-#include "results/TWCategoryListModel.h"
-#include "results/TWContentViewController.h"
-#include "results/TWCustomTable.h"
-#include "scanbutton/PVSpriteDiv.h"
-#include "settings/TWStoreObject.h"
+#include "Application.h"
+#include "access/FolderGrants.h"
+#include "controls/RoundButton.h"
+#include "desktop/UserFolders.h"
+#include "grant/DownloadsConsentDialog.h"
+#include "grant/DownloadsGrantRequest.h"
+#include "home/HomeView.h"
+#include "results/CategoryListModel.h"
+#include "results/CategoryListView.h"
+#include "results/FileListView.h"
+#include "results/ResultsView.h"
+#include "settings/SettingsFile.h"
+#include "settings/SettingsRecord.h"
+#include "shell/MainWindow.h"
 
 #include "AppFlowSupport.h"
 #include "TestSupport.h"
@@ -29,12 +29,14 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+using namespace tarnwick;
+
 using namespace AppFlowSupport;
 using namespace TestSupport;
 
 namespace {
 
-QStringList namesIn(const KTCategoryObj &category)
+QStringList namesIn(const Category &category)
 {
     QStringList names;
     for (const auto &f : category.contents())
@@ -42,17 +44,17 @@ QStringList namesIn(const KTCategoryObj &category)
     return names;
 }
 
-int recordCount(const AppDelegate &app)
+int recordCount(const Application &app)
 {
     int count = 0;
-    for (qint64 type = 0; type <= TWCategoryTable::Other; ++type)
-        count += static_cast<int>(app.categorys()[static_cast<std::size_t>(type)]->contents().size());
+    for (qint64 type = 0; type <= CategoryTable::Other; ++type)
+        count += static_cast<int>(app.categories()[static_cast<std::size_t>(type)]->contents().size());
     return count;
 }
 
 } // namespace
 
-// Each test runs the real AppDelegate against a Downloads folder and a
+// Each test runs the real Application against a Downloads folder and a
 // defaults file of its own, in a temporary XDG config folder.
 class TestScanFlow : public QObject
 {
@@ -98,7 +100,7 @@ void TestScanFlow::initTestCase()
     dirs.write("XDG_DOWNLOAD_DIR=\"" + downloads() + "\"\n");
     dirs.close();
     qputenv("XDG_CONFIG_HOME", config);
-    TWUserDefaults::resetStandardUserDefaultsForTesting();
+    SettingsFile::resetStandardUserDefaultsForTesting();
     QCOMPARE(UserFolders::downloadsFolder(), downloads());
 
     // A tree big enough that a scan is still running when the test acts.
@@ -114,7 +116,7 @@ void TestScanFlow::initTestCase()
 void TestScanFlow::init()
 {
     QVERIFY(makeDir(downloads()));
-    TWStoreObject::set_store(std::make_shared<TWStoreObject>());
+    SettingsRecord::setStore(std::make_shared<SettingsRecord>());
 }
 
 void TestScanFlow::cleanup()
@@ -125,8 +127,8 @@ void TestScanFlow::cleanup()
 
 void TestScanFlow::storeGrant(bool on)
 {
-    AppSandboxFileAccess &access = AppSandboxFileAccess::fileAccess();
-    TWUserDefaults &defaults = TWUserDefaults::standardUserDefaults();
+    FolderGrants &access = FolderGrants::fileAccess();
+    SettingsFile &defaults = SettingsFile::standardUserDefaults();
     if (on) {
         QVERIFY(access.persistPermissionPath(downloads()));
     } else {
@@ -147,45 +149,45 @@ void TestScanFlow::automaticScanReachesTheResults()
     QVERIFY(makeDir(downloads() + "/unpacked/empty"));
     storeGrant(true);
 
-    AppDelegate app;
-    QSignalSpy finished(&app, &AppDelegate::scanFinished);
+    Application app;
+    QSignalSpy finished(&app, &Application::scanFinished);
     launch(app);
     QVERIFY(app.isScanning()); // the stored grant let the scan start by itself
-    QCOMPARE(app.tabVC1()->scanOpView()->title(), QStringLiteral("Stop"));
+    QCOMPARE(app.homeView()->scanButton()->title(), QStringLiteral("Stop"));
     QVERIFY(finished.wait(10000));
 
     QVERIFY(!app.isScanning());
-    QCOMPARE(app.displayView(), app.tabVC2());
-    QCOMPARE(app.tabVC1()->scanOpView()->title(), QStringLiteral("Scan"));
-    const auto &c = app.categorys();
-    QCOMPARE(namesIn(*c[TWCategoryTable::Images]), QStringList{QStringLiteral("holiday.jpg")});
-    QCOMPARE(namesIn(*c[TWCategoryTable::Movies]), QStringList{QStringLiteral("clip.mp4")});
-    QCOMPARE(namesIn(*c[TWCategoryTable::Other]), QStringList{QStringLiteral("notes")});
+    QCOMPARE(app.displayView(), app.resultsView());
+    QCOMPARE(app.homeView()->scanButton()->title(), QStringLiteral("Scan"));
+    const auto &c = app.categories();
+    QCOMPARE(namesIn(*c[CategoryTable::Images]), QStringList{QStringLiteral("holiday.jpg")});
+    QCOMPARE(namesIn(*c[CategoryTable::Movies]), QStringList{QStringLiteral("clip.mp4")});
+    QCOMPARE(namesIn(*c[CategoryTable::Other]), QStringList{QStringLiteral("notes")});
     // The Downloads folder itself is never listed; its subfolders are, sorted by name.
-    QCOMPARE(namesIn(*c[TWCategoryTable::Folders]), (QStringList{QStringLiteral("empty"), QStringLiteral("unpacked")}));
-    QCOMPARE(namesIn(*c[TWCategoryTable::EmptyFolders]), QStringList{QStringLiteral("empty")});
+    QCOMPARE(namesIn(*c[CategoryTable::Folders]), (QStringList{QStringLiteral("empty"), QStringLiteral("unpacked")}));
+    QCOMPARE(namesIn(*c[CategoryTable::EmptyFolders]), QStringList{QStringLiteral("empty")});
     // The category list shows what was found.
-    const QAbstractItemModel *list = app.tabVC2()->featureTable()->model();
+    const QAbstractItemModel *list = app.resultsView()->featureTable()->model();
     QCOMPARE(list->rowCount(), 12);
-    QCOMPARE(list->index(TWCategoryTable::Movies, 0).data().toString(), QStringLiteral("Movies"));
-    QCOMPARE(list->index(TWCategoryTable::Movies, 0).data(TWCategoryListModel::CountTextRole).toString(),
+    QCOMPARE(list->index(CategoryTable::Movies, 0).data().toString(), QStringLiteral("Movies"));
+    QCOMPARE(list->index(CategoryTable::Movies, 0).data(CategoryListModel::CountTextRole).toString(),
              QStringLiteral("1 item"));
-    QCOMPARE(list->index(TWCategoryTable::Folders, 0).data(TWCategoryListModel::CountTextRole).toString(),
+    QCOMPARE(list->index(CategoryTable::Folders, 0).data(CategoryListModel::CountTextRole).toString(),
              QStringLiteral("2 items"));
     // The file list shows the first category, Images.
-    QCOMPARE(app.tabVC2()->contentTable()->model()->rowCount(), 1);
-    QCOMPARE(app.tabVC2()->contentTable()->model()->index(0, 0).data().toString(), QStringLiteral("holiday.jpg"));
+    QCOMPARE(app.resultsView()->contentTable()->model()->rowCount(), 1);
+    QCOMPARE(app.resultsView()->contentTable()->model()->index(0, 0).data().toString(), QStringLiteral("holiday.jpg"));
     // The charts were fed: the last progress is the whole scan.
-    QCOMPARE(app.tabVC1()->p(), 1.0);
+    QCOMPARE(app.homeView()->p(), 1.0);
 }
 
 void TestScanFlow::automaticScanNeedsAStoredGrant()
 {
     QVERIFY(writeFile(downloads() + "/holiday.jpg", 3000));
-    AppDelegate app;
+    Application app;
     launch(app);
     QVERIFY(!app.isScanning());
-    QCOMPARE(app.displayView(), app.tabVC1());
+    QCOMPARE(app.displayView(), app.homeView());
     QTest::qWait(50);
     QVERIFY(QApplication::activeModalWidget() == nullptr); // nothing is asked at launch
 }
@@ -193,50 +195,50 @@ void TestScanFlow::automaticScanNeedsAStoredGrant()
 void TestScanFlow::emptyDownloadsStaysHome()
 {
     storeGrant(true);
-    TWStoreObject::store()->setAutoScan(false);
-    AppDelegate app;
-    QSignalSpy finished(&app, &AppDelegate::scanFinished);
+    SettingsRecord::store()->setAutoScan(false);
+    Application app;
+    QSignalSpy finished(&app, &Application::scanFinished);
     launch(app);
     QVERIFY(!app.isScanning());
 
-    PVSpriteDiv *button = app.tabVC1()->scanOpView();
-    app.clickWithCallBack(button->titleCallback());
+    RoundButton *button = app.homeView()->scanButton();
+    app.startOrStopScan(button->titleCallback());
     QVERIFY(app.isScanning());
     QVERIFY(finished.wait(10000));
-    QCOMPARE(app.displayView(), app.tabVC1());
+    QCOMPARE(app.displayView(), app.homeView());
     QCOMPARE(button->title(), QStringLiteral("Scan"));
-    QVERIFY(app.categoryTable().isEmptyConentForALLFeatures());
+    QVERIFY(app.categoryTable().isEmptyInEveryCategory());
     // Said near the button, until the next action.
-    QLabel *notice = app.tabVC1()->noticeLabel();
+    QLabel *notice = app.homeView()->noticeLabel();
     QVERIFY(!notice->isHidden());
     QCOMPARE(notice->text(), QStringLiteral("Nothing to clean in Downloads"));
     app.scan({downloads()}, {});
     QVERIFY(notice->isHidden());
     QVERIFY(finished.wait(10000));
     QVERIFY(!notice->isHidden());
-    app.tabVC1()->scan_other_folder_event();
+    app.homeView()->scanOtherFolders();
     QVERIFY(notice->isHidden());
-    app.tabVC1()->folderChooser()->reject();
+    app.homeView()->folderChooser()->reject();
 }
 
 void TestScanFlow::stopMidScanShowsWhatWasFound()
 {
-    AppDelegate app;
-    QSignalSpy finished(&app, &AppDelegate::scanFinished);
-    TWStoreObject::store()->setAutoScan(false);
+    Application app;
+    QSignalSpy finished(&app, &Application::scanFinished);
+    SettingsRecord::store()->setAutoScan(false);
     launch(app);
     app.resultList().setSortIndex(0);
-    app.scan({big()}, app.tabVC1()->scanOpView()->titleCallback());
+    app.scan({big()}, app.homeView()->scanButton()->titleCallback());
     // A second click while the scan runs only asks it to stop.
-    app.clickWithCallBack(app.tabVC1()->scanOpView()->titleCallback());
+    app.startOrStopScan(app.homeView()->scanButton()->titleCallback());
     QVERIFY(app.isStop().load());
     QVERIFY(finished.wait(10000));
 
     const int found = recordCount(app);
     QVERIFY(found >= 1);
     QVERIFY2(found < 40 * 60 + 40, qPrintable(QString::number(found)));
-    QCOMPARE(app.displayView(), app.tabVC2());
-    const QStringList images = namesIn(*app.categorys()[TWCategoryTable::Images]);
+    QCOMPARE(app.displayView(), app.resultsView());
+    const QStringList images = namesIn(*app.categories()[CategoryTable::Images]);
     QStringList sorted = images;
     std::sort(sorted.begin(), sorted.end());
     QCOMPARE(images, sorted);
@@ -244,40 +246,40 @@ void TestScanFlow::stopMidScanShowsWhatWasFound()
 
 void TestScanFlow::otherFoldersDuringAScanShowTheAlert()
 {
-    AppDelegate app;
-    QSignalSpy finished(&app, &AppDelegate::scanFinished);
-    TWStoreObject::store()->setAutoScan(false);
+    Application app;
+    QSignalSpy finished(&app, &Application::scanFinished);
+    SettingsRecord::store()->setAutoScan(false);
     launch(app);
     app.scan({big()}, {});
-    app.tabVC1()->scan_other_folder_event();
+    app.homeView()->scanOtherFolders();
 
-    auto *alert = app.tabVC1()->findChild<QMessageBox *>(QStringLiteral("busyAlert"));
+    auto *alert = app.homeView()->findChild<QMessageBox *>(QStringLiteral("busyAlert"));
     QVERIFY(alert);
     QCOMPARE(alert->text(), QStringLiteral("Scanning other folders now."));
     QCOMPARE(alert->informativeText(), QStringLiteral("Please try again later."));
-    QVERIFY(!app.tabVC1()->folderChooser());
+    QVERIFY(!app.homeView()->folderChooser());
     // A second press shows the same alert, and the end of the scan closes it.
-    app.tabVC1()->scan_other_folder_event();
-    QCOMPARE(app.tabVC1()->findChildren<QMessageBox *>(QStringLiteral("busyAlert")).size(), 1);
+    app.homeView()->scanOtherFolders();
+    QCOMPARE(app.homeView()->findChildren<QMessageBox *>(QStringLiteral("busyAlert")).size(), 1);
     QPointer<QMessageBox> shown(alert);
     app.stop();
     QVERIFY(finished.wait(10000));
     QTRY_VERIFY(!shown || !shown->isVisible());
-    QTRY_VERIFY(!app.tabVC1()->busyAlert());
+    QTRY_VERIFY(!app.homeView()->busyAlert());
 }
 
 void TestScanFlow::escapeStopsAScan()
 {
-    AppDelegate app;
-    QSignalSpy finished(&app, &AppDelegate::scanFinished);
-    TWStoreObject::store()->setAutoScan(false);
+    Application app;
+    QSignalSpy finished(&app, &Application::scanFinished);
+    SettingsRecord::store()->setAutoScan(false);
     launch(app);
     // Idle, Escape does nothing.
-    QTest::keyClick(app.tabVC1()->scanOpView(), Qt::Key_Escape);
+    QTest::keyClick(app.homeView()->scanButton(), Qt::Key_Escape);
     QVERIFY(!app.isStop().load());
 
-    app.scan({big()}, app.tabVC1()->scanOpView()->titleCallback());
-    QTest::keyClick(app.tabVC1()->scanOpView(), Qt::Key_Escape);
+    app.scan({big()}, app.homeView()->scanButton()->titleCallback());
+    QTest::keyClick(app.homeView()->scanButton(), Qt::Key_Escape);
     QVERIFY(app.isStop().load());
     QVERIFY(finished.wait(10000));
     QCOMPARE(finished.count(), 1);
@@ -288,14 +290,14 @@ void TestScanFlow::focusReturnsToTheScanButtonAfterBack()
 {
     QVERIFY(writeFile(downloads() + "/holiday.jpg", 3000));
     storeGrant(true);
-    TWStoreObject::store()->setAutoScan(false);
-    AppDelegate app;
-    QSignalSpy finished(&app, &AppDelegate::scanFinished);
+    SettingsRecord::store()->setAutoScan(false);
+    Application app;
+    QSignalSpy finished(&app, &Application::scanFinished);
     launch(app);
-    PVSpriteDiv *button = app.tabVC1()->scanOpView();
+    RoundButton *button = app.homeView()->scanButton();
     app.scan({downloads()}, button->titleCallback());
     QVERIFY(finished.wait(10000));
-    QCOMPARE(app.displayView(), app.tabVC2());
+    QCOMPARE(app.displayView(), app.resultsView());
     app.window()->setFocus();
 
     app.back();
@@ -314,9 +316,9 @@ void TestScanFlow::droppedFoldersAreScannedTogether()
     QVERIFY(writeFile(one + "/a.mp3", 10));
     QVERIFY(writeFile(two + "/b.mp3", 10));
     QVERIFY(writeFile(downloads() + "/loose.mp3", 10));
-    AppDelegate app;
-    QSignalSpy finished(&app, &AppDelegate::scanFinished);
-    TWStoreObject::store()->setAutoScan(false);
+    Application app;
+    QSignalSpy finished(&app, &Application::scanFinished);
+    SettingsRecord::store()->setAutoScan(false);
     launch(app);
 
     QMimeData data;
@@ -338,7 +340,7 @@ void TestScanFlow::droppedFoldersAreScannedTogether()
     QVERIFY(finished.wait(10000));
     QTest::qWait(20);
     QCOMPARE(finished.count(), 1);
-    QCOMPARE(namesIn(*app.categorys()[TWCategoryTable::Music]),
+    QCOMPARE(namesIn(*app.categories()[CategoryTable::Music]),
              (QStringList{QStringLiteral("a.mp3"), QStringLiteral("b.mp3")}));
 
     // Something that holds no folder is not taken.
@@ -359,20 +361,20 @@ void TestScanFlow::otherFoldersChooserIsKeptWhereTheUserWas()
 {
     const QByteArray pick = QFile::encodeName(m_home.path()) + "/kept";
     QVERIFY(makeDir(pick));
-    AppDelegate app;
-    TWStoreObject::store()->setAutoScan(false);
+    Application app;
+    SettingsRecord::store()->setAutoScan(false);
     launch(app);
 
-    app.tabVC1()->scan_other_folder_event();
-    QPointer<QFileDialog> first = app.tabVC1()->folderChooser();
+    app.homeView()->scanOtherFolders();
+    QPointer<QFileDialog> first = app.homeView()->folderChooser();
     QVERIFY(first);
     QCOMPARE(first->directory().absolutePath(), QDir::homePath());
     first->setDirectory(QFile::decodeName(pick));
     first->reject();
-    QVERIFY(!app.tabVC1()->folderChooser());
+    QVERIFY(!app.homeView()->folderChooser());
 
-    app.tabVC1()->scan_other_folder_event();
-    QCOMPARE(app.tabVC1()->folderChooser(), first.data());
+    app.homeView()->scanOtherFolders();
+    QCOMPARE(app.homeView()->folderChooser(), first.data());
     QCOMPARE(first->directory().absolutePath(), QFile::decodeName(pick));
     first->reject();
     QDir(QFile::decodeName(pick)).removeRecursively();
@@ -381,47 +383,47 @@ void TestScanFlow::otherFoldersChooserIsKeptWhereTheUserWas()
 void TestScanFlow::missingDownloadsOffersOtherFolders()
 {
     QVERIFY(QDir(QFile::decodeName(downloads())).removeRecursively());
-    TWStoreObject::store()->setAutoScan(false);
-    AppDelegate app;
+    SettingsRecord::store()->setAutoScan(false);
+    Application app;
     launch(app);
-    app.clickWithCallBack(app.tabVC1()->scanOpView()->titleCallback());
-    auto *consent = app.grantRequest()->userOpenpanel();
+    app.startOrStopScan(app.homeView()->scanButton()->titleCallback());
+    auto *consent = app.grantRequest()->consentDialog();
     QVERIFY(consent);
     QVERIFY(!consent->folderExists());
     consent->acceptButton()->click();
     QVERIFY(!app.isScanning());
-    QFileDialog *chooser = app.tabVC1()->folderChooser();
+    QFileDialog *chooser = app.homeView()->folderChooser();
     QVERIFY(chooser);
     chooser->reject();
 }
 
 void TestScanFlow::otherFoldersChooserOpensOnceAndScans()
 {
-    AppDelegate app;
-    QSignalSpy finished(&app, &AppDelegate::scanFinished);
-    TWStoreObject::store()->setAutoScan(false);
+    Application app;
+    QSignalSpy finished(&app, &Application::scanFinished);
+    SettingsRecord::store()->setAutoScan(false);
     launch(app);
     QVERIFY(writeFile(downloads() + "/report.pdf", 4000));
 
-    app.tabVC1()->scan_other_folder_event();
-    QPointer<QFileDialog> first = app.tabVC1()->folderChooser();
+    app.homeView()->scanOtherFolders();
+    QPointer<QFileDialog> first = app.homeView()->folderChooser();
     QVERIFY(first);
-    app.tabVC1()->scan_other_folder_event();
-    QCOMPARE(app.tabVC1()->folderChooser(), first.data()); // a second press opens nothing new
+    app.homeView()->scanOtherFolders();
+    QCOMPARE(app.homeView()->folderChooser(), first.data()); // a second press opens nothing new
     first->reject();
-    QVERIFY(!app.tabVC1()->folderChooser());
+    QVERIFY(!app.homeView()->folderChooser());
     QVERIFY(!app.isScanning());
 
-    app.tabVC1()->scan_other_folder_event();
-    QFileDialog *chooser = app.tabVC1()->folderChooser();
+    app.homeView()->scanOtherFolders();
+    QFileDialog *chooser = app.homeView()->folderChooser();
     QVERIFY(chooser);
     chooser->setDirectory(m_home.path());
     chooser->selectFile(QFile::decodeName(downloads()));
     static_cast<QDialog *>(chooser)->accept(); // the chooser's own accept() is protected
     QVERIFY(app.isScanning());
     QVERIFY(finished.wait(10000));
-    QCOMPARE(namesIn(*app.categorys()[TWCategoryTable::PDFDocuments]), QStringList{QStringLiteral("report.pdf")});
-    QCOMPARE(app.displayView(), app.tabVC2());
+    QCOMPARE(namesIn(*app.categories()[CategoryTable::PDFDocuments]), QStringList{QStringLiteral("report.pdf")});
+    QCOMPARE(app.displayView(), app.resultsView());
 }
 
 void TestScanFlow::otherFoldersChooserTakesSeveralFolders()
@@ -432,13 +434,13 @@ void TestScanFlow::otherFoldersChooserTakesSeveralFolders()
     QVERIFY(makeDir(pick + "/two"));
     QVERIFY(writeFile(pick + "/one/a.mp3", 10));
     QVERIFY(writeFile(pick + "/two/b.mp3", 10));
-    AppDelegate app;
-    QSignalSpy finished(&app, &AppDelegate::scanFinished);
-    TWStoreObject::store()->setAutoScan(false);
+    Application app;
+    QSignalSpy finished(&app, &Application::scanFinished);
+    SettingsRecord::store()->setAutoScan(false);
     launch(app);
 
-    app.tabVC1()->scan_other_folder_event();
-    QFileDialog *chooser = app.tabVC1()->folderChooser();
+    app.homeView()->scanOtherFolders();
+    QFileDialog *chooser = app.homeView()->folderChooser();
     QVERIFY(chooser);
     chooser->setDirectory(QFile::decodeName(pick));
     auto *view = chooser->findChild<QAbstractItemView *>(QStringLiteral("listView"));
@@ -448,22 +450,22 @@ void TestScanFlow::otherFoldersChooserTakesSeveralFolders()
     QCOMPARE(chooser->selectedFiles().size(), 2);
     static_cast<QDialog *>(chooser)->accept();
     QVERIFY(finished.wait(10000));
-    QStringList music = namesIn(*app.categorys()[TWCategoryTable::Music]);
+    QStringList music = namesIn(*app.categories()[CategoryTable::Music]);
     QCOMPARE(music, (QStringList{QStringLiteral("a.mp3"), QStringLiteral("b.mp3")}));
     QDir(QFile::decodeName(pick)).removeRecursively();
 }
 
 void TestScanFlow::quittingDuringAScanStopsIt()
 {
-    auto app = std::make_unique<AppDelegate>();
-    TWStoreObject::store()->setAutoScan(false);
-    TWStoreObject::store()->setOldFlagIndex(2);
+    auto app = std::make_unique<Application>();
+    SettingsRecord::store()->setAutoScan(false);
+    SettingsRecord::store()->setOldFlagIndex(2);
     launch(*app);
     app->scan({big()}, {});
-    app->applicationWillTerminate(); // returns only once the worker has ended
+    app->prepareToQuit(); // returns only once the worker has ended
     QVERIFY(app->isStop().load());
     // The settings went to the defaults file on the way out.
-    TWUserDefaults reread(TWUserDefaults::standardUserDefaults().filePath());
+    SettingsFile reread(SettingsFile::standardUserDefaults().filePath());
     QCOMPARE(reread.value(QStringLiteral("DeleteData")).toObject().value(QStringLiteral("oldFlagIndex")).toInt(), 2);
     app.reset();
 }
@@ -471,19 +473,19 @@ void TestScanFlow::quittingDuringAScanStopsIt()
 void TestScanFlow::resultArrivesOnTheUiThreadAsAValue()
 {
     QVERIFY(writeFile(downloads() + "/holiday.jpg", 3000));
-    AppDelegate app;
-    TWStoreObject::store()->setAutoScan(false);
+    Application app;
+    SettingsRecord::store()->setAutoScan(false);
     launch(app);
     QThread *arrivedOn = nullptr;
-    connect(&app, &AppDelegate::scanFinished, this, [&arrivedOn] { arrivedOn = QThread::currentThread(); });
-    QSignalSpy finished(&app, &AppDelegate::scanFinished);
+    connect(&app, &Application::scanFinished, this, [&arrivedOn] { arrivedOn = QThread::currentThread(); });
+    QSignalSpy finished(&app, &Application::scanFinished);
     app.scan({downloads()}, {});
     QVERIFY(finished.wait(10000));
     QCOMPARE(arrivedOn, QCoreApplication::instance()->thread());
-    const TWScanResult first = app.tabVC2()->result();
+    const ScanResult first = app.resultsView()->result();
     QVERIFY(first.table);
     QCOMPARE(first.table.get(), &app.categoryTable());
-    QCOMPARE(namesIn(first.table->at(TWCategoryTable::Images)), QStringList{QStringLiteral("holiday.jpg")});
+    QCOMPARE(namesIn(first.table->at(CategoryTable::Images)), QStringList{QStringLiteral("holiday.jpg")});
 
     // While a second, larger scan runs, the view and the hub keep the first
     // result exactly as it was: the job fills a table of its own.
@@ -491,10 +493,10 @@ void TestScanFlow::resultArrivesOnTheUiThreadAsAValue()
     app.scan({big()}, {});
     int looks = 0;
     while (app.isScanning()) {
-        QCOMPARE(app.tabVC2()->result().table.get(), first.table.get());
+        QCOMPARE(app.resultsView()->result().table.get(), first.table.get());
         QCOMPARE(&app.categoryTable(), first.table.get());
-        QCOMPARE(first.table->at(TWCategoryTable::Images).contents().size(), std::size_t(1));
-        QCOMPARE(first.table->at(TWCategoryTable::Folders).contents().size(), std::size_t(0));
+        QCOMPARE(first.table->at(CategoryTable::Images).contents().size(), std::size_t(1));
+        QCOMPARE(first.table->at(CategoryTable::Folders).contents().size(), std::size_t(0));
         ++looks;
         QTest::qWait(1);
     }
@@ -502,28 +504,28 @@ void TestScanFlow::resultArrivesOnTheUiThreadAsAValue()
     QCOMPARE(finished.count(), 2);
     QCOMPARE(arrivedOn, QCoreApplication::instance()->thread());
     // Handed over whole, and only then.
-    QVERIFY(app.tabVC2()->result().table.get() != first.table.get());
+    QVERIFY(app.resultsView()->result().table.get() != first.table.get());
     QCOMPARE(recordCount(app), 40 * 60 + 40);
-    QCOMPARE(app.tabVC2()->result().roots, std::vector<QByteArray>{big()});
-    QCOMPARE(namesIn(first.table->at(TWCategoryTable::Images)), QStringList{QStringLiteral("holiday.jpg")});
+    QCOMPARE(app.resultsView()->result().roots, std::vector<QByteArray>{big()});
+    QCOMPARE(namesIn(first.table->at(CategoryTable::Images)), QStringList{QStringLiteral("holiday.jpg")});
 }
 
 void TestScanFlow::scanButtonStartsAndStopsThroughTheHomeView()
 {
     QVERIFY(writeFile(downloads() + "/holiday.jpg", 3000));
     storeGrant(true);
-    TWStoreObject::store()->setAutoScan(false);
-    AppDelegate app;
-    QSignalSpy finished(&app, &AppDelegate::scanFinished);
+    SettingsRecord::store()->setAutoScan(false);
+    Application app;
+    QSignalSpy finished(&app, &Application::scanFinished);
     launch(app);
-    PVSpriteDiv *button = app.tabVC1()->scanOpView();
-    QSignalSpy clicked(app.tabVC1(), &TWlaunchViewController::scanClicked);
+    RoundButton *button = app.homeView()->scanButton();
+    QSignalSpy clicked(app.homeView(), &HomeView::scanClicked);
 
     button->press(); // what a mouse click or Space does
     button->release();
     QCOMPARE(clicked.count(), 1);
     QVERIFY(app.isScanning());
-    QVERIFY(app.tabVC1()->isScanning());
+    QVERIFY(app.homeView()->isScanning());
     QCOMPARE(button->title(), QStringLiteral("Stop"));
     // A second press only asks the running scan to stop.
     button->press();
@@ -531,7 +533,7 @@ void TestScanFlow::scanButtonStartsAndStopsThroughTheHomeView()
     QVERIFY(app.isStop().load());
     QVERIFY(finished.wait(10000));
     QCOMPARE(finished.count(), 1);
-    QVERIFY(!app.tabVC1()->isScanning());
+    QVERIFY(!app.homeView()->isScanning());
     QCOMPARE(button->title(), QStringLiteral("Scan"));
 }
 
@@ -539,24 +541,24 @@ void TestScanFlow::homeViewWorksWithoutAHub()
 {
     const QByteArray pick = QFile::encodeName(m_home.path()) + "/alone";
     QVERIFY(makeDir(pick));
-    TWlaunchViewController home;
-    QSignalSpy preferences(&home, &TWlaunchViewController::preferencesRequested);
+    HomeView home;
+    QSignalSpy preferences(&home, &HomeView::preferencesRequested);
     std::vector<std::vector<QByteArray>> requested;
-    connect(&home, &TWlaunchViewController::scanRequested, this,
+    connect(&home, &HomeView::scanRequested, this,
             [&requested](const std::vector<QByteArray> &roots) { requested.push_back(roots); });
 
     QTest::mouseClick(home.preferencesButton(), Qt::LeftButton);
     QCOMPARE(preferences.count(), 1);
 
     home.setScanning(true);
-    home.scan_other_folder_event();
+    home.scanOtherFolders();
     auto *alert = home.findChild<QMessageBox *>(QStringLiteral("busyAlert"));
     QVERIFY(alert);
     QVERIFY(!home.folderChooser());
     alert->close();
 
     home.setScanning(false);
-    home.scan_other_folder_event();
+    home.scanOtherFolders();
     QFileDialog *chooser = home.folderChooser();
     QVERIFY(chooser);
     chooser->setDirectory(m_home.path());
@@ -571,17 +573,17 @@ void TestScanFlow::foldersThatCouldNotBeReadAreShown()
 {
     QVERIFY(writeFile(downloads() + "/holiday.jpg", 3000));
     const QByteArray missing = QFile::encodeName(m_home.path()) + "/gone";
-    AppDelegate app;
-    QSignalSpy finished(&app, &AppDelegate::scanFinished);
-    TWStoreObject::store()->setAutoScan(false);
+    Application app;
+    QSignalSpy finished(&app, &Application::scanFinished);
+    SettingsRecord::store()->setAutoScan(false);
     launch(app);
-    QLabel *home = app.tabVC1()->scanProblemsLabel();
-    QLabel *results = app.tabVC2()->scanProblemsLabel();
+    QLabel *home = app.homeView()->scanProblemsLabel();
+    QLabel *results = app.resultsView()->scanProblemsLabel();
 
     // Nothing found at all: the home view says why.
     app.scan({missing}, {});
     QVERIFY(finished.wait(10000));
-    QCOMPARE(app.displayView(), app.tabVC1());
+    QCOMPARE(app.displayView(), app.homeView());
     QVERIFY(!home->isHidden());
     QVERIFY(home->text().contains(QFile::decodeName(missing)));
 
@@ -590,7 +592,7 @@ void TestScanFlow::foldersThatCouldNotBeReadAreShown()
     app.scan({missing, downloads()}, {});
     QVERIFY(home->isHidden());
     QVERIFY(finished.wait(10000));
-    QCOMPARE(app.displayView(), app.tabVC2());
+    QCOMPARE(app.displayView(), app.resultsView());
     QVERIFY(!results->isHidden());
     QVERIFY(results->text().startsWith(QStringLiteral("Some folders could not be read")));
     QVERIFY(results->text().contains(QFile::decodeName(missing)));
@@ -602,28 +604,28 @@ void TestScanFlow::foldersThatCouldNotBeReadAreShown()
 
 void TestScanFlow::damagedSettingsFileIsReportedAtLaunch()
 {
-    const QString path = TWUserDefaults::standardFilePath();
-    QVERIFY(TWUserDefaults::standardUserDefaults().synchronize());
+    const QString path = SettingsFile::standardFilePath();
+    QVERIFY(SettingsFile::standardUserDefaults().synchronize());
     {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("{not json");
     }
-    TWUserDefaults::resetStandardUserDefaultsForTesting();
+    SettingsFile::resetStandardUserDefaultsForTesting();
     {
-        AppDelegate app;
+        Application app;
         launch(app);
         auto *box = app.window()->findChild<QMessageBox *>(QStringLiteral("settingsFileProblem"));
         QVERIFY(box);
-        const QString movedTo = TWUserDefaults::standardUserDefaults().brokenFileMovedTo();
+        const QString movedTo = SettingsFile::standardUserDefaults().brokenFileMovedTo();
         QVERIFY(!movedTo.isEmpty());
         QVERIFY(box->text().contains(movedTo));
         QCOMPARE(readFile(QFile::encodeName(movedTo)), QByteArray("{not json"));
         box->close();
     }
     // A sound file says nothing.
-    TWUserDefaults::resetStandardUserDefaultsForTesting();
-    AppDelegate app;
+    SettingsFile::resetStandardUserDefaultsForTesting();
+    Application app;
     launch(app);
     QVERIFY(!app.window()->findChild<QMessageBox *>(QStringLiteral("settingsFileProblem")));
 }

@@ -1,4 +1,4 @@
-#include "TWSingleInstance.h"
+#include "SingleInstance.h"
 
 #include "TestSupport.h"
 
@@ -20,6 +20,8 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 
+using namespace tarnwick;
+
 using namespace TestSupport;
 
 namespace {
@@ -31,7 +33,7 @@ bool launchAgain(const QString &name, QSignalSpy &activated)
 {
     std::atomic<bool> found{false};
     std::thread later([&] {
-        TWSingleInstance second(name);
+        SingleInstance second(name);
         found = second.notifyRunning();
     });
     const bool came = activated.count() > 0 || activated.wait(5000);
@@ -170,10 +172,10 @@ private:
 void TestSingleInstance::laterLaunchFindsTheRunningOne()
 {
     const QString name = m_dir.filePath(QStringLiteral("live.socket"));
-    TWSingleInstance first(name);
+    SingleInstance first(name);
     QVERIFY(!first.notifyRunning()); // nobody yet
     QVERIFY(first.listen());
-    QSignalSpy activated(&first, &TWSingleInstance::activated);
+    QSignalSpy activated(&first, &SingleInstance::activated);
 
     QCOMPARE(launchAgain(name, activated), true);
     QCOMPARE(activated.count(), 1);
@@ -193,27 +195,27 @@ void TestSingleInstance::leftoverSocketIsReplaced()
     ::close(fd);
     QVERIFY(exists(path));
 
-    TWSingleInstance next(name);
+    SingleInstance next(name);
     QVERIFY(!next.notifyRunning());
     QVERIFY(next.listen());
-    QSignalSpy activated(&next, &TWSingleInstance::activated);
+    QSignalSpy activated(&next, &SingleInstance::activated);
     QCOMPARE(launchAgain(name, activated), true);
 }
 
 void TestSingleInstance::defaultNameIsTheUsersOwn()
 {
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_dir.path()));
-    QCOMPARE(TWSingleInstance::defaultName(), m_dir.filePath(QStringLiteral("tarnwick.socket")));
+    QCOMPARE(SingleInstance::defaultName(), m_dir.filePath(QStringLiteral("tarnwick.socket")));
     // Without a runtime folder: a folder of this user's own in the temporary
     // folder, which a shared name there cannot give.
     QTemporaryDir tmp;
     QCOMPARE(::chmod(QFile::encodeName(tmp.path()).constData(), 01777), 0);
     const ScopedTmpDir useTmp(tmp.path());
     qputenv("XDG_RUNTIME_DIR", "");
-    const QString name = TWSingleInstance::defaultName();
+    const QString name = SingleInstance::defaultName();
     QCOMPARE(name, tmp.filePath(QStringLiteral("tarnwick-%1/tarnwick.socket").arg(::geteuid())));
     QVERIFY(isPrivate(QFileInfo(name).absolutePath()));
-    QCOMPARE(TWSingleInstance::defaultName(), name); // a later launch finds the same
+    QCOMPARE(SingleInstance::defaultName(), name); // a later launch finds the same
 }
 
 void TestSingleInstance::folderNotPrivateIsNeverUsed_data()
@@ -249,14 +251,14 @@ void TestSingleInstance::folderNotPrivateIsNeverUsed()
         QVERIFY(writeFile(taken));
     }
 
-    const QString name = TWSingleInstance::defaultName();
+    const QString name = SingleInstance::defaultName();
     const QString folder = QFileInfo(name).absolutePath();
     QVERIFY2(isPrivate(folder), qPrintable(name));
     QVERIFY2(!folder.startsWith(runtime.path()), qPrintable(name));
     if (kind != "runtime")
         QVERIFY2(folder != QFile::decodeName(taken) && folder != tmp.path(), qPrintable(name));
-    QCOMPARE(TWSingleInstance::defaultName(), name);
-    TWSingleInstance instance(name);
+    QCOMPARE(SingleInstance::defaultName(), name);
+    SingleInstance instance(name);
     QVERIFY(!instance.notifyRunning());
     QVERIFY(instance.listen());
 }
@@ -280,13 +282,13 @@ void TestSingleInstance::anotherUserCannotBlockTheStart()
         return listenAt(base + "/tarnwick.socket") && listenAt(base + ".socket");
     }));
 
-    const QString name = TWSingleInstance::defaultName();
+    const QString name = SingleInstance::defaultName();
     QVERIFY2(isPrivate(QFileInfo(name).absolutePath()), qPrintable(name));
-    TWSingleInstance instance(name);
+    SingleInstance instance(name);
     QVERIFY(!instance.notifyRunning());
     QVERIFY(instance.listen());
-    QSignalSpy activated(&instance, &TWSingleInstance::activated);
-    QCOMPARE(launchAgain(TWSingleInstance::defaultName(), activated), true);
+    QSignalSpy activated(&instance, &SingleInstance::activated);
+    QCOMPARE(launchAgain(SingleInstance::defaultName(), activated), true);
 }
 
 void TestSingleInstance::anotherUsersPeerIsNotObeyed()
@@ -297,10 +299,10 @@ void TestSingleInstance::anotherUsersPeerIsNotObeyed()
     QTemporaryDir open;
     QCOMPARE(::chmod(QFile::encodeName(open.path()).constData(), 0755), 0);
     const QString name = open.filePath(QStringLiteral("open.socket"));
-    TWSingleInstance first(name);
+    SingleInstance first(name);
     QVERIFY(first.listen());
     QCOMPARE(::chmod(QFile::encodeName(name).constData(), 0777), 0);
-    QSignalSpy activated(&first, &TWSingleInstance::activated);
+    QSignalSpy activated(&first, &SingleInstance::activated);
 
     // Another user asks for the window; its connection is dropped unread.
     const QByteArray path = QFile::encodeName(name);

@@ -1,13 +1,13 @@
 #include "ThemeTestPalettes.h"
-#include "controls/TWButtomLineView.h"
-#include "controls/TWLeftAreaView.h"
-#include "controls/TWTopLineView.h"
-#include "controls/TWUIScroller.h"
-#include "scanbutton/PVSpriteDiv.h"
-#include "theme/Adds.h"
-#include "theme/TWIcons.h"
-#include "theme/TWPalette.h"
-#include "theme/Tarnwick.h"
+#include "controls/BottomBar.h"
+#include "controls/RoundButton.h"
+#include "controls/SidePanel.h"
+#include "controls/SteadyScrollBar.h"
+#include "controls/TopBar.h"
+#include "theme/AccentColour.h"
+#include "theme/Appearance.h"
+#include "theme/Icons.h"
+#include "theme/Palette.h"
 
 #include <QEnterEvent>
 #include <QPainter>
@@ -16,7 +16,9 @@
 
 #include <memory>
 
-using Surface = TWPalette::Surface;
+using namespace tarnwick;
+
+using Surface = Palette::Surface;
 Q_DECLARE_METATYPE(Surface)
 
 namespace {
@@ -33,10 +35,10 @@ QImage renderWidget(QWidget &widget)
 std::unique_ptr<QWidget> makeSurface(const QString &kind)
 {
     if (kind == QLatin1String("bottom"))
-        return std::make_unique<TWButtomLineView>();
+        return std::make_unique<BottomBar>();
     if (kind == QLatin1String("top"))
-        return std::make_unique<TWTopLineView>();
-    return std::make_unique<TWLeftAreaView>();
+        return std::make_unique<TopBar>();
+    return std::make_unique<SidePanel>();
 }
 
 } // namespace
@@ -55,8 +57,8 @@ private slots:
     void isDarkUI_data();
     void isDarkUI();
     void projectColorIsHighlight();
-    void maskWith_data();
-    void maskWith();
+    void tintedWith_data();
+    void tintedWith();
     void separatorLines_data();
     void separatorLines();
     void surfacePainting_data();
@@ -106,7 +108,7 @@ void TestTheme::paletteTable()
     QFETCH(Surface, surface);
     QFETCH(bool, dark);
     QFETCH(QColor, expected);
-    QCOMPARE(TWPalette::colourFor(surface, dark, ThemeTestPalettes::make(dark)), expected);
+    QCOMPARE(Palette::colourFor(surface, dark, ThemeTestPalettes::make(dark)), expected);
 }
 
 // Every text and icon colour the home view paints, with what it is painted
@@ -121,15 +123,15 @@ void TestTheme::homeTextContrast_data()
         widget.setPalette(palette);
         const QColor window = palette.color(QPalette::Window);
         const char *look = dark ? "dark" : "light";
-        QTest::addRow("%s chart titles", look) << TWPalette::chartTextColor(palette) << window;
-        QTest::addRow("%s chart values", look) << TWPalette::valueTextColor(palette) << window;
+        QTest::addRow("%s chart titles", look) << Palette::chartTextColor(palette) << window;
+        QTest::addRow("%s chart values", look) << Palette::valueTextColor(palette) << window;
         QTest::addRow("%s headings and notes", look) << palette.color(QPalette::WindowText) << window;
-        QTest::addRow("%s scan title", look) << PVSpriteDiv::titleColorFor(&widget, false)
-                                             << PVSpriteDiv::bgColorFor(&widget);
-        QTest::addRow("%s scan title pressed", look) << PVSpriteDiv::titleColorFor(&widget, true)
-                                                     << PVSpriteDiv::pressedColorFor(&widget);
+        QTest::addRow("%s scan title", look) << RoundButton::titleColorFor(&widget, false)
+                                             << RoundButton::bgColorFor(&widget);
+        QTest::addRow("%s scan title pressed", look) << RoundButton::titleColorFor(&widget, true)
+                                                     << RoundButton::pressedColorFor(&widget);
         // The hill is told from the window by its outline and its own fill.
-        QTest::addRow("%s hill differs from window", look) << PVSpriteDiv::bgColorFor(&widget) << window;
+        QTest::addRow("%s hill differs from window", look) << RoundButton::bgColorFor(&widget) << window;
     }
 }
 
@@ -137,7 +139,7 @@ void TestTheme::homeTextContrast()
 {
     QFETCH(QColor, foreground);
     QFETCH(QColor, background);
-    const double ratio = TWPalette::contrastRatio(foreground, background);
+    const double ratio = Palette::contrastRatio(foreground, background);
     if (QByteArray(QTest::currentDataTag()).endsWith("differs from window")) {
         QVERIFY2(ratio > 1.05, qPrintable(QString::number(ratio)));
         return;
@@ -164,8 +166,8 @@ void TestTheme::readableOn()
     QFETCH(QColor, background);
     QFETCH(bool, unchanged);
 
-    const QColor readable = TWPalette::readableOn(foreground, background);
-    QVERIFY2(TWPalette::contrastRatio(readable, background) >= 4.5, qPrintable(readable.name()));
+    const QColor readable = Palette::readableOn(foreground, background);
+    QVERIFY2(Palette::contrastRatio(readable, background) >= 4.5, qPrintable(readable.name()));
     QCOMPARE(readable == foreground, unchanged);
     if (!unchanged && foreground.alpha() == 255 && foreground.hsvSaturation() > 100) // the hue survives
         QVERIFY(qAbs(readable.hsvHue() - foreground.hsvHue()) <= 12);
@@ -183,18 +185,18 @@ void TestTheme::isDarkUI()
     QFETCH(bool, dark);
     QWidget widget;
     widget.setPalette(ThemeTestPalettes::make(dark));
-    QCOMPARE(Tarnwick::isDarkUI(&widget), dark);
+    QCOMPARE(Appearance::isDarkUI(&widget), dark);
 }
 
 void TestTheme::projectColorIsHighlight()
 {
     QWidget widget;
     widget.setPalette(ThemeTestPalettes::make(true));
-    QCOMPARE(Adds::projectColor(&widget), QColor(90, 120, 250));
-    QCOMPARE(Adds::projectColor(ThemeTestPalettes::make(false)), QColor(50, 100, 220));
+    QCOMPARE(AccentColour::projectColor(&widget), QColor(90, 120, 250));
+    QCOMPARE(AccentColour::projectColor(ThemeTestPalettes::make(false)), QColor(50, 100, 220));
 }
 
-void TestTheme::maskWith_data()
+void TestTheme::tintedWith_data()
 {
     QTest::addColumn<QImage::Format>("format");
     QTest::addColumn<QColor>("tint");
@@ -203,7 +205,7 @@ void TestTheme::maskWith_data()
     QTest::newRow("rgba8888 white") << QImage::Format_RGBA8888 << QColor(Qt::white);
 }
 
-void TestTheme::maskWith()
+void TestTheme::tintedWith()
 {
     QFETCH(QImage::Format, format);
     QFETCH(QColor, tint);
@@ -217,14 +219,14 @@ void TestTheme::maskWith()
         painter.setBrush(QColor(10, 200, 30));
         painter.drawEllipse(QRectF(2, 0, 16, 16));
     }
-    const QImage tinted = Tarnwick::maskWith(icon, tint);
+    const QImage tinted = Appearance::tintedWith(icon, tint);
     QCOMPARE(tinted.size(), icon.size());
     QCOMPARE(qAlpha(tinted.pixel(0, 0)), 0);
     QCOMPARE(qAlpha(tinted.pixel(19, 15)), 0);
     QCOMPARE(QColor(tinted.pixel(10, 8)), tint);
     // The soft edge keeps its partial coverage.
     QCOMPARE(qAlpha(tinted.pixel(2, 8)), qAlpha(icon.convertToFormat(QImage::Format_ARGB32).pixel(2, 8)));
-    QVERIFY(Tarnwick::maskWith(QImage(), tint).isNull());
+    QVERIFY(Appearance::tintedWith(QImage(), tint).isNull());
 }
 
 void TestTheme::separatorLines_data()
@@ -242,9 +244,9 @@ void TestTheme::separatorLines()
     QFETCH(QString, kind);
     QFETCH(QSizeF, size);
     QFETCH(QLineF, expected);
-    const QLineF line = kind == QLatin1String("bottom") ? TWButtomLineView::separatorLine(size)
-                        : kind == QLatin1String("top")  ? TWTopLineView::separatorLine(size)
-                                                        : TWLeftAreaView::separatorLine(size);
+    const QLineF line = kind == QLatin1String("bottom") ? BottomBar::separatorLine(size)
+                        : kind == QLatin1String("top")  ? TopBar::separatorLine(size)
+                                                        : SidePanel::separatorLine(size);
     QCOMPARE(line, expected);
 }
 
@@ -280,10 +282,10 @@ void TestTheme::surfacePainting()
 
 void TestTheme::scrollerStaysLegacy()
 {
-    TWUIScroller scroller(Qt::Vertical);
-    scroller.setScrollerStyle(TWUIScroller::Overlay);
-    QCOMPARE(scroller.requestedScrollerStyle(), TWUIScroller::Overlay);
-    QCOMPARE(scroller.scrollerStyle(), TWUIScroller::Legacy);
+    SteadyScrollBar scroller(Qt::Vertical);
+    scroller.setScrollerStyle(SteadyScrollBar::Overlay);
+    QCOMPARE(scroller.requestedScrollerStyle(), SteadyScrollBar::Overlay);
+    QCOMPARE(scroller.scrollerStyle(), SteadyScrollBar::Legacy);
     QCOMPARE(scroller.style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, &scroller), 0);
     scroller.resize(16, 200);
     QVERIFY(!renderWidget(scroller).isNull());
@@ -292,7 +294,7 @@ void TestTheme::scrollerStaysLegacy()
 void TestTheme::categoryIcons_data()
 {
     QTest::addColumn<QString>("name");
-    const QStringList names = TWIcons::categoryIconNames();
+    const QStringList names = Icons::categoryIconNames();
     QCOMPARE(names.size(), 12);
     for (const QString &name : names)
         QTest::newRow(qPrintable(name)) << name;
@@ -303,7 +305,7 @@ void TestTheme::categoryIcons()
 {
     QFETCH(QString, name);
     const QColor tint(50, 100, 220);
-    const QImage icon = TWIcons::categoryIcon(name, 32, tint);
+    const QImage icon = Icons::categoryIcon(name, 32, tint);
     QVERIFY(!icon.isNull());
     QCOMPARE(icon.size(), QSize(32, 32));
     QCOMPARE(qAlpha(icon.pixel(0, 0)), 0);
@@ -322,13 +324,13 @@ void TestTheme::categoryIcons()
 
 void TestTheme::unknownIconIsNull()
 {
-    QVERIFY(TWIcons::categoryIcon(QStringLiteral("no-such-icon"), 32, Qt::red).isNull());
-    QVERIFY(TWIcons::image(QStringLiteral("pictures"), 0).isNull());
+    QVERIFY(Icons::categoryIcon(QStringLiteral("no-such-icon"), 32, Qt::red).isNull());
+    QVERIFY(Icons::image(QStringLiteral("pictures"), 0).isNull());
 }
 
 void TestTheme::appIconHasSizes()
 {
-    const QIcon icon = TWIcons::appIcon();
+    const QIcon icon = Icons::appIcon();
     QVERIFY(!icon.isNull());
     QVERIFY(icon.availableSizes().contains(QSize(256, 256)));
     QVERIFY(icon.availableSizes().contains(QSize(16, 16)));

@@ -1,8 +1,8 @@
-#include "results/TWFileIcons.h"
-#include "results/TWFileUri.h"
-#include "results/TWThumbnailCache.h"
-#include "results/TWThumbnailLoader.h"
-#include "theme/TWIcons.h"
+#include "results/FileIcons.h"
+#include "results/FileUri.h"
+#include "results/ThumbnailCache.h"
+#include "results/ThumbnailLoader.h"
+#include "theme/Icons.h"
 
 #include "TestSupport.h"
 
@@ -15,6 +15,8 @@
 #include <QtTest>
 
 #include <sys/stat.h>
+
+using namespace tarnwick;
 
 namespace {
 
@@ -94,7 +96,7 @@ private:
     QByteArray file(const QByteArray &name) const { return m_files + '/' + name; }
     QByteArray cacheRoot() const { return m_cache + "/thumbnails"; }
     // Waits until the loader has nothing left to do, collecting what arrived.
-    QHash<QByteArray, QImage> drain(TWThumbnailLoader &loader, QSignalSpy &spy);
+    QHash<QByteArray, QImage> drain(ThumbnailLoader &loader, QSignalSpy &spy);
 
     QTemporaryDir m_dir;
     QByteArray m_files;
@@ -117,7 +119,7 @@ void TestThumbnails::init()
     qputenv("XDG_CACHE_HOME", m_cache);
 }
 
-QHash<QByteArray, QImage> TestThumbnails::drain(TWThumbnailLoader &loader, QSignalSpy &spy)
+QHash<QByteArray, QImage> TestThumbnails::drain(ThumbnailLoader &loader, QSignalSpy &spy)
 {
     [[maybe_unused]] const bool idle = QTest::qWaitFor([&loader] {
         return loader.pendingCount() == 0 && loader.runningCount() == 0;
@@ -143,22 +145,22 @@ void TestThumbnails::uriLikeQt_data()
 void TestThumbnails::uriLikeQt()
 {
     QFETCH(QString, path);
-    QCOMPARE(TWFileUri::fromPath(path.toUtf8()), QUrl::fromLocalFile(path).toEncoded());
+    QCOMPARE(FileUri::fromPath(path.toUtf8()), QUrl::fromLocalFile(path).toEncoded());
 }
 
 void TestThumbnails::uriKeepsRawBytes()
 {
     // Decoding such a name to a QString would lose the byte; the URI keeps it.
-    QCOMPARE(TWFileUri::fromPath(QByteArray("/tmp/\xff\xfe name.png")), QByteArray("file:///tmp/%FF%FE%20name.png"));
+    QCOMPARE(FileUri::fromPath(QByteArray("/tmp/\xff\xfe name.png")), QByteArray("file:///tmp/%FF%FE%20name.png"));
     // GLib's stricter form, which GNOME's thumbnails are keyed by.
-    QCOMPARE(TWFileUri::strictFromPath(QByteArray("/tmp/Film [1];x.png")),
+    QCOMPARE(FileUri::strictFromPath(QByteArray("/tmp/Film [1];x.png")),
              QByteArray("file:///tmp/Film%20%5B1%5D%3Bx.png"));
 }
 
 void TestThumbnails::bundledIconWithoutTheme_data()
 {
     QTest::addColumn<QByteArray>("mimeType");
-    QTest::addColumn<qint64>("cotentType");
+    QTest::addColumn<qint64>("contentType");
     QTest::addColumn<QString>("drawing");
     QTest::newRow("image in Images") << QByteArray("image/png") << 0LL << "pictures";
     QTest::newRow("image in Recent takes its type") << QByteArray("image/png") << 7LL << "pictures";
@@ -171,29 +173,29 @@ void TestThumbnails::bundledIconWithoutTheme_data()
 void TestThumbnails::bundledIconWithoutTheme()
 {
     QFETCH(QByteArray, mimeType);
-    QFETCH(qint64, cotentType);
+    QFETCH(qint64, contentType);
     QFETCH(QString, drawing);
     // The offscreen platform has no icon theme.
-    QVERIFY(!TWFileIcons::themeHasIcon(mimeType));
-    const QImage icon = TWFileIcons::iconFor(mimeType, cotentType).pixmap(48, 48).toImage();
-    const QImage expected = TWIcons::categoryIcon(drawing, 48, QApplication::palette().color(QPalette::WindowText));
+    QVERIFY(!FileIcons::themeHasIcon(mimeType));
+    const QImage icon = FileIcons::iconFor(mimeType, contentType).pixmap(48, 48).toImage();
+    const QImage expected = Icons::categoryIcon(drawing, 48, QApplication::palette().color(QPalette::WindowText));
     QCOMPARE(icon.convertToFormat(QImage::Format_ARGB32), expected.convertToFormat(QImage::Format_ARGB32));
 }
 
 void TestThumbnails::cacheRootFollowsXdg()
 {
-    QCOMPARE(TWThumbnailCache::defaultRoot(), cacheRoot());
+    QCOMPARE(ThumbnailCache::defaultRoot(), cacheRoot());
     qputenv("XDG_CACHE_HOME", "relative/ignored");
-    QCOMPARE(TWThumbnailCache::defaultRoot(), QFile::encodeName(QDir::homePath()) + "/.cache/thumbnails");
+    QCOMPARE(ThumbnailCache::defaultRoot(), QFile::encodeName(QDir::homePath()) + "/.cache/thumbnails");
 }
 
 void TestThumbnails::madeAndStored()
 {
     const QByteArray path = file("wide photo #1.png");
     QVERIFY(writeImage(path, QSize(300, 200), sourceColour()));
-    TWThumbnailLoader loader;
+    ThumbnailLoader loader;
     QCOMPARE(loader.cache().root(), cacheRoot());
-    QSignalSpy ready(&loader, &TWThumbnailLoader::thumbnailReady);
+    QSignalSpy ready(&loader, &ThumbnailLoader::thumbnailReady);
     loader.requestThumbnail(path);
     QVERIFY(ready.wait());
     QCOMPARE(ready.at(0).at(0).toByteArray(), path);
@@ -233,15 +235,15 @@ void TestThumbnails::otherApplicationsThumbnailIsReused()
     QFETCH(bool, strictUri);
     const QByteArray path = file(name);
     QVERIFY(writeImage(path, QSize(200, 200), sourceColour()));
-    const QByteArray uri = strictUri ? TWFileUri::strictFromPath(path) : TWFileUri::fromPath(path);
-    const TWThumbnailCache cache(cacheRoot());
+    const QByteArray uri = strictUri ? FileUri::strictFromPath(path) : FileUri::fromPath(path);
+    const ThumbnailCache cache(cacheRoot());
     QImage theirs(128, 128, QImage::Format_RGB32);
     theirs.fill(foreignColour());
-    QVERIFY(TWThumbnailCache::writeAtomically(cache.pathFor(uri, 128), theirs, uri, mtimeOf(path), 0));
+    QVERIFY(ThumbnailCache::writeAtomically(cache.pathFor(uri, 128), theirs, uri, mtimeOf(path), 0));
     const QStringList before = filesUnder(cacheRoot());
 
-    TWThumbnailLoader loader;
-    QSignalSpy ready(&loader, &TWThumbnailLoader::thumbnailReady);
+    ThumbnailLoader loader;
+    QSignalSpy ready(&loader, &ThumbnailLoader::thumbnailReady);
     loader.requestThumbnail(path);
     QVERIFY(ready.wait());
     const QImage thumb = ready.at(0).at(1).value<QImage>();
@@ -254,14 +256,14 @@ void TestThumbnails::staleThumbnailIsMadeAgain()
 {
     const QByteArray path = file("changed.png");
     QVERIFY(writeImage(path, QSize(100, 50), sourceColour()));
-    const QByteArray uri = TWFileUri::fromPath(path);
-    const TWThumbnailCache cache(cacheRoot());
+    const QByteArray uri = FileUri::fromPath(path);
+    const ThumbnailCache cache(cacheRoot());
     QImage old(128, 64, QImage::Format_RGB32);
     old.fill(foreignColour());
-    QVERIFY(TWThumbnailCache::writeAtomically(cache.pathFor(uri, 128), old, uri, mtimeOf(path) - 60, 0));
+    QVERIFY(ThumbnailCache::writeAtomically(cache.pathFor(uri, 128), old, uri, mtimeOf(path) - 60, 0));
 
-    TWThumbnailLoader loader;
-    QSignalSpy ready(&loader, &TWThumbnailLoader::thumbnailReady);
+    ThumbnailLoader loader;
+    QSignalSpy ready(&loader, &ThumbnailLoader::thumbnailReady);
     loader.requestThumbnail(path);
     QVERIFY(ready.wait());
     const QImage thumb = ready.at(0).at(1).value<QImage>();
@@ -282,8 +284,8 @@ void TestThumbnails::nothingWrittenInsideTheCache()
     QVERIFY(writeImage(inside, QSize(128, 96), sourceColour()));
     const QStringList before = filesUnder(cacheRoot());
 
-    TWThumbnailLoader loader;
-    QSignalSpy ready(&loader, &TWThumbnailLoader::thumbnailReady);
+    ThumbnailLoader loader;
+    QSignalSpy ready(&loader, &ThumbnailLoader::thumbnailReady);
     loader.requestThumbnail(inside);
     QVERIFY(ready.wait());
     QCOMPARE(ready.at(0).at(1).value<QImage>().size(), QSize(64, 48));
@@ -299,17 +301,17 @@ void TestThumbnails::damagedImageIsRememberedAsFailed()
     damaged.write(QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(300, '\x42'));
     damaged.close();
 
-    TWThumbnailLoader loader;
-    QSignalSpy ready(&loader, &TWThumbnailLoader::thumbnailReady);
+    ThumbnailLoader loader;
+    QSignalSpy ready(&loader, &ThumbnailLoader::thumbnailReady);
     loader.requestThumbnail(path);
     QVERIFY(QTest::qWaitFor([&] { return loader.hasFailed(path); }, 10000));
     QCOMPARE(ready.count(), 0);
-    const QByteArray marker = TWThumbnailCache(cacheRoot()).failurePathFor(TWFileUri::fromPath(path));
+    const QByteArray marker = ThumbnailCache(cacheRoot()).failurePathFor(FileUri::fromPath(path));
     QCOMPARE(filesUnder(cacheRoot()), QStringList{QFile::decodeName(marker)});
     // Not tried again, here or by the next loader.
     loader.requestThumbnail(path);
     QCOMPARE(loader.pendingCount() + loader.runningCount(), 0);
-    QVERIFY(TWThumbnailCache(cacheRoot()).thumbnail(path, 64).isNull());
+    QVERIFY(ThumbnailCache(cacheRoot()).thumbnail(path, 64).isNull());
 }
 
 void TestThumbnails::fastScrollMakesOnlyTheLastRows()
@@ -320,18 +322,18 @@ void TestThumbnails::fastScrollMakesOnlyTheLastRows()
         paths << file("row-" + QByteArray::number(i) + ".png");
         QVERIFY(writeImage(paths.last(), QSize(8, 8), sourceColour()));
     }
-    TWThumbnailLoader loader;
-    QSignalSpy ready(&loader, &TWThumbnailLoader::thumbnailReady);
+    ThumbnailLoader loader;
+    QSignalSpy ready(&loader, &ThumbnailLoader::thumbnailReady);
     // Rows asked for one after another as they scroll past, faster than any
     // thumbnail is made: the first ones start, the newest wait, the rest drop.
     for (const QByteArray &path : std::as_const(paths)) {
         loader.requestThumbnail(path);
-        QVERIFY(loader.pendingCount() <= TWThumbnailLoader::kMaxPending);
+        QVERIFY(loader.pendingCount() <= ThumbnailLoader::kMaxPending);
     }
     const QHash<QByteArray, QImage> arrived = drain(loader, ready);
-    QCOMPARE(arrived.size(), TWThumbnailLoader::kMaxRunning + TWThumbnailLoader::kMaxPending);
+    QCOMPARE(arrived.size(), ThumbnailLoader::kMaxRunning + ThumbnailLoader::kMaxPending);
     for (int i = 0; i < rows; ++i) {
-        const bool made = i < TWThumbnailLoader::kMaxRunning || i >= rows - TWThumbnailLoader::kMaxPending;
+        const bool made = i < ThumbnailLoader::kMaxRunning || i >= rows - ThumbnailLoader::kMaxPending;
         QCOMPARE(arrived.contains(paths.at(i)), made);
     }
     QCOMPARE(arrived.value(paths.last()).size(), QSize(8, 8));
@@ -344,8 +346,8 @@ void TestThumbnails::cancelPendingKeepsOnlyRunningJobs()
         paths << file("visible-" + QByteArray::number(i) + ".png");
         QVERIFY(writeImage(paths.last(), QSize(16, 16), sourceColour()));
     }
-    TWThumbnailLoader loader;
-    QSignalSpy ready(&loader, &TWThumbnailLoader::thumbnailReady);
+    ThumbnailLoader loader;
+    QSignalSpy ready(&loader, &ThumbnailLoader::thumbnailReady);
     for (const QByteArray &path : std::as_const(paths))
         loader.requestThumbnail(path);
     loader.cancelPending();

@@ -1,4 +1,4 @@
-#include "support/TWMultilingualManager.h"
+#include "support/Translations.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -9,6 +9,8 @@
 #include <QTranslator>
 #include <QXmlStreamReader>
 #include <QtTest>
+
+using namespace tarnwick;
 
 // Keeps the Chinese table complete: every literal text the code looks up must
 // have a finished translation, and translations keep the placeholders of their
@@ -94,12 +96,12 @@ QList<Found> literalTexts(const QString &code)
 {
     static const QString literals = QString::fromLatin1(R"re(((?:(?:u8)?"(?:[^"\\\n]|\\.)*"\s*)+))re");
     static const QString control = QStringLiteral(
-        R"re(\bTWLocalized(?:Button|Text|Box|LinkButton|Pop)\b\s*(?:>\s*)?(?:\w+\s*)?[({])re");
+        R"re(\b(?:TranslatedButton|TranslatedLabel|TranslatedCheckBox|TranslatedLinkButton|TranslatedComboBox)\b\s*(?:>\s*)?(?:\w+\s*)?[({])re");
     static const QList<QRegularExpression> patterns{
         QRegularExpression(
-            QString::fromLatin1(R"re((?:\b(?:LocalizedString|tr)\s*\(|\b(?:translate|QT_TRANSLATE_NOOP)\s*\(\s*(?:"Tarnwick"|(?:TWMultilingualManager::)?kContext)\s*,|%1)\s*(?:QStringLiteral\s*\(\s*)?%2[),])re")
+            QString::fromLatin1(R"re((?:\b(?:localized|tr)\s*\(|\b(?:translate|QT_TRANSLATE_NOOP)\s*\(\s*(?:"Tarnwick"|(?:Translations::)?kContext)\s*,|%1)\s*(?:QStringLiteral\s*\(\s*)?%2[),])re")
                 .arg(control, literals)),
-        QRegularExpression(QString::fromLatin1(R"re(\bLocalizedString\s*\(\s*[^;"()]*\?\s*%1:\s*%1\))re")
+        QRegularExpression(QString::fromLatin1(R"re(\blocalized\s*\(\s*[^;"()]*\?\s*%1:\s*%1\))re")
                                .arg(literals)),
         QRegularExpression(QString::fromLatin1(R"re(%1\s*(?:QStringList\s*)?\{([^{}]*)\})re").arg(control)),
     };
@@ -185,36 +187,36 @@ void TestTranslations::scanner_data()
     QTest::addColumn<QString>("code");
     QTest::addColumn<QStringList>("texts");
 
-    QTest::newRow("plain call") << R"(x = TWMultilingualManager::LocalizedString("Scan");)" << QStringList{"Scan"};
-    QTest::newRow("with arg") << R"(LocalizedString("Moved: %1").arg(x))" << QStringList{"Moved: %1"};
+    QTest::newRow("plain call") << R"(x = Translations::localized("Scan");)" << QStringList{"Scan"};
+    QTest::newRow("with arg") << R"(localized("Moved: %1").arg(x))" << QStringList{"Moved: %1"};
     QTest::newRow("joined literals over lines")
-        << "LocalizedString(\"For you, \"\n        \"and me.\")" << QStringList{"For you, and me."};
-    QTest::newRow("escapes") << R"(LocalizedString("Say \"hi\"\n"))" << QStringList{"Say \"hi\"\n"};
-    QTest::newRow("QStringLiteral inside") << R"(LocalizedString(QStringLiteral("Back")))" << QStringList{"Back"};
+        << "localized(\"For you, \"\n        \"and me.\")" << QStringList{"For you, and me."};
+    QTest::newRow("escapes") << R"(localized("Say \"hi\"\n"))" << QStringList{"Say \"hi\"\n"};
+    QTest::newRow("QStringLiteral inside") << R"(localized(QStringLiteral("Back")))" << QStringList{"Back"};
     QTest::newRow("tr wrapper") << R"(failure(e, tr("Could not move")))" << QStringList{"Could not move"};
     QTest::newRow("translate in context")
         << R"(QCoreApplication::translate("Tarnwick", "Stop"))" << QStringList{"Stop"};
     QTest::newRow("translate in kContext")
-        << R"(translate(TWMultilingualManager::kContext, "Stop"))" << QStringList{"Stop"};
+        << R"(translate(Translations::kContext, "Stop"))" << QStringList{"Stop"};
     QTest::newRow("noop table") << R"({QT_TRANSLATE_NOOP("Tarnwick", "Images"), "pictures"})"
                                 << QStringList{"Images"};
-    QTest::newRow("two calls") << R"(a(LocalizedString("A"), LocalizedString("B")))" << QStringList{"A", "B"};
-    QTest::newRow("computed argument") << R"(LocalizedString(title); LocalizedString("a" + b))" << QStringList{};
+    QTest::newRow("two calls") << R"(a(localized("A"), localized("B")))" << QStringList{"A", "B"};
+    QTest::newRow("computed argument") << R"(localized(title); localized("a" + b))" << QStringList{};
     QTest::newRow("other context") << R"(translate("QDialog", "Stop"))" << QStringList{};
-    QTest::newRow("line comment") << R"(// goes through LocalizedString("English text"))" << QStringList{};
-    QTest::newRow("non-ascii") << R"(LocalizedString("You can’t undo this action."))"
+    QTest::newRow("line comment") << R"(// goes through localized("English text"))" << QStringList{};
+    QTest::newRow("non-ascii") << R"(localized("You can’t undo this action."))"
                                << QStringList{"You can’t undo this action."};
-    QTest::newRow("choice of two literals") << R"(LocalizedString(count >= 2 ? "items" : "item"))"
+    QTest::newRow("choice of two literals") << R"(localized(count >= 2 ? "items" : "item"))"
                                             << QStringList{"items", "item"};
     QTest::newRow("control built with text")
-        << R"(new TWLocalizedButton(QStringLiteral("Back"), this); TWLocalizedText note("Hello", this);)"
+        << R"(new TranslatedButton(QStringLiteral("Back"), this); TranslatedLabel note("Hello", this);)"
         << QStringList{"Back", "Hello"};
-    QTest::newRow("control made unique") << R"(std::make_unique<TWLocalizedBox>("Ask first"))"
+    QTest::newRow("control made unique") << R"(std::make_unique<TranslatedCheckBox>("Ask first"))"
                                          << QStringList{"Ask first"};
     QTest::newRow("pop-up items")
-        << R"(new TWLocalizedPop(QStringList{"Name", QStringLiteral("Size")}, this))"
+        << R"(new TranslatedComboBox(QStringList{"Name", QStringLiteral("Size")}, this))"
         << QStringList{"Name", "Size"};
-    QTest::newRow("control without text") << R"(new TWLocalizedButton(this))" << QStringList{};
+    QTest::newRow("control without text") << R"(new TranslatedButton(this))" << QStringList{};
 }
 
 void TestTranslations::scanner()
@@ -233,7 +235,7 @@ void TestTranslations::tableIsSound()
     QSet<QString> seen;
     QStringList problems;
     for (const Message &m : std::as_const(m_messages)) {
-        if (m.context != QLatin1String(TWMultilingualManager::kContext))
+        if (m.context != QLatin1String(Translations::kContext))
             problems << QStringLiteral("context %1: %2").arg(m.context, m.source);
         if (seen.contains(m.source))
             problems << QStringLiteral("twice: %1").arg(m.source);
@@ -241,11 +243,11 @@ void TestTranslations::tableIsSound()
         if (!m.type.isEmpty() || m.translation.isEmpty())
             problems << QStringLiteral("not finished: %1").arg(m.source);
         // The resources must be built from this very file.
-        if (m_compiled.translate(TWMultilingualManager::kContext, m.source.toUtf8().constData()) != m.translation)
+        if (m_compiled.translate(Translations::kContext, m.source.toUtf8().constData()) != m.translation)
             problems << QStringLiteral("compiled table differs: %1").arg(m.source);
     }
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
-    QCOMPARE(m_compiled.translate(TWMultilingualManager::kContext, TWMultilingualManager::kLanguageFlagKey),
+    QCOMPARE(m_compiled.translate(Translations::kContext, Translations::kLanguageFlagKey),
              QStringLiteral("zh"));
 }
 

@@ -1,10 +1,10 @@
-#include "AppDelegate.h"
-#include "platform/TWTrash.h"
-#include "platform/TWUserDefaults.h"
-#include "results/TWContentViewController.h"
-#include "results/TWProgressController.h"
-#include "settings/TWStoreObject.h"
-#include "shell/TWMainWindow.h"
+#include "Application.h"
+#include "fileops/Trash.h"
+#include "results/MoveProgressDialog.h"
+#include "results/ResultsView.h"
+#include "settings/SettingsFile.h"
+#include "settings/SettingsRecord.h"
+#include "shell/MainWindow.h"
 
 #include "AppFlowSupport.h"
 #include "TestSupport.h"
@@ -17,15 +17,17 @@
 
 #include <unistd.h>
 
+using namespace tarnwick;
+
 using namespace AppFlowSupport;
 using namespace TestSupport;
 
 namespace {
 
-void checkIn(AppDelegate &app, qint64 type, const QStringList &names)
+void checkIn(Application &app, qint64 type, const QStringList &names)
 {
     app.resultList().selectCategory(type);
-    for (const KTFileobjPtr &f : app.resultList().contents())
+    for (const FileRecordPtr &f : app.resultList().contents())
         app.resultList().checkRecord(*f, names.contains(f->displayName()));
 }
 
@@ -50,7 +52,7 @@ private:
     QByteArray root() const { return QFile::encodeName(m_home.path()) + "/dl"; }
     QByteArray trash() const { return QFile::encodeName(m_home.path()) + "/data/Trash"; }
     // Presses the button and answers the question.
-    void pressTrash(AppDelegate &app, bool confirm);
+    void pressTrash(Application &app, bool confirm);
 
     QTemporaryDir m_home;
 };
@@ -61,16 +63,16 @@ void TestTrashFlow::initTestCase()
     QVERIFY(makeDir(config));
     qputenv("XDG_CONFIG_HOME", config);
     qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.path()) + "/data");
-    QCOMPARE(TWTrash::homeTrash(), trash());
-    TWUserDefaults::resetStandardUserDefaultsForTesting();
+    QCOMPARE(Trash::homeTrash(), trash());
+    SettingsFile::resetStandardUserDefaultsForTesting();
 }
 
 void TestTrashFlow::init()
 {
     QVERIFY(makeDir(root()));
-    QFile::remove(TWUserDefaults::standardFilePath());
-    TWUserDefaults::resetStandardUserDefaultsForTesting();
-    TWStoreObject::set_store(std::make_shared<TWStoreObject>());
+    QFile::remove(SettingsFile::standardFilePath());
+    SettingsFile::resetStandardUserDefaultsForTesting();
+    SettingsRecord::setStore(std::make_shared<SettingsRecord>());
 }
 
 void TestTrashFlow::cleanup()
@@ -79,9 +81,9 @@ void TestTrashFlow::cleanup()
     QDir(QFile::decodeName(trash())).removeRecursively();
 }
 
-void TestTrashFlow::pressTrash(AppDelegate &app, bool confirm)
+void TestTrashFlow::pressTrash(Application &app, bool confirm)
 {
-    app.tabVC2()->trashBtn()->click();
+    app.resultsView()->trashButton()->click();
     QMessageBox *box = boxNamed(app, "trashConfirmation");
     QVERIFY(box);
     // It says where the items go and that their space is not counted yet.
@@ -95,36 +97,36 @@ void TestTrashFlow::trashedItemsLeaveTheListsAndCreditNothing()
 {
     for (const char *name : {"a.jpg", "b.jpg", "keep.jpg"})
         QVERIFY(writeFile(root() + "/" + name, 1000));
-    AppDelegate app;
+    Application app;
     launch(app);
     QVERIFY(scanInto(app, root()));
-    checkIn(app, TWCategoryTable::Images, {"a.jpg", "b.jpg"});
+    checkIn(app, CategoryTable::Images, {"a.jpg", "b.jpg"});
 
-    QSignalSpy finished(&app, &AppDelegate::cleanupFinished);
+    QSignalSpy finished(&app, &Application::cleanupFinished);
     pressTrash(app, true);
-    QVERIFY(app.tabVC2()->cleanupSheet());
+    QVERIFY(app.resultsView()->cleanupSheet());
     QVERIFY(finished.wait(20000));
 
     QCOMPARE(namesIn(app.resultList().contents()), QStringList{"keep.jpg"});
-    QCOMPARE(namesIn(app.categorys()[TWCategoryTable::Recent]->contents()), QStringList{"keep.jpg"});
+    QCOMPARE(namesIn(app.categories()[CategoryTable::Recent]->contents()), QStringList{"keep.jpg"});
     for (const char *name : {"a.jpg", "b.jpg"}) {
         QVERIFY(!exists(root() + "/" + name));
         QCOMPARE(readFile(trash() + "/files/" + name), QByteArray(1000, 'x'));
         QVERIFY(exists(trash() + "/info/" + name + ".trashinfo"));
     }
     QVERIFY(exists(root() + "/keep.jpg"));
-    QCOMPARE(TWStoreObject::store()->altogether(), qint64(0));
-    QVERIFY(app.tabVC2()->cleanupSheet()->isHidden());
+    QCOMPARE(SettingsRecord::store()->altogether(), qint64(0));
+    QVERIFY(app.resultsView()->cleanupSheet()->isHidden());
     QVERIFY(!boxNamed(app, "failureSummary"));
 }
 
 void TestTrashFlow::cancelTrashesNothing()
 {
     QVERIFY(writeFile(root() + "/a.jpg", 10));
-    AppDelegate app;
+    Application app;
     launch(app);
     QVERIFY(scanInto(app, root()));
-    checkIn(app, TWCategoryTable::Images, {"a.jpg"});
+    checkIn(app, CategoryTable::Images, {"a.jpg"});
     pressTrash(app, false);
     QVERIFY(!app.isCleaningUp());
     QVERIFY(exists(root() + "/a.jpg"));
@@ -136,15 +138,15 @@ void TestTrashFlow::refusedItemsAreReportedOnceAndKept()
 {
     for (const char *name : {"changed.jpg", "fine.jpg"})
         QVERIFY(writeFile(root() + "/" + name, 100));
-    AppDelegate app;
+    Application app;
     launch(app);
     QVERIFY(scanInto(app, root()));
-    checkIn(app, TWCategoryTable::Images, {"changed.jpg", "fine.jpg"});
+    checkIn(app, CategoryTable::Images, {"changed.jpg", "fine.jpg"});
     // Another file took the name since the scan.
     QVERIFY(::rename(root() + "/changed.jpg", root() + "/moved-away") == 0);
     QVERIFY(writeFile(root() + "/changed.jpg", 5, 'n'));
 
-    QSignalSpy finished(&app, &AppDelegate::cleanupFinished);
+    QSignalSpy finished(&app, &Application::cleanupFinished);
     pressTrash(app, true);
     QVERIFY(finished.wait(20000));
 
@@ -158,7 +160,7 @@ void TestTrashFlow::refusedItemsAreReportedOnceAndKept()
     QCOMPARE(summary->text(), QStringLiteral("1 item could not be moved to the Trash."));
     QVERIFY(summary->detailedText().contains(QStringLiteral("changed since the scan")));
     QCOMPARE(app.window()->findChildren<QMessageBox *>(QStringLiteral("failureSummary")).size(), 1);
-    QCOMPARE(TWStoreObject::store()->altogether(), qint64(0));
+    QCOMPARE(SettingsRecord::store()->altogether(), qint64(0));
 }
 
 QTEST_MAIN(TestTrashFlow)

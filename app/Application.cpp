@@ -1,0 +1,205 @@
+#include "Application.h"
+
+#include "AppWindows.h"
+#include "access/FolderGrants.h"
+#include "desktop/UserFolders.h"
+#include "grant/DownloadsGrantRequest.h"
+#include "home/HomeView.h"
+#include "preferences/PreferencesWindow.h"
+#include "results/DesktopActions.h"
+#include "results/ResultsView.h"
+#include "settings/RatingInvitation.h"
+#include "settings/SettingsFile.h"
+#include "settings/SettingsRecord.h"
+#include "shell/MainWindow.h"
+#include "support/RunTask.h"
+#include "support/Translations.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QThreadPool>
+#include <QUrl>
+
+namespace tarnwick {
+
+Application::Application(QObject *parent)
+    : QObject(parent)
+{
+    qRegisterMetaType<ScanResult>();
+    m_result.table = std::make_shared<CategoryTable>();
+    m_window = std::make_unique<MainWindow>();
+    m_desktopActions = new DesktopActions(this);
+    m_windows = new AppWindows(m_window.get(), this);
+    connect(m_window.get(), &MainWindow::mainWindowClosing, this, [] { QCoreApplication::quit(); });
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &Application::prepareToQuit);
+    connect(&m_scanFlow, &ScanFlow::finished, this, &Application::finishScan);
+    connect(this, &Application::cleanupFinished, m_windows, &AppWindows::reloadSavedSpace);
+    m_folderOpener = [](const QByteArray &folder) { DesktopActions::openFile(folder); };
+}
+
+Application::~Application()
+{
+    // The flows, destroyed first, stop and wait for their tasks.
+    m_window->showView(nullptr);
+}
+
+void Application::startLaunch()
+{
+    PreferencesWindow::readSettings();
+    m_homeView = std::make_unique<HomeView>();
+    m_resultsView = std::make_unique<ResultsView>();
+    showView(0);
+    connectViews();
+    connectCleanup();
+    m_resultsView->setResultList(&m_resultList);
+    m_homeView->reloadSavedSpaceChart();
+}
+
+void Application::connectViews()
+{
+    connect(&m_scanFlow, &ScanFlow::progressed, m_homeView.get(), &HomeView::showScanProgress);
+    connect(m_homeView.get(), &HomeView::scanClicked, this, &Application::startOrStopScan);
+    connect(m_homeView.get(), &HomeView::scanRequested, this,
+            [this](const std::vector<QByteArray> &roots) { scan(roots, m_homeView->scanButtonTitles()); });
+    connect(m_homeView.get(), &HomeView::preferencesRequested, m_windows, &AppWindows::openPreferences);
+    connect(m_homeView.get(), &HomeView::stopRequested, this, [this] {
+        if (isScanning())
+            stop();
+    });
+    // Dropped folders are scanned as chosen ones, from the home view, where
+    // the scan shows.
+    connect(m_window.get(), &MainWindow::foldersDropped, this, [this](const std::vector<QByteArray> &folders) {
+        if (isCleaningUp())
+            return;
+        if (m_displayView != m_homeView.get())
+            back();
+        m_homeView->scanChosenFolders(folders);
+    });
+    connect(m_homeView.get(), &HomeView::savedSpaceRequested, m_windows, &AppWindows::showSavedSpace);
+    connect(m_homeView.get(), &HomeView::showLastResultsRequested, this, [this] { showView(1); });
+    connect(m_resultsView.get(), &ResultsView::backRequested, this, &Application::back);
+    connect(m_resultsView.get(), &ResultsView::openRequested, this,
+            [](const QByteArray &path) { DesktopActions::openFile(path); });
+    connect(m_resultsView.get(), &ResultsView::revealRequested, m_desktopActions, &DesktopActions::revealFile);
+    connect(m_resultsView.get(), &ResultsView::rateLinkActivated, this, [] {
+        QDesktopServices::openUrl(QUrl(RatingInvitation::projectPage(SettingsFile::standardUserDefaults())));
+    });
+    connect(&m_resultList, &ResultList::currentCategoryChanged, this, [this] {
+        if (m_resultList.table())
+            m_resultsView->renderMask(m_resultList.currentCategory().conf().isRemoving());
+    });
+}
+
+void Application::finishLaunch()
+{
+    m_window->setBaseTitle(Translations::localized("Tarnwick"));
+    m_grantRequest = std::make_unique<DownloadsGrantRequest>(FolderGrants::fileAccess());
+    // No Downloads folder to allow: the user goes on to pick other folders.
+    connect(m_grantRequest.get(), &DownloadsGrantRequest::otherFoldersRequested, m_homeView.get(),
+            &HomeView::scanOtherFolders);
+    bringToFront();
+    m_windows->reportSettingsFileProblem();
+
+    // The automatic scan needs a stored grant; without one it waits for the
+    // button. Exactly what a click on the button does, with its own titles.
+    if (SettingsRecord::store()->autoScan() && m_grantRequest->canStartSilently())
+        startOrStopScan(m_homeView->scanButtonTitles());
+}
+
+void Application::bringToFront()
+{
+    AppWindows::bringUp(m_window.get());
+}
+
+void Application::prepareToQuit()
+{
+    if (m_terminated)
+        return;
+    m_terminated = true;
+    // The job never waits for this thread, so waiting for it cannot deadlock.
+    m_scanFlow.stopAndWait();
+    // A deletion stops after the item in hand; what it did is applied and
+    // its tally written, as at its normal end.
+    m_cleanupFlow.stop();
+    m_cleanupFlow.finishNow();
+    storeAppData();
+}
+
+bool Application::storeAppData(QString *error)
+{
+    QString reason;
+    if (SettingsRecord::storeTo(SettingsFile::standardUserDefaults(), &reason))
+        return true;
+    qWarning("Tarnwick: the settings could not be saved: %s", qPrintable(reason));
+    if (error)
+        *error = reason;
+    return false;
+}
+
+void Application::showView(qint64 feature)
+{
+    m_window->setTitleVisible(feature == 0);
+    if (feature == 0)
+        m_homeView->resetCharts();
+    m_displayView = feature == 0 ? static_cast<QWidget *>(m_homeView.get()) : m_resultsView.get();
+    m_window->showView(m_displayView);
+}
+
+void Application::back()
+{
+    if (m_resultsView->isMaskShown())
+        m_resultsView->renderMask(false);
+    m_homeView->reloadSavedSpaceChart();
+    m_homeView->setLastResultsAvailable(!m_result.isEmpty());
+    showView(0);
+}
+
+void Application::startOrStopScan(TitleCallback callBack)
+{
+    if (isScanning()) {
+        m_scanFlow.stop();
+        return;
+    }
+    // The grant is settled here, on the UI thread, before any worker starts.
+    QPointer<Application> self(this);
+    m_grantRequest->grantUserPermission(m_window.get(), [self, callBack](bool granted) {
+        if (self && granted && !self->isScanning())
+            self->scan({UserFolders::downloadsFolder()}, callBack);
+    });
+}
+
+void Application::scan(const std::vector<QByteArray> &roots, TitleCallback callBack)
+{
+    if (isScanning() || isCleaningUp() || roots.empty())
+        return;
+    // The thresholds are copied now: a change in the preferences while the
+    // scan runs applies from the next scan on.
+    m_scanSortIndex = m_resultList.sortIndex();
+    m_scanFlow.start(roots, SettingsRecord::store()->scanThresholds(), m_scanSortIndex, UserFolders::downloadsFolder());
+    m_homeView->setScanning(true);
+    if (callBack)
+        callBack(Translations::localized("Stop"));
+    m_scanCallBack = std::move(callBack);
+    m_homeView->setLastResultsAvailable(false);
+}
+
+void Application::finishScan(const ScanResult &result)
+{
+    ScanResult previous = std::exchange(m_result, result);
+    m_resultList.setTable(m_result.table, m_scanSortIndex);
+    m_resultsView->setResult(m_result);
+    // A large earlier result takes a while to free; the window need not wait.
+    if (previous.table)
+        runTask(*QThreadPool::globalInstance(), [previous = std::move(previous)]() mutable { previous = {}; });
+    if (!m_result.isEmpty())
+        showView(1);
+    else
+        m_homeView->showEmptyScan(m_result);
+    m_homeView->setScanning(false);
+    if (const TitleCallback callBack = std::exchange(m_scanCallBack, nullptr))
+        callBack(Translations::localized("Scan"));
+    m_homeView->completeScan();
+    emit scanFinished();
+}
+
+} // namespace tarnwick

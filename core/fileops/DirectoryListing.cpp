@@ -1,0 +1,94 @@
+#include "fileops/DirectoryListing.h"
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace tarnwick {
+
+namespace {
+
+// The one readdir loop: hands every name but "." and ".." to take until take
+// answers false. Returns errno when reading failed, else 0.
+template<typename Take>
+int readNames(DIR *dir, Take take)
+{
+    for (;;) {
+        errno = 0;
+        const dirent *entry = ::readdir(dir);
+        if (!entry)
+            return errno;
+        if (!DirectoryListing::isDotOrDotDot(entry->d_name) && !take(entry->d_name))
+            return 0;
+    }
+}
+
+DirectoryListing listingOf(DIR *dir)
+{
+    DirectoryListing listing;
+    listing.error = readNames(dir, [&listing](const char *name) {
+        listing.names.emplace_back(name, static_cast<qsizetype>(std::strlen(name)));
+        return true;
+    });
+    return listing;
+}
+
+} // namespace
+
+DirectoryListing DirectoryListing::ofPath(const QByteArray &path)
+{
+    DirectoryListing listing;
+    DIR *dir = ::opendir(path.constData());
+    if (!dir) {
+        listing.error = errno ? errno : EIO;
+        return listing;
+    }
+    listing = listingOf(dir);
+    ::closedir(dir);
+    return listing;
+}
+
+int DirectoryListing::readEntries(int dirFd, Entries &into)
+{
+    into.names.clear();
+    into.offsetsAndTypes.clear();
+    if (into.buffer.size() < 32768)
+        into.buffer.resize(32768);
+    for (;;) {
+        const ssize_t n = ::getdents64(dirFd, into.buffer.data(), into.buffer.size());
+        if (n == 0)
+            return 0;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        for (ssize_t at = 0; at < n;) {
+            const auto *entry = reinterpret_cast<const dirent64 *>(into.buffer.data() + at);
+            at += entry->d_reclen;
+            if (isDotOrDotDot(entry->d_name))
+                continue;
+            into.offsetsAndTypes.emplace_back(into.names.size(), entry->d_type);
+            into.names.append(entry->d_name);
+            into.names.push_back('\0');
+        }
+    }
+}
+
+bool DirectoryListing::isEmptyFolder(const QByteArray &path)
+{
+    DIR *dir = ::opendir(path.constData());
+    if (!dir)
+        return true;
+    bool empty = true;
+    readNames(dir, [&empty](const char *) {
+        empty = false;
+        return false;
+    });
+    ::closedir(dir);
+    return empty;
+}
+
+} // namespace tarnwick

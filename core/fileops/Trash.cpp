@@ -1,0 +1,458 @@
+#include "fileops/Trash.h"
+
+#include "desktop/UserFolders.h"
+#include "fileops/ComponentWalk.h"
+#include "fileops/DirectoryListing.h"
+#include "fileops/FileOpFailure.h"
+#include "fileops/FileOperations.h"
+#include "fileops/FolderWalk.h"
+#include "fileops/ItemIdentity.h"
+#include "fileops/ItemParent.h"
+#include "fileops/MountTable.h"
+#include "fileops/PathNames.h"
+#include "fileops/UniqueFd.h"
+#include "support/SafeText.h"
+#include "support/Translations.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tarnwick {
+
+namespace {
+
+QString whatFailed()
+{
+    return Translations::localized("Could not move to the Trash");
+}
+
+// Longest name in files/ whose record (NAME.trashinfo) still fits NAME_MAX.
+constexpr qsizetype kTrashNameMax = NAME_MAX - qsizetype(sizeof(".trashinfo") - 1);
+constexpr int kMaxAttempts = 10000;
+
+FileOpResult failure(int error, const QByteArray &path)
+{
+    return FileOpFailure::of(error, path, whatFailed());
+}
+
+// A failure of the trash folder rather than of the item: the user needs to
+// know which folder refused.
+FileOpResult trashFailure(int error, const QByteArray &itemPath, const QByteArray &trashPath)
+{
+    FileOpResult result = failure(error, itemPath);
+    result.message = Translations::localized("%1 (Trash folder “%2”)")
+                         .arg(result.message, QFile::decodeName(SafeText::elidedInTheMiddle(trashPath)));
+    return result;
+}
+
+bool writeAll(int fd, const QByteArray &data)
+{
+    qsizetype done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.constData() + done, std::size_t(data.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+// name inside dirFd as a folder of ours, made (0700) when missing. A link is
+// never followed unless followLink: a trash reached through a link could put
+// the user's items where someone else can read them.
+UniqueFd folderOf(int dirFd, const char *name, bool followLink = false)
+{
+    if (::mkdirat(dirFd, name, S_IRWXU) != 0 && errno != EEXIST)
+        return UniqueFd::failed(errno);
+    return UniqueFd::fromCall(
+        ::openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW)));
+}
+
+// A trash folder ready to take items: itself, files/ and info/.
+struct TrashFolder
+{
+    UniqueFd top;
+    UniqueFd files;
+    UniqueFd info;
+    QByteArray path;
+    QByteArray topdir; // the file system's top for a volume trash; empty for the home trash
+    int error = 0;
+};
+
+// Opens files/ and info/ inside trash.top, made when missing.
+void openInside(TrashFolder &trash)
+{
+    trash.files = folderOf(trash.top.get(), "files");
+    trash.info = folderOf(trash.top.get(), "info");
+    trash.error = !trash.files.valid() ? trash.files.error() : trash.info.error();
+}
+
+// A trash folder at the top of a volume is ours only if it is a folder owned
+// by us: anyone may create names next to it.
+bool ownFolder(const UniqueFd &fd)
+{
+    struct stat sb;
+    return fd.valid() && ::fstat(fd.get(), &sb) == 0 && S_ISDIR(sb.st_mode) && sb.st_uid == ::getuid();
+}
+
+TrashFolder homeTrashFolder()
+{
+    TrashFolder trash;
+    trash.path = Trash::homeTrash();
+    if (const int error = PathNames::makeFolders(trash.path)) {
+        trash.error = error;
+        return trash;
+    }
+    // The home trash is the user's own; its folder may be a link they made.
+    trash.top = ComponentWalk::openPath(trash.path, O_RDONLY);
+    if (!trash.top.valid()) {
+        trash.error = trash.top.error();
+        return trash;
+    }
+    openInside(trash);
+    return trash;
+}
+
+TrashFolder volumeTrashFolder(const QByteArray &topdir)
+{
+    TrashFolder trash;
+    trash.topdir = topdir;
+    const UniqueFd top = ComponentWalk::openPath(topdir, O_PATH);
+    if (!top.valid()) {
+        trash.error = top.error();
+        trash.path = topdir;
+        return trash;
+    }
+    const QByteArray uid = QByteArray::number(::getuid());
+    // $topdir/.Trash/$uid, only under a real folder with the sticky bit, so
+    // nobody else can take or swap our folder in it.
+    struct stat shared;
+    if (::fstatat(top.get(), ".Trash", &shared, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(shared.st_mode)
+        && (shared.st_mode & S_ISVTX)) {
+        const UniqueFd sharedFd = UniqueFd::fromCall(
+            ::openat(top.get(), ".Trash", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (sharedFd.valid()) {
+            trash.top = folderOf(sharedFd.get(), uid.constData());
+            trash.path = PathNames::joined(PathNames::joined(topdir, ".Trash"), uid);
+            if (ownFolder(trash.top)) {
+                openInside(trash);
+                if (!trash.error)
+                    return trash;
+            }
+        }
+    }
+    trash = TrashFolder();
+    trash.topdir = topdir;
+    trash.path = PathNames::joined(topdir, ".Trash-" + uid);
+    trash.top = folderOf(top.get(), (".Trash-" + uid).constData());
+    if (!trash.top.valid()) {
+        trash.error = trash.top.error();
+        return trash;
+    }
+    if (!ownFolder(trash.top)) {
+        trash.error = EPERM;
+        return trash;
+    }
+    openInside(trash);
+    return trash;
+}
+
+// The top of the file system that holds the open folder fd, whose path is
+// path: the highest folder on the way up on the same device, or a mount of
+// it. Found by going up through ".." from the folder itself, so a path
+// longer than the kernel resolves in one call still leads to the real top,
+// never to a folder on the way; path only gives it its name. 0, or the errno
+// that kept the way up from being followed.
+int topdirOf(int fd, const QByteArray &path, quint64 device, QByteArray &top)
+{
+    UniqueFd current = UniqueFd::fromCall(::openat(fd, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    qsizetype levels = 0;
+    for (;;) {
+        if (!current.valid())
+            return current.error();
+        const ItemIdentity here = ItemIdentity::ofOpen(current.get());
+        if (!here.ok())
+            return here.error;
+        if (here.mountRoot || here.device != device)
+            break;
+        UniqueFd up = UniqueFd::fromCall(::openat(current.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (!up.valid())
+            return up.error();
+        const ItemIdentity above = ItemIdentity::ofOpen(up.get());
+        if (!above.ok())
+            return above.error;
+        if (above.device != device || above.sameItem(here))
+            break;
+        current = std::move(up);
+        ++levels;
+    }
+    top = path;
+    for (; levels > 0; --levels) {
+        const qsizetype slash = top.lastIndexOf('/');
+        if (slash < 0 || top == "/")
+            return FileOpFailure::kChangedSinceScan; // fewer folders on the path than on the way up: it moved
+        top.truncate(slash > 0 ? slash : 1);
+    }
+    return 0;
+}
+
+quint64 deviceOf(const QByteArray &path)
+{
+    struct stat sb;
+    return ::stat(PathNames::nearestExistingFolder(path).constData(), &sb) == 0 ? quint64(sb.st_dev) : 0;
+}
+
+// Disk use of a folder and all it holds, as du -B1 counts it; mounts inside
+// are not entered. -1 when it could not be walked.
+class FolderUsage : private FolderWalk::Visitor
+{
+public:
+    qint64 of(int parentFd, const char *name, const QByteArray &path)
+    {
+        const ItemIdentity parent = ItemIdentity::ofOpen(parentFd);
+        ItemIdentity opened;
+        UniqueFd fd = ComponentWalk::openChildFolder(parentFd, name, parent.device, &opened);
+        struct stat sb;
+        if (!fd.valid() || ::fstat(fd.get(), &sb) != 0)
+            return -1;
+        m_bytes = qint64(sb.st_blocks) * 512;
+        return m_walk.run(path, parentFd, name, fd.get(), opened, *this) == 0 ? m_bytes : -1;
+    }
+
+private:
+    FolderWalk::Step enter(FolderWalk &walk) override
+    {
+        DirectoryListing::readEntries(walk.fd(), m_entries);
+        for (std::size_t i = 0; i < m_entries.size(); ++i) {
+            const char *name = m_entries.name(i);
+            struct stat sb;
+            if (DirectoryListing::isDotOrDotDot(name) || ::fstatat(walk.fd(), name, &sb, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            m_bytes += qint64(sb.st_blocks) * 512;
+            if (S_ISDIR(sb.st_mode))
+                walk.addFolder(name);
+        }
+        return FolderWalk::Step::Continue;
+    }
+    FolderWalk::Step cannotOpen(FolderWalk &, const char *, int) override { return FolderWalk::Step::Continue; }
+    FolderWalk::Step leave(FolderWalk &) override { return FolderWalk::Step::Continue; }
+
+    qint64 m_bytes = 0;
+    DirectoryListing::Entries m_entries;
+    FolderWalk m_walk;
+};
+
+// directorysizes lets a file manager show the size of the Trash without
+// walking every folder in it: one line "size mtime name" per folder in
+// files/, the mtime being its record's. It is rewritten whole under a new
+// name and renamed into place, so a reader never sees half of it; lines of
+// folders no longer in files/ go. Only a cache: when it cannot be written
+// the trash stays correct.
+void updateDirectorySizes(const TrashFolder &trash, const QByteArray &trashName, const QByteArray &itemPath)
+{
+    const qint64 bytes = FolderUsage().of(trash.files.get(), trashName.constData(), itemPath);
+    struct stat info;
+    if (bytes < 0 || ::fstatat(trash.info.get(), (trashName + ".trashinfo").constData(), &info, 0) != 0)
+        return;
+    const QByteArray encodedName = trashName.toPercentEncoding();
+
+    QByteArray text;
+    const UniqueFd old = UniqueFd::fromCall(
+        ::openat(trash.top.get(), "directorysizes", O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (old.valid()) {
+        QByteArray content;
+        char buffer[1 << 15];
+        for (ssize_t n; (n = ::read(old.get(), buffer, sizeof buffer)) > 0 && content.size() < (64 << 20);)
+            content.append(buffer, n);
+        for (const QByteArray &line : content.split('\n')) {
+            const QList<QByteArray> fields = line.split(' ');
+            if (fields.size() != 3 || fields[2] == encodedName)
+                continue;
+            const QByteArray name = QByteArray::fromPercentEncoding(fields[2]);
+            struct stat entry;
+            if (name.isEmpty() || name.contains('/')
+                || ::fstatat(trash.files.get(), name.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0
+                || !S_ISDIR(entry.st_mode))
+                continue;
+            text += line + '\n';
+        }
+    }
+    text += QByteArray::number(bytes) + ' ' + QByteArray::number(qint64(info.st_mtime)) + ' ' + encodedName + '\n';
+
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray temporary = "directorysizes." + QByteArray::number(::getpid()) + '.'
+                                     + QByteArray::number(QRandomGenerator::global()->bounded(1000000));
+        const int fd = ::openat(trash.top.get(), temporary.constData(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0)
+            return;
+        const bool written = writeAll(fd, text);
+        ::close(fd);
+        if (!written || ::renameat(trash.top.get(), temporary.constData(), trash.top.get(), "directorysizes") != 0)
+            ::unlinkat(trash.top.get(), temporary.constData(), 0);
+        return;
+    }
+}
+
+} // namespace
+
+namespace Trash {
+
+QByteArray homeTrash()
+{
+    return UserFolders::dataHome() + "/Trash";
+}
+
+QByteArray encodedPath(const QByteArray &path)
+{
+    return path.toPercentEncoding("/");
+}
+
+QByteArray infoText(const QByteArray &encodedOriginalPath, std::time_t deletedAt)
+{
+    std::tm local{};
+    ::localtime_r(&deletedAt, &local);
+    char date[32];
+    const std::size_t size = std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &local);
+    return "[Trash Info]\nPath=" + encodedOriginalPath + "\nDeletionDate=" + QByteArray(date, qsizetype(size)) + '\n';
+}
+
+QByteArray trashNameOf(const QByteArray &name, int attempt)
+{
+    // The extension stays last, so the Trash still shows the right kind of
+    // file; a leading dot is no extension.
+    const qsizetype dot = name.lastIndexOf('.');
+    const bool hasExtension = dot > 0 && name.size() - dot <= 16;
+    QByteArray stem = hasExtension ? name.left(dot) : name;
+    const QByteArray extension = hasExtension ? name.mid(dot) : QByteArray();
+    const QByteArray suffix = (attempt > 1 ? '.' + QByteArray::number(attempt) : QByteArray()) + extension;
+    if (stem.size() + suffix.size() > kTrashNameMax) {
+        const qsizetype limit = kTrashNameMax - suffix.size();
+        // Never cut a UTF-8 sequence in two: its first byte is at most three
+        // before. Bytes that are no such sequence are cut where they fall, so
+        // a name of them keeps a name.
+        qsizetype keep = limit;
+        while (keep > 0 && keep > limit - 3 && (uchar(stem.at(keep)) & 0xC0) == 0x80)
+            --keep;
+        stem.truncate((uchar(stem.at(keep)) & 0xC0) == 0x80 ? limit : keep);
+    }
+    return stem + suffix;
+}
+
+FileOpResult trashPath(const ScannedItem &scanned)
+{
+    const QByteArray itemPath = scanned.path();
+    const ItemParent parent = ItemParent::reach(scanned);
+    if (parent.error)
+        return failure(parent.error, itemPath);
+    const QByteArray name = parent.names.last();
+    const ItemIdentity item = ItemIdentity::at(parent.fd.get(), name.constData());
+    if (!item.ok())
+        return failure(item.error, itemPath);
+    if (!scanned.sameAs(item))
+        return failure(FileOpFailure::kChangedSinceScan, itemPath);
+    // The rename would take whatever is mounted inside into the Trash too.
+    if (item.isFolder()) {
+        MountTable mounts;
+        if (const int error = mounts.mountedBeneath(parent.fd.get(), name.constData(), item))
+            return error == FileOpFailure::kMountedHere ? MountTable::mountedInside(itemPath, whatFailed())
+                                                        : failure(error, itemPath);
+    }
+
+    // Where the item is now, links resolved: what the record keeps, and how
+    // the top of its file system is found.
+    QByteArray folder = PathNames::ofOpen(parent.fd.get());
+    if (folder.isEmpty()) {
+        const std::optional<QByteArray> root = PathNames::resolved(scanned.root);
+        if (!root)
+            return failure(errno, itemPath);
+        folder = *root;
+        for (qsizetype i = 0; i + 1 < parent.names.size(); ++i)
+            folder = PathNames::joined(folder, parent.names[i]);
+    }
+    const QByteArray original = PathNames::joined(folder, name);
+
+    TrashFolder trash;
+    if (deviceOf(homeTrash()) == item.device) {
+        trash = homeTrashFolder();
+    } else {
+        QByteArray topdir;
+        if (const int error = topdirOf(parent.fd.get(), folder, item.device, topdir))
+            return failure(error, itemPath);
+        trash = volumeTrashFolder(topdir);
+    }
+    if (trash.error)
+        return trashFailure(trash.error, itemPath, trash.path);
+    QByteArray recorded = original;
+    if (!trash.topdir.isEmpty())
+        recorded = trash.topdir == "/" ? original.mid(1) : original.mid(trash.topdir.size() + 1);
+    const QByteArray info = infoText(encodedPath(recorded), std::time(nullptr));
+
+    for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
+        const QByteArray trashName = trashNameOf(name, attempt);
+        const QByteArray infoName = trashName + ".trashinfo";
+        const int fd = ::openat(trash.info.get(), infoName.constData(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0)
+            return trashFailure(errno, itemPath, trash.path);
+        // On disk before the item moves: an item in files/ without its
+        // record is lost to every file manager.
+        const bool written = writeAll(fd, info) && ::fsync(fd) == 0;
+        const int writeError = errno;
+        ::close(fd);
+        if (!written) {
+            ::unlinkat(trash.info.get(), infoName.constData(), 0);
+            return trashFailure(writeError, itemPath, trash.path);
+        }
+
+        const int renameError = FileOperations::renameNoReplace(parent.fd.get(), name.constData(),
+                                                                         trash.files.get(), trashName.constData());
+        if (renameError == EEXIST) {
+            // A name left in files/ without its record; never replaced.
+            ::unlinkat(trash.info.get(), infoName.constData(), 0);
+            continue;
+        }
+        if (renameError) {
+            ::unlinkat(trash.info.get(), infoName.constData(), 0);
+            if (renameError == EXDEV)
+                return FileOpFailure::of(EXDEV, itemPath, whatFailed(),
+                                         Translations::localized(
+                                             "its Trash is on another file system, and nothing is copied there"));
+            return failure(renameError, itemPath);
+        }
+        // Another item could have taken the name between the check and the
+        // rename: that one goes back, with nothing recorded. One that cannot
+        // go back keeps its record, so it can still be restored from the Trash.
+        if (const ItemIdentity moved = ItemIdentity::at(trash.files.get(), trashName.constData());
+            !moved.sameItem(item)) {
+            if (moved.error == ENOENT
+                || FileOperations::renameNoReplace(trash.files.get(), trashName.constData(),
+                                                             parent.fd.get(), name.constData())
+                       == 0)
+                ::unlinkat(trash.info.get(), infoName.constData(), 0);
+            return failure(FileOpFailure::kChangedSinceScan, itemPath);
+        }
+        if (item.isFolder())
+            updateDirectorySizes(trash, trashName, itemPath);
+        return FileOpResult::success();
+    }
+    return trashFailure(EEXIST, itemPath, trash.path);
+}
+
+} // namespace Trash
+
+} // namespace tarnwick

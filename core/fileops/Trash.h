@@ -1,0 +1,46 @@
+#pragma once
+
+#include "fileops/FileOpResult.h"
+#include "fileops/ScannedItem.h"
+
+#include <QByteArray>
+
+#include <ctime>
+
+namespace tarnwick {
+
+// Moves scanned items to the desktop's Trash, where the file managers list
+// them and can put them back. An item on the file system of the home trash
+// ($XDG_DATA_HOME/Trash) goes there; any other goes to the trash at the top of
+// its own file system: $topdir/.Trash/$uid when $topdir/.Trash is a real
+// folder with the sticky bit, else $topdir/.Trash-$uid. The record of where
+// it came from (info/NAME.trashinfo) is written first, under a name no other
+// item has, and only then is the item renamed into files/NAME without
+// replacing anything; when that fails the record goes again and the item
+// stays where it was. A folder with another file system mounted anywhere
+// inside it is refused before anything is written: the rename would carry
+// the mount into the Trash. Nothing is ever copied or removed for good: an item that
+// cannot reach a trash of its own file system stays and is reported. Like the
+// other file operations it acts only on the item the scan saw (reached from
+// its root name by name, same device and inode). Runs on the calling thread.
+namespace Trash {
+
+FileOpResult trashPath(const ScannedItem &item);
+
+// $XDG_DATA_HOME/Trash, the trash of the home's file system.
+QByteArray homeTrash();
+
+// A path as a trash record keeps it: every byte but the unreserved ones of
+// URIs and '/' percent-encoded, so names that are not UTF-8 survive.
+QByteArray encodedPath(const QByteArray &path);
+// The whole record: the group, the encoded path and the local time of
+// deletion as YYYY-MM-DDThh:mm:ss.
+QByteArray infoText(const QByteArray &encodedOriginalPath, std::time_t deletedAt);
+// The name an item takes in files/ at the given attempt (1 is its own name,
+// then "name.2.ext", "name.3.ext", ...), short enough that its record's name
+// still fits the file system.
+QByteArray trashNameOf(const QByteArray &name, int attempt);
+
+} // namespace Trash
+
+} // namespace tarnwick

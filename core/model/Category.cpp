@@ -1,0 +1,25 @@
+#include "model/Category.h"
+
+namespace tarnwick {
+
+Category::Category(const QString &title, const QString &attachImage)
+    : Record(title, attachImage)
+{
+}
+
+qint64 Category::size() const
+{
+    qint64 total = 0;
+    for (const auto &record : m_contents)
+        total += record->fileSize();
+    return total;
+}
+
+void Category::reSet()
+{
+    m_contents.clear();
+    m_tempContents.clear();
+    m_conf.reset();
+}
+
+} // namespace tarnwick

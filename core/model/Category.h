@@ -1,0 +1,48 @@
+#pragma once
+
+#include "model/CategoryBrowsing.h"
+#include "model/FileRecord.h"
+#include "model/Record.h"
+
+#include <memory>
+#include <vector>
+
+namespace tarnwick {
+
+class Category;
+using CategoryPtr = std::shared_ptr<Category>;
+
+// One entry of the category table: the records it lists, the records its search
+// hides and its browsing state. The table owns its twelve categories for the
+// whole run; the scan thread fills the lists, the UI thread reads them after the
+// scan hands them over.
+class Category : public Record
+{
+public:
+    Category(const QString &title, const QString &attachImage);
+
+    CategoryBrowsing &conf() { return m_conf; }
+    const CategoryBrowsing &conf() const { return m_conf; }
+
+    std::vector<FileRecordPtr> &contents() { return m_contents; }
+    const std::vector<FileRecordPtr> &contents() const { return m_contents; }
+    std::vector<FileRecordPtr> &tempContents() { return m_tempContents; }
+    const std::vector<FileRecordPtr> &tempContents() const { return m_tempContents; }
+
+    qint64 contentType() const { return m_contentType; }
+    void setContentType(qint64 type) { m_contentType = type; }
+
+    // Bytes of the listed records; what a search hides does not count.
+    qint64 size() const;
+    // Drops every record, listed or hidden, and clears the browsing state, so
+    // nothing of an earlier scan can come back through a later search.
+    void reSet();
+
+private:
+    CategoryBrowsing m_conf;
+    std::vector<FileRecordPtr> m_contents;
+    std::vector<FileRecordPtr> m_tempContents;
+    qint64 m_contentType = 0;
+};
+
+} // namespace tarnwick

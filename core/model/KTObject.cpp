@@ -1,6 +1,0 @@
-#include "model/KTObject.h"
-
-KTObject::KTObject(const QString &title, const QString &attachImage)
-    : m_labels(std::make_unique<Labels>(Labels{title, attachImage}))
-{
-}

@@ -1,0 +1,228 @@
+#include "results/ResultList.h"
+
+#include "results/EnclosingFolders.h"
+#include "results/NameRanks.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace tarnwick {
+
+class ResultList::ContentsChange
+{
+public:
+    explicit ContentsChange(ResultList &list)
+        : m_list(list)
+    {
+        if (m_list.m_changeDepth++ == 0)
+            emit m_list.contentsAboutToBeReset();
+    }
+    ~ContentsChange()
+    {
+        if (--m_list.m_changeDepth == 0)
+            emit m_list.contentsReset();
+    }
+    ContentsChange(const ContentsChange &) = delete;
+    ContentsChange &operator=(const ContentsChange &) = delete;
+
+private:
+    ResultList &m_list;
+};
+
+namespace {
+
+// Only two orders exist: 0 by name, every other key by size.
+qint64 orderOfKey(qint64 key)
+{
+    return key == 0 ? 0 : 1;
+}
+
+// The sort pop-up's index as a category keeps it; an index beyond the stored
+// range still sorts by size.
+qint32 confSortOf(qint64 index)
+{
+    return static_cast<qint32>(
+        std::clamp<qint64>(index, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
+}
+
+} // namespace
+
+ResultList::ResultList(QObject *parent)
+    : QObject(parent)
+    , m_table(std::make_shared<CategoryTable>())
+{
+    m_orderOf.fill(0);
+}
+
+void ResultList::setTable(std::shared_ptr<CategoryTable> table, qint64 sortedBy)
+{
+    const ContentsChange change(*this);
+    m_table = table ? std::move(table) : std::make_shared<CategoryTable>();
+    // The records of an earlier table may live on elsewhere; their folded
+    // names are of no use to this one.
+    m_search.clear();
+    for (const auto &category : m_table->categories())
+        category->conf().setSort(confSortOf(sortedBy));
+    m_orderOf.fill(orderOfKey(sortedBy));
+    emit categoriesChanged();
+    emit currentCategoryChanged();
+    updateContents(false);
+}
+
+std::size_t ResultList::currentType() const
+{
+    const auto rows = static_cast<qint64>(m_table->categories().size());
+    return static_cast<std::size_t>(m_selectedRow >= 0 && m_selectedRow < rows ? m_selectedRow : 0);
+}
+
+Category &ResultList::currentCategory() const
+{
+    return *m_table->categories()[currentType()];
+}
+
+void ResultList::selectCategory(qint64 row)
+{
+    const ContentsChange change(*this);
+    const std::size_t before = currentType();
+    m_selectedRow = row >= 0 && row < static_cast<qint64>(m_table->categories().size()) ? row : -1;
+    if (m_selectedRow >= 0 || currentType() != before)
+        emit currentCategoryChanged();
+    updateContents(false);
+}
+
+void ResultList::updateContents(bool resort)
+{
+    const ContentsChange change(*this);
+    const Category &category = currentCategory();
+    if (resort) {
+        setSortIndex(category.conf().sort());
+    } else if (m_sortIndex != category.conf().sort()) {
+        m_sortIndex = category.conf().sort();
+        emit sortIndexChanged(m_sortIndex);
+    }
+    setIsSelectAllValue(areAllChecked(category.contents()));
+}
+
+void ResultList::reloadAfterChanged()
+{
+    const ContentsChange change(*this);
+    // Whoever changed the lists may have changed their order too.
+    m_orderOf.fill(-1);
+    emit categoriesChanged();
+    updateContents(false);
+}
+
+std::size_t ResultList::removeRecords(const std::vector<FileRecord *> &gone, const QSet<QByteArray> &goneFolders)
+{
+    if (!m_table || (gone.empty() && goneFolders.isEmpty()))
+        return 0;
+    EnclosingFolders inside(goneFolders);
+    // Marked rather than looked up: the pass over every list costs a byte
+    // read per entry, however many records go.
+    for (FileRecord *record : gone)
+        record->setMarked(true);
+    // Inside a folder that went: found through the records' path nodes, each
+    // folder's answer kept, so no path is made and a deep tree is climbed once.
+    const auto isGone = [&](const FileRecordPtr &record) {
+        return record->isMarked()
+            || (!inside.isEmpty() && record->pathNode() && inside.contains(record->pathNode()->folder()));
+    };
+    const ContentsChange change(*this);
+    std::size_t removed = 0;
+    for (const CategoryPtr &category : m_table->categories()) {
+        removed += std::size_t(std::erase_if(category->contents(), isGone));
+        removed += std::size_t(std::erase_if(category->tempContents(), isGone));
+    }
+    for (FileRecord *record : gone)
+        record->setMarked(false);
+    emit categoriesChanged();
+    updateContents(false);
+    return removed;
+}
+
+void ResultList::beginSearch(const QString &text)
+{
+    const ContentsChange change(*this);
+    if (m_search.beginSearch(currentCategory(), text))
+        m_orderOf[currentType()] = -1;
+    emit categoriesChanged();
+    updateContents(true);
+}
+
+void ResultList::setSortIndex(qint64 index)
+{
+    const ContentsChange change(*this);
+    if (m_sortIndex != index) {
+        m_sortIndex = index;
+        emit sortIndexChanged(m_sortIndex);
+    }
+    Category &category = currentCategory();
+    category.conf().setSort(confSortOf(index));
+    // A list already in this order would come out of the sort unchanged,
+    // ties included.
+    qint64 &order = m_orderOf[currentType()];
+    if (order != orderOfKey(index)) {
+        sortContents(category.contents(), index);
+        order = orderOfKey(index);
+    }
+}
+
+void ResultList::sortContents(std::vector<FileRecordPtr> &list, qint64 by)
+{
+    if (by == 0) {
+        if (NameRanks::sortByName(list))
+            return;
+        NameRanks::rankTable(*m_table);
+        if (NameRanks::sortByName(list))
+            return;
+    }
+    sort(list, by);
+}
+
+void ResultList::sort(std::vector<FileRecordPtr> &list, qint64 by)
+{
+    CategoryTable::sortBy(list, by);
+}
+
+void ResultList::setIsSelectAll(bool on)
+{
+    checkAll(contents(), on);
+    emit checkStatesChanged();
+    m_isSelectAll = on && areAllChecked(contents());
+    emit isSelectAllChanged(m_isSelectAll);
+}
+
+void ResultList::checkRecord(FileRecord &record, bool on)
+{
+    record.setIsChecked(on ? 1 : 0);
+    emit ItemCheckStateChanged(on);
+    itemCheckStateChangedByEvent(on);
+}
+
+void ResultList::itemCheckStateChangedByEvent(bool on)
+{
+    // Unchecking one row is enough to know that not all are checked.
+    setIsSelectAllValue(on && areAllChecked(contents()));
+}
+
+void ResultList::checkAll(const std::vector<FileRecordPtr> &items, bool flag)
+{
+    for (const FileRecordPtr &record : items)
+        record->setIsChecked(flag ? 1 : 0);
+}
+
+bool ResultList::areAllChecked(const std::vector<FileRecordPtr> &items)
+{
+    return !items.empty()
+        && std::all_of(items.begin(), items.end(), [](const FileRecordPtr &record) { return record->isChecked() == 1; });
+}
+
+void ResultList::setIsSelectAllValue(bool on)
+{
+    if (m_isSelectAll == on)
+        return;
+    m_isSelectAll = on;
+    emit isSelectAllChanged(m_isSelectAll);
+}
+
+} // namespace tarnwick

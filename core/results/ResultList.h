@@ -1,0 +1,130 @@
+#pragma once
+
+#include "results/ResultSearch.h"
+#include "scan/CategoryTable.h"
+
+#include <QObject>
+#include <QByteArray>
+#include <QSet>
+#include <QString>
+
+#include <array>
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+namespace tarnwick {
+
+// The data side of the results view: the category table of the last scan,
+// which category is selected, and the search, sort and check state of the
+// lists. The category list shows categorys(), the file list shows the
+// contents() of currentCategory(); their models read the records in place and
+// follow the signals below. One instance, owned by the hub; it lives on the UI
+// thread, as does the table once it is put here.
+class ResultList : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(qint64 sortIndex READ sortIndex WRITE setSortIndex NOTIFY sortIndexChanged)
+    Q_PROPERTY(bool isSelectAll READ isSelectAll WRITE setIsSelectAll NOTIFY isSelectAllChanged)
+
+public:
+    explicit ResultList(QObject *parent = nullptr);
+
+    // Puts a finished scan's table in place. Its lists are in sortedBy order,
+    // as the scan job leaves them, and every category takes that as its sort
+    // key, so the sort pop-up names the order the lists are in. The selected
+    // row stays; searches of an earlier table do not carry over.
+    void setTable(std::shared_ptr<CategoryTable> table, qint64 sortedBy);
+    const std::shared_ptr<CategoryTable> &table() const { return m_table; }
+    // Row i of the category list is categorys()[i].
+    const std::vector<CategoryPtr> &categories() const { return m_table->categories(); }
+
+    // The category list's selected row, -1 when none is selected.
+    qint64 selectedRow() const { return m_selectedRow; }
+    // The selection of the category list moved (-1: none). The view then
+    // shows the new category's keyWord in the search field.
+    void selectCategory(qint64 row);
+    // The selected category, the first when none is selected.
+    Category &currentCategory() const;
+    // The file list's rows.
+    const std::vector<FileRecordPtr> &contents() const { return currentCategory().contents(); }
+
+    // Brings the file list, the sort key shown and the select-all box in line
+    // with the current category; resort sorts its records by its key first.
+    void updateContents(bool resort);
+    // Called after a deletion or a move changed the lists.
+    void reloadAfterChanged();
+    // Takes records out of every list that holds them, listed or hidden by a
+    // search, together with every record inside one of the folders given (by
+    // path: they went with their folder). One pass over the lists whatever the
+    // number of records, so a deletion can apply what it did in batches. The
+    // lists keep their order; answers how many entries left them.
+    std::size_t removeRecords(const std::vector<FileRecord *> &gone, const QSet<QByteArray> &goneFolders = {});
+    // The search field's text changed: searches the current category only.
+    void beginSearch(const QString &text);
+
+    // 0 by name, any other value by size; the current category's key.
+    qint64 sortIndex() const { return m_sortIndex; }
+    void setSortIndex(qint64 index);
+    // 0: names in byte order (capitals first); otherwise largest first. Ties
+    // keep their order.
+    static void sort(std::vector<FileRecordPtr> &list, qint64 by);
+
+    bool isSelectAll() const { return m_isSelectAll; }
+    // The select-all box: checks or unchecks every listed record of the
+    // current category, never the ones its search hides.
+    void setIsSelectAll(bool on);
+    // A row's check box: the record takes the box's state, every list that
+    // shows it follows, and ItemCheckStateChanged is emitted.
+    void checkRecord(FileRecord &record, bool on);
+    void itemCheckStateChangedByEvent(bool on);
+    static void checkAll(const std::vector<FileRecordPtr> &items, bool flag);
+    // True only for a list that is not empty and whose records are all checked.
+    static bool areAllChecked(const std::vector<FileRecordPtr> &items);
+
+    // Heap bytes the name search keeps for this table.
+    std::size_t searchBytes() const { return m_search.bytesUsed(); }
+
+signals:
+    // The category rows' sizes and counts may have changed.
+    void categoriesChanged();
+    // Another category is shown: the search field, the mask and the delete
+    // button follow its conf().
+    void currentCategoryChanged();
+    // The file list's rows are about to change, and have changed (order,
+    // membership or the category shown). A model resets between the two; a
+    // view that keeps its selection notes the selected record in the first.
+    void contentsAboutToBeReset();
+    void contentsReset();
+    // Any listed record may have a new check state; the rows stay.
+    void checkStatesChanged();
+    void sortIndexChanged(qint64 sortIndex);
+    // Also emitted when the box was clicked on but stays off (an empty list),
+    // so a box that toggled itself is set back.
+    void isSelectAllChanged(bool isSelectAll);
+    // A row's check box was clicked; on is true when the record is now checked.
+    void ItemCheckStateChanged(bool on);
+
+private:
+    // Emits contentsAboutToBeReset on the outermost change and contentsReset
+    // when it ends, however the operations nest.
+    class ContentsChange;
+
+    // Sorts a list of the table as sort() does, by name through the records'
+    // name ranks.
+    void sortContents(std::vector<FileRecordPtr> &list, qint64 by);
+    void setIsSelectAllValue(bool on);
+    std::size_t currentType() const;
+
+    std::shared_ptr<CategoryTable> m_table;
+    ResultSearch m_search;
+    // Per category: the order its contents are known to be in (0 by name,
+    // 1 by size), or -1 when not known; saves sorting a list that is.
+    std::array<qint64, CategoryTable::Count> m_orderOf{};
+    qint64 m_selectedRow = -1;
+    qint64 m_sortIndex = 0;
+    bool m_isSelectAll = false;
+    int m_changeDepth = 0;
+};
+
+} // namespace tarnwick

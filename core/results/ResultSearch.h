@@ -1,0 +1,55 @@
+#pragma once
+
+#include "model/Category.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <cstddef>
+#include <vector>
+
+namespace tarnwick {
+
+// Search of a category's records by file name, with what keeps a keystroke
+// fast over a large list. Names and search texts are compared folded: decoded
+// as the file system names them, canonically composed (NFC) and case folded,
+// so case does not matter, accents do, and a decomposed name matches a
+// composed search and the other way round. Most names need no copy for that:
+// an ASCII name, or one whose bytes are already in folded form apart from
+// ASCII capitals, is searched in place. Only the other names keep a folded copy
+// here, made the first time a search looks at them; each record remembers in
+// its searchSlot which case it is. Owned by ResultList, one per category
+// table; UI thread only.
+class ResultSearch
+{
+public:
+    // The form in which names and search texts are compared, as UTF-8.
+    static QByteArray fold(const QString &text);
+
+    // Moves the category's records between contents and tempContents so that
+    // contents lists exactly those whose name contains text, each list keeping
+    // the order the records had; the category's keyWord becomes text
+    // lower-cased. An empty text brings every hidden record back. Answers
+    // whether any record came back from tempContents, that is whether contents
+    // may have left its sort order.
+    bool beginSearch(Category &category, const QString &text);
+
+    // Heap bytes held for the folded copies.
+    std::size_t bytesUsed() const;
+    // Forgets every folded copy (a new table's records start afresh).
+    void clear();
+
+private:
+    // Whether the record's name contains key, a result of fold().
+    bool matches(FileRecord &record, QByteArrayView key);
+
+    // Entry i is the folded copy of one name, m_names from m_ends[i - 1] (0
+    // for the first) to m_ends[i], made for the record m_owners[i]: a record
+    // whose slot points here but is another one asks again.
+    std::vector<const Record *> m_owners;
+    std::vector<quint32> m_ends;
+    std::vector<char> m_names;
+};
+
+} // namespace tarnwick

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "model/Category.h"
+#include "model/ScanThresholds.h"
+
+#include <QByteArray>
+
+#include <optional>
+#include <vector>
+
+namespace tarnwick {
+
+// The twelve lists a scan fills: seven file-type categories, into which every
+// item falls once, and five smart groups that take an item besides. A scan job
+// makes and fills one on its pool thread; once the job hands it over in its
+// result, only the UI thread touches it (Application and the views that hold
+// the result), and the command-line tools own theirs.
+class CategoryTable
+{
+public:
+    enum Type : qint64 {
+        Images = 0,
+        Movies,
+        Music,
+        Archives,
+        Folders,
+        PDFDocuments,
+        Other,
+        Recent,
+        OldFiles,
+        LargeFiles,
+        EmptyFolders,
+        SmallFiles,
+        Count
+    };
+
+    // Builds the twelve categories with their translated titles; placement
+    // uses thresholds for the smart groups.
+    explicit CategoryTable(const ScanThresholds &thresholds = {})
+        : m_thresholds(thresholds)
+    {
+        initCategories();
+    }
+    void initCategories();
+
+    const std::vector<CategoryPtr> &categories() const { return m_categories; }
+    Category &at(qint64 type) { return *m_categories[static_cast<std::size_t>(type)]; }
+    const Category &at(qint64 type) const { return *m_categories[static_cast<std::size_t>(type)]; }
+
+    // English title keys and icon names, in table order.
+    static const char *titleKey(qint64 type);
+    static const char *iconName(qint64 type);
+
+    // The roots of the current scan: a folder at one of these paths is never listed.
+    void setScanFolders(const std::vector<QByteArray> &roots) { m_scanFolders = roots; }
+    const std::vector<QByteArray> &scanFolders() const { return m_scanFolders; }
+
+    const ScanThresholds &thresholds() const { return m_thresholds; }
+
+    // The file-type category (Images to Other) of a MIME type name, in the
+    // order placement tests the families.
+    static qint64 fileTypeCategoryOf(const QByteArray &type);
+
+    // Places one measured record by the table's thresholds. emptyFolderHint, when given, saves listing a
+    // folder again when the walk already knows whether it was empty. Answers
+    // the file-type category the record went to, or -1 when it was dropped.
+    qint64 appendFile(const FileRecordPtr &f, const QDateTime &now, std::optional<bool> emptyFolderHint = std::nullopt);
+
+    bool isEmptyInEveryCategory() const;
+
+    // 0 by name (byte order, capitals first), anything else by size, largest first.
+    // From this many records on, the sort after a scan shares its work
+    // between its own thread and a pool thread.
+    static constexpr std::size_t kSharedSortRecords = 16384;
+
+    static void sortBy(std::vector<FileRecordPtr> &list, qint64 sortKey);
+    void sortAllCategoriesAfterScan(qint64 sortIndex);
+
+private:
+    std::vector<CategoryPtr> m_categories;
+    std::vector<QByteArray> m_scanFolders;
+    ScanThresholds m_thresholds;
+};
+
+} // namespace tarnwick

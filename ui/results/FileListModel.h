@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QByteArray>
+
+#include <functional>
+
+namespace tarnwick {
+
+class FileRecord;
+class ResultList;
+
+// The file list of the selected category as a model: one row per listed
+// record of the result list's current category, read in place (no copy per
+// row). Follows the result list's signals: a reset for a new order, search or
+// category, data changes for check states. Owned by the results view; UI
+// thread.
+class FileListModel : public QAbstractListModel
+{
+    Q_OBJECT
+
+public:
+    enum Role {
+        InfoRole = Qt::UserRole + 1, // the info line under the name
+        PathRole,                    // raw path bytes (QByteArray)
+        TypeRole,                    // MIME type name (QByteArray)
+        SizeRole,                    // bytes (qint64)
+        RecordRole,                  // the record (FileRecord *), valid until the next reset
+    };
+
+    explicit FileListModel(QObject *parent = nullptr);
+
+    // Not owned; outlives the model or is cleared first.
+    void setResultList(ResultList *list);
+    ResultList *resultList() const { return m_list; }
+
+    // The record shown in row, or null.
+    FileRecord *recordAt(int row) const;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+private:
+    ResultList *m_list = nullptr;
+    QMetaObject::Connection m_connections[3];
+};
+
+} // namespace tarnwick

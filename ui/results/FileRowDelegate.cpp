@@ -1,0 +1,137 @@
+#include "results/FileRowDelegate.h"
+
+#include "results/FileIcons.h"
+#include "results/FileListModel.h"
+#include "results/SelectionBand.h"
+#include "support/Translations.h"
+#include "theme/Icons.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolTip>
+
+namespace tarnwick {
+
+FileRowDelegate::FileRowDelegate(QObject *parent)
+    : QStyledItemDelegate(parent)
+{
+}
+
+FileRowDelegate::Geometry FileRowDelegate::geometryFor(const QRect &row)
+{
+    Geometry g;
+    const int middle = row.top() + row.height() / 2;
+    g.check = QRect(row.left() + 16, middle - 9, 18, 18);
+    g.icon = QRect(g.check.right() + 12, middle - 20, 40, 40);
+    g.reveal = QRect(row.right() - 16 - 24, middle - 12, 24, 24);
+    const int textLeft = g.icon.right() + 12;
+    const int textWidth = std::max(0, g.reveal.left() - 12 - textLeft);
+    g.name = QRect(textLeft, row.top() + 10, textWidth, (row.height() - 20) / 2);
+    g.info = QRect(textLeft, g.name.bottom() + 1, textWidth, (row.height() - 20) / 2);
+    return g;
+}
+
+QSize FileRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+{
+    return QSize(option.rect.width() > 0 ? option.rect.width() : 300, kRowHeight);
+}
+
+void FileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                   const QModelIndex &index) const
+{
+    const QWidget *widget = option.widget;
+    const Geometry g = geometryFor(option.rect);
+    const bool selected = option.state & QStyle::State_Selected;
+    const bool hovered = option.state & QStyle::State_MouseOver;
+    if (selected)
+        SelectionBand::drawSelectionInRect(*painter, option.rect, widget);
+
+    QStyle *style = widget ? widget->style() : QApplication::style();
+    QStyleOptionButton box;
+    box.rect = g.check;
+    box.palette = option.palette;
+    box.state = QStyle::State_Enabled;
+    const auto state = Qt::CheckState(index.data(Qt::CheckStateRole).toInt());
+    box.state |= state == Qt::Checked ? QStyle::State_On
+        : state == Qt::PartiallyChecked ? QStyle::State_NoChange
+                                        : QStyle::State_Off;
+    if (option.state & QStyle::State_HasFocus)
+        box.state |= QStyle::State_HasFocus;
+    style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, widget);
+
+    QIcon icon = m_iconProvider ? m_iconProvider(index) : QIcon();
+    if (icon.isNull()) {
+        const QByteArray type = index.data(FileListModel::TypeRole).toByteArray();
+        icon = FileIcons::iconFor(type, FileIcons::fileTypeOf(type));
+    }
+    icon.paint(painter, g.icon, Qt::AlignCenter);
+
+    const QColor text = option.palette.color(QPalette::Text);
+    painter->save();
+    QFont nameFont = option.font;
+    nameFont.setWeight(QFont::Medium);
+    painter->setFont(nameFont);
+    painter->setPen(text);
+    painter->drawText(g.name, Qt::AlignLeft | Qt::AlignVCenter,
+                      QFontMetrics(nameFont).elidedText(index.data().toString(), Qt::ElideMiddle, g.name.width()));
+    QFont infoFont = option.font;
+    infoFont.setPointSizeF(infoFont.pointSizeF() * 0.9);
+    painter->setFont(infoFont);
+    QColor secondary = text;
+    secondary.setAlphaF(0.7);
+    painter->setPen(secondary);
+    painter->drawText(g.info, Qt::AlignLeft | Qt::AlignVCenter,
+                      QFontMetrics(infoFont).elidedText(index.data(FileListModel::InfoRole).toString(),
+                                                        Qt::ElideRight, g.info.width()));
+
+    // The reveal button shows where it can be used: on the row under the
+    // pointer and on the selected row.
+    if (selected || hovered) {
+        QIcon reveal = QIcon::fromTheme(QStringLiteral("folder-open"));
+        if (reveal.isNull())
+            reveal = QIcon(QPixmap::fromImage(Icons::categoryIcon(QStringLiteral("folders"), 48, text)));
+        reveal.paint(painter, g.reveal.adjusted(2, 2, -2, -2), Qt::AlignCenter);
+    }
+    painter->restore();
+}
+
+bool FileRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                                         const QModelIndex &index)
+{
+    if (event->type() != QEvent::MouseButtonRelease && event->type() != QEvent::MouseButtonDblClick)
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    const auto *mouse = static_cast<QMouseEvent *>(event);
+    if (mouse->button() != Qt::LeftButton)
+        return false;
+    const Geometry g = geometryFor(option.rect);
+    const QPoint at = mouse->position().toPoint();
+    // A generous target: the whole square around the box, not only its 18 px.
+    if (g.check.adjusted(-8, -12, 8, 12).contains(at)) {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            const bool on = Qt::CheckState(index.data(Qt::CheckStateRole).toInt()) != Qt::Checked;
+            model->setData(index, on ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+        }
+        return true; // a double click on the box is two clicks, not an open
+    }
+    if (g.reveal.adjusted(-4, -4, 4, 4).contains(at)) {
+        if (event->type() == QEvent::MouseButtonRelease)
+            emit revealRequested(index);
+        return true;
+    }
+    return false;
+}
+
+bool FileRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                                       const QModelIndex &index)
+{
+    if (event->type() == QEvent::ToolTip && geometryFor(option.rect).reveal.contains(event->pos())) {
+        QToolTip::showText(event->globalPos(), Translations::localized("Show in Folder"), view);
+        return true;
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+}
+
+} // namespace tarnwick

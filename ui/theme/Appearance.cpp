@@ -1,0 +1,31 @@
+#include "theme/Appearance.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QWidget>
+
+namespace tarnwick {
+
+namespace Appearance {
+
+bool isDarkUI(const QWidget *widget)
+{
+    const QPalette palette = widget ? widget->palette() : QApplication::palette();
+    return palette.color(QPalette::Window).lightness() < palette.color(QPalette::WindowText).lightness();
+}
+
+QImage tintedWith(const QImage &image, const QColor &colour)
+{
+    if (image.isNull())
+        return QImage();
+    QImage result = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&result);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(result.rect(), colour);
+    return result;
+}
+
+} // namespace Tarnwick
+
+} // namespace tarnwick
