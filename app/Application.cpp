@@ -89,7 +89,7 @@ void Application::connectViews()
     });
     connect(&m_resultList, &ResultList::currentCategoryChanged, this, [this] {
         if (m_resultList.table())
-            m_resultsView->renderMask(m_resultList.currentCategory().conf().isRemoving());
+            m_resultsView->setMasked(m_resultList.currentCategory().browsing().isRemoving());
     });
 }
 
@@ -151,7 +151,7 @@ void Application::showView(qint64 feature)
 void Application::back()
 {
     if (m_resultsView->isMaskShown())
-        m_resultsView->renderMask(false);
+        m_resultsView->setMasked(false);
     m_homeView->reloadSavedSpaceChart();
     m_homeView->setLastResultsAvailable(!m_result.isEmpty());
     showView(0);

@@ -19,7 +19,7 @@ void Category::reSet()
 {
     m_contents.clear();
     m_tempContents.clear();
-    m_conf.reset();
+    m_browsing.reset();
 }
 
 } // namespace tarnwick

@@ -21,8 +21,8 @@ class Category : public Record
 public:
     Category(const QString &title, const QString &attachImage);
 
-    CategoryBrowsing &conf() { return m_conf; }
-    const CategoryBrowsing &conf() const { return m_conf; }
+    CategoryBrowsing &browsing() { return m_browsing; }
+    const CategoryBrowsing &browsing() const { return m_browsing; }
 
     std::vector<FileRecordPtr> &contents() { return m_contents; }
     const std::vector<FileRecordPtr> &contents() const { return m_contents; }
@@ -39,7 +39,7 @@ public:
     void reSet();
 
 private:
-    CategoryBrowsing m_conf;
+    CategoryBrowsing m_browsing;
     std::vector<FileRecordPtr> m_contents;
     std::vector<FileRecordPtr> m_tempContents;
     qint64 m_contentType = 0;

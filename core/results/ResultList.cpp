@@ -62,7 +62,7 @@ void ResultList::setTable(std::shared_ptr<CategoryTable> table, qint64 sortedBy)
     // names are of no use to this one.
     m_search.clear();
     for (const auto &category : m_table->categories())
-        category->conf().setSort(confSortOf(sortedBy));
+        category->browsing().setSort(confSortOf(sortedBy));
     m_orderOf.fill(orderOfKey(sortedBy));
     emit categoriesChanged();
     emit currentCategoryChanged();
@@ -95,9 +95,9 @@ void ResultList::updateContents(bool resort)
     const ContentsChange change(*this);
     const Category &category = currentCategory();
     if (resort) {
-        setSortIndex(category.conf().sort());
-    } else if (m_sortIndex != category.conf().sort()) {
-        m_sortIndex = category.conf().sort();
+        setSortIndex(category.browsing().sort());
+    } else if (m_sortIndex != category.browsing().sort()) {
+        m_sortIndex = category.browsing().sort();
         emit sortIndexChanged(m_sortIndex);
     }
     setIsSelectAllValue(areAllChecked(category.contents()));
@@ -157,7 +157,7 @@ void ResultList::setSortIndex(qint64 index)
         emit sortIndexChanged(m_sortIndex);
     }
     Category &category = currentCategory();
-    category.conf().setSort(confSortOf(index));
+    category.browsing().setSort(confSortOf(index));
     // A list already in this order would come out of the sort unchanged,
     // ties included.
     qint64 &order = m_orderOf[currentType()];

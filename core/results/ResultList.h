@@ -89,7 +89,7 @@ signals:
     // The category rows' sizes and counts may have changed.
     void categoriesChanged();
     // Another category is shown: the search field, the mask and the delete
-    // button follow its conf().
+    // button follow its browsing().
     void currentCategoryChanged();
     // The file list's rows are about to change, and have changed (order,
     // membership or the category shown). A model resets between the two; a

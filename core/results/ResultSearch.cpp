@@ -137,7 +137,7 @@ bool ResultSearch::matches(FileRecord &record, QByteArrayView key)
 bool ResultSearch::beginSearch(Category &category, const QString &text)
 {
     const QString keyWord = text.toLower();
-    category.conf().setKeyWord(keyWord);
+    category.browsing().setKeyWord(keyWord);
     std::vector<FileRecordPtr> &shown = category.contents();
     std::vector<FileRecordPtr> &hidden = category.tempContents();
     if (keyWord.isEmpty()) {

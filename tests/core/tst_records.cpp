@@ -38,8 +38,8 @@ void TestRecords::newRecordsStartBlank()
     const Category category(QStringLiteral("Images"), QStringLiteral("pictures"));
     QCOMPARE(category.title(), QStringLiteral("Images"));
     QCOMPARE(category.attachImage(), QStringLiteral("pictures"));
-    QCOMPARE(category.conf().keyWord(), QString());
-    QVERIFY(!category.conf().keyWord().isNull());
+    QCOMPARE(category.browsing().keyWord(), QString());
+    QVERIFY(!category.browsing().keyWord().isNull());
 }
 
 void TestRecords::categorySizeCountsListedRecordsOnly()
@@ -63,18 +63,18 @@ void TestRecords::reSetForgetsHiddenRecordsAndSearch()
     Category category(QStringLiteral("Movies"), QStringLiteral("movies"));
     category.contents().push_back(record("a", 1));
     category.tempContents().push_back(record("b", 2));
-    category.conf().setKeyWord(QStringLiteral("b"));
-    category.conf().setSort(1);
-    category.conf().setIsDeleting(true);
-    category.conf().setProgress(0.5f);
+    category.browsing().setKeyWord(QStringLiteral("b"));
+    category.browsing().setSort(1);
+    category.browsing().setIsDeleting(true);
+    category.browsing().setProgress(0.5f);
 
     category.reSet();
     QVERIFY(category.contents().empty());
     QVERIFY(category.tempContents().empty());
-    QCOMPARE(category.conf().keyWord(), QString());
-    QCOMPARE(category.conf().sort(), 0);
-    QVERIFY(!category.conf().isRemoving());
-    QCOMPARE(category.conf().progress(), 0.0f);
+    QCOMPARE(category.browsing().keyWord(), QString());
+    QCOMPARE(category.browsing().sort(), 0);
+    QVERIFY(!category.browsing().isRemoving());
+    QCOMPARE(category.browsing().progress(), 0.0f);
 }
 
 void TestRecords::oneRecordInSeveralLists()

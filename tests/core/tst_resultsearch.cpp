@@ -106,7 +106,7 @@ void TestResultSearch::search()
         list.beginSearch(text.left(typed));
 
     QCOMPARE(namesOf(other.contents()), listed);
-    QCOMPARE(other.conf().keyWord(), text.toLower());
+    QCOMPARE(other.browsing().keyWord(), text.toLower());
     QCOMPARE(other.size(), qint64(listed.size()));
     // Every record is in exactly one of the two lists.
     QList<QByteArray> all = namesOf(other.contents()) + namesOf(other.tempContents());
@@ -169,7 +169,7 @@ void TestResultSearch::searchLeavesOtherCategoriesAlone()
     const Category &recent = table->at(kRecent);
     QCOMPARE(namesOf(recent.contents()), (QList<QByteArray>{"alpha.txt", "beta.txt", "gamma.txt"}));
     QVERIFY(recent.tempContents().empty());
-    QCOMPARE(recent.conf().keyWord(), QString());
+    QCOMPARE(recent.browsing().keyWord(), QString());
 
     QSignalSpy shown(&list, &ResultList::currentCategoryChanged);
     list.selectCategory(kRecent);
@@ -177,7 +177,7 @@ void TestResultSearch::searchLeavesOtherCategoriesAlone()
     list.selectCategory(kOther);
     QCOMPARE(shown.count(), 2);
     // Switching back shows the search as it was, without searching again.
-    QCOMPARE(list.currentCategory().conf().keyWord(), QStringLiteral("beta"));
+    QCOMPARE(list.currentCategory().browsing().keyWord(), QStringLiteral("beta"));
     QCOMPARE(namesOf(list.contents()), QList<QByteArray>{"beta.txt"});
 }
 
@@ -189,7 +189,7 @@ void TestResultSearch::rescanClearsSearches()
     list.beginSearch(QStringLiteral("a"));
 
     list.setTable(tableOf({"new-a.txt"}), 0);
-    QCOMPARE(list.currentCategory().conf().keyWord(), QString());
+    QCOMPARE(list.currentCategory().browsing().keyWord(), QString());
     list.beginSearch(QStringLiteral("b"));
     QVERIFY(list.contents().empty());
     list.beginSearch(QString());

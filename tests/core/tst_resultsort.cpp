@@ -95,7 +95,7 @@ void TestResultSort::sort()
     results.setSortIndex(by);
     QCOMPARE(pathsOf(results.contents()), pathsOf(list));
     QCOMPARE(key.count(), 1);
-    QCOMPARE(results.currentCategory().conf().sort(), by);
+    QCOMPARE(results.currentCategory().browsing().sort(), by);
 }
 
 void TestResultSort::sortKeyIsPerCategory()
@@ -129,7 +129,7 @@ void TestResultSort::aTableShowsTheOrderItWasSortedIn()
     QCOMPARE(results.sortIndex(), 1);
     QCOMPARE(key.count(), 1);
     for (const auto &category : table->categories())
-        QCOMPARE(category->conf().sort(), 1);
+        QCOMPARE(category->browsing().sort(), 1);
     results.selectCategory(kOther);
     QCOMPARE(pathsOf(results.contents()), (QList<QByteArray>{"/d/b", "/d/a"}));
 }

@@ -75,7 +75,7 @@ void TestAppShell::backReturnsHomeAndDropsTheMask()
     app.startLaunch();
     app.finishLaunch();
     app.showView(1);
-    app.resultsView()->renderMask(true);
+    app.resultsView()->setMasked(true);
     QVERIFY(app.resultsView()->isMaskShown());
     // Under the mask the back button takes no click and no key.
     QVERIFY(!app.resultsView()->backButton()->isEnabled());

@@ -210,7 +210,7 @@ void TestCleanupFlow::confirmationStatesTheSize()
     box->findChild<QPushButton *>("cancelDelete")->click();
     QVERIFY(!app.isCleaningUp());
     QCOMPARE(table->at(CategoryTable::Other).contents().size(), std::size_t(sizes.size()));
-    QVERIFY(!table->at(CategoryTable::Other).conf().isDeleting());
+    QVERIFY(!table->at(CategoryTable::Other).browsing().isDeleting());
 }
 
 void TestCleanupFlow::emptySelectionIsAnswered()
@@ -279,7 +279,7 @@ void TestCleanupFlow::deleteFromASmartGroupLeavesEveryListAndCreditsOnce()
     QCOMPARE(storedTally(CategoryTable::Images), expected);
     QVERIFY(!app.resultsView()->isMaskShown());
     QCOMPARE(app.resultsView()->deleteButton()->title(), QStringLiteral("Delete"));
-    QVERIFY(!app.resultList().currentCategory().conf().isDeleting());
+    QVERIFY(!app.resultList().currentCategory().browsing().isDeleting());
 }
 
 void TestCleanupFlow::searchHiddenRecordIsNeitherDeletedNorUnchecked()

@@ -183,11 +183,11 @@ void TestResultsView::keyboardDrivesSearchCategoriesAndBack()
     QCOMPARE(m_list.selectedRow(), qint64(CategoryTable::Images));
 
     // Under the mask neither Escape nor Alt+Left leaves the view.
-    view.renderMask(true);
+    view.setMasked(true);
     QTest::keyClick(view.deleteButton(), Qt::Key_Escape);
     QTest::keyClick(&view, Qt::Key_Left, Qt::AltModifier);
     QCOMPARE(back.count(), 0);
-    view.renderMask(false);
+    view.setMasked(false);
     QTest::keyClick(view.featureTable(), Qt::Key_Escape);
     QCOMPARE(back.count(), 1);
 }

@@ -263,7 +263,7 @@ ResultsView::ResultsView(QWidget *parent)
     });
     // The clear button sets the text without an edit.
     connect(m_searchField, &QLineEdit::textChanged, this, [this](const QString &text) {
-        if (text.isEmpty() && m_list && m_list->table() && !m_list->currentCategory().conf().keyWord().isEmpty())
+        if (text.isEmpty() && m_list && m_list->table() && !m_list->currentCategory().browsing().keyWord().isEmpty())
             m_list->beginSearch(text);
     });
     connect(m_contentSuperView, &FileListArea::clearSearchRequested, this, [this] {
@@ -385,7 +385,7 @@ void ResultsView::showCurrentCategory()
     // The list's row follows a category chosen elsewhere than by a click.
     if (const qint64 row = m_list->selectedRow(); row >= 0 && m_featureTable->currentIndex().row() != row)
         m_featureTable->setCurrentIndex(m_featureTable->model()->index(int(row), 0));
-    m_searchField->setText(category.conf().keyWord());
+    m_searchField->setText(category.browsing().keyWord());
     m_sortPop->setCurrentIndex(m_list->sortIndex() == 0 ? 0 : 1);
     m_selectAll->setChecked(m_list->isSelectAll());
     contentsChanged();
@@ -400,7 +400,7 @@ void ResultsView::contentsChanged()
     if (!m_list || !m_list->table())
         return;
     const bool empty = m_fileModel->rowCount() == 0;
-    m_contentSuperView->showEmpty(empty, empty ? m_list->currentCategory().conf().keyWord() : QString());
+    m_contentSuperView->showEmpty(empty, empty ? m_list->currentCategory().browsing().keyWord() : QString());
     // Under the mask the box stays off until the mask goes.
     if (!isMaskShown())
         m_selectAll->setEnabled(!empty);
@@ -489,11 +489,11 @@ void ResultsView::startOrStopScan(TitleCallback callBack)
     askToDelete(std::move(callBack));
 }
 
-void ResultsView::renderMask(bool render)
+void ResultsView::setMasked(bool masked)
 {
-    if (render == isMaskShown())
+    if (masked == isMaskShown())
         return;
-    if (render) {
+    if (masked) {
         // The mouse: the mask lies over everything and swallows clicks, with
         // a hole where the delete button is. The keyboard: everything else
         // that could take the focus is disabled until the mask goes.
@@ -585,8 +585,8 @@ qint64 ResultsView::bytesToFree(const std::vector<FileRecordPtr> &records, qint6
 
 void ResultsView::leaveDeleting(Category &category, const TitleCallback &callBack)
 {
-    category.conf().setIsDeleting(false);
-    category.conf().setProgress(0.0f);
+    category.browsing().setIsDeleting(false);
+    category.browsing().setProgress(0.0f);
     if (callBack)
         callBack(Translations::localized("Delete"));
 }
@@ -601,7 +601,7 @@ void ResultsView::askToDelete(TitleCallback callBack)
     if (!m_list || !m_list->table())
         return;
     Category &category = m_list->currentCategory();
-    if (category.conf().isDeleting()) {
+    if (category.browsing().isDeleting()) {
         // The running deletion stops after the item in hand.
         emit cleanupStopRequested();
         return;
@@ -615,8 +615,8 @@ void ResultsView::askToDelete(TitleCallback callBack)
         return;
     }
     const auto start = [this, &category](const std::vector<FileRecordPtr> &confirmed, TitleCallback cb) {
-        category.conf().setIsDeleting(true);
-        category.conf().setProgress(0.0f);
+        category.browsing().setIsDeleting(true);
+        category.browsing().setProgress(0.0f);
         if (cb)
             cb(Translations::localized("Stop"));
         showDeletingState(category);
@@ -759,7 +759,7 @@ void ResultsView::showCleanupEnd(CleanupJob::Action action,
 
 void ResultsView::setDeletionProgress(Category &category, double progress)
 {
-    category.conf().setProgress(float(progress));
+    category.browsing().setProgress(float(progress));
     if (m_list && m_list->table() && &category == &m_list->currentCategory())
         showProgress(progress);
 }
@@ -767,7 +767,7 @@ void ResultsView::setDeletionProgress(Category &category, double progress)
 void ResultsView::showDeletingState(Category &category)
 {
     if (m_list && m_list->table() && &category == &m_list->currentCategory())
-        renderMask(category.conf().isDeleting());
+        setMasked(category.browsing().isDeleting());
 }
 
 void ResultsView::endDeletion(Category &category, const TitleCallback &callBack)

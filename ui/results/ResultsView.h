@@ -85,7 +85,7 @@ public:
 
     // The mask blocks the view while a deletion runs: only the delete button,
     // which then stops it, stays usable, by mouse and by keyboard.
-    void renderMask(bool render);
+    void setMasked(bool masked);
     bool isMaskShown() const;
     // The ring of the delete button moves to rate (0.0 to 1.0); 0 resets it.
     void showProgress(double rate);
