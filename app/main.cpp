@@ -25,9 +25,9 @@ int main(int argc, char *argv[])
         return 0;
     instance.listen();
 
-    Application delegate;
-    QObject::connect(&instance, &SingleInstance::activated, &delegate, &Application::bringToFront);
-    delegate.startLaunch();
-    delegate.finishLaunch();
+    Application application;
+    QObject::connect(&instance, &SingleInstance::activated, &application, &Application::bringToFront);
+    application.startLaunch();
+    application.finishLaunch();
     return app.exec();
 }

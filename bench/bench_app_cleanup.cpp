@@ -185,7 +185,7 @@ public:
             return handled;
         cpuNs += spentCpu;
         const auto at = reinterpret_cast<quintptr>(receiver);
-        const auto hub = reinterpret_cast<quintptr>(delegate);
+        const auto hub = reinterpret_cast<quintptr>(application);
         if (type == QEvent::Timer && at >= hub && at < hub + sizeof(Application)) {
             // A timer inside the hub object, whose flows are members: during
             // a deletion only the clean-up flow's batch timer runs (the scan
@@ -193,7 +193,7 @@ public:
             pollNs += spent;
             ++polls;
             maxPollNs = std::max(maxPollNs, spent);
-        } else if (receiver == delegate && type == QEvent::MetaCall) {
+        } else if (receiver == application && type == QEvent::MetaCall) {
             finishNs += spent; // the queued end of the clean-up
         } else {
             otherNs += spent; // painting, layout, animations the batches cause
@@ -215,7 +215,7 @@ public:
     QElapsedTimer clock;
     QThread *uiThread = nullptr;
     const QObject *probe = nullptr;
-    const Application *delegate = nullptr;
+    const Application *application = nullptr;
     bool watching = false;
     int depth = 0;
     qint64 pollNs = 0;
@@ -272,31 +272,31 @@ int main(int argc, char *argv[])
         return 2;
     const qint64 filesBefore = filesOnDisk(root);
 
-    Application delegate;
-    app.delegate = &delegate;
+    Application application;
+    app.application = &application;
     SettingsRecord::store()->setAutoScan(false);
     SettingsRecord::store()->setHideDeletePrompt(true);
-    delegate.startLaunch();
-    delegate.finishLaunch();
-    delegate.setFolderOpener([](const QByteArray &) {});
+    application.startLaunch();
+    application.finishLaunch();
+    application.setFolderOpener([](const QByteArray &) {});
 
     {
         QEventLoop loop;
-        QObject::connect(&delegate, &Application::scanFinished, &loop, &QEventLoop::quit);
-        delegate.scan({root}, nullptr);
+        QObject::connect(&application, &Application::scanFinished, &loop, &QEventLoop::quit);
+        application.scan({root}, nullptr);
         loop.exec();
     }
 
     // The results view on screen, showing the category being deleted.
-    delegate.showView(1);
-    delegate.window()->resize(1100, 720);
-    delegate.window()->show();
+    application.showView(1);
+    application.window()->resize(1100, 720);
+    application.window()->show();
     QElapsedTimer waiting;
     waiting.start();
-    while (!(delegate.window()->windowHandle() && delegate.window()->windowHandle()->isExposed())
+    while (!(application.window()->windowHandle() && application.window()->windowHandle()->isExposed())
            && waiting.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    ResultList &list = delegate.resultList();
+    ResultList &list = application.resultList();
     list.selectCategory(CategoryTable::Other);
     QCoreApplication::processEvents();
 
@@ -316,7 +316,7 @@ int main(int argc, char *argv[])
     }
     // Per list, how many of its records are to go.
     std::vector<std::size_t> sizesBefore, expectedGone;
-    for (const CategoryPtr &category : delegate.categories()) {
+    for (const CategoryPtr &category : application.categories()) {
         sizesBefore.push_back(category->contents().size() + category->tempContents().size());
         std::size_t going = 0;
         for (const FileRecordPtr &record : category->contents())
@@ -367,7 +367,7 @@ int main(int argc, char *argv[])
             loop.quit();
         }
     });
-    QObject::connect(&delegate, &Application::cleanupFinished, [&] {
+    QObject::connect(&application, &Application::cleanupFinished, [&] {
         deleteMs = double(deletion.nsecsElapsed()) / 1e6;
         finished = true;
     });
@@ -382,7 +382,7 @@ int main(int argc, char *argv[])
         sinceTick.restart();
         deletion.start();
         const qint64 pressCpu = threadCpuNs();
-        delegate.resultsView()->askToDelete(nullptr);
+        application.resultsView()->askToDelete(nullptr);
         pressMs = double(deletion.nsecsElapsed()) / 1e6;
         pressCpuMs = double(threadCpuNs() - pressCpu) / 1e6;
         app.watching = true; // from here on, what the UI thread does is upkeep
@@ -402,10 +402,10 @@ int main(int argc, char *argv[])
     const qint64 filesAfter = filesOnDisk(root);
     bool ok = finished && stillThere == 0 && filesBefore - filesAfter == kChecked
               && expectedGone[CategoryTable::Other] == std::size_t(kChecked)
-              && !delegate.window()->findChild<QMessageBox *>(QStringLiteral("failureSummary"));
+              && !application.window()->findChild<QMessageBox *>(QStringLiteral("failureSummary"));
     std::size_t otherShrank = 0;
-    for (std::size_t type = 0; type < delegate.categories().size(); ++type) {
-        const Category &category = *delegate.categories()[type];
+    for (std::size_t type = 0; type < application.categories().size(); ++type) {
+        const Category &category = *application.categories()[type];
         const std::size_t now = category.contents().size() + category.tempContents().size();
         if (sizesBefore[type] - now != expectedGone[type])
             ok = false;

@@ -25,10 +25,10 @@ int main(int argc, char *argv[])
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
     QApplication app(argc, argv);
 
-    Application delegate;
+    Application application;
     SettingsRecord::store()->setAutoScan(false);
-    delegate.startLaunch();
-    delegate.finishLaunch();
+    application.startLaunch();
+    application.finishLaunch();
 
     // A fast timer on the UI thread: the longest gap between its ticks is how
     // long the window could not react.
@@ -45,13 +45,13 @@ int main(int argc, char *argv[])
     ticker.start();
 
     QEventLoop loop;
-    QObject::connect(&delegate, &Application::scanFinished, &loop, &QEventLoop::quit);
+    QObject::connect(&application, &Application::scanFinished, &loop, &QEventLoop::quit);
     QElapsedTimer clock;
     QTimer::singleShot(50, [&] {
         scanning = true;
         sinceTick.restart();
         clock.start();
-        delegate.scan({QByteArray(argv[1])}, {});
+        application.scan({QByteArray(argv[1])}, {});
     });
     loop.exec();
     const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
@@ -59,7 +59,7 @@ int main(int argc, char *argv[])
 
     qint64 items = 0;
     for (qint64 type = 0; type <= CategoryTable::Other; ++type)
-        items += static_cast<qint64>(delegate.categories()[static_cast<std::size_t>(type)]->contents().size());
+        items += static_cast<qint64>(application.categories()[static_cast<std::size_t>(type)]->contents().size());
     std::printf("items=%lld ms=%.1f max_gap_ms=%lld\n", static_cast<long long>(items), ms,
                 static_cast<long long>(longestGap));
     return 0;

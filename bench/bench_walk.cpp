@@ -18,10 +18,10 @@ namespace {
 // engine's own; with keepItems it also retains every item, which shows what a
 // caller that holds the reported values pays per item. Lives on the main thread
 // of this tool only.
-class CountingDelegate : public ScanEngineListener
+class CountingListener : public ScanEngineListener
 {
 public:
-    explicit CountingDelegate(bool keepItems) : m_keepItems(keepItems) {}
+    explicit CountingListener(bool keepItems) : m_keepItems(keepItems) {}
 
     void itemFound(const ScanItem &item, double progress) override
     {
@@ -94,9 +94,9 @@ int main(int argc, char **argv)
 
     int status = 0;
     for (int run = 0; run < repeat; ++run) {
-        CountingDelegate delegate(keepItems);
+        CountingListener listener(keepItems);
         ScanEngine engine;
-        engine.setListener(&delegate);
+        engine.setListener(&listener);
         std::atomic<bool> isStop{false};
         double total = 0.0;
         FileOpResult error;
@@ -124,11 +124,11 @@ int main(int argc, char **argv)
         }
 
         std::printf("items=%llu folders=%llu bytes=%llu allocated=%llu skipped=%llu progress=%.6f ms=%.1f\n",
-                    static_cast<unsigned long long>(delegate.items()),
-                    static_cast<unsigned long long>(delegate.folders()),
-                    static_cast<unsigned long long>(delegate.bytes()),
-                    static_cast<unsigned long long>(delegate.allocated()),
-                    static_cast<unsigned long long>(delegate.skipped()), delegate.progress(), ms);
+                    static_cast<unsigned long long>(listener.items()),
+                    static_cast<unsigned long long>(listener.folders()),
+                    static_cast<unsigned long long>(listener.bytes()),
+                    static_cast<unsigned long long>(listener.allocated()),
+                    static_cast<unsigned long long>(listener.skipped()), listener.progress(), ms);
         if (!ok) {
             std::fprintf(stderr, "walk failed: %s (errno %d): %s\n", error.path.constData(), error.errorCode,
                          error.message.toLocal8Bit().constData());

@@ -147,7 +147,7 @@ private:
     bool m_abandoned = false;
 };
 
-// The engine's delegate on the walking thread: copies each report into the
+// The engine's listener on the walking thread: copies each report into the
 // current batch and passes full batches on. Of each path it passes on only
 // the components the placer does not know yet: the item's own name, and the
 // folders entered since the last report (the walk reports each folder after

@@ -12,13 +12,13 @@
 
 namespace tarnwick {
 
-// Walks one folder tree depth first and reports every item to its delegate with
+// Walks one folder tree depth first and reports every item to its listener with
 // the running progress: entries in listing order, each folder after its content,
 // the root last. Symbolic links are leaves, so a link to an ancestor cannot
 // loop; a root that is a link is followed, the root only. A folder inside the
 // root that cannot be listed is reported as such, with its status, and the
 // walk goes on with its siblings; so does an entry whose status cannot be
-// taken, which the delegate hears of as a failure, never as an item; an item
+// taken, which the listener hears of as a failure, never as an item; an item
 // gone since its folder was listed is not reported at all. The walk never
 // leaves the root's file system: a folder on another device, or the root of a
 // mount, is reported as a folder with nothing inside it walked or reported.
@@ -27,7 +27,7 @@ namespace tarnwick {
 // (deeper ones are reached again from their child through ".."). Every call
 // is relative to an open folder, so no path length limit applies below the
 // root. Owned by whoever runs the scan and reused for every root; runs on the
-// thread that calls scanFor() and calls the delegate on that thread. The stop
+// thread that calls scanFor() and calls the listener on that thread. The stop
 // flag is the only thing another thread may touch during a walk.
 class ScanEngine
 {
@@ -37,12 +37,12 @@ public:
     ScanEngine &operator=(const ScanEngine &) = delete;
 
     ScanEngineListener *listener() const { return m_listener; }
-    // Not owned: the caller keeps the delegate alive during a walk.
-    void setListener(ScanEngineListener *delegate) { m_listener = delegate; }
+    // Not owned: the caller keeps the listener alive during a walk.
+    void setListener(ScanEngineListener *listener) { m_listener = listener; }
 
     // Walks root with the given share of progress, added to total. Returns true
     // when the whole root was walked, folders that could not be listed inside
-    // it included (the delegate hears of each), also when the walk ended early
+    // it included (the listener hears of each), also when the walk ended early
     // because isStop was raised; false when the root is missing or cannot be
     // listed, or a folder the walk was in changed so that it cannot go back
     // up, and then the error names it (its message with the path shortened in

@@ -20,7 +20,7 @@ public:
     virtual void itemFound(const ScanItem &item, double progress) = 0;
 
     // The same report with the path as the walk holds it, valid during the
-    // call only. The engine calls this one; a delegate that only passes
+    // call only. The engine calls this one; a listener that only passes
     // reports on can copy the bytes without making a QByteArray per item.
     virtual void pathFound(std::string_view path, const ItemStatus &status, bool isFolder, bool isEmptyFolder,
                                 int depth, double progress)
@@ -32,7 +32,7 @@ public:
 
     // A folder inside the root that could not be listed (error says why, and
     // names it); the walk goes on with its siblings. Its content is unknown, so
-    // it is not empty, and nothing inside it is reported. A delegate that
+    // it is not empty, and nothing inside it is reported. A listener that
     // does not tell it apart hears of it as a folder like the others.
     virtual void didFindUnreadableFolder(std::string_view path, const ItemStatus &status, int depth, double progress,
                                          const FileOpResult &error)
@@ -47,7 +47,7 @@ public:
     virtual void didFailToRead(const FileOpResult &error) { (void)error; }
 
     // A folder the walk leaves out on purpose (the home's "Library"); it is
-    // neither entered nor reported, so a delegate that sums sizes may measure it.
+    // neither entered nor reported, so a listener that sums sizes may measure it.
     virtual void didSkipFolder(const ScanItem &item) { (void)item; }
 };
 

@@ -81,7 +81,7 @@ private:
     QByteArray m_root;
 };
 
-// Walks root to its end with recorder as the delegate, adding its progress to
+// Walks root to its end with recorder as the listener, adding its progress to
 // total; false when the walk failed.
 bool walkWhole(const QByteArray &root, Recorder &recorder, double &total)
 {
@@ -210,7 +210,7 @@ private slots:
     void rootThatIsAFileIsOneLeaf();
     void symbolicLinksAreLeaves();
     void oddNamesKeepTheirBytes();
-    void noDelegateIsFine();
+    void noListenerIsFine();
 };
 
 void TestScanEngine::progressAndOrder_data()
@@ -743,7 +743,7 @@ void TestScanEngine::oddNamesKeepTheirBytes()
     QVERIFY(FileOperations::removePath(root).ok());
 }
 
-void TestScanEngine::noDelegateIsFine()
+void TestScanEngine::noListenerIsFine()
 {
     QTemporaryDir dir;
     const QByteArray root = QFile::encodeName(dir.path());

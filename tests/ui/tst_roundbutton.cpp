@@ -12,10 +12,10 @@ using namespace tarnwick;
 
 namespace {
 
-class RecordingDelegate : public RoundButtonListener
+class RecordingListener : public RoundButtonListener
 {
 public:
-    void startOrStopScan(TitleCallback callBack) override
+    void roundButtonClicked(TitleCallback callBack) override
     {
         ++clicks;
         callback = std::move(callBack);
@@ -75,10 +75,10 @@ private slots:
     void flameLayerStaysInsideTheWidget();
     void bandRisesAroundDisc();
 
-    void clickCallsDelegateWithTitleCallback();
+    void clickCallsListenerWithTitleCallback();
     void titleCallbackResetsAfterRunningWalk();
     void clickOutsideInnerSquareIsIgnored();
-    void clickWithoutDelegateOnlyPresses();
+    void clickWithoutListenerOnlyPresses();
     void modalDialogFromPressEndsPress();
     void titleCallbackOutlivesButton();
     void completeScan();
@@ -207,30 +207,30 @@ void TestRoundButton::bandRisesAroundDisc()
     QVERIFY(!band.contains(QPointF(100 - 2 * 44 * std::cos(M_PI / 6), 52 - 30))); // inside a fillet's hollow
 }
 
-void TestRoundButton::clickCallsDelegateWithTitleCallback()
+void TestRoundButton::clickCallsListenerWithTitleCallback()
 {
     RoundButton div;
     div.resize(200, 100);
     div.show();
-    RecordingDelegate delegate;
-    div.setListener(&delegate);
+    RecordingListener listener;
+    div.setListener(&listener);
     div.showProgress(0.4);
     drain(div.rateController());
     QVERIFY(div.rate() > 0.3);
 
     sendMouse(div.spriteView(), QEvent::MouseButtonPress, QPointF(48, 48));
-    QCOMPARE(delegate.clicks, 1);
+    QCOMPARE(listener.clicks, 1);
     QVERIFY(div.isClicking());
-    QVERIFY(delegate.callback);
+    QVERIFY(listener.callback);
 
-    delegate.callback(QStringLiteral("Stop"));
+    listener.callback(QStringLiteral("Stop"));
     QCOMPARE(div.title(), QStringLiteral("Stop"));
     QCOMPARE(div.rate(), 0.0);
     QCOMPARE(div.rateController()->current(), 0.0);
 
     sendMouse(div.spriteView(), QEvent::MouseButtonRelease, QPointF(48, 48));
     QVERIFY(!div.isClicking());
-    QCOMPARE(delegate.clicks, 1);
+    QCOMPARE(listener.clicks, 1);
 }
 
 void TestRoundButton::titleCallbackResetsAfterRunningWalk()
@@ -251,14 +251,14 @@ void TestRoundButton::clickOutsideInnerSquareIsIgnored()
     RoundButton div;
     div.resize(200, 100);
     div.show();
-    RecordingDelegate delegate;
-    div.setListener(&delegate);
+    RecordingListener listener;
+    div.setListener(&listener);
     sendMouse(div.spriteView(), QEvent::MouseButtonPress, QPointF(16, 16));
-    QCOMPARE(delegate.clicks, 0);
+    QCOMPARE(listener.clicks, 0);
     QVERIFY(!div.isClicking());
 }
 
-void TestRoundButton::clickWithoutDelegateOnlyPresses()
+void TestRoundButton::clickWithoutListenerOnlyPresses()
 {
     RoundButton div;
     div.resize(200, 100);
@@ -278,15 +278,15 @@ void TestRoundButton::modalDialogFromPressEndsPress()
     auto *div = new RoundButton(&host);
     div->resize(200, 100);
     host.show();
-    RecordingDelegate delegate;
-    div->setListener(&delegate);
+    RecordingListener listener;
+    div->setListener(&listener);
     sendMouse(div->spriteView(), QEvent::MouseButtonPress, QPointF(48, 48));
     QVERIFY(div->isClicking());
-    // The delegate's dialog blocks the window; the release goes to the dialog.
+    // The listener's dialog blocks the window; the release goes to the dialog.
     QEvent blocked(QEvent::WindowBlocked);
     QCoreApplication::sendEvent(&host, &blocked);
     QVERIFY(!div->isClicking());
-    QCOMPARE(delegate.clicks, 1);
+    QCOMPARE(listener.clicks, 1);
 }
 
 void TestRoundButton::titleCallbackOutlivesButton()
@@ -330,13 +330,13 @@ void TestRoundButton::keyboardActivates()
     QFETCH(int, clicks);
 
     RoundButton div;
-    RecordingDelegate delegate;
-    div.setListener(&delegate);
+    RecordingListener listener;
+    div.setListener(&listener);
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
     QCoreApplication::sendEvent(&div, &press);
     QKeyEvent repeat(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
     QCoreApplication::sendEvent(&div, &repeat); // held down: still one click
-    QCOMPARE(delegate.clicks, clicks);
+    QCOMPARE(listener.clicks, clicks);
     QCOMPARE(div.isClicking(), clicks > 0);
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
     QCoreApplication::sendEvent(&div, &release);
@@ -346,8 +346,8 @@ void TestRoundButton::keyboardActivates()
 void TestRoundButton::assistiveToolsSeeAButtonTheyCanPress()
 {
     RoundButton div;
-    RecordingDelegate delegate;
-    div.setListener(&delegate);
+    RecordingListener listener;
+    div.setListener(&listener);
     QAccessibleInterface *button = QAccessible::queryAccessibleInterface(&div);
     QVERIFY(button);
     QCOMPARE(button->role(), QAccessible::Button);
@@ -355,12 +355,12 @@ void TestRoundButton::assistiveToolsSeeAButtonTheyCanPress()
     QVERIFY(button->actionInterface());
     QVERIFY(button->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
 
-    // Their press is a click: the delegate hears it once and the button lets go.
+    // Their press is a click: the listener hears it once and the button lets go.
     button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    QCOMPARE(delegate.clicks, 1);
+    QCOMPARE(listener.clicks, 1);
     QVERIFY(!div.isClicking());
     // The new title is the name read out; the fill is told as a share.
-    delegate.callback(QStringLiteral("Stop"));
+    listener.callback(QStringLiteral("Stop"));
     QTRY_COMPARE(button->text(QAccessible::Name), QStringLiteral("Stop"));
     div.setRate(0.42);
     QVERIFY(button->text(QAccessible::Description).startsWith(QStringLiteral("42")));
@@ -369,7 +369,7 @@ void TestRoundButton::assistiveToolsSeeAButtonTheyCanPress()
     div.setEnabled(false);
     QVERIFY(!button->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
     button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    QCOMPARE(delegate.clicks, 1);
+    QCOMPARE(listener.clicks, 1);
 }
 
 void TestRoundButton::titleCallbackFromWorkerThread()

@@ -11,7 +11,7 @@ namespace tarnwick {
 
 // The flame and click layer over a RoundButton's disc: a small particle flame
 // that sits on the disc's rim at the tip of the progress and follows it round,
-// and the mouse handling that presses the button and calls its delegate.
+// and the mouse handling that presses the button and calls its listener.
 // Child of the RoundButton it serves; UI thread. It animates only while it is
 // visible and has a flame to show, so an idle button costs nothing.
 class FlameButton : public QWidget

@@ -128,7 +128,7 @@ void RoundButton::press()
 {
     setIsClicking(true);
     if (m_listener)
-        m_listener->startOrStopScan(titleCallback());
+        m_listener->roundButtonClicked(titleCallback());
 }
 
 void RoundButton::release()
@@ -156,7 +156,7 @@ void RoundButton::watchWindow()
 
 bool RoundButton::eventFilter(QObject *watched, QEvent *event)
 {
-    // A delegate that opens a modal dialog from the press (the folder-access
+    // A listener that opens a modal dialog from the press (the folder-access
     // panel) swallows the release; without this the button would stay pressed.
     if (watched == m_watchedWindow && event->type() == QEvent::WindowBlocked && m_isClicking)
         release();

@@ -18,11 +18,11 @@ class FlameButton;
 // The big round button of the home and results views: a red disc with a
 // label, a progress ring that walks towards the real progress, and a flame
 // that rides the ring's tip (the FlameButton child, which also takes the
-// clicks). Clicks go to the delegate. Owned by the view that shows it; UI
+// clicks). Clicks go to the listener. Owned by the view that shows it; UI
 // thread only.
 //
 // Driving it:
-//   setListener(d)          d->startOrStopScan(titleCallback()) on a click
+//   setListener(d)          d->roundButtonClicked(titleCallback()) on a click
 //                           (mouse on the disc, or Space/Enter with focus)
 //   showProgress(r)       ring walks to r (fast step; slow for deletions)
 //   completeScan()          ring back to 0 after the running walk, not pressed
@@ -41,7 +41,7 @@ public:
     explicit RoundButton(QWidget *parent = nullptr);
     ~RoundButton() override;
 
-    // Not owned; the delegate must outlive the button or be cleared first.
+    // Not owned; the listener must outlive the button or be cleared first.
     RoundButtonListener *listener() const { return m_listener; }
     void setListener(RoundButtonListener *listener) { m_listener = listener; }
 
@@ -78,7 +78,7 @@ public:
     TitleCallback titleCallback();
 
     // What the mouse (on the disc) and the keyboard (Space, Enter) do: press
-    // shows the pressed state and hands the delegate titleCallback(); release
+    // shows the pressed state and hands the listener titleCallback(); release
     // ends the pressed state and resets the ring.
     void press();
     void release();

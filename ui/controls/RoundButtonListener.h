@@ -19,7 +19,7 @@ public:
     // The button was pressed. callBack(title) retitles the button and moves its
     // ring back to 0; it may be called later, from the UI thread, any number
     // of times, and does nothing once the button is gone.
-    virtual void startOrStopScan(TitleCallback callBack) = 0;
+    virtual void roundButtonClicked(TitleCallback callBack) = 0;
 };
 
 } // namespace tarnwick

@@ -203,7 +203,7 @@ HomeView::~HomeView()
     m_scanButton->setListener(nullptr);
 }
 
-void HomeView::startOrStopScan(TitleCallback callBack)
+void HomeView::roundButtonClicked(TitleCallback callBack)
 {
     emit scanClicked(std::move(callBack));
 }

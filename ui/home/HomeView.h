@@ -149,7 +149,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
-    void startOrStopScan(TitleCallback callBack) override;
+    void roundButtonClicked(TitleCallback callBack) override;
     FolderChooser *sharedFolderChooser();
     void showBusyAlert();
 

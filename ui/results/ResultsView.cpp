@@ -484,7 +484,7 @@ bool ResultsView::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void ResultsView::startOrStopScan(TitleCallback callBack)
+void ResultsView::roundButtonClicked(TitleCallback callBack)
 {
     askToDelete(std::move(callBack));
 }

@@ -171,7 +171,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void startOrStopScan(TitleCallback callBack) override;
+    void roundButtonClicked(TitleCallback callBack) override;
     void updateMaskHole();
     void showCurrentCategory();
     void contentsChanged();
