@@ -26,7 +26,7 @@ struct Witness
 
 } // namespace
 
-class tst_RunTask : public QObject
+class TestRunTask : public QObject
 {
     Q_OBJECT
 
@@ -115,5 +115,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_RunTask)
+QTEST_GUILESS_MAIN(TestRunTask)
 #include "tst_runtask.moc"
