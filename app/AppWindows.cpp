@@ -9,7 +9,6 @@
 #include "shell/MainWindow.h"
 #include "shell/SettingsProblemBox.h"
 #include "support/MailLink.h"
-#include "support/ProductInfo.h"
 #include "support/Translations.h"
 
 #include <QDesktopServices>

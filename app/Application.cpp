@@ -87,10 +87,6 @@ void Application::connectViews()
     connect(m_resultsView.get(), &ResultsView::rateLinkActivated, this, [] {
         QDesktopServices::openUrl(QUrl(RatingInvitation::projectPage(SettingsFile::standardUserDefaults())));
     });
-    connect(&m_resultList, &ResultList::currentCategoryChanged, this, [this] {
-        if (m_resultList.table())
-            m_resultsView->setMasked(m_resultList.currentCategory().browsing().isRemoving());
-    });
 }
 
 void Application::finishLaunch()

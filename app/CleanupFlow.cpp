@@ -11,8 +11,11 @@
 namespace tarnwick {
 
 namespace {
-// A clean-up applies its finished items in batches: each pass over the lists costs
-// about as much for one item as for a thousand, so fewer, larger passes keep the UI free.
+// A clean-up applies its finished items in batches. Each pass over the lists,
+// and the repaint it causes, costs about as much for one record as for a
+// thousand, so a tick is long enough that a fast deletion of many small files
+// takes few of them; the ring animates between ticks, so five a second look
+// smooth.
 constexpr int kBatchIntervalMs = 200;
 } // namespace
 
@@ -20,10 +23,6 @@ CleanupFlow::CleanupFlow(ResultList &lists, QObject *parent)
     : QObject(parent)
     , m_lists(lists)
 {
-    // A batch of the lists' upkeep per tick. Each pass over the lists and the
-    // repaint it causes cost the same however few records went, so a tick is
-    // long enough that a fast deletion of many small files takes few of them;
-    // the ring animates between ticks, so five a second look smooth.
     m_batchTimer.setInterval(kBatchIntervalMs);
     connect(&m_batchTimer, &QTimer::timeout, this, &CleanupFlow::applyFinished);
     connect(&m_watcher, &QFutureWatcherBase::finished, this, &CleanupFlow::finishNow);

@@ -24,7 +24,7 @@ class ScanJob;
 // task on the global pool and fills a table of its own; its result comes back
 // to the UI thread whole, through the future's watcher, and is handed on in
 // finished(). The task never waits for the UI thread, so the destructor (and
-// wait()) may wait for it. Owned by the hub; UI thread, but for stop().
+// stopAndWait()) may wait for it. Owned by the hub; UI thread, but for stop().
 class ScanFlow : public QObject
 {
     Q_OBJECT
@@ -44,13 +44,12 @@ public:
                const QByteArray &skippedReportPath);
     // Asks the running scan to stop after the item in hand. Any thread.
     void stop() { m_stop.store(true); }
-    bool stopRequested() const { return m_stop.load(); }
     // Stops the running scan and waits for its task; finished() still comes,
     // through the event loop.
     void stopAndWait();
     // From start() until finished() is emitted.
     bool isRunning() const { return m_job != nullptr; }
-    // The flag the job reads after every item; also read by tests.
+    // The flag the job reads after every item; tests read it too.
     std::atomic<bool> &stopFlag() { return m_stop; }
 
 signals:

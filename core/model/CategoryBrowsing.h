@@ -19,7 +19,6 @@ public:
     void setSort(qint32 key) { m_sort = key; }
     bool isDeleting() const { return m_isDeleting; }
     void setIsDeleting(bool on) { m_isDeleting = on; }
-    bool isRemoving() const { return m_isDeleting; }
     float progress() const { return m_progress; }
     void setProgress(float value) { m_progress = value; }
     const QString &keyWord() const { return m_keyWord; }

@@ -73,7 +73,7 @@ void TestRecords::reSetForgetsHiddenRecordsAndSearch()
     QVERIFY(category.tempContents().empty());
     QCOMPARE(category.browsing().keyWord(), QString());
     QCOMPARE(category.browsing().sort(), 0);
-    QVERIFY(!category.browsing().isRemoving());
+    QVERIFY(!category.browsing().isDeleting());
     QCOMPARE(category.browsing().progress(), 0.0f);
 }
 

@@ -389,6 +389,9 @@ void ResultsView::showCurrentCategory()
     m_sortPop->setCurrentIndex(m_list->sortIndex() == 0 ? 0 : 1);
     m_selectAll->setChecked(m_list->isSelectAll());
     contentsChanged();
+    // The mask stands over a category while it is being deleted from, and
+    // only then.
+    setMasked(category.browsing().isDeleting());
 }
 
 void ResultsView::contentsChanged()
@@ -730,9 +733,8 @@ void ResultsView::hideCleanupSheet()
         m_cleanupSheet->hide();
 }
 
-void ResultsView::showCleanupEnd(CleanupJob::Action action,
-                                             const std::vector<CleanupDialogs::Failure> &failures,
-                                             const QString &tallyError)
+void ResultsView::showCleanupEnd(CleanupJob::Action action, const std::vector<CleanupDialogs::Failure> &failures,
+                                 const QString &tallyError)
 {
     QPointer<QWidget> parent(dialogParent());
     std::function<void()> warnAboutTally;
@@ -764,7 +766,7 @@ void ResultsView::setDeletionProgress(Category &category, double progress)
         showProgress(progress);
 }
 
-void ResultsView::showDeletingState(Category &category)
+void ResultsView::showDeletingState(const Category &category)
 {
     if (m_list && m_list->table() && &category == &m_list->currentCategory())
         setMasked(category.browsing().isDeleting());

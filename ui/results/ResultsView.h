@@ -126,7 +126,7 @@ public:
     // ring shows it while category is the one shown.
     void setDeletionProgress(Category &category, double progress);
     // The mask follows whether category, when shown, is being deleted from.
-    void showDeletingState(Category &category);
+    void showDeletingState(const Category &category);
     // The deletion from category has ended: no progress, no mask, and the
     // button reads Delete again through callBack.
     void endDeletion(Category &category, const TitleCallback &callBack);
