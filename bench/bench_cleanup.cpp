@@ -44,7 +44,7 @@ int main(int argc, char **argv)
     }
     const std::size_t count = items.size();
     CleanupJob job(move ? CleanupJob::Action::Move : CleanupJob::Action::Delete, std::move(items),
-                     move ? QByteArray(argv[3]) : QByteArray());
+                   move ? QByteArray(argv[3]) : QByteArray());
     const std::atomic<bool> isStop{false};
     const auto start = std::chrono::steady_clock::now();
     job.run(isStop);

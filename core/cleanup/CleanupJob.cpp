@@ -30,7 +30,7 @@ CleanupJob::CleanupJob(Action action, std::vector<CleanupItem> items, QByteArray
 }
 
 CleanupJob::CleanupJob(Action action, std::vector<std::shared_ptr<FileRecord>> records,
-                           std::vector<QByteArray> roots, QByteArray destinationFolder)
+                       std::vector<QByteArray> roots, QByteArray destinationFolder)
     : m_action(action)
     , m_records(std::move(records))
     , m_roots(std::move(roots))

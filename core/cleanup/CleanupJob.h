@@ -57,7 +57,7 @@ public:
     // its own thread (a folder's records inside it left out, each item made
     // from its record), so a large selection costs the UI thread nothing.
     CleanupJob(Action action, std::vector<std::shared_ptr<FileRecord>> records, std::vector<QByteArray> roots,
-                 QByteArray destinationFolder = {});
+               QByteArray destinationFolder = {});
 
     Action action() const { return m_action; }
     // Complete once run() has begun handling items: read it for the index of

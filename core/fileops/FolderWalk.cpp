@@ -36,7 +36,7 @@ UniqueFd reopenAbove(int fd, quint64 device, quint64 inode)
 } // namespace
 
 int FolderWalk::run(const QByteArray &path, int parentFd, const char *name, int fd, const ItemIdentity &identity,
-                      Visitor &visitor, int parentCopyFd, const std::atomic<bool> *isStop)
+                    Visitor &visitor, int parentCopyFd, const std::atomic<bool> *isStop)
 {
     m_frames.clear();
     m_names.clear();

@@ -19,7 +19,7 @@ namespace {
 // The folder that holds relativePath below the moved folder, reached one
 // copied folder at a time.
 UniqueFd folderOf(int parentFd, const char *name, const ItemIdentity &item, const CopiedItems &copied,
-                    const QByteArrayList &names)
+                  const QByteArrayList &names)
 {
     ItemIdentity opened;
     UniqueFd folder = ComponentWalk::openChildFolder(parentFd, name, item.device, &opened);

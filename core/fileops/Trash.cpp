@@ -441,7 +441,7 @@ FileOpResult trashPath(const ScannedItem &scanned)
             !moved.sameItem(item)) {
             if (moved.error == ENOENT
                 || FileOperations::renameNoReplace(trash.files.get(), trashName.constData(),
-                                                             parent.fd.get(), name.constData())
+                                                   parent.fd.get(), name.constData())
                        == 0)
                 ::unlinkat(trash.info.get(), infoName.constData(), 0);
             return failure(FileOpFailure::kChangedSinceScan, itemPath);

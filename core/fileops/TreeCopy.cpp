@@ -58,7 +58,7 @@ int writeAll(int fd, const char *data, std::size_t size, off_t at)
 } // namespace
 
 FileOpResult TreeCopy::copy(int parentFd, const char *name, const ItemIdentity &item, const QByteArray &path,
-                              int destinationFd, const char *copyName)
+                            int destinationFd, const char *copyName)
 {
     m_result = FileOpResult::success();
     m_path = path;
@@ -172,7 +172,7 @@ Step TreeCopy::leave(FolderWalk &walk)
 }
 
 int TreeCopy::copyEntry(int sourceFd, const char *name, unsigned mode, int copyFd, const char *copyName,
-                          const ItemIdentity *expected)
+                        const ItemIdentity *expected)
 {
     if (S_ISREG(mode))
         return copyFile(sourceFd, name, copyFd, copyName, expected);
@@ -184,7 +184,7 @@ int TreeCopy::copyEntry(int sourceFd, const char *name, unsigned mode, int copyF
 }
 
 int TreeCopy::copyFile(int sourceFd, const char *name, int copyFd, const char *copyName,
-                         const ItemIdentity *expected)
+                       const ItemIdentity *expected)
 {
     // O_NONBLOCK: should the name be a FIFO by now, opening it must not wait for a writer.
     UniqueFd in = UniqueFd::fromCall(
@@ -329,7 +329,7 @@ int TreeCopy::copyData(int in, int out, const struct stat &source)
 }
 
 int TreeCopy::copyLink(int sourceFd, const char *name, int copyFd, const char *copyName,
-                         const ItemIdentity *expected)
+                       const ItemIdentity *expected)
 {
     const ItemIdentity before = ItemIdentity::at(sourceFd, name);
     if (!before.ok())
@@ -360,7 +360,7 @@ int TreeCopy::copyLink(int sourceFd, const char *name, int copyFd, const char *c
 }
 
 int TreeCopy::copyFifo(int sourceFd, const char *name, int copyFd, const char *copyName,
-                         const ItemIdentity *expected)
+                       const ItemIdentity *expected)
 {
     const ItemIdentity before = ItemIdentity::at(sourceFd, name);
     if (!before.ok())
@@ -403,7 +403,7 @@ int TreeCopy::linkToFirstCopy(const QByteArray &firstCopy, int copyFd, const cha
 }
 
 int TreeCopy::keepMetadata(const struct stat &source, const ExtendedAttributes::Item &from,
-                             const ExtendedAttributes::Item &to)
+                           const ExtendedAttributes::Item &to)
 {
     // Owner first: a change of owner clears set-id bits and file
     // capabilities. Attributes before the mode: an ACL sets the group bits,

@@ -85,7 +85,7 @@ int removability(int parentFd, const ItemIdentity &parent, const ItemIdentity &i
 } // namespace
 
 FileOpResult TreeRemoval::remove(int parentFd, const char *name, const ItemIdentity &expected,
-                                   const QByteArray &path)
+                                 const QByteArray &path)
 {
     m_result = FileOpResult::success();
     m_freed = 0;

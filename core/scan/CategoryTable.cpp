@@ -181,7 +181,7 @@ void CategoryTable::initCategories()
     m_categories.clear();
     for (const FileTypeTable::Row &row : FileTypeTable::kRows) {
         auto category = std::make_shared<Category>(Translations::localized(row.key),
-                                                        QString::fromLatin1(row.iconName));
+                                                   QString::fromLatin1(row.iconName));
         category->setContentType(row.contentType);
         m_categories.push_back(std::move(category));
     }

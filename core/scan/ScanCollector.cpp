@@ -172,7 +172,7 @@ public:
     }
 
     void pathFound(std::string_view path, const ItemStatus &status, bool isFolder, bool isEmptyFolder, int depth,
-                        double progress) override
+                   double progress) override
     {
         Handed handed;
         handed.isFolder = isFolder;
@@ -186,7 +186,7 @@ public:
     void itemFound(const ScanItem &item, double progress) override
     {
         pathFound(std::string_view(item.path.constData(), static_cast<std::size_t>(item.path.size())),
-                       item.status, item.isFolder, item.isEmptyFolder, item.depth, progress);
+                  item.status, item.isFolder, item.isEmptyFolder, item.depth, progress);
     }
 
     void didFindUnreadableFolder(std::string_view path, const ItemStatus &status, int depth, double progress,
@@ -309,7 +309,7 @@ std::vector<QByteArray> ScanCollector::normalisedRoots(const std::vector<QByteAr
 }
 
 std::vector<FileOpResult> ScanCollector::scan(ScanEngine &engine, const std::vector<QByteArray> &roots,
-                                                const std::atomic<bool> &isStop)
+                                              const std::atomic<bool> &isStop)
 {
     std::vector<FileOpResult> failures;
     if (!m_now.isValid())

@@ -29,7 +29,7 @@ constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 } // namespace
 
 bool ScanEngine::scanFor(const QByteArray &root, double &total, double internal, const std::atomic<bool> &isStop,
-                           FileOpResult *error)
+                         FileOpResult *error)
 {
     m_path.assign(root.constData(), static_cast<std::size_t>(root.size()));
     while (m_path.size() > 1 && m_path.back() == '/')

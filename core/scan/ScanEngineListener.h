@@ -23,11 +23,11 @@ public:
     // call only. The engine calls this one; a listener that only passes
     // reports on can copy the bytes without making a QByteArray per item.
     virtual void pathFound(std::string_view path, const ItemStatus &status, bool isFolder, bool isEmptyFolder,
-                                int depth, double progress)
+                           int depth, double progress)
     {
         itemFound(ScanItem{QByteArray(path.data(), static_cast<qsizetype>(path.size())), status, isFolder,
-                                  isEmptyFolder, depth},
-                       progress);
+                           isEmptyFolder, depth},
+                  progress);
     }
 
     // A folder inside the root that could not be listed (error says why, and

@@ -69,7 +69,7 @@ QString Translations::installTranslators(QCoreApplication &app)
 }
 
 QString Translations::installTranslators(QCoreApplication &app, const QStringList &uiLanguages,
-                                                  const QString &tablePath)
+                                         const QString &tablePath)
 {
     removeOwnTranslators(app);
 

@@ -187,8 +187,8 @@ void TestCleanupJob::handledOnce()
         return made;
     };
     const std::vector<CleanupItem> items{item("/dl", "album", 10, true), item("/link-to-dl", "album", 10, true),
-                                           item("/dl", "a.bin", 20, false), item("/dl", "b.bin", 20, false),
-                                           item("/dl", "album/x.jpg", 30, false)};
+                                         item("/dl", "a.bin", 20, false), item("/dl", "b.bin", 20, false),
+                                         item("/dl", "album/x.jpg", 30, false)};
     const std::vector<std::size_t> kept = CleanupJob::handledOnce(items);
     QCOMPARE(QList<std::size_t>(kept.begin(), kept.end()), (QList<std::size_t>{0, 2, 3}));
 }

@@ -25,7 +25,7 @@ QDateTime daysAgo(double days)
 }
 
 FileRecordPtr makeRecord(const QByteArray &name, qint64 size, const QDateTime &created, const QDateTime &lastUsed,
-                        bool folder = false)
+                         bool folder = false)
 {
     auto f = FileRecord::create();
     f->setFilePath("/dl/" + name);

@@ -113,7 +113,7 @@ class Counter : public ScanEngineListener
 public:
     void itemFound(const ScanItem &, double) override {}
     void pathFound(std::string_view path, const ItemStatus &, bool isFolder, bool, int depth,
-                        double) override
+                   double) override
     {
         ++items;
         folders += isFolder ? 1 : 0;

@@ -284,7 +284,7 @@ void TestCharts::reloadWithSizes()
     chart.reloadWithSizes(counts);
     const QVector<BarChartItem> items = chart.items();
     const QVector<ChartNodeKind> types{ChartNodeKind::others, ChartNodeKind::zipfile, ChartNodeKind::folder, ChartNodeKind::doc,
-                                    ChartNodeKind::audio,  ChartNodeKind::video,   ChartNodeKind::photo};
+                                       ChartNodeKind::audio,  ChartNodeKind::video,   ChartNodeKind::photo};
     QCOMPARE(items.size(), 7);
     for (int i = 0; i < 7; ++i) {
         QCOMPARE(items.at(i).type, types.at(i));

@@ -67,7 +67,7 @@ SettingsFile settingsForTally()
 }
 
 ScanResult scanFolders(const char *tool, const std::vector<QByteArray> &folders, const std::atomic<bool> &stop,
-                         int &exitStatus)
+                       int &exitStatus)
 {
     std::vector<QByteArray> readable;
     for (const QByteArray &root : folders) {

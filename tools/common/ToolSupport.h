@@ -43,7 +43,7 @@ SettingsFile settingsForTally();
 // standard error after "tool: " and sets exitStatus to 1; while it runs, the
 // progress shows on standard error when that is a terminal.
 ScanResult scanFolders(const char *tool, const std::vector<QByteArray> &folders, const std::atomic<bool> &stop,
-                         int &exitStatus);
+                       int &exitStatus);
 
 } // namespace ToolSupport
 

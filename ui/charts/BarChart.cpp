@@ -54,7 +54,7 @@ void BarChart::rebuildItems()
     for (qsizetype i = 0; i < m_sizes.size(); ++i) {
         const ChartNodeKind type = types.at(i);
         m_items.append(BarChartItem{FileTypeStyle::colorForType(type, dark), FileTypeStyle::titleForType(type),
-                                   m_sizes.at(i), type});
+                                    m_sizes.at(i), type});
     }
     // The painted labels and values, for a screen reader that cannot see
     // them, top row first (the first item is drawn at the bottom).

@@ -32,7 +32,7 @@ public:
     };
 
     explicit ParticleEmitter(const EmitterDescription &description = EmitterDescription::defaults(),
-                               quint32 seed = 1);
+                             quint32 seed = 1);
 
     const EmitterDescription &description() const { return m_description; }
     void setDescription(const EmitterDescription &description)

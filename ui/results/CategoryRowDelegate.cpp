@@ -22,7 +22,7 @@ QSize CategoryRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QM
 }
 
 void CategoryRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
-                                   const QModelIndex &index) const
+                                const QModelIndex &index) const
 {
     const QWidget *widget = option.widget;
     const QRect row = option.rect;
@@ -39,9 +39,9 @@ void CategoryRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     // (the dark palette's accent nearly does).
     const bool dark = Appearance::isDarkUI(widget);
     const QColor behind = Palette::colourFor(selected ? Palette::Surface::SelectedRow : Palette::Surface::LeftArea,
-                                               dark, palette);
+                                             dark, palette);
     QImage icon = Icons::categoryIcon(index.data(CategoryListModel::IconNameRole).toString(),
-                                        qRound(iconSize * scale), Palette::readableOn(AccentColour::projectColor(palette), behind));
+                                      qRound(iconSize * scale), Palette::readableOn(AccentColour::projectColor(palette), behind));
     icon.setDevicePixelRatio(scale);
     painter->drawImage(iconRect, icon);
 

@@ -40,7 +40,7 @@ QSize FileRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModel
 }
 
 void FileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
-                                   const QModelIndex &index) const
+                            const QModelIndex &index) const
 {
     const QWidget *widget = option.widget;
     const Geometry g = geometryFor(option.rect);
@@ -99,7 +99,7 @@ void FileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
 }
 
 bool FileRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
-                                         const QModelIndex &index)
+                                  const QModelIndex &index)
 {
     if (event->type() != QEvent::MouseButtonRelease && event->type() != QEvent::MouseButtonDblClick)
         return QStyledItemDelegate::editorEvent(event, model, option, index);
@@ -125,7 +125,7 @@ bool FileRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, cons
 }
 
 bool FileRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
-                                       const QModelIndex &index)
+                                const QModelIndex &index)
 {
     if (event->type() == QEvent::ToolTip && geometryFor(option.rect).reveal.contains(event->pos())) {
         QToolTip::showText(event->globalPos(), Translations::localized("Show in Folder"), view);

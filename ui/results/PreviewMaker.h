@@ -25,7 +25,7 @@ inline constexpr int kFolderShownEntries = 200;
 // stopRequested is asked between steps; once it answers true the result is
 // incomplete and nobody should show it.
 PreviewContent make(const PreviewItem &item, const QSize &areaPixels,
-                      const std::function<bool()> &stopRequested = {});
+                    const std::function<bool()> &stopRequested = {});
 
 // The picture size that fits source into area upright, never enlarged.
 QSize fittedSize(const QSize &source, const QSize &area);

@@ -138,7 +138,7 @@ QImage ThumbnailCache::thumbnail(const QByteArray &path, int pixels, const std::
 }
 
 bool ThumbnailCache::writeAtomically(const QByteArray &cachePath, QImage image, const QByteArray &uri,
-                                       qint64 mtimeSeconds, qint64 fileSize)
+                                     qint64 mtimeSeconds, qint64 fileSize)
 {
     const QByteArray folder = PathNames::parentOf(cachePath);
     if (PathNames::makeFolders(folder) != 0)
