@@ -891,5 +891,41 @@
         <source>The settings file could not be written.</source>
         <translation>无法写入设置文件。</translation>
     </message>
+    <message>
+        <source>in %1</source>
+        <translation>位于 %1</translation>
+    </message>
+    <message>
+        <source>link to %1</source>
+        <translation>指向 %1 的链接</translation>
+    </message>
+    <message>
+        <source>link</source>
+        <translation>链接</translation>
+    </message>
+    <message>
+        <source>Shows the categories that have checked items.</source>
+        <translation>显示有已勾选项目的类别。</translation>
+    </message>
+    <message>
+        <source>Nothing checked</source>
+        <translation>未勾选任何项目</translation>
+    </message>
+    <message>
+        <source>%1 checked · %2</source>
+        <translation>已勾选 %1 项 · %2</translation>
+    </message>
+    <message>
+        <source>%1 more checked in other categories</source>
+        <translation>其他类别中另有 %1 项已勾选</translation>
+    </message>
+    <message>
+        <source>%1: %2 checked</source>
+        <translation>%1：已勾选 %2 项</translation>
+    </message>
+    <message>
+        <source>Delete %1, freeing %2?</source>
+        <translation>删除 %1，释放 %2？</translation>
+    </message>
 </context>
 </TS>

@@ -60,10 +60,11 @@ QMessageBox *summaryOf(QWidget *parent, const QString &text, const std::vector<F
 
 namespace CleanupDialogs {
 
-QMessageBox *deleteConfirmation(QWidget *parent, qint64 bytes)
+QMessageBox *deleteConfirmation(QWidget *parent, qint64 count, qint64 bytes)
 {
     QMessageBox *box = windowModalBox(
-        parent, QMessageBox::Warning, tr("Are you sure to delete the selected files?"),
+        parent, QMessageBox::Warning,
+        tr("Delete %1, freeing %2?").arg(TextFormat::itemCountString(count), TextFormat::deleteSizeString(bytes)),
         tr("The files will be deleted immediately, freeing %1 of storage. You can’t undo this action.")
             .arg(TextFormat::deleteSizeString(bytes)));
     box->setObjectName(QStringLiteral("deleteConfirmation"));

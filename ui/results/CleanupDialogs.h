@@ -17,9 +17,9 @@ namespace tarnwick {
 // finished(). UI thread.
 namespace CleanupDialogs {
 
-// "Are you sure to delete the selected files?", freeing bytes, with Delete as
-// the default button, Cancel, and a "Do not ask again" box.
-QMessageBox *deleteConfirmation(QWidget *parent, qint64 bytes);
+// "Delete 6,110 items, freeing 43.0 MB?": count items freeing bytes, with
+// Delete as the default button, Cancel, and a "Do not ask again" box.
+QMessageBox *deleteConfirmation(QWidget *parent, qint64 count, qint64 bytes);
 // Whether the confirmation's answer was Delete, and whether its box is on.
 bool confirmedDelete(const QMessageBox *box);
 bool suppressionChecked(const QMessageBox *box);

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QFileDialog;
@@ -73,6 +74,10 @@ public:
     QLineEdit *searchField() const { return m_searchField; }
     TranslatedComboBox *sortPopButton() const { return m_sortPop; }
     TranslatedCheckBox *selectAllButton() const { return m_selectAll; }
+    // Under the list: how many items the list shows checked and what removing
+    // them frees, and how many more are checked in other categories.
+    QLabel *checkedLabel() const { return m_checkedLabel; }
+    QPushButton *checkedElsewhereButton() const { return m_checkedElsewhere; }
     QPushButton *moveButton() const { return m_moveButton; }
     QPushButton *trashButton() const { return m_trashButton; }
     RoundButton *deleteButton() const { return m_deleteButton; }
@@ -110,6 +115,9 @@ public:
     // folder that is also listed adds nothing. itemCount, when given, takes
     // how many items that is (a folder with what it holds counts once).
     static qint64 bytesToFree(const std::vector<FileRecordPtr> &records, qint64 *itemCount = nullptr);
+    // The records of the selected rows of the file list, in list order (the
+    // current row when none is selected): what the context menu acts on.
+    std::vector<FileRecordPtr> selectedRecords() const;
     // Answers whether a clean-up may start now (none runs, no scan runs);
     // asked before each question and again when it is answered.
     void setCleanupGate(std::function<bool()> mayStart) { m_mayStartCleanup = std::move(mayStart); }
@@ -119,9 +127,16 @@ public:
     // records checked by then. callBack retitles the delete
     // button; pressed while its category is being deleted from, it emits
     // cleanupStopRequested() instead.
-    void askToDelete(TitleCallback callBack);
-    void askToMove();
-    void askToTrash();
+    // With records given (the context menu's rows), the question and the
+    // request are about those, checked or not.
+    void askToDelete(TitleCallback callBack, std::optional<std::vector<FileRecordPtr>> records = std::nullopt);
+    void askToMove(std::optional<std::vector<FileRecordPtr>> records = std::nullopt);
+    void askToTrash(std::optional<std::vector<FileRecordPtr>> records = std::nullopt);
+    // Checks (or unchecks) every row the list shows, as the select-all box.
+    void checkAllShown(bool on);
+    // The retitling of the delete button, for a deletion asked for elsewhere
+    // than on it (keyboard, context menu).
+    TitleCallback deleteButtonTitle();
     // A deletion from category went progress (0.0 to 1.0) of the way; the
     // ring shows it while category is the one shown.
     void setDeletionProgress(Category &category, double progress);
@@ -176,6 +191,11 @@ private:
     void showCurrentCategory();
     void contentsChanged();
     void showContextMenu(const QPoint &at);
+    void toggleSelectedRows(const QModelIndex &current);
+    // The selection bar and the action buttons follow the check states.
+    void checksChanged();
+    void updateSelectionSummary();
+    void showCheckedElsewhere();
     void showPreviewOf(const QModelIndex &index);
     QIcon iconOf(const QModelIndex &index);
     QByteArray pathAt(const QModelIndex &index) const;
@@ -201,6 +221,8 @@ private:
     ThumbnailLoader *m_thumbnails = nullptr;
     TranslatedComboBox *m_sortPop = nullptr;
     TranslatedCheckBox *m_selectAll = nullptr;
+    QLabel *m_checkedLabel = nullptr;
+    QPushButton *m_checkedElsewhere = nullptr;
     QPushButton *m_moveButton = nullptr;
     QPushButton *m_trashButton = nullptr;
     RoundButton *m_deleteButton = nullptr;
