@@ -927,5 +927,9 @@
         <source>Delete %1, freeing %2?</source>
         <translation>删除 %1，释放 %2？</translation>
     </message>
+    <message>
+        <source>Links to</source>
+        <translation>链接到</translation>
+    </message>
 </context>
 </TS>

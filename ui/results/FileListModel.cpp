@@ -1,13 +1,12 @@
 #include "results/FileListModel.h"
 
+#include "fileops/PathNames.h"
 #include "results/ResultList.h"
 #include "scan/CategoryTable.h"
 #include "support/TextFormat.h"
 #include "support/Translations.h"
 
 #include <QFile>
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <vector>
@@ -167,11 +166,9 @@ QString FileListModel::linkInfo(const FileRecord &record)
 {
     // Read on each paint of the row: links are few, and a link that changed
     // since the scan says where it points now.
-    QByteArray target(4096, Qt::Uninitialized);
-    const ssize_t length = ::readlink(record.filePath().constData(), target.data(), std::size_t(target.size()));
-    if (length < 0)
+    const QByteArray target = PathNames::linkTarget(record.filePath());
+    if (target.isEmpty())
         return Translations::localized("link");
-    target.truncate(qsizetype(length));
     return Translations::localized("link to %1").arg(QFile::decodeName(target));
 }
 

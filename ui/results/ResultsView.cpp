@@ -41,6 +41,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
@@ -50,6 +51,29 @@
 #include <algorithm>
 
 namespace tarnwick {
+
+namespace {
+
+// The selection bar continues the list it counts: the same surface, set
+// off by a hairline.
+class SelectionBar : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        const bool dark = Appearance::isDarkUI(this);
+        painter.fillRect(rect(), Palette::colourFor(Palette::Surface::ContentArea, dark, palette()));
+        QColor line = palette().color(QPalette::WindowText);
+        line.setAlphaF(0.15);
+        painter.fillRect(QRect(0, 0, width(), 1), line);
+    }
+};
+
+} // namespace
 
 ResultsView::ResultsView(QWidget *parent)
     : QWidget(parent)
@@ -137,7 +161,7 @@ ResultsView::ResultsView(QWidget *parent)
     m_contentSuperView->setContent(m_contentTable);
 
     // Under the list: what is checked, here and elsewhere.
-    auto *selectionBar = new QWidget(this);
+    auto *selectionBar = new SelectionBar(this);
     selectionBar->setObjectName(QStringLiteral("selectionBar"));
     auto *selection = new QHBoxLayout(selectionBar);
     selection->setContentsMargins(16, 4, 16, 4);
