@@ -8,26 +8,44 @@ namespace tarnwick {
 
 namespace CheckedItems {
 
-Summary summarize(const CategoryTable &table, const Category &shown)
+Summary summarize(const Category &shown, qint64 checkedInTable)
 {
     Summary summary;
     const std::vector<FileRecordPtr> checked = checkedOf(shown.contents());
     summary.count = qint64(checked.size());
     summary.bytes = bytesToFree(checked);
-    // Every record sits in exactly one file-type list, shown or hidden by a
-    // search, so those lists count each checked record once; the shown ones
-    // are marked first and left out.
-    for (const FileRecordPtr &record : checked)
-        record->setMarked(true);
+    // Every record of the list is one of the table's, counted there once.
+    summary.elsewhere = std::max<qint64>(0, checkedInTable - summary.count);
+    return summary;
+}
+
+// Every record sits in exactly one file-type list, shown or hidden by a
+// search: those lists hold each record of the table once.
+template <typename Visit>
+void forEachRecord(const CategoryTable &table, Visit &&visit)
+{
     for (qint64 type = CategoryTable::Images; type <= CategoryTable::Other; ++type) {
         const Category &category = table.at(type);
         for (const auto *list : {&category.contents(), &category.tempContents()})
-            for (const FileRecordPtr &record : *list)
-                summary.elsewhere += record->isChecked() == 1 && !record->isMarked() ? 1 : 0;
+            visit(*list);
     }
-    for (const FileRecordPtr &record : checked)
-        record->setMarked(false);
-    return summary;
+}
+
+qint64 checkedInTable(const CategoryTable &table)
+{
+    qint64 checked = 0;
+    forEachRecord(table, [&checked](const std::vector<FileRecordPtr> &list) {
+        for (const FileRecordPtr &record : list)
+            checked += record->isChecked() == 1 ? 1 : 0;
+    });
+    return checked;
+}
+
+std::size_t recordCount(const CategoryTable &table)
+{
+    std::size_t count = 0;
+    forEachRecord(table, [&count](const std::vector<FileRecordPtr> &list) { count += list.size(); });
+    return count;
 }
 
 std::array<qint64, CategoryTable::Count> countsByCategory(const CategoryTable &table)

@@ -24,8 +24,17 @@ struct Summary
     qint64 elsewhere = 0;
 };
 
-// shown is the category whose listed records an action takes.
-Summary summarize(const CategoryTable &table, const Category &shown);
+// shown is the category whose listed records an action takes; checkedInTable
+// is what checkedInTable() answers for the table it belongs to.
+Summary summarize(const Category &shown, qint64 checkedInTable);
+
+// The checked records of the whole table, each once: a pass over every
+// record, so worth keeping while no check state changes.
+qint64 checkedInTable(const CategoryTable &table);
+
+// The records of the table, listed or hidden by a search: changes when
+// records leave it, not when a search moves them.
+std::size_t recordCount(const CategoryTable &table);
 
 // The checked records of each category's list, by its type.
 std::array<qint64, CategoryTable::Count> countsByCategory(const CategoryTable &table);

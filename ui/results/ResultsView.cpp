@@ -386,9 +386,11 @@ void ResultsView::setResultList(ResultList *list)
     });
     connect(m_list, &ResultList::isSelectAllChanged, m_selectAll, &QCheckBox::setChecked);
     // A reset of the rows ends in contentsChanged(), which counts again.
-    for (const auto signal : {&ResultList::checkStatesChanged, &ResultList::categoriesChanged})
-        connect(m_list, signal, this, &ResultsView::checksChanged);
-    connect(m_list, &ResultList::ItemCheckStateChanged, this, &ResultsView::checksChanged);
+    // A removal or a new table changes the table's count: the record count
+    // tells (see updateSelectionSummary); a search changes none.
+    connect(m_list, &ResultList::categoriesChanged, this, [this] { checksChanged(false); });
+    connect(m_list, &ResultList::checkStatesChanged, this, [this] { checksChanged(true); });
+    connect(m_list, &ResultList::ItemCheckStateChanged, this, [this] { checksChanged(true); });
     checksChanged();
 }
 
@@ -598,8 +600,10 @@ std::vector<FileRecordPtr> ResultsView::selectedRecords() const
     return records;
 }
 
-void ResultsView::checksChanged()
+void ResultsView::checksChanged(bool statesChanged)
 {
+    if (statesChanged)
+        m_checkedInTable = -1;
     // Mid-change the lists are not settled: the end of the change comes here.
     if (!m_fileModel->isResetting())
         updateSelectionSummary();
@@ -613,7 +617,14 @@ void ResultsView::updateSelectionSummary()
         return;
     }
     const Category &category = m_list->currentCategory();
-    const CheckedItems::Summary summary = CheckedItems::summarize(*m_list->table(), category);
+    // The table's count is kept while no check changes and no record leaves:
+    // showing another category, searching or sorting only counts the list.
+    const CheckedTotalKey key{m_list->table().get(), CheckedItems::recordCount(*m_list->table())};
+    if (m_checkedInTable < 0 || key != m_checkedTotalKey) {
+        m_checkedInTable = CheckedItems::checkedInTable(*m_list->table());
+        m_checkedTotalKey = key;
+    }
+    const CheckedItems::Summary summary = CheckedItems::summarize(category, m_checkedInTable);
     const QLocale locale;
     m_checkedLabel->setText(summary.count == 0 ? Translations::localized("Nothing checked")
                                                : Translations::localized("%1 checked · %2")

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QFileDialog;
@@ -192,8 +193,9 @@ private:
     void contentsChanged();
     void showContextMenu(const QPoint &at);
     void toggleSelectedRows(const QModelIndex &current);
-    // The selection bar and the action buttons follow the check states.
-    void checksChanged();
+    // The selection bar and the action buttons follow the check states;
+    // statesChanged when some record's state may have changed.
+    void checksChanged(bool statesChanged = false);
     void updateSelectionSummary();
     void showCheckedElsewhere();
     void showPreviewOf(const QModelIndex &index);
@@ -223,6 +225,11 @@ private:
     TranslatedCheckBox *m_selectAll = nullptr;
     QLabel *m_checkedLabel = nullptr;
     QPushButton *m_checkedElsewhere = nullptr;
+    // Checked records of the whole table, -1 when to be counted again, and
+    // the table and record count it was counted for.
+    using CheckedTotalKey = std::pair<const void *, std::size_t>;
+    qint64 m_checkedInTable = -1;
+    CheckedTotalKey m_checkedTotalKey{nullptr, 0};
     QPushButton *m_moveButton = nullptr;
     QPushButton *m_trashButton = nullptr;
     RoundButton *m_deleteButton = nullptr;
