@@ -8,6 +8,7 @@
 #include "controls/TopBar.h"
 #include "controls/TranslatedCheckBox.h"
 #include "controls/TranslatedComboBox.h"
+#include "desktop/UserFolders.h"
 #include "results/CategoryListModel.h"
 #include "results/CategoryListView.h"
 #include "results/CategoryRowDelegate.h"
@@ -32,6 +33,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -672,11 +674,18 @@ void ResultsView::askToMove()
             if (records.empty())
                 return;
             const QByteArray destination = QFile::encodeName(chosen.constFirst());
+            SettingsRecord::store()->setMoveDestination(chosen.constFirst());
+            emit settingsChanged();
             showCleanupSheet(Translations::localized("Moving %1 to %2")
                                  .arg(TextFormat::itemCountString(qint64(records.size())), QFile::decodeName(destination)));
             emit moveRequested(records, destination);
         });
     }
+    // Where the last move went, while it is still a folder; else home, not
+    // wherever the program was started from.
+    const QString last = SettingsRecord::store()->moveDestination();
+    m_moveChooser->setDirectory(!last.isEmpty() && QFileInfo(last).isDir() ? last
+                                                                           : QFile::decodeName(UserFolders::realHome()));
     m_moveChooser->open();
 }
 

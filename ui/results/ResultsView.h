@@ -114,7 +114,8 @@ public:
     // asked before each question and again when it is answered.
     void setCleanupGate(std::function<bool()> mayStart) { m_mayStartCleanup = std::move(mayStart); }
     // What the delete, move and Move to Trash buttons do: ask (the delete question unless the user
-    // turned it off, the folder chooser, the Trash question), then show the
+    // turned it off, the folder chooser at the last destination chosen or
+    // at home, the Trash question), then show the
     // deletion's mask or the progress sheet and emit the request with the
     // records checked by then. callBack retitles the delete
     // button; pressed while its category is being deleted from, it emits
@@ -162,7 +163,8 @@ signals:
     void trashRequested(const std::vector<FileRecordPtr> &records);
     // The progress sheet's stop button was pressed.
     void cleanupStopRequested();
-    // The user turned the delete question off; the settings are to be stored.
+    // The user turned the delete question off, or chose where to move items
+    // to; the settings are to be stored.
     void settingsChanged();
 
 protected:
