@@ -81,7 +81,7 @@ public:
     qint64 smallerSize() const;
     // Large Files take items above this many bytes.
     qint64 miniSize() const;
-    // Recent: last used within this many days.
+    // Recent: added within this many days.
     qint64 inDays() const;
     // Old Files: created more than this many days ago.
     qint64 outDays() const;
