@@ -91,6 +91,10 @@ void Application::connectViews()
             });
     connect(m_desktopActions, &DesktopActions::revealFailed, this,
             [this](const QByteArray &path) { CleanupDialogs::revealFailed(m_window.get(), path)->open(); });
+    // Recorded only once seen: quitting before it shows leaves it due.
+    connect(m_resultsView.get(), &ResultsView::rateInvitationShown, this, [] {
+        RatingInvitation::recordShown(SettingsFile::standardUserDefaults(), ProductInfo::version());
+    });
     connect(m_resultsView.get(), &ResultsView::rateLinkActivated, this, [] {
         QDesktopServices::openUrl(QUrl(RatingInvitation::projectPage(SettingsFile::standardUserDefaults())));
     });
@@ -257,7 +261,7 @@ void Application::finishCleanup(const CleanupFlow::Report &report)
         m_resultList.reloadAfterChanged();
         m_resultsView->endDeletion(category, std::exchange(m_deleteCallBack, nullptr));
         if (!m_terminated && report.succeeded > 0
-            && RatingInvitation::requestReview(SettingsFile::standardUserDefaults(), ProductInfo::version()))
+            && RatingInvitation::requestReview(SettingsFile::standardUserDefaults()))
             m_resultsView->showRateInvitationLater();
     } else {
         m_resultList.reloadAfterChanged();

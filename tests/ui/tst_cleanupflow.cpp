@@ -128,6 +128,7 @@ private slots:
     void moveShowsEveryStepAndCreditsNothing();
     void stopDuringTheFirstOfFiveMoves();
     void tenthDeletionInvitesOnce();
+    void invitationIsRecordedOnlyOnceShown();
 
 private:
     QByteArray root() const { return QFile::encodeName(m_home.path()) + "/dl"; }
@@ -648,6 +649,40 @@ void TestCleanupFlow::tenthDeletionInvitesOnce()
     QTest::qWait(1200);
     QVERIFY(!app.resultsView()->isRateInvitationShown());
     QVERIFY(SettingsFile::standardUserDefaults().value(QStringLiteral("StoreVer")).isString());
+}
+
+void TestCleanupFlow::invitationIsRecordedOnlyOnceShown()
+{
+    SettingsRecord::store()->setHideDeletePrompt(true);
+    SettingsFile::standardUserDefaults().setValue(QStringLiteral("CallCount"), 9);
+    QVERIFY(SettingsFile::standardUserDefaults().synchronize());
+    const auto storedVersion = [] {
+        return SettingsFile(SettingsFile::standardFilePath(), SettingsFile::Access::ReadOnly).value(QStringLiteral("StoreVer"));
+    };
+    {
+        // The tenth deletion; the application ends before the invitation shows.
+        Application app;
+        launch(app);
+        QVERIFY(writeFile(root() + "/r.bin", 10));
+        QVERIFY(scanInto(app, root()));
+        checkIn(app, CategoryTable::Other, {"r.bin"});
+        runDeletion(app);
+        QVERIFY(!app.resultsView()->isRateInvitationShown());
+        QVERIFY(storedVersion().isUndefined());
+    }
+    QVERIFY(storedVersion().isUndefined());
+
+    // Still due: the next deletion shows it, and only then is it recorded.
+    Application app;
+    launch(app);
+    QVERIFY(writeFile(root() + "/s.bin", 10));
+    QVERIFY(scanInto(app, root()));
+    checkIn(app, CategoryTable::Other, {"s.bin"});
+    runDeletion(app);
+    QCOMPARE(storedVersion().isUndefined(), !app.resultsView()->isRateInvitationShown());
+    QTRY_VERIFY(app.resultsView()->isRateInvitationShown());
+    QVERIFY(storedVersion().isString());
+    QCOMPARE(SettingsFile::standardUserDefaults().integerForKey(QStringLiteral("CallCount")), qint64(11));
 }
 
 QTEST_MAIN(TestCleanupFlow)

@@ -790,7 +790,10 @@ void ResultsView::endDeletion(Category &category, const TitleCallback &callBack)
 
 void ResultsView::showRateInvitationLater()
 {
-    QTimer::singleShot(1000, this, [this] { showRateInvitation(true); });
+    QTimer::singleShot(1000, this, [this] {
+        showRateInvitation(true);
+        emit rateInvitationShown();
+    });
 }
 
 } // namespace tarnwick

@@ -131,7 +131,8 @@ public:
     // The deletion from category has ended: no progress, no mask, and the
     // button reads Delete again through callBack.
     void endDeletion(Category &category, const TitleCallback &callBack);
-    // The invitation to rate, a second after a clean-up that did something.
+    // The invitation to rate, a second after a clean-up that did something;
+    // rateInvitationShown() once it shows.
     void showRateInvitationLater();
     // The sheet a move or Move to Trash shows its progress on (0 to 100),
     // made on first use; its stop button emits cleanupStopRequested().
@@ -154,6 +155,7 @@ signals:
     void revealRequested(const QByteArray &path);
     // The file shown in the preview changed (empty: none).
     void previewRequested(const QByteArray &path);
+    void rateInvitationShown();
     void rateLinkActivated();
     void rateInvitationDismissed();
     // What the user confirmed: records to delete (callBack retitles the
