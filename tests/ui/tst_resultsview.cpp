@@ -11,6 +11,7 @@
 #include "settings/SettingsRecord.h"
 
 #include "TestSupport.h"
+#include "ThemeTestPalettes.h"
 
 #include <QAccessible>
 #include <QFileDialog>
@@ -45,6 +46,8 @@ private slots:
     void scanProblemsNameFoldersUpToABound_data();
     void scanProblemsNameFoldersUpToABound();
     void scanProblemsKeepEachFolderOnItsLine();
+    void barsPaintTheirSurfaces_data();
+    void barsPaintTheirSurfaces();
     void moveChooserOpensWhereTheLastMoveWent_data();
     void moveChooserOpensWhereTheLastMoveWent();
 
@@ -279,6 +282,38 @@ void TestResultsView::scanProblemsKeepEachFolderOnItsLine()
     // The line separator breaks a label's line as a line feed does.
     QVERIFY2(lines.back().endsWith(QStringLiteral("separated\\xe2\\x80\\xa8All read\u201d: Permission denied")),
              qPrintable(lines.back()));
+}
+
+void TestResultsView::barsPaintTheirSurfaces_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<QColor>("topFill");
+    QTest::addColumn<QColor>("bottomFill");
+    const QPalette dark = ThemeTestPalettes::make(true);
+    QTest::newRow("light") << false << QColor(250, 250, 250) << QColor(Qt::white);
+    QTest::newRow("dark") << true << dark.color(QPalette::Base) << QColor(30, 30, 30);
+}
+
+void TestResultsView::barsPaintTheirSurfaces()
+{
+    QFETCH(bool, dark);
+    QFETCH(QColor, topFill);
+    QFETCH(QColor, bottomFill);
+    const QColor separator = ThemeTestPalettes::make(dark).color(QPalette::Mid);
+    ResultsView view;
+    view.setPalette(ThemeTestPalettes::make(dark));
+    QVERIFY(showResults(view));
+    // The top bar in the top-bar colour with its line below; the bottom bar
+    // in the line-view colour with its line above.
+    auto *top = view.findChild<QWidget *>(QStringLiteral("topBar"));
+    auto *bottom = view.findChild<QWidget *>(QStringLiteral("bottomBar"));
+    QVERIFY(top && bottom);
+    const QImage topImage = top->grab().toImage();
+    const QImage bottomImage = bottom->grab().toImage();
+    QCOMPARE(topImage.pixelColor(5, top->height() / 2), topFill);
+    QCOMPARE(topImage.pixelColor(5, top->height() - 1), separator);
+    QCOMPARE(bottomImage.pixelColor(5, bottom->height() / 2), bottomFill);
+    QCOMPARE(bottomImage.pixelColor(5, 0), separator);
 }
 
 void TestResultsView::moveChooserOpensWhereTheLastMoveWent_data()

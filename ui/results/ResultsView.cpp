@@ -59,7 +59,7 @@ ResultsView::ResultsView(QWidget *parent)
     m_fileModel = new FileListModel(this);
 
     // Top bar: back, what was scanned, and the search field.
-    auto *topBar = new BottomBar(this);
+    auto *topBar = new BottomBar(this, Palette::Surface::TopBar);
     topBar->setObjectName(QStringLiteral("topBar"));
     auto *top = new QHBoxLayout(topBar);
     top->setContentsMargins(12, 8, 16, 8);
