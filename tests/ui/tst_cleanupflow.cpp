@@ -659,14 +659,19 @@ void TestCleanupFlow::invitationIsRecordedOnlyOnceShown()
     const auto storedVersion = [] {
         return SettingsFile(SettingsFile::standardFilePath(), SettingsFile::Access::ReadOnly).value(QStringLiteral("StoreVer"));
     };
+    // Launches app and deletes one new file through it.
+    const auto deleteOneFile = [this](Application &app, const QString &name) {
+        launch(app);
+        if (!writeFile(root() + "/" + QFile::encodeName(name), 10) || !scanInto(app, root()))
+            return false;
+        checkIn(app, CategoryTable::Other, {name});
+        runDeletion(app);
+        return !QTest::currentTestFailed();
+    };
     {
         // The tenth deletion; the application ends before the invitation shows.
         Application app;
-        launch(app);
-        QVERIFY(writeFile(root() + "/r.bin", 10));
-        QVERIFY(scanInto(app, root()));
-        checkIn(app, CategoryTable::Other, {"r.bin"});
-        runDeletion(app);
+        QVERIFY(deleteOneFile(app, QStringLiteral("r.bin")));
         QVERIFY(!app.resultsView()->isRateInvitationShown());
         QVERIFY(storedVersion().isUndefined());
     }
@@ -674,11 +679,7 @@ void TestCleanupFlow::invitationIsRecordedOnlyOnceShown()
 
     // Still due: the next deletion shows it, and only then is it recorded.
     Application app;
-    launch(app);
-    QVERIFY(writeFile(root() + "/s.bin", 10));
-    QVERIFY(scanInto(app, root()));
-    checkIn(app, CategoryTable::Other, {"s.bin"});
-    runDeletion(app);
+    QVERIFY(deleteOneFile(app, QStringLiteral("s.bin")));
     QCOMPARE(storedVersion().isUndefined(), !app.resultsView()->isRateInvitationShown());
     QTRY_VERIFY(app.resultsView()->isRateInvitationShown());
     QVERIFY(storedVersion().isString());
