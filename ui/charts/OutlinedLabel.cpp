@@ -16,22 +16,19 @@ namespace {
 // The design's stroke: 2 per cent of the font's size, grey 60 of 255.
 constexpr qreal kOutlineRatio = 0.02;
 constexpr int kOutlineGrey = 60;
+
+// The outline's width for text in font, in pixels.
+qreal outlineWidth(const QFont &font)
+{
+    return QFontInfo(font).pixelSize() * kOutlineRatio;
+}
+
 } // namespace
 
 OutlinedLabel::OutlinedLabel(QWidget *parent)
     : QLabel(parent)
 {
     setTextFormat(Qt::PlainText);
-}
-
-QColor OutlinedLabel::outlineColour()
-{
-    return QColor(kOutlineGrey, kOutlineGrey, kOutlineGrey);
-}
-
-qreal OutlinedLabel::outlineWidth(const QFont &font)
-{
-    return QFontInfo(font).pixelSize() * kOutlineRatio;
 }
 
 int OutlinedLabel::outlineMargin() const
@@ -61,7 +58,8 @@ void OutlinedLabel::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillPath(glyphs, Palette::labelColor(palette()));
-    painter.strokePath(glyphs, QPen(outlineColour(), outlineWidth(font()), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const QColor outline(kOutlineGrey, kOutlineGrey, kOutlineGrey);
+    painter.strokePath(glyphs, QPen(outline, outlineWidth(font()), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
 }
 
 } // namespace tarnwick

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QColor>
 #include <QLabel>
 
 namespace tarnwick {
@@ -17,10 +16,6 @@ class OutlinedLabel : public QLabel
 
 public:
     explicit OutlinedLabel(QWidget *parent = nullptr);
-
-    static QColor outlineColour();
-    // The outline's width for text in font, in pixels.
-    static qreal outlineWidth(const QFont &font);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
