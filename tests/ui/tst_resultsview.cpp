@@ -7,26 +7,31 @@
 #include "results/ResultList.h"
 #include "results/ResultsView.h"
 #include "scan/ScanJob.h"
+#include "settings/SettingsFile.h"
+#include "settings/SettingsRecord.h"
 #include "support/TextFormat.h"
 
 #include "TestSupport.h"
+#include "ThemeTestPalettes.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QMenu>
-#include <QMessageBox>
-#include <QScreen>
-#include <QWindow>
-
-#include <unistd.h>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
+
+#include <unistd.h>
 
 using namespace tarnwick;
 
@@ -66,6 +71,10 @@ private slots:
     void rowsNameTheirFolderAndTheirLink();
     void infoLineGivesWayFromTheFolder_data();
     void infoLineGivesWayFromTheFolder();
+    void barsPaintTheirSurfaces_data();
+    void barsPaintTheirSurfaces();
+    void moveChooserOpensWhereTheLastMoveWent_data();
+    void moveChooserOpensWhereTheLastMoveWent();
 
 private:
     // The view over the fixture's scan, on screen.
@@ -338,6 +347,100 @@ void TestResultsView::scanProblemsKeepEachFolderOnItsLine()
     // The line separator breaks a label's line as a line feed does.
     QVERIFY2(lines.back().endsWith(QStringLiteral("separated\\xe2\\x80\\xa8All read\u201d: Permission denied")),
              qPrintable(lines.back()));
+}
+
+void TestResultsView::barsPaintTheirSurfaces_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<QColor>("topFill");
+    QTest::addColumn<QColor>("bottomFill");
+    const QPalette dark = ThemeTestPalettes::make(true);
+    QTest::newRow("light") << false << QColor(250, 250, 250) << QColor(Qt::white);
+    QTest::newRow("dark") << true << dark.color(QPalette::Base) << QColor(30, 30, 30);
+}
+
+void TestResultsView::barsPaintTheirSurfaces()
+{
+    QFETCH(bool, dark);
+    QFETCH(QColor, topFill);
+    QFETCH(QColor, bottomFill);
+    const QColor separator = ThemeTestPalettes::make(dark).color(QPalette::Mid);
+    ResultsView view;
+    view.setPalette(ThemeTestPalettes::make(dark));
+    QVERIFY(showResults(view));
+    // The top bar in the top-bar colour with its line below; the bottom bar
+    // in the line-view colour with its line above.
+    auto *top = view.findChild<QWidget *>(QStringLiteral("topBar"));
+    auto *bottom = view.findChild<QWidget *>(QStringLiteral("bottomBar"));
+    QVERIFY(top && bottom);
+    const QImage topImage = top->grab().toImage();
+    const QImage bottomImage = bottom->grab().toImage();
+    QCOMPARE(topImage.pixelColor(5, top->height() / 2), topFill);
+    QCOMPARE(topImage.pixelColor(5, top->height() - 1), separator);
+    QCOMPARE(bottomImage.pixelColor(5, bottom->height() / 2), bottomFill);
+    QCOMPARE(bottomImage.pixelColor(5, 0), separator);
+}
+
+void TestResultsView::moveChooserOpensWhereTheLastMoveWent_data()
+{
+    QTest::addColumn<QString>("last");      // the destination the settings hold
+    QTest::addColumn<QString>("opensAt");   // where the chooser opens
+    QTest::newRow("none chosen yet") << QString() << "home";
+    QTest::newRow("still a folder") << "kept" << "kept";
+    QTest::newRow("folder gone") << "gone" << "home";
+    QTest::newRow("now a file") << "file" << "home";
+}
+
+void TestResultsView::moveChooserOpensWhereTheLastMoveWent()
+{
+    QFETCH(QString, last);
+    QFETCH(QString, opensAt);
+    QTemporaryDir dir;
+    const QByteArray base = QFile::encodeName(dir.path());
+    QVERIFY(makeDir(base + "/home"));
+    QVERIFY(makeDir(base + "/kept"));
+    QVERIFY(makeDir(base + "/chosen"));
+    QVERIFY(writeFile(base + "/file"));
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", base + "/home");
+    const auto restoreHome = qScopeGuard([home] { qputenv("HOME", home); });
+    SettingsRecord::setStore(std::make_shared<SettingsRecord>());
+    SettingsRecord::store()->setMoveDestination(last.isEmpty() ? last : dir.filePath(last));
+    ResultsView view;
+    QVERIFY(showResults(view));
+    m_list.selectCategory(CategoryTable::Images);
+    m_list.setIsSelectAll(true);
+    const auto uncheck = qScopeGuard([this] { m_list.setIsSelectAll(false); });
+
+    view.askToMove();
+    QFileDialog *chooser = view.moveChooser();
+    QVERIFY(chooser);
+    QCOMPARE(chooser->directory().absolutePath(), dir.filePath(opensAt));
+
+    // The folder chosen now is where the next chooser opens, after a restart too.
+    QSignalSpy stored(&view, &ResultsView::settingsChanged);
+    QSignalSpy moved(&view, &ResultsView::moveRequested);
+    chooser->setDirectory(dir.filePath(QStringLiteral("chosen")));
+    chooser->selectFile(dir.filePath(QStringLiteral("chosen")));
+    static_cast<QDialog *>(chooser)->accept();
+    QCOMPARE(moved.count(), 1);
+    QCOMPARE(moved.at(0).at(1).toByteArray(), base + "/chosen");
+    QCOMPARE(stored.count(), 1);
+    QCOMPARE(SettingsRecord::store()->moveDestination(), dir.filePath(QStringLiteral("chosen")));
+    {
+        SettingsFile defaults(dir.filePath(QStringLiteral("defaults.json")));
+        QVERIFY(SettingsRecord::storeTo(defaults));
+    }
+    SettingsRecord::setStore(nullptr);
+    SettingsFile reread(dir.filePath(QStringLiteral("defaults.json")));
+    QVERIFY(SettingsRecord::readFrom(reread));
+    ResultsView restarted;
+    QVERIFY(showResults(restarted));
+    restarted.askToMove();
+    QVERIFY(restarted.moveChooser());
+    QCOMPARE(restarted.moveChooser()->directory().absolutePath(), dir.filePath(QStringLiteral("chosen")));
+    restarted.moveChooser()->reject();
+    SettingsRecord::setStore(nullptr);
 }
 
 QTEST_MAIN(TestResultsView)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "results/DesktopActions.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -11,7 +13,8 @@ class QWidget;
 namespace tarnwick {
 
 // The message boxes of a clean-up: the delete confirmation, the answer to an
-// empty selection, and the one summary of what could not be done. Each is
+// empty selection, and the one summary of what could not be done; and those
+// saying that a file could not be opened or shown in its folder. Each is
 // window-modal on parent, deletes itself when closed, and is opened by the
 // caller (open(), so the window keeps running); the caller connects to
 // finished(). UI thread.
@@ -48,6 +51,11 @@ QMessageBox *trashFailureSummary(QWidget *parent, const std::vector<Failure> &fa
 // The space a deletion freed could not be written to the settings file: why,
 // and that the count is kept and written again later.
 QMessageBox *tallyNotSaved(QWidget *parent, const QString &reason);
+
+// The file at path could not be opened: why, naming the file.
+QMessageBox *openFailed(QWidget *parent, const QByteArray &path, DesktopActions::OpenFailure failure);
+// No file manager showed the file at path, and its folder could not be opened.
+QMessageBox *revealFailed(QWidget *parent, const QByteArray &path);
 
 } // namespace CleanupDialogs
 

@@ -8,6 +8,7 @@
 #include "controls/TopBar.h"
 #include "controls/TranslatedCheckBox.h"
 #include "controls/TranslatedComboBox.h"
+#include "desktop/UserFolders.h"
 #include "results/CategoryListModel.h"
 #include "results/CheckedItems.h"
 #include "results/CategoryListView.h"
@@ -33,6 +34,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -83,7 +85,7 @@ ResultsView::ResultsView(QWidget *parent)
     m_fileModel = new FileListModel(this);
 
     // Top bar: back, what was scanned, and the search field.
-    auto *topBar = new BottomBar(this);
+    auto *topBar = new BottomBar(this, Palette::Surface::TopBar);
     topBar->setObjectName(QStringLiteral("topBar"));
     auto *top = new QHBoxLayout(topBar);
     top->setContentsMargins(12, 8, 16, 8);
@@ -876,10 +878,17 @@ void ResultsView::askToMove(std::optional<std::vector<FileRecordPtr>> chosen)
         if (records.empty())
             return;
         const QByteArray destination = QFile::encodeName(folders.constFirst());
+        SettingsRecord::store()->setMoveDestination(folders.constFirst());
+        emit settingsChanged();
         showCleanupSheet(Translations::localized("Moving %1 to %2")
                              .arg(TextFormat::itemCountString(qint64(records.size())), QFile::decodeName(destination)));
         emit moveRequested(records, destination);
     });
+    // Where the last move went, while it is still a folder; else home, not
+    // wherever the program was started from.
+    const QString last = SettingsRecord::store()->moveDestination();
+    m_moveChooser->setDirectory(!last.isEmpty() && QFileInfo(last).isDir() ? last
+                                                                           : QFile::decodeName(UserFolders::realHome()));
     m_moveChooser->open();
 }
 
@@ -984,7 +993,10 @@ void ResultsView::endDeletion(Category &category, const TitleCallback &callBack)
 
 void ResultsView::showRateInvitationLater()
 {
-    QTimer::singleShot(1000, this, [this] { showRateInvitation(true); });
+    QTimer::singleShot(1000, this, [this] {
+        showRateInvitation(true);
+        emit rateInvitationShown();
+    });
 }
 
 } // namespace tarnwick

@@ -123,7 +123,8 @@ public:
     // asked before each question and again when it is answered.
     void setCleanupGate(std::function<bool()> mayStart) { m_mayStartCleanup = std::move(mayStart); }
     // What the delete, move and Move to Trash buttons do: ask (the delete question unless the user
-    // turned it off, the folder chooser, the Trash question), then show the
+    // turned it off, the folder chooser at the last destination chosen or
+    // at home, the Trash question), then show the
     // deletion's mask or the progress sheet and emit the request with the
     // records checked by then. callBack retitles the delete
     // button; pressed while its category is being deleted from, it emits
@@ -146,7 +147,8 @@ public:
     // The deletion from category has ended: no progress, no mask, and the
     // button reads Delete again through callBack.
     void endDeletion(Category &category, const TitleCallback &callBack);
-    // The invitation to rate, a second after a clean-up that did something.
+    // The invitation to rate, a second after a clean-up that did something;
+    // rateInvitationShown() once it shows.
     void showRateInvitationLater();
     // The sheet a move or Move to Trash shows its progress on (0 to 100),
     // made on first use; its stop button emits cleanupStopRequested().
@@ -169,6 +171,7 @@ signals:
     void revealRequested(const QByteArray &path);
     // The file shown in the preview changed (empty: none).
     void previewRequested(const QByteArray &path);
+    void rateInvitationShown();
     void rateLinkActivated();
     void rateInvitationDismissed();
     // What the user confirmed: records to delete (callBack retitles the
@@ -178,7 +181,8 @@ signals:
     void trashRequested(const std::vector<FileRecordPtr> &records);
     // The progress sheet's stop button was pressed.
     void cleanupStopRequested();
-    // The user turned the delete question off; the settings are to be stored.
+    // The user turned the delete question off, or chose where to move items
+    // to; the settings are to be stored.
     void settingsChanged();
 
 protected:
