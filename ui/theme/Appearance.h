@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPalette>
 
 class QWidget;
 
@@ -14,6 +15,7 @@ namespace Appearance {
 // True when the widget's palette is dark: its window colour is darker than its
 // text colour. Qt 6.4 has no colour-scheme hint, so the palette is the truth.
 bool isDarkUI(const QWidget *widget);
+bool isDarkPalette(const QPalette &palette);
 
 // A copy of image that keeps its shape and transparency and takes colour
 // everywhere it is opaque.
