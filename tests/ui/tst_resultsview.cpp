@@ -7,6 +7,7 @@
 #include "results/ResultList.h"
 #include "results/ResultsView.h"
 #include "scan/ScanJob.h"
+#include "shell/MainWindow.h"
 
 #include "TestSupport.h"
 
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -34,6 +36,7 @@ private slots:
     void scrollTail_data();
     void scrollTail();
     void checkBoxIsAHitAreaOfTheRow();
+    void everyCategoryShowsAtTheOpeningSize();
     void emptyStates();
     void realTotalCountsEachByteOnce();
     void keyboardDrivesSearchCategoriesAndBack();
@@ -116,6 +119,22 @@ void TestResultsView::checkBoxIsAHitAreaOfTheRow()
     // Space on the current row is its box.
     QTest::keyClick(table, Qt::Key_Space);
     QCOMPARE(record->isChecked(), qint64(0));
+}
+
+void TestResultsView::everyCategoryShowsAtTheOpeningSize()
+{
+    ResultsView view;
+    QVERIFY(showResults(view));
+    view.resize(MainWindow::kOpeningViewSize);
+    QCoreApplication::processEvents();
+    CategoryListView *list = view.featureTable();
+    QCOMPARE(list->model()->rowCount(), 12);
+    for (int row = 0; row < 12; ++row) {
+        const QRect at = list->visualRect(list->model()->index(row, 0));
+        QVERIFY2(list->viewport()->rect().contains(at),
+                 qPrintable(list->model()->index(row, 0).data().toString() + QStringLiteral(" is out of sight")));
+    }
+    QVERIFY(!list->verticalScrollBar()->isVisible());
 }
 
 void TestResultsView::emptyStates()
