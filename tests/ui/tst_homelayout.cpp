@@ -130,16 +130,21 @@ void TestHomeLayout::firstWindowFitsTheScreen()
                  qPrintable(QStringLiteral("%1x%2").arg(window->frameGeometry().width()).arg(window->frameGeometry().height())));
     QVERIFY(window->height() >= window->minimumHeight());
 
-    // The results view in that window keeps every control in sight.
+    // The results view keeps every control in sight, in that window and in
+    // the smallest one.
     app.showView(1);
-    QCoreApplication::processEvents();
     ResultsView *results = app.resultsView();
     QWidget *const controls[] = {results->backButton(), results->searchField(), results->selectAllButton(),
                                  results->sortPopButton(), results->moveButton(), results->trashButton(),
                                  results->deleteButton()};
-    for (QWidget *control : controls) {
-        QVERIFY(control->isVisible());
-        QVERIFY2(window->rect().contains(placed(control, window)), qPrintable(control->objectName()));
+    for (const QSize &size : {window->size(), window->minimumSize()}) {
+        window->resize(size);
+        QCoreApplication::processEvents();
+        for (QWidget *control : controls) {
+            QVERIFY(control->isVisible());
+            QVERIFY2(window->rect().contains(placed(control, window)),
+                     qPrintable(control->objectName() + QStringLiteral(" at %1x%2").arg(size.width()).arg(size.height())));
+        }
     }
 }
 
