@@ -126,8 +126,8 @@ void TestHomeLayout::firstWindowFitsTheScreen()
     const QRect available = window->screen()->availableGeometry();
     if (available.size() != QSize(960, 540))
         QSKIP("not a 1920x1080 screen at scale factor 2");
-    QTRY_VERIFY2(available.contains(window->frameGeometry()),
-                 qPrintable(QStringLiteral("%1x%2").arg(window->frameGeometry().width()).arg(window->frameGeometry().height())));
+    const auto sizeText = [](const QSize &size) { return QStringLiteral("%1x%2").arg(size.width()).arg(size.height()); };
+    QTRY_VERIFY2(available.contains(window->frameGeometry()), qPrintable(sizeText(window->frameGeometry().size())));
     QVERIFY(window->height() >= window->minimumHeight());
 
     // The results view keeps every control in sight, in that window and in
@@ -143,7 +143,7 @@ void TestHomeLayout::firstWindowFitsTheScreen()
         for (QWidget *control : controls) {
             QVERIFY(control->isVisible());
             QVERIFY2(window->rect().contains(placed(control, window)),
-                     qPrintable(control->objectName() + QStringLiteral(" at %1x%2").arg(size.width()).arg(size.height())));
+                     qPrintable(control->objectName() + QStringLiteral(" at ") + sizeText(size)));
         }
     }
 }

@@ -409,8 +409,8 @@ void TestTheme::checkBoxesStandOut()
             }
             painter.end();
             const double contrast = boxContrast(image, box, surface);
-            QVERIFY2(contrast >= 3.0, qPrintable(QStringLiteral("%1 on %2, %3").arg(contrast).arg(surface.name(),
-                                                                                           checked ? "checked" : "unchecked")));
+            const QString drawnOn = surface.name() + (checked ? QStringLiteral(", checked") : QString());
+            QVERIFY2(contrast >= 3.0, qPrintable(QStringLiteral("%1 on %2").arg(contrast).arg(drawnOn)));
         }
         QVERIFY(drawn[0] != drawn[1]);
     }

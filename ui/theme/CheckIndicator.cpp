@@ -61,12 +61,13 @@ void drawOwnBox(const QStyleOption &option, QPainter &painter)
     const QColor accent = reaching(palette.color(QPalette::Active, QPalette::Highlight), extremes, behind);
     const bool on = option.state & QStyle::State_On;
     const bool partial = option.state & QStyle::State_NoChange;
-    const bool keyboardFocus = (option.state & QStyle::State_HasFocus) && (option.state & QStyle::State_KeyboardFocusChange);
+    const bool keyboardFocus
+        = (option.state & QStyle::State_HasFocus) && (option.state & QStyle::State_KeyboardFocusChange);
 
     // Whole pixels, so that at scale 1 the straight sides are one crisp line.
     const int side = std::min(option.rect.width(), option.rect.height());
-    const QRectF box(option.rect.x() + (option.rect.width() - side) / 2, option.rect.y() + (option.rect.height() - side) / 2,
-                     side, side);
+    const QRectF box(option.rect.x() + (option.rect.width() - side) / 2,
+                     option.rect.y() + (option.rect.height() - side) / 2, side, side);
     const qreal penWidth = keyboardFocus ? 2.0 : 1.0;
     const QRectF edge = box.adjusted(penWidth / 2, penWidth / 2, -penWidth / 2, -penWidth / 2);
     const qreal radius = side * 0.2;
