@@ -5,6 +5,7 @@
 #include "controls/SteadyScrollBar.h"
 #include "controls/TopBar.h"
 #include "controls/TranslatedCheckBox.h"
+#include "results/CleanupDialogs.h"
 #include "results/FileRowDelegate.h"
 #include "theme/AccentColour.h"
 #include "theme/Appearance.h"
@@ -14,6 +15,7 @@
 
 #include <QEnterEvent>
 #include <QListView>
+#include <QMessageBox>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QStandardItemModel>
@@ -351,7 +353,7 @@ void TestTheme::checkBoxesStandOut_data()
         {"faint dark", faintPalette(true)},
     };
     for (const auto &[name, palette] : palettes)
-        for (const char *where : {"indicator", "check box", "file row"})
+        for (const char *where : {"indicator", "check box", "delete question", "file row"})
             QTest::addRow("%s %s", name, where) << palette << QString::fromLatin1(where);
 }
 
@@ -361,16 +363,23 @@ void TestTheme::checkBoxesStandOut()
     QFETCH(QString, where);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
-    if (where == QLatin1String("check box")) {
+    if (where == QLatin1String("check box") || where == QLatin1String("delete question")) {
         for (const Qt::CheckState state : {Qt::Unchecked, Qt::Checked}) {
-            TranslatedCheckBox box(QStringLiteral("Select All"));
-            box.setPalette(palette);
-            box.setCheckState(state);
-            box.resize(box.sizeHint());
-            const QImage image = box.grab().toImage();
+            std::unique_ptr<QMessageBox> question(CleanupDialogs::deleteConfirmation(nullptr, 1000));
+            std::unique_ptr<QCheckBox> box;
+            if (where == QLatin1String("check box"))
+                box = std::make_unique<TranslatedCheckBox>(QStringLiteral("Select All"));
+            else
+                box.reset(question->findChild<QCheckBox *>(QStringLiteral("suppressDeletePrompt")));
+            QVERIFY(box);
+            box->setParent(nullptr);
+            box->setPalette(palette);
+            box->setCheckState(state);
+            box->resize(box->sizeHint());
+            const QImage image = box->grab().toImage();
             QStyleOptionButton option;
-            option.initFrom(&box);
-            const QRect indicator = box.style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, &box);
+            option.initFrom(box.get());
+            const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box.get());
             const double contrast = boxContrast(image, indicator, palette.color(QPalette::Window));
             QVERIFY2(contrast >= 3.0, qPrintable(QStringLiteral("%1 when %2").arg(contrast).arg(int(state))));
         }
