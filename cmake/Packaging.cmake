@@ -25,7 +25,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${PROJECT_HOMEPAGE_URL})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # File types come from the shared MIME database; Qt's own texts for the
-# standard dialogs, and platform plugins beyond X11, are welcome but optional.
+# standard dialogs, platform plugins beyond X11, decoders of WebP, TIFF and
+# other images beyond Qt's own few (thumbnails, previews), and a font with
+# Chinese glyphs are welcome but optional.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "shared-mime-info")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, qt6-qpa-plugins")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+  "qt6-translations-l10n, qt6-qpa-plugins, qt6-image-formats-plugins, fonts-noto-cjk")
 include(CPack)

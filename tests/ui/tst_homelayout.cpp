@@ -2,22 +2,29 @@
 #include "charts/BarChart.h"
 #include "charts/CylinderChart.h"
 #include "controls/RoundButton.h"
+#include "controls/TranslatedCheckBox.h"
+#include "controls/TranslatedComboBox.h"
 #include "home/HomeView.h"
+#include "results/ResultsView.h"
 #include "settings/SettingsRecord.h"
 #include "shell/MainWindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 using namespace tarnwick;
 
 // The home view's layout at scale factor 2 (set before the application is
-// made): the minimum size on a 1920x1080 screen, and the view at sizes from
-// the minimum to a maximised window.
+// made): the minimum size on a 1920x1080 screen, the first window on it, and
+// the view at sizes from the minimum to a maximised window.
 class TestHomeLayout : public QObject
 {
     Q_OBJECT
@@ -25,6 +32,9 @@ class TestHomeLayout : public QObject
 private slots:
     void initTestCase();
     void minimumFitsAFullHdScreenAtScaleTwo();
+    void fittedGeometry_data();
+    void fittedGeometry();
+    void firstWindowFitsTheScreen();
     void layout_data();
     void layout();
 
@@ -70,6 +80,72 @@ void TestHomeLayout::minimumFitsAFullHdScreenAtScaleTwo()
     // The views fit into that minimum by their own measure.
     QVERIFY(app.homeView()->minimumSizeHint().width() <= MainWindow::kMinimumViewSize.width());
     QVERIFY(app.homeView()->minimumSizeHint().height() <= MainWindow::kMinimumViewSize.height());
+}
+
+void TestHomeLayout::fittedGeometry_data()
+{
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QMargins>("frame");
+    QTest::addColumn<QSize>("size");
+    const QMargins titleBar(1, 20, 1, 1);
+    QTest::newRow("room to spare") << QRect(0, 0, 1920, 1080) << titleBar << QSize(1120, 854);
+    QTest::newRow("1920x1080 at scale 2") << QRect(0, 0, 960, 540) << QMargins(1, 10, 1, 1) << QSize(958, 529);
+    QTest::newRow("and a panel on top") << QRect(0, 16, 960, 524) << QMargins(0, 37, 0, 0) << QSize(960, 487);
+    QTest::newRow("1366x768 with a panel") << QRect(0, 32, 1366, 736) << QMargins(0, 37, 0, 0) << QSize(1120, 699);
+    QTest::newRow("second screen") << QRect(1920, 0, 1280, 800) << titleBar << QSize(1120, 779);
+    QTest::newRow("smaller than the least") << QRect(0, 0, 800, 400) << titleBar << QSize(940, 454);
+}
+
+void TestHomeLayout::fittedGeometry()
+{
+    QFETCH(QRect, available);
+    QFETCH(QMargins, frame);
+    QFETCH(QSize, size);
+    const QSize wanted(1120, 854);
+    const QSize least(940, 454);
+    const QRect placed = MainWindow::fittedGeometry(wanted, least, available, frame);
+    QCOMPARE(placed.size(), size);
+    const QRect framed = placed.marginsAdded(frame);
+    if (size.width() <= available.width() && size.height() <= available.height()) {
+        QVERIFY(available.contains(framed));
+        // Centred in the room left.
+        QVERIFY(qAbs((framed.left() - available.left()) - (available.right() - framed.right())) <= 1);
+        QVERIFY(qAbs((framed.top() - available.top()) - (available.bottom() - framed.bottom())) <= 1);
+    } else {
+        // The title bar, where the window is moved from, stays on the screen.
+        QCOMPARE(framed.topLeft(), available.topLeft());
+    }
+}
+
+void TestHomeLayout::firstWindowFitsTheScreen()
+{
+    Application app;
+    launch(app);
+    MainWindow *window = app.window();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const QRect available = window->screen()->availableGeometry();
+    if (available.size() != QSize(960, 540))
+        QSKIP("not a 1920x1080 screen at scale factor 2");
+    const auto sizeText = [](const QSize &size) { return QStringLiteral("%1x%2").arg(size.width()).arg(size.height()); };
+    QTRY_VERIFY2(available.contains(window->frameGeometry()), qPrintable(sizeText(window->frameGeometry().size())));
+    QVERIFY(window->height() >= window->minimumHeight());
+
+    // The results view keeps every control in sight, in that window and in
+    // the smallest one.
+    app.showView(1);
+    ResultsView *results = app.resultsView();
+    QWidget *const controls[] = {results->backButton(), results->searchField(), results->selectAllButton(),
+                                 results->sortPopButton(), results->moveButton(), results->trashButton(),
+                                 results->deleteButton()};
+    for (const QSize &size : {window->size(), window->minimumSize()}) {
+        window->resize(size);
+        QCoreApplication::processEvents();
+        for (QWidget *control : controls) {
+            QVERIFY(control->isVisible());
+            QVERIFY2(window->rect().contains(placed(control, window)),
+                     qPrintable(control->objectName() + QStringLiteral(" at ") + sizeText(size)));
+        }
+    }
 }
 
 void TestHomeLayout::layout_data()
@@ -139,6 +215,18 @@ void TestHomeLayout::layout()
 int main(int argc, char **argv)
 {
     qputenv("QT_SCALE_FACTOR", "2");
+    // The offscreen platform's screen is 800x800 unless told otherwise.
+    QTemporaryDir screens;
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen") {
+        QFile config(screens.filePath(QStringLiteral("screens.json")));
+        if (config.open(QIODevice::WriteOnly)
+            && config.write(R"({"screens": [{"name": "fullhd", "x": 0, "y": 0, "width": 1920, "height": 1080,
+                                "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
+                > 0) {
+            config.close();
+            qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config.fileName()));
+        }
+    }
     QApplication app(argc, argv);
     TestHomeLayout test;
     return QTest::qExec(&test, argc, argv);

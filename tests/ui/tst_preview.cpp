@@ -187,6 +187,11 @@ void TestPreview::makeFixtures()
     large.fill(QColor(30, 120, 200));
     QVERIFY(large.save(QFile::decodeName(fixture(QStringLiteral("wide.png")))));
 
+    if (QImageWriter::supportedImageFormats().contains("webp")) {
+        QImage webp(48, 32, QImage::Format_RGB32);
+        webp.fill(QColor(40, 160, 90));
+        QVERIFY(webp.save(QFile::decodeName(fixture(QStringLiteral("green.webp"))), "webp"));
+    }
     QVERIFY(writeBytes(fixture(QStringLiteral("sideways.jpg")), sidewaysJpeg()));
     QVERIFY(writeBytes(fixture(QStringLiteral("broken.png")), QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(500, '\x42')));
 
@@ -288,6 +293,8 @@ void TestPreview::kinds_data()
                                                 << QSize(2000, 1000) << -1LL << "";
     QTest::newRow("jpeg turned by its orientation")
         << "sideways.jpg" << -1LL << Kind::Image << Reason::None << QSize(20, 40) << -1LL << "";
+    // Decoded by Qt's image formats plugin (Debian: qt6-image-formats-plugins).
+    QTest::newRow("webp") << "green.webp" << -1LL << Kind::Image << Reason::None << QSize(48, 32) << -1LL << "";
     QTest::newRow("corrupt image") << "broken.png" << -1LL << Kind::Info << Reason::DamagedImage << any << -1LL << "";
     QTest::newRow("pdf") << "letter.pdf" << -1LL << Kind::Pdf << Reason::None << QSize(595, 842) << 2LL << "";
     QTest::newRow("0-byte pdf") << "empty.pdf" << -1LL << Kind::Info << Reason::Empty << any << -1LL << "";
@@ -324,6 +331,8 @@ void TestPreview::kinds()
     QFETCH(qint64, count);
     QFETCH(QString, contains);
 
+    if (name.endsWith(QLatin1String(".webp")) && !QImageWriter::supportedImageFormats().contains("webp"))
+        QSKIP("Qt cannot write or read WebP here");
     // An old last-use date, which looking at the item must leave alone.
     const QByteArray path = fixture(name);
     const struct timespec times[2] = {{1'000'000'000, 0}, {0, UTIME_OMIT}};

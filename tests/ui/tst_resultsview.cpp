@@ -9,6 +9,7 @@
 #include "scan/ScanJob.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsRecord.h"
+#include "shell/MainWindow.h"
 #include "support/TextFormat.h"
 
 #include "TestSupport.h"
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -49,6 +51,7 @@ private slots:
     void scrollTail_data();
     void scrollTail();
     void checkBoxIsAHitAreaOfTheRow();
+    void everyCategoryShowsAtTheOpeningSize();
     void emptyStates();
     void realTotalCountsEachByteOnce();
     void keyboardDrivesSearchCategoriesAndBack();
@@ -190,6 +193,22 @@ void TestResultsView::checkBoxIsAHitAreaOfTheRow()
     // Space on the current row is its box.
     QTest::keyClick(table, Qt::Key_Space);
     QCOMPARE(record->isChecked(), qint64(0));
+}
+
+void TestResultsView::everyCategoryShowsAtTheOpeningSize()
+{
+    ResultsView view;
+    QVERIFY(showResults(view));
+    view.resize(MainWindow::kOpeningViewSize);
+    QCoreApplication::processEvents();
+    CategoryListView *list = view.featureTable();
+    QCOMPARE(list->model()->rowCount(), 12);
+    for (int row = 0; row < 12; ++row) {
+        const QRect at = list->visualRect(list->model()->index(row, 0));
+        QVERIFY2(list->viewport()->rect().contains(at),
+                 qPrintable(list->model()->index(row, 0).data().toString() + QStringLiteral(" is out of sight")));
+    }
+    QVERIFY(!list->verticalScrollBar()->isVisible());
 }
 
 void TestResultsView::emptyStates()

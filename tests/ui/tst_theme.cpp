@@ -4,14 +4,24 @@
 #include "controls/SidePanel.h"
 #include "controls/SteadyScrollBar.h"
 #include "controls/TopBar.h"
+#include "controls/TranslatedCheckBox.h"
+#include "results/CleanupDialogs.h"
+#include "results/FileRowDelegate.h"
 #include "theme/AccentColour.h"
 #include "theme/Appearance.h"
+#include "theme/CheckIndicator.h"
 #include "theme/Icons.h"
 #include "theme/Palette.h"
 
 #include <QEnterEvent>
+#include <QListView>
+#include <QMessageBox>
 #include <QPainter>
+#include <QProxyStyle>
+#include <QStandardItemModel>
 #include <QStyle>
+#include <QStyleFactory>
+#include <QStyleOptionButton>
 #include <QtTest>
 
 #include <memory>
@@ -41,6 +51,44 @@ std::unique_ptr<QWidget> makeSurface(const QString &kind)
     return std::make_unique<SidePanel>();
 }
 
+// The palette GTK hands Qt for its dark Adwaita theme, whose window and field
+// colours lie so close that Fusion's box outline, a shade off the window,
+// disappears; and its light counterpart.
+QPalette faintPalette(bool dark)
+{
+    QPalette p;
+    const auto set = [&p](QPalette::ColorRole role, QColor colour) { p.setColor(QPalette::All, role, colour); };
+    set(QPalette::Window, dark ? QColor(0x35, 0x35, 0x35) : QColor(0xf6, 0xf5, 0xf4));
+    set(QPalette::WindowText, dark ? QColor(0xee, 0xee, 0xec) : QColor(0x2e, 0x34, 0x36));
+    set(QPalette::Base, dark ? QColor(0x2d, 0x2d, 0x2d) : QColor(Qt::white));
+    set(QPalette::Text, dark ? QColor(Qt::white) : QColor(Qt::black));
+    set(QPalette::Button, dark ? QColor(0x37, 0x37, 0x37) : QColor(0xf6, 0xf5, 0xf4));
+    set(QPalette::ButtonText, dark ? QColor(0xee, 0xee, 0xec) : QColor(0x2e, 0x34, 0x36));
+    set(QPalette::Highlight, dark ? QColor(0x15, 0x53, 0x9e) : QColor(0x35, 0x84, 0xe4));
+    set(QPalette::HighlightedText, QColor(Qt::white));
+    return p;
+}
+
+// How far a box at box in image stands out from background: the weakest of
+// its four sides, each at its strongest pixel across a band from just outside
+// its edge to a little inside, along the middle third of the side.
+double boxContrast(const QImage &image, const QRect &box, const QColor &background)
+{
+    const auto strongestIn = [&](const QRect &band) {
+        double best = 1;
+        for (int y = band.top(); y <= band.bottom(); ++y)
+            for (int x = band.left(); x <= band.right(); ++x)
+                best = std::max(best, Palette::contrastRatio(image.pixelColor(x, y), background));
+        return best;
+    };
+    const int w = box.width() / 3;
+    const int h = box.height() / 3;
+    return std::min({strongestIn(QRect(box.left() - 1, box.top() + h, 4, h)),
+                     strongestIn(QRect(box.right() - 2, box.top() + h, 4, h)),
+                     strongestIn(QRect(box.left() + w, box.top() - 1, w, 4)),
+                     strongestIn(QRect(box.left() + w, box.bottom() - 2, w, 4))});
+}
+
 } // namespace
 
 class TestTheme : public QObject
@@ -64,6 +112,9 @@ private slots:
     void surfacePainting_data();
     void surfacePainting();
     void scrollerStaysLegacy();
+    void checkBoxesStandOut_data();
+    void checkBoxesStandOut();
+    void aClearStyleBoxIsKept();
     void categoryIcons_data();
     void categoryIcons();
     void unknownIconIsNull();
@@ -289,6 +340,129 @@ void TestTheme::scrollerStaysLegacy()
     QCOMPARE(scroller.style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, &scroller), 0);
     scroller.resize(16, 200);
     QVERIFY(!renderWidget(scroller).isNull());
+}
+
+void TestTheme::checkBoxesStandOut_data()
+{
+    QTest::addColumn<QPalette>("palette");
+    QTest::addColumn<QString>("where");
+    const std::pair<const char *, QPalette> palettes[] = {
+        {"light", ThemeTestPalettes::make(false)},
+        {"dark", ThemeTestPalettes::make(true)},
+        {"faint light", faintPalette(false)},
+        {"faint dark", faintPalette(true)},
+    };
+    for (const auto &[name, palette] : palettes)
+        for (const char *where : {"indicator", "check box", "delete question", "file row"})
+            QTest::addRow("%s %s", name, where) << palette << QString::fromLatin1(where);
+}
+
+void TestTheme::checkBoxesStandOut()
+{
+    QFETCH(QPalette, palette);
+    QFETCH(QString, where);
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+
+    if (where == QLatin1String("check box") || where == QLatin1String("delete question")) {
+        for (const Qt::CheckState state : {Qt::Unchecked, Qt::Checked}) {
+            std::unique_ptr<QMessageBox> question(CleanupDialogs::deleteConfirmation(nullptr, 1, 1000));
+            std::unique_ptr<QCheckBox> box;
+            if (where == QLatin1String("check box"))
+                box = std::make_unique<TranslatedCheckBox>(QStringLiteral("Select All"));
+            else
+                box.reset(question->findChild<QCheckBox *>(QStringLiteral("suppressDeletePrompt")));
+            QVERIFY(box);
+            box->setParent(nullptr);
+            box->setPalette(palette);
+            box->setCheckState(state);
+            box->resize(box->sizeHint());
+            const QImage image = box->grab().toImage();
+            QStyleOptionButton option;
+            option.initFrom(box.get());
+            const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box.get());
+            const double contrast = boxContrast(image, indicator, palette.color(QPalette::Window));
+            QVERIFY2(contrast >= 3.0, qPrintable(QStringLiteral("%1 when %2").arg(contrast).arg(int(state))));
+        }
+        return;
+    }
+
+    // Unchecked and checked, on every surface a box is drawn on.
+    QListView view;
+    view.setPalette(palette);
+    QStandardItemModel model(1, 1);
+    FileRowDelegate delegate;
+    std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    for (const QColor &surface : CheckIndicator::surfaces(palette)) {
+        QImage drawn[2];
+        for (const bool checked : {false, true}) {
+            QImage &image = drawn[checked];
+            image = QImage(300, 64, QImage::Format_ARGB32_Premultiplied);
+            image.fill(surface);
+            QPainter painter(&image);
+            QRect box;
+            if (where == QLatin1String("indicator")) {
+                QStyleOptionButton option;
+                option.rect = box = QRect(10, 23, 18, 18);
+                option.palette = palette;
+                option.state = QStyle::State_Enabled | (checked ? QStyle::State_On : QStyle::State_Off);
+                CheckIndicator::draw(fusion.get(), &option, &painter, nullptr);
+            } else {
+                model.setData(model.index(0, 0), checked ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+                QStyleOptionViewItem option;
+                option.initFrom(&view);
+                option.widget = &view;
+                option.rect = image.rect();
+                option.state &= ~QStyle::State_Selected;
+                delegate.paint(&painter, option, model.index(0, 0));
+                box = FileRowDelegate::geometryFor(option.rect).check;
+            }
+            painter.end();
+            const double contrast = boxContrast(image, box, surface);
+            const QString drawnOn = surface.name() + (checked ? QStringLiteral(", checked") : QString());
+            QVERIFY2(contrast >= 3.0, qPrintable(QStringLiteral("%1 on %2").arg(contrast).arg(drawnOn)));
+        }
+        QVERIFY(drawn[0] != drawn[1]);
+    }
+}
+
+void TestTheme::aClearStyleBoxIsKept()
+{
+    // A style that outlines its box in the text colour needs no help.
+    class ClearBoxStyle : public QProxyStyle
+    {
+    public:
+        using QProxyStyle::QProxyStyle;
+        void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                           const QWidget *widget) const override
+        {
+            if (element != PE_IndicatorCheckBox)
+                return QProxyStyle::drawPrimitive(element, option, painter, widget);
+            painter->setPen(option->palette.color(QPalette::Text));
+            painter->setBrush(option->palette.color(QPalette::Base));
+            painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+        }
+    };
+    for (const bool dark : {false, true}) {
+        ClearBoxStyle clear(QStringLiteral("Fusion"));
+        const QPalette palette = faintPalette(dark);
+        QStyleOptionButton option;
+        option.rect = QRect(4, 4, 16, 16);
+        option.palette = palette;
+        option.state = QStyle::State_Enabled | QStyle::State_Off;
+        QImage kept(24, 24, QImage::Format_ARGB32_Premultiplied);
+        kept.fill(palette.color(QPalette::Window));
+        QImage styles = kept;
+        {
+            QPainter painter(&kept);
+            CheckIndicator::draw(&clear, &option, &painter, nullptr);
+        }
+        {
+            QPainter painter(&styles);
+            clear.drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &painter, nullptr);
+        }
+        QVERIFY(CheckIndicator::styleBoxIsReadable(&clear, palette, option.rect.size()));
+        QCOMPARE(kept, styles);
+    }
 }
 
 void TestTheme::categoryIcons_data()

@@ -10,6 +10,7 @@
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
@@ -30,11 +31,11 @@ QColor foreignColour()
     return QColor(230, 30, 30);
 }
 
-bool writeImage(const QByteArray &path, QSize size, const QColor &colour)
+bool writeImage(const QByteArray &path, QSize size, const QColor &colour, const char *format = "png")
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(colour);
-    return image.save(QFile::decodeName(path), "png");
+    return image.save(QFile::decodeName(path), format, 100);
 }
 
 qint64 mtimeOf(const QByteArray &path)
@@ -83,6 +84,7 @@ private slots:
     void bundledIconWithoutTheme_data();
     void bundledIconWithoutTheme();
     void cacheRootFollowsXdg();
+    void madeAndStored_data();
     void madeAndStored();
     void otherApplicationsThumbnailIsReused_data();
     void otherApplicationsThumbnailIsReused();
@@ -164,6 +166,9 @@ void TestThumbnails::bundledIconWithoutTheme_data()
     QTest::addColumn<QString>("drawing");
     QTest::newRow("image in Images") << QByteArray("image/png") << 0LL << "pictures";
     QTest::newRow("image in Recent takes its type") << QByteArray("image/png") << 7LL << "pictures";
+    // Also where Qt has no decoder for it.
+    QTest::newRow("webp in Images") << QByteArray("image/webp") << 0LL << "pictures";
+    QTest::newRow("webp in Large Files") << QByteArray("image/webp") << 9LL << "pictures";
     QTest::newRow("archive in Large Files") << QByteArray("application/zip") << 9LL << "archive";
     QTest::newRow("folder") << QByteArray("inode/directory") << 10LL << "folders";
     QTest::newRow("pdf") << QByteArray("application/pdf") << -1LL << "pdf";
@@ -189,10 +194,21 @@ void TestThumbnails::cacheRootFollowsXdg()
     QCOMPARE(ThumbnailCache::defaultRoot(), QFile::encodeName(QDir::homePath()) + "/.cache/thumbnails");
 }
 
+void TestThumbnails::madeAndStored_data()
+{
+    QTest::addColumn<QByteArray>("format");
+    QTest::newRow("png") << QByteArray("png");
+    // Decoded by Qt's image formats plugin (Debian: qt6-image-formats-plugins).
+    QTest::newRow("webp") << QByteArray("webp");
+}
+
 void TestThumbnails::madeAndStored()
 {
-    const QByteArray path = file("wide photo #1.png");
-    QVERIFY(writeImage(path, QSize(300, 200), sourceColour()));
+    QFETCH(QByteArray, format);
+    if (!QImageWriter::supportedImageFormats().contains(format))
+        QSKIP("Qt cannot write this format here");
+    const QByteArray path = file("wide photo #1." + format);
+    QVERIFY(writeImage(path, QSize(300, 200), sourceColour(), format.constData()));
     ThumbnailLoader loader;
     QCOMPARE(loader.cache().root(), cacheRoot());
     QSignalSpy ready(&loader, &ThumbnailLoader::thumbnailReady);

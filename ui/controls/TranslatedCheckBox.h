@@ -5,8 +5,9 @@
 namespace tarnwick {
 
 // A check box whose English title is replaced by its translation once, when it
-// is built; localize() does the same for a title set afterwards. Owned by its
-// parent widget; UI thread only.
+// is built; localize() does the same for a title set afterwards. Its box
+// stands out from the window in any style and palette (CheckIndicator). Owned
+// by its parent widget; UI thread only.
 class TranslatedCheckBox : public QCheckBox
 {
     Q_OBJECT
@@ -16,6 +17,9 @@ public:
     explicit TranslatedCheckBox(const QString &englishTitle, QWidget *parent = nullptr);
 
     void localize();
+
+private:
+    void useReadableBox();
 };
 
 } // namespace tarnwick

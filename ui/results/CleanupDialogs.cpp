@@ -1,11 +1,11 @@
 #include "results/CleanupDialogs.h"
 
+#include "controls/TranslatedCheckBox.h"
 #include "fileops/PathNames.h"
 #include "support/SafeText.h"
 #include "support/TextFormat.h"
 #include "support/Translations.h"
 
-#include <QCheckBox>
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -89,7 +89,9 @@ QMessageBox *deleteConfirmation(QWidget *parent, qint64 count, qint64 bytes)
     cancel->setObjectName(QStringLiteral("cancelDelete"));
     box->setDefaultButton(remove);
     box->setEscapeButton(cancel);
-    auto *suppress = new QCheckBox(tr("Do not ask again"), box);
+    // Its box stays visible in a dark palette, as the application's others.
+    auto *suppress = new TranslatedCheckBox(box);
+    suppress->setText(tr("Do not ask again"));
     suppress->setObjectName(QStringLiteral("suppressDeletePrompt"));
     box->setCheckBox(suppress);
     return box;

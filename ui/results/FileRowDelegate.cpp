@@ -4,6 +4,7 @@
 #include "results/FileListModel.h"
 #include "results/SelectionBand.h"
 #include "support/Translations.h"
+#include "theme/CheckIndicator.h"
 #include "theme/Icons.h"
 
 #include <QAbstractItemView>
@@ -64,7 +65,7 @@ void FileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
                                         : QStyle::State_Off;
     if (option.state & QStyle::State_HasFocus)
         box.state |= QStyle::State_HasFocus;
-    style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, widget);
+    CheckIndicator::draw(style, &box, painter, widget);
 
     QIcon icon = m_iconProvider ? m_iconProvider(index) : QIcon();
     if (icon.isNull()) {

@@ -16,6 +16,9 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
+
+#include <algorithm>
 
 namespace tarnwick {
 
@@ -36,10 +39,56 @@ MainWindow::MainWindow(QWidget *parent)
     setMinimumSize(kMinimumViewSize.width(), kMinimumViewSize.height() + kMenuStripHeight);
     setAcceptDrops(true);
     // A large scale factor can make the usual size bigger than the screen.
-    QSize initial(1120, 720 + kMenuStripHeight);
+    // The frame is not known before the window is shown: fitIntoScreen()
+    // finishes the fit once it is.
+    m_openingSize = kOpeningViewSize + QSize(0, kMenuStripHeight);
     if (const QScreen *shown = screen())
-        initial = initial.boundedTo(shown->availableSize()).expandedTo(minimumSize());
-    resize(initial);
+        m_openingSize = fittedGeometry(m_openingSize, minimumSize(), shown->availableGeometry(), QMargins()).size();
+    resize(m_openingSize);
+}
+
+QRect MainWindow::fittedGeometry(const QSize &wanted, const QSize &least, const QRect &available, const QMargins &frame)
+{
+    const QSize room = available.size().shrunkBy(frame);
+    const QSize size = wanted.boundedTo(room).expandedTo(least);
+    // Too big even so (a screen smaller than the least the views need): the
+    // title bar stays on the screen, the rest goes past its far edges.
+    const int x = available.left() + frame.left() + std::max(0, (room.width() - size.width()) / 2);
+    const int y = available.top() + frame.top() + std::max(0, (room.height() - size.height()) / 2);
+    return QRect(QPoint(x, y), size);
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_fitted && windowHandle())
+        windowHandle()->installEventFilter(this);
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // The window manager has framed the window by the time it is first exposed.
+    if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed() && !m_fitted) {
+        m_fitted = true;
+        windowHandle()->removeEventFilter(this);
+        fitIntoScreen();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::fitIntoScreen()
+{
+    const QScreen *shown = screen();
+    if (!shown || size() != m_openingSize || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    const QRect available = shown->availableGeometry();
+    const QRect framed = frameGeometry();
+    if (available.contains(framed))
+        return;
+    const QRect inside = geometry();
+    const QMargins frame(inside.left() - framed.left(), inside.top() - framed.top(), framed.right() - inside.right(),
+                         framed.bottom() - inside.bottom());
+    setGeometry(fittedGeometry(size(), minimumSize(), available, frame));
 }
 
 void MainWindow::buildAppMenu()

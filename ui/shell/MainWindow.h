@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QMainWindow>
+#include <QMargins>
+#include <QRect>
 #include <QSize>
 
 #include <vector>
@@ -27,6 +29,15 @@ public:
     // The least room the views need, beside the menu strip. Twice this (scale
     // factor 2) with the strip and the desktop's bars fits a 1920x1080 screen.
     static constexpr QSize kMinimumViewSize{940, 420};
+    // The room the views open with where the screen has it: enough for every
+    // row of the results view's category list.
+    static constexpr QSize kOpeningViewSize{1120, 820};
+
+    // Where a window that wants the size wanted, with frame around it, opens
+    // inside available (a screen's room for windows): as large as it wants
+    // where that fits, smaller where not, but never below least; centred.
+    static QRect fittedGeometry(const QSize &wanted, const QSize &least, const QRect &available,
+                                const QMargins &frame);
 
     explicit MainWindow(QWidget *parent = nullptr);
 
@@ -70,8 +81,12 @@ protected:
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void fitIntoScreen();
+
     QVBoxLayout *m_layout = nullptr;
     QWidget *m_shown = nullptr;
     QString m_baseTitle;
@@ -89,6 +104,9 @@ private:
     QAction *m_aboutAction = nullptr;
     QAction *m_quitAction = nullptr;
     bool m_dragHasFolders = false;
+    // The size the window chose for itself; one somebody else gave it is kept.
+    QSize m_openingSize;
+    bool m_fitted = false;
 };
 
 } // namespace tarnwick

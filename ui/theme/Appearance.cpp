@@ -10,7 +10,11 @@ namespace Appearance {
 
 bool isDarkUI(const QWidget *widget)
 {
-    const QPalette palette = widget ? widget->palette() : QApplication::palette();
+    return isDarkPalette(widget ? widget->palette() : QApplication::palette());
+}
+
+bool isDarkPalette(const QPalette &palette)
+{
     return palette.color(QPalette::Window).lightness() < palette.color(QPalette::WindowText).lightness();
 }
 

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPalette>
 
 class QWidget;
 
@@ -11,9 +12,11 @@ namespace tarnwick {
 // icon tinting. Free functions; UI thread.
 namespace Appearance {
 
-// True when the widget's palette is dark: its window colour is darker than its
-// text colour. Qt 6.4 has no colour-scheme hint, so the palette is the truth.
+// True when the widget's palette (or palette) is dark: its window colour is
+// darker than its text colour. Qt 6.4 has no colour-scheme hint, so the
+// palette is the truth.
 bool isDarkUI(const QWidget *widget);
+bool isDarkPalette(const QPalette &palette);
 
 // A copy of image that keeps its shape and transparency and takes colour
 // everywhere it is opaque.
