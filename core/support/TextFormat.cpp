@@ -51,10 +51,18 @@ QString TextFormat::deleteSizeString(qint64 bytes)
     return compactSizeString(static_cast<quint64>(bytes));
 }
 
+QString TextFormat::countString(qint64 count)
+{
+    // Like the sizes, the same in every locale: the C locale's digits, with
+    // its comma grouping switched on.
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::DefaultNumberOptions);
+    return c.toString(count);
+}
+
 QString TextFormat::itemCountString(qint64 count)
 {
-    // Grouped as the user's locale writes numbers: "6,110 items".
-    return QLocale().toString(count) + QLatin1Char(' ')
+    return countString(count) + QLatin1Char(' ')
         + Translations::localized(count >= 2 ? "items" : "item");
 }
 

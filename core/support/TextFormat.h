@@ -28,6 +28,9 @@ public:
     // "0 Bytes" for 0 or less.
     static QString deleteSizeString(qint64 bytes);
     // "0 item", "1 item", "2 items".
+    // A count grouped by thousands with commas, as the interface's
+    // languages write it, whatever the system's number format: "6,110".
+    static QString countString(qint64 count);
     static QString itemCountString(qint64 count);
 
     // Translations::languageFlag(): "zh" under the Chinese table,

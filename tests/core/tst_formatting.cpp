@@ -114,9 +114,11 @@ private slots:
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         const QString decimal = TextFormat::decimalSizeString(1'500'000'000);
         const QString compact = TextFormat::compactSizeString(2'048);
+        const QString count = TextFormat::itemCountString(6'110);
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
         QCOMPARE(decimal, QString("1.50 GB"));
         QCOMPARE(compact, QString("2.05 KB"));
+        QCOMPARE(count, QString("6,110 items"));
     }
 
     void itemCountString_data()
@@ -126,7 +128,8 @@ private slots:
         QTest::newRow("0") << qint64(0) << "0 item";
         QTest::newRow("1") << qint64(1) << "1 item";
         QTest::newRow("2") << qint64(2) << "2 items";
-        QTest::newRow("12345") << qint64(12345) << "12345 items";
+        QTest::newRow("12345: grouped") << qint64(12345) << "12,345 items";
+        QTest::newRow("a million") << qint64(1'000'000) << "1,000,000 items";
     }
 
     void itemCountString()

@@ -627,14 +627,13 @@ void ResultsView::updateSelectionSummary()
         m_checkedTotalKey = key;
     }
     const CheckedItems::Summary summary = CheckedItems::summarize(category, m_checkedInTable);
-    const QLocale locale;
     m_checkedLabel->setText(summary.count == 0 ? Translations::localized("Nothing checked")
                                                : Translations::localized("%1 checked · %2")
-                                                     .arg(locale.toString(summary.count),
+                                                     .arg(TextFormat::countString(summary.count),
                                                           TextFormat::deleteSizeString(summary.bytes)));
     m_checkedElsewhere->setText(QStringLiteral("· ")
                                 + Translations::localized("%1 more checked in other categories")
-                                      .arg(locale.toString(summary.elsewhere)));
+                                      .arg(TextFormat::countString(summary.elsewhere)));
     m_checkedElsewhere->setAccessibleName(m_checkedElsewhere->text().mid(2));
     m_checkedElsewhere->setVisible(summary.elsewhere > 0);
     // Under the mask everything but the delete button stays off until it goes.
@@ -656,12 +655,11 @@ void ResultsView::showCheckedElsewhere()
     menu->setObjectName(QStringLiteral("checkedElsewhereMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const std::vector<CategoryPtr> &categories = m_list->categories();
-    const QLocale locale;
     for (std::size_t row = 0; row < categories.size(); ++row) {
         const qint64 count = counts[row];
         if (count == 0 || categories[row].get() == &m_list->currentCategory())
             continue;
-        menu->addAction(Translations::localized("%1: %2 checked").arg(categories[row]->title(), locale.toString(count)),
+        menu->addAction(Translations::localized("%1: %2 checked").arg(categories[row]->title(), TextFormat::countString(count)),
                         this, [this, row] { m_list->selectCategory(qint64(row)); });
     }
     if (menu->isEmpty()) {
