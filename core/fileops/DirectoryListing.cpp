@@ -1,5 +1,7 @@
 #include "fileops/DirectoryListing.h"
 
+#include "fileops/ItemStatus.h"
+
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -89,6 +91,26 @@ bool DirectoryListing::isEmptyFolder(const QByteArray &path)
     });
     ::closedir(dir);
     return empty;
+}
+
+bool DirectoryListing::isEmptyFolderOf(const QByteArray &path, quint64 device, quint64 inode)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const ItemStatus status = ItemStatus::ofOpen(fd);
+    DIR *dir = status.ok() && status.device == device && status.inode == inode ? ::fdopendir(fd) : nullptr;
+    if (!dir) {
+        ::close(fd);
+        return false;
+    }
+    bool empty = true;
+    const int error = readNames(dir, [&empty](const char *) {
+        empty = false;
+        return false;
+    });
+    ::closedir(dir);
+    return empty && error == 0;
 }
 
 } // namespace tarnwick
