@@ -99,18 +99,26 @@ bool DirectoryListing::isEmptyFolderOf(const QByteArray &path, quint64 device, q
     if (fd < 0)
         return false;
     const ItemStatus status = ItemStatus::ofOpen(fd);
-    DIR *dir = status.ok() && status.device == device && status.inode == inode ? ::fdopendir(fd) : nullptr;
-    if (!dir) {
-        ::close(fd);
-        return false;
+    bool empty = status.ok() && status.device == device && status.inode == inode;
+    // A small buffer: a full folder answers with its first few names, not
+    // with as many as readdir's buffer would hold.
+    alignas(dirent64) char buffer[1024];
+    while (empty) {
+        const ssize_t n = ::getdents64(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            empty = n == 0;
+            break;
+        }
+        for (ssize_t at = 0; at < n && empty;) {
+            const auto *entry = reinterpret_cast<const dirent64 *>(buffer + at);
+            at += entry->d_reclen;
+            empty = isDotOrDotDot(entry->d_name);
+        }
     }
-    bool empty = true;
-    const int error = readNames(dir, [&empty](const char *) {
-        empty = false;
-        return false;
-    });
-    ::closedir(dir);
-    return empty && error == 0;
+    ::close(fd);
+    return empty;
 }
 
 } // namespace tarnwick
