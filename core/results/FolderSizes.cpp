@@ -153,9 +153,9 @@ void FolderSizes::recordsLeaving(CategoryTable &table, const std::vector<FileRec
     }
 
     joinEmptyFolders(table, search);
-    // A folder that went is looked up no more; one inside it stays, unmarked.
+    // A folder that went is looked up no more.
     for (FileRecord *record : gone)
-        if (record->isMarked() && record->pathNode())
+        if (record->pathNode())
             if (const auto found = m_folders.find(record->pathNode());
                 found != m_folders.end() && found->second.get() == record)
                 m_folders.erase(found);
@@ -168,9 +168,12 @@ void FolderSizes::joinEmptyFolders(CategoryTable &table, ResultSearch &search)
     bool listedKnown = false;
     for (const auto &[node, state] : m_visits) {
         FileRecord *folder = state.leftByOne ? folderAt(node) : nullptr;
-        // Only what is on disk says a folder is empty; one that cannot be
-        // read, or is another item now, is not.
-        if (!folder || !DirectoryListing::isEmptyFolderOf(folder->filePath(), folder->device(), folder->inode()))
+        // A folder that still holds bytes the scan saw, and no clean-up took,
+        // keeps something inside: only one left with none is read. Then only
+        // what is on disk says it is empty; one that cannot be read, or is
+        // another item now, is not.
+        if (!folder || folder->fileSize() > 0
+            || !DirectoryListing::isEmptyFolderOf(folder->filePath(), folder->device(), folder->inode()))
             continue;
         if (!listedKnown) {
             for (const auto *list : {&emptyFolders.contents(), &emptyFolders.tempContents()})

@@ -71,7 +71,7 @@ bool writeTree(const QByteArray &root)
         ok = ok && TestSupport::makeDir(root + folder);
     const std::pair<const char *, qint64> files[] = {
         {"/docs/2024/report.pdf", 9000}, {"/docs/2024/notes.txt", 3000}, {"/docs/letter.txt", 5000},
-        {"/photos/a.jpg", 6000},         {"/photos/b.jpg", 7000},        {"/music/.keep", 100},
+        {"/photos/a.jpg", 6000},         {"/photos/b.jpg", 7000},        {"/music/.keep", 0},
         {"/music/song.mp3", 4000},       {"/.cache/blob", 2000},         {"/loose.txt", 1000}};
     for (const auto &[path, size] : files)
         ok = ok && TestSupport::writeFile(root + path, size);
