@@ -233,6 +233,7 @@ public:
             // a deletion only the clean-up flow's batch timer runs (the scan
             // flow's progress timer is stopped).
             pollNs += spent;
+            pollCpuNs += spentCpu;
             ++polls;
             maxPollNs = std::max(maxPollNs, spent);
         } else if (receiver == application && type == QEvent::MetaCall) {
@@ -261,6 +262,9 @@ public:
     bool watching = false;
     int depth = 0;
     qint64 pollNs = 0;
+    // The polls on the UI thread's own clock: the list upkeep, and the folder
+    // sizes kept with it, without what the machine took from them.
+    qint64 pollCpuNs = 0;
     qint64 maxPollNs = 0;
     qint64 polls = 0;
     qint64 finishNs = 0;
@@ -482,13 +486,13 @@ int main(int argc, char *argv[])
     const double buttonMs = double(app.buttonPaintNs) / 1e6;
     std::printf("records=%zu checked=%d delete_ms=%.1f press_ms=%.1f press_cpu_ms=%.1f upkeep_ms=%.1f upkeep_share=%.3f "
                 "button_paint_ms=%.1f list_share=%.3f "
-                "upkeep_cpu_ms=%.1f poll_ms=%.1f polls=%lld max_poll_ms=%.1f finish_ms=%.1f other_ui_ms=%.1f "
+                "upkeep_cpu_ms=%.1f poll_ms=%.1f poll_cpu_ms=%.1f polls=%lld max_poll_ms=%.1f finish_ms=%.1f other_ui_ms=%.1f "
                 "max_stall_ms=%.1f p99_gap_ms=%.1f ticks=%zu idle_max_gap_ms=%.1f idle_p99_gap_ms=%.1f files_gone=%lld list_shrank=%zu ok=%d "
                 "sizes_ok=%d\n",
                 listed.size(), kChecked, deleteMs, pressMs, pressCpuMs, upkeepMs, deleteMs > 0 ? upkeepMs / deleteMs : 0.0,
                 buttonMs, deleteMs > 0 ? (upkeepMs - buttonMs) / deleteMs : 0.0,
                 double(app.cpuNs) / 1e6,
-                double(app.pollNs) / 1e6, static_cast<long long>(app.polls), double(app.maxPollNs) / 1e6,
+                double(app.pollNs) / 1e6, double(app.pollCpuNs) / 1e6, static_cast<long long>(app.polls), double(app.maxPollNs) / 1e6,
                 double(app.finishNs) / 1e6, double(app.otherNs) / 1e6,
                 gaps.empty() ? 0.0 : *std::max_element(gaps.begin(), gaps.end()), percentile(gaps, 0.99), gaps.size(),
                 idleGaps.empty() ? 0.0 : *std::max_element(idleGaps.begin(), idleGaps.end()),

@@ -152,7 +152,7 @@ for ((r = 0; r < runs; r++)); do
     sync
     line=$("$app_cleanup" "$scratch/app-tree-nested" 2>/dev/null) || note "warning: bench_app_cleanup failed: $line"
     for key in delete_ms press_ms press_cpu_ms upkeep_ms upkeep_share button_paint_ms list_share upkeep_cpu_ms poll_ms \
-        max_poll_ms max_stall_ms \
+        poll_cpu_ms max_poll_ms max_stall_ms \
         p99_gap_ms idle_max_gap_ms idle_p99_gap_ms; do
         add "app_$key" "$(field "$key" "$line")"
     done
@@ -184,7 +184,7 @@ done
 ((${#moves[@]})) && echo "  (a destination on disk: mv is timed with a sync after it, as the worker flushes its copies to disk before it removes the sources)"
 echo
 echo "application: 20,000 of 100,000 listed files in nested folders deleted, results view shown (bench_app_cleanup, median of $runs):"
-echo "  delete_ms=$(m app_delete_ms) press_ms=$(m app_press_ms) press_cpu_ms=$(m app_press_cpu_ms) upkeep_ms=$(m app_upkeep_ms) upkeep_cpu_ms=$(m app_upkeep_cpu_ms) poll_ms=$(m app_poll_ms) max_poll_ms=$(m app_max_poll_ms)"
+echo "  delete_ms=$(m app_delete_ms) press_ms=$(m app_press_ms) press_cpu_ms=$(m app_press_cpu_ms) upkeep_ms=$(m app_upkeep_ms) upkeep_cpu_ms=$(m app_upkeep_cpu_ms) poll_ms=$(m app_poll_ms) poll_cpu_ms=$(m app_poll_cpu_ms) max_poll_ms=$(m app_max_poll_ms)"
 share() { tr ' ' '\n' <<<"${t[$1]:-}" | grep . | sort -g | awk '{a[NR]=$1} END {printf "%.3f", (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
 echo "  list_share=$(share app_list_share)   (target < 0.10: all the UI thread did but the delete button's own drawing)"
 echo "  upkeep_share=$(share app_upkeep_share) button_paint_ms=$(m app_button_paint_ms)   (everything, the button's ring and flame included)"
