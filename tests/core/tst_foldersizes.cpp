@@ -1,3 +1,5 @@
+#include "fileops/DirectoryListing.h"
+#include "fileops/ItemStatus.h"
 #include "results/FolderSizes.h"
 #include "results/ResultList.h"
 #include "scan/ScanJob.h"
@@ -87,6 +89,8 @@ class TestFolderSizes : public QObject
 private slots:
     void foldersFollowWhatLeft_data();
     void foldersFollowWhatLeft();
+    void onlyAFolderReadEmptyIsEmpty_data();
+    void onlyAFolderReadEmptyIsEmpty();
 };
 
 void TestFolderSizes::foldersFollowWhatLeft_data()
@@ -227,6 +231,57 @@ void TestFolderSizes::foldersFollowWhatLeft()
     QVERIFY(std::is_sorted(names.begin(), names.end()) || searchIn == CategoryTable::EmptyFolders);
     std::sort(names.begin(), names.end());
     QCOMPARE(names, namesOf(again.table->at(CategoryTable::EmptyFolders).contents()));
+}
+
+void TestFolderSizes::onlyAFolderReadEmptyIsEmpty_data()
+{
+    // What happens to the scanned folder "x" before it is read.
+    QTest::addColumn<QByteArray>("change");
+    QTest::addColumn<bool>("empty");
+
+    QTest::newRow("nothing: it is empty") << QByteArray("none") << true;
+    QTest::newRow("a hidden file came in") << QByteArray("hidden") << false;
+    QTest::newRow("it cannot be listed") << QByteArray("unlistable") << false;
+    QTest::newRow("a link to an empty folder took its place") << QByteArray("link") << false;
+    QTest::newRow("another empty folder took its place") << QByteArray("replaced") << false;
+    QTest::newRow("it is gone") << QByteArray("gone") << false;
+}
+
+void TestFolderSizes::onlyAFolderReadEmptyIsEmpty()
+{
+    QFETCH(QByteArray, change);
+    QFETCH(bool, empty);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray base = QFile::encodeName(dir.path());
+    // Others may pass through, so that an unprivileged reader meets the
+    // folder's own permissions.
+    QCOMPARE(::chmod(base.constData(), 0755), 0);
+    const QByteArray x = base + "/x";
+    QVERIFY(TestSupport::makeDir(x));
+    const ItemStatus scanned = ItemStatus::ofPath(x);
+    QVERIFY(scanned.ok());
+
+    if (change == "hidden") {
+        QVERIFY(TestSupport::writeFile(x + "/.directory"));
+    } else if (change == "unlistable") {
+        QCOMPARE(::chmod(x.constData(), 0300), 0);
+    } else if (change == "link" || change == "replaced") {
+        QVERIFY(TestSupport::makeDir(base + "/other"));
+        QCOMPARE(::rename(x.constData(), (base + "/moved").constData()), 0);
+        if (change == "link")
+            QCOMPARE(::symlink("moved", x.constData()), 0);
+        else
+            QCOMPARE(::rename((base + "/other").constData(), x.constData()), 0);
+    } else if (change == "gone") {
+        QCOMPARE(::rmdir(x.constData()), 0);
+    }
+    // As an ordinary user would read it: root reads what it likes.
+    const int answer = TestSupport::runUnprivileged([&] {
+        return DirectoryListing::isEmptyFolderOf(x, scanned.device, scanned.inode) ? 1 : 0;
+    });
+    QCOMPARE(answer, empty ? 1 : 0);
+    ::chmod(x.constData(), 0700);
 }
 
 QTEST_GUILESS_MAIN(TestFolderSizes)
