@@ -6,6 +6,7 @@
 #include "grant/DownloadsGrantRequest.h"
 #include "home/HomeView.h"
 #include "preferences/PreferencesWindow.h"
+#include "results/CleanupDialogs.h"
 #include "results/DesktopActions.h"
 #include "results/ResultsView.h"
 #include "settings/RatingInvitation.h"
@@ -18,6 +19,7 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QMessageBox>
 #include <QThreadPool>
 #include <QUrl>
 
@@ -37,7 +39,7 @@ Application::Application(QObject *parent)
     connect(qApp, &QCoreApplication::aboutToQuit, this, &Application::prepareToQuit);
     connect(&m_scanFlow, &ScanFlow::finished, this, &Application::finishScan);
     connect(this, &Application::cleanupFinished, m_windows, &AppWindows::reloadSavedSpace);
-    m_folderOpener = [](const QByteArray &folder) { DesktopActions::openFile(folder); };
+    m_folderOpener = [](const QByteArray &folder) { QDesktopServices::openUrl(DesktopActions::urlOf(folder)); };
 }
 
 Application::~Application()
@@ -81,9 +83,18 @@ void Application::connectViews()
     connect(m_homeView.get(), &HomeView::savedSpaceRequested, m_windows, &AppWindows::showSavedSpace);
     connect(m_homeView.get(), &HomeView::showLastResultsRequested, this, [this] { showView(1); });
     connect(m_resultsView.get(), &ResultsView::backRequested, this, &Application::back);
-    connect(m_resultsView.get(), &ResultsView::openRequested, this,
-            [](const QByteArray &path) { DesktopActions::openFile(path); });
+    connect(m_resultsView.get(), &ResultsView::openRequested, m_desktopActions, &DesktopActions::openFile);
     connect(m_resultsView.get(), &ResultsView::revealRequested, m_desktopActions, &DesktopActions::revealFile);
+    connect(m_desktopActions, &DesktopActions::openFailed, this,
+            [this](const QByteArray &path, DesktopActions::OpenFailure failure) {
+                CleanupDialogs::openFailed(m_window.get(), path, failure)->open();
+            });
+    connect(m_desktopActions, &DesktopActions::revealFailed, this,
+            [this](const QByteArray &path) { CleanupDialogs::revealFailed(m_window.get(), path)->open(); });
+    // Recorded only once seen: quitting before it shows leaves it due.
+    connect(m_resultsView.get(), &ResultsView::rateInvitationShown, this, [] {
+        RatingInvitation::recordShown(SettingsFile::standardUserDefaults(), ProductInfo::version());
+    });
     connect(m_resultsView.get(), &ResultsView::rateLinkActivated, this, [] {
         QDesktopServices::openUrl(QUrl(RatingInvitation::projectPage(SettingsFile::standardUserDefaults())));
     });
@@ -250,7 +261,7 @@ void Application::finishCleanup(const CleanupFlow::Report &report)
         m_resultList.reloadAfterChanged();
         m_resultsView->endDeletion(category, std::exchange(m_deleteCallBack, nullptr));
         if (!m_terminated && report.succeeded > 0
-            && RatingInvitation::requestReview(SettingsFile::standardUserDefaults(), ProductInfo::version()))
+            && RatingInvitation::requestReview(SettingsFile::standardUserDefaults()))
             m_resultsView->showRateInvitationLater();
     } else {
         m_resultList.reloadAfterChanged();

@@ -15,6 +15,7 @@ namespace FileTypes {
 enum class Family { Image, Movie, Audio, Archive };
 
 inline constexpr char kFolderType[] = "inode/directory";
+inline constexpr char kSymlinkType[] = "inode/symlink";
 inline constexpr char kPdfType[] = "application/pdf";
 inline constexpr char kUnknownType[] = "application/octet-stream";
 

@@ -89,6 +89,25 @@ QByteArray ofOpen(int fd)
     return QByteArray(buffer, n);
 }
 
+QByteArray linkTarget(const QByteArray &path)
+{
+    // A link holds at most PATH_MAX bytes; one that fills the buffer may
+    // hold more, so the buffer grows until the target fits.
+    QByteArray target(PATH_MAX, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t length = ::readlink(path.constData(), target.data(), std::size_t(target.size()));
+        if (length < 0)
+            return {};
+        if (length < target.size()) {
+            target.truncate(qsizetype(length));
+            return target;
+        }
+        if (target.size() >= (1 << 20))
+            return {};
+        target.resize(target.size() * 2);
+    }
+}
+
 std::optional<QByteArray> resolved(const QByteArray &path)
 {
     char *real = ::realpath(path.constData(), nullptr);

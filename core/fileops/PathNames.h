@@ -9,7 +9,7 @@ namespace tarnwick {
 // Small helpers on raw path bytes: the parent, the last name, joining, the
 // nearest folder that exists, the path of an open item or with its links
 // resolved, and making folders. Lexical apart from nearestExistingFolder(),
-// ofOpen(), resolved() and makeFolders(), which use the file system; "."
+// ofOpen(), linkTarget(), resolved() and makeFolders(), which use the file system; "."
 // and ".." are never resolved. Any thread.
 namespace PathNames {
 
@@ -36,6 +36,10 @@ QByteArray nearestExistingFolder(const QByteArray &path);
 // empty when it has none it can give (longer than PATH_MAX, or no path such
 // as an unlinked item's).
 QByteArray ofOpen(int fd);
+
+// What the symbolic link at path holds, as it holds it (readlink: maybe
+// relative, never resolved); empty when path is no link or cannot be read.
+QByteArray linkTarget(const QByteArray &path);
 
 // path with every link and "." and ".." resolved (realpath), or nothing when
 // it cannot be, with errno telling why.

@@ -55,6 +55,11 @@ public:
     quint32 sortRank() const { return m_sortRank; }
     void setSortRank(quint32 rank) { m_sortRank = rank; }
 
+    // A symbolic link, listed as itself: its size is the link's own, and
+    // removing it never touches what it points to.
+    bool isLink() const { return m_isLink; }
+    void setIsLink(bool on) { m_isLink = on; }
+
     qint64 fileSize() const { return m_fileSize; }
     void setFileSize(qint64 bytes) { m_fileSize = bytes; }
 
@@ -89,6 +94,8 @@ public:
 private:
     PathNode::Ref m_path;
     quint32 m_sortRank = 0;
+    // In the padding after the rank: a record pays nothing for it.
+    bool m_isLink = false;
     QDateTime m_createTime;
     QDateTime m_lastAccessTime;
     qint64 m_fileSize = 0;

@@ -11,7 +11,7 @@ namespace tarnwick {
 struct ScanThresholds {
     qint64 miniSize = 20'000'000; // Large Files: above this many bytes
     qint64 smallerSize = 5'000; // Small Files: below this many bytes
-    qint64 inDays = 90; // Recent: last used fewer days ago than this
+    qint64 inDays = 90; // Recent: added fewer days ago than this
     qint64 outDays = 360; // Old Files: created more days ago than this
 
     friend bool operator==(const ScanThresholds &, const ScanThresholds &) = default;

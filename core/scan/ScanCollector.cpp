@@ -444,6 +444,7 @@ void ScanCollector::itemFound(ReportedItem item, double progress)
     f->setInode(item.status.inode);
     f->setBirthTimeNs(item.status.hasBirthTime ? std::optional<qint64>(item.status.btimeNs) : std::nullopt);
     f->setChangeTimeNs(item.status.ctimeNs);
+    f->setIsLink(item.status.isSymlink());
     f->setFileType(FileTypes::internType(
         ItemMeasurements::fileTypeAtPath(QByteArray::fromRawData(name.data(), name.size()), item.status)));
     f->setLastAccessTime(dates.second);

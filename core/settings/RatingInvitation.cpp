@@ -16,7 +16,7 @@ const QString kProjectPage = QStringLiteral("ProjectPage");
 
 namespace RatingInvitation {
 
-bool requestReview(SettingsFile &defaults, const QString &version)
+bool requestReview(SettingsFile &defaults)
 {
     // Merged with what is on disk, so a count kept meanwhile by another run
     // is not written over.
@@ -24,13 +24,13 @@ bool requestReview(SettingsFile &defaults, const QString &version)
         return QJsonValue(SettingsFile::integerFromJson(onDisk) + 1);
     });
     defaults.synchronize();
-    const bool due = !defaults.value(kStoreVer).isString()
-                     && defaults.integerForKey(kCallCount) >= kDeletionsBeforeInvitation;
-    if (due) {
-        defaults.setValue(kStoreVer, version.isEmpty() ? QStringLiteral("0") : version);
-        defaults.synchronize();
-    }
-    return due;
+    return !defaults.value(kStoreVer).isString() && defaults.integerForKey(kCallCount) >= kDeletionsBeforeInvitation;
+}
+
+void recordShown(SettingsFile &defaults, const QString &version)
+{
+    defaults.setValue(kStoreVer, version.isEmpty() ? QStringLiteral("0") : version);
+    defaults.synchronize();
 }
 
 QString projectPage(const SettingsFile &defaults)

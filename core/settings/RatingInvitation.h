@@ -15,9 +15,12 @@ namespace RatingInvitation {
 inline constexpr qint64 kDeletionsBeforeInvitation = 10;
 
 // One deletion completed: counts it, and answers true when the invitation is
-// due now (the tenth deletion or later, and never invited before), recording
-// version as the one that invited. Writes the defaults file.
-bool requestReview(SettingsFile &defaults, const QString &version);
+// due now (the tenth deletion or later, and never shown before). Writes the
+// defaults file.
+bool requestReview(SettingsFile &defaults);
+// The invitation was shown: records version as the one that invited, so it
+// is not due again. Writes the defaults file.
+void recordShown(SettingsFile &defaults, const QString &version);
 
 // Where the invitation's link leads: the defaults' "ProjectPage", else the
 // project's own page.

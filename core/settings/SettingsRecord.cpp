@@ -96,6 +96,9 @@ void addSigned(std::atomic<qint64> &counter, qint64 amount)
     }
 }
 
+// A folder path: the settings file keeps it as text; the tools never read it.
+const QLatin1String kMoveDestinationKey("lastMoveDestination");
+
 std::mutex &storeMutex()
 {
     static std::mutex mutex;
@@ -160,6 +163,18 @@ qint64 SettingsRecord::outDays() const
     default:
         return 1080;
     }
+}
+
+QString SettingsRecord::moveDestination() const
+{
+    std::lock_guard<std::mutex> lock(m_moveDestinationMutex);
+    return m_moveDestination;
+}
+
+void SettingsRecord::setMoveDestination(const QString &folder)
+{
+    std::lock_guard<std::mutex> lock(m_moveDestinationMutex);
+    m_moveDestination = folder;
 }
 
 ScanThresholds SettingsRecord::scanThresholds() const
@@ -228,6 +243,8 @@ QJsonObject SettingsRecord::encode() const
     archive.insert(QStringLiteral("is_hidden_delete_prompt"), hideDeletePrompt());
     archive.insert(QStringLiteral("oldFlagIndex"), oldFlagIndex());
     archive.insert(QStringLiteral("smallerMaxIndex"), smallerMaxIndex());
+    if (const QString destination = moveDestination(); !destination.isEmpty())
+        archive.insert(kMoveDestinationKey, destination);
     return archive;
 }
 
@@ -244,6 +261,7 @@ std::shared_ptr<SettingsRecord> SettingsRecord::decode(const QJsonValue &value)
     record->setHideDeletePrompt(readBool(archive, "is_hidden_delete_prompt"));
     record->setOldFlagIndex(readInteger(archive, "oldFlagIndex"));
     record->setSmallerMaxIndex(readInteger(archive, "smallerMaxIndex"));
+    record->setMoveDestination(archive.value(kMoveDestinationKey).toString());
     record->m_saved = record->encode();
     return record;
 }
@@ -332,6 +350,8 @@ void SettingsRecord::adoptStored(const QJsonObject &written, const QJsonObject &
             setHideDeletePrompt(theirs->hideDeletePrompt());
         if (unchanged("smallerMaxIndex"))
             setSmallerMaxIndex(theirs->smallerMaxIndex());
+        if (unchanged(kMoveDestinationKey.data()))
+            setMoveDestination(theirs->moveDestination());
     }
     std::lock_guard<std::mutex> lock(m_savedMutex);
     m_saved = written;

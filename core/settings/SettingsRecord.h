@@ -73,12 +73,15 @@ public:
     void setHideDeletePrompt(bool hidden) { m_hideDeletePrompt.store(hidden); }
     qint64 smallerMaxIndex() const { return m_smallerMaxIndex.load(); }
     void setSmallerMaxIndex(qint64 index) { m_smallerMaxIndex.store(index); }
+    // The folder the user last chose to move items into; empty before the first.
+    QString moveDestination() const;
+    void setMoveDestination(const QString &folder);
 
     // Small Files take items below this many bytes.
     qint64 smallerSize() const;
     // Large Files take items above this many bytes.
     qint64 miniSize() const;
-    // Recent: last used within this many days.
+    // Recent: added within this many days.
     qint64 inDays() const;
     // Old Files: created more than this many days ago.
     qint64 outDays() const;
@@ -101,7 +104,8 @@ public:
     using FreedBytes = std::array<qint64, kCounterCount>;
     void creditFreed(const FreedBytes &freed);
 
-    // The twelve archived keys; autoScan is not archived.
+    // The twelve archived keys, and the move destination once there is one;
+    // autoScan is not archived.
     QJsonObject encode() const;
     // nullptr when the value is not a JSON object. A missing or mistyped key
     // reads as 0 or false, not as the field's default; a negative counter
@@ -152,6 +156,8 @@ private:
     std::atomic<qint64> m_oldFlagIndex{0};
     std::atomic<bool> m_hideDeletePrompt{false};
     std::atomic<qint64> m_smallerMaxIndex{0};
+    mutable std::mutex m_moveDestinationMutex;
+    QString m_moveDestination;
 };
 
 } // namespace tarnwick

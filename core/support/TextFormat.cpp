@@ -53,7 +53,8 @@ QString TextFormat::deleteSizeString(qint64 bytes)
 
 QString TextFormat::itemCountString(qint64 count)
 {
-    return QString::number(count) + QLatin1Char(' ')
+    // Grouped as the user's locale writes numbers: "6,110 items".
+    return QLocale().toString(count) + QLatin1Char(' ')
         + Translations::localized(count >= 2 ? "items" : "item");
 }
 

@@ -672,10 +672,6 @@
         <translation>小文件：小于</translation>
     </message>
     <message>
-        <source>Recent: used within the last</source>
-        <translation>最近：最近使用于</translation>
-    </message>
-    <message>
         <source>Old Files: added more than</source>
         <translation>旧文件：添加时间超过</translation>
     </message>
@@ -738,10 +734,6 @@
     <message>
         <source>Images, Movies, Music, Archives, Folders, PDF Documents and Other: every item found, sorted by its file type. Each item is in exactly one of them.</source>
         <translation>图片、影片、音乐、压缩文件、文件夹、PDF 文档和其他：找到的每一项都按文件类型归类，每一项只属于其中一类。</translation>
-    </message>
-    <message>
-        <source>Recent: items last used within the chosen number of days.</source>
-        <translation>最近：在所选天数内使用过的项目。</translation>
     </message>
     <message>
         <source>Old Files: items added longer ago than the chosen number of days.</source>
@@ -890,6 +882,70 @@
     <message>
         <source>The settings file could not be written.</source>
         <translation>无法写入设置文件。</translation>
+    </message>
+    <message>
+        <source>in %1</source>
+        <translation>位于 %1</translation>
+    </message>
+    <message>
+        <source>link to %1</source>
+        <translation>指向 %1 的链接</translation>
+    </message>
+    <message>
+        <source>link</source>
+        <translation>链接</translation>
+    </message>
+    <message>
+        <source>Shows the categories that have checked items.</source>
+        <translation>显示有已勾选项目的类别。</translation>
+    </message>
+    <message>
+        <source>Nothing checked</source>
+        <translation>未勾选任何项目</translation>
+    </message>
+    <message>
+        <source>%1 checked · %2</source>
+        <translation>已勾选 %1 项 · %2</translation>
+    </message>
+    <message>
+        <source>%1 more checked in other categories</source>
+        <translation>其他类别中另有 %1 项已勾选</translation>
+    </message>
+    <message>
+        <source>%1: %2 checked</source>
+        <translation>%1：已勾选 %2 项</translation>
+    </message>
+    <message>
+        <source>Delete %1, freeing %2?</source>
+        <translation>删除 %1，释放 %2？</translation>
+    </message>
+    <message>
+        <source>Links to</source>
+        <translation>链接到</translation>
+    </message>
+    <message>
+        <source>Recent: added within the last</source>
+        <translation>最近：添加时间不超过</translation>
+    </message>
+    <message>
+        <source>Recent: items added within the chosen number of days.</source>
+        <translation>最近：在所选天数内添加的项目。</translation>
+    </message>
+    <message>
+        <source>Tarnwick could not open “%1”: no application is set up to open it.</source>
+        <translation>Tarnwick 无法打开“%1”：没有设置用于打开它的应用程序。</translation>
+    </message>
+    <message>
+        <source>Tarnwick could not open “%1”: it is no longer there.</source>
+        <translation>Tarnwick 无法打开“%1”：它已不存在。</translation>
+    </message>
+    <message>
+        <source>Tarnwick could not open “%1”: no application is set up to open it, or the application failed.</source>
+        <translation>Tarnwick 无法打开“%1”：没有设置用于打开它的应用程序，或该应用程序出错。</translation>
+    </message>
+    <message>
+        <source>Tarnwick could not show “%1” in its folder: no file manager answered.</source>
+        <translation>Tarnwick 无法在文件夹中显示“%1”：没有文件管理器响应。</translation>
     </message>
 </context>
 </TS>

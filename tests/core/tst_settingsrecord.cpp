@@ -193,6 +193,8 @@ private slots:
         record.setOldFlagIndex(2);
         record.setHideDeletePrompt(true);
         record.setSmallerMaxIndex(2);
+        record.setMoveDestination(QStringLiteral("/media/u/Backup ü"));
+        QCOMPARE(record.encode().value("lastMoveDestination").toString(), QStringLiteral("/media/u/Backup ü"));
 
         const auto back = SettingsRecord::decode(record.encode());
         QVERIFY(back);
@@ -203,6 +205,7 @@ private slots:
         QCOMPARE(back->oldFlagIndex(), 2);
         QCOMPARE(back->hideDeletePrompt(), true);
         QCOMPARE(back->smallerMaxIndex(), 2);
+        QCOMPARE(back->moveDestination(), QStringLiteral("/media/u/Backup ü"));
     }
 
     void decodeMissingOrMistypedKeysReadZero()
@@ -339,6 +342,7 @@ private slots:
             QJsonObject archive = theirs.value("DeleteData").toObject();
             archive["pictrue"] = 130;
             archive["largeMinsizeIndex"] = 3;
+            archive["lastMoveDestination"] = "/srv/kept";
             theirs.setValue("DeleteData", archive);
             QVERIFY(theirs.synchronize());
         }
@@ -354,6 +358,8 @@ private slots:
         QCOMPARE(record->pictures(), 180);
         QCOMPARE(record->largeMinSizeIndex(), 3);
         QCOMPARE(record->oldFlagIndex(), 2);
+        QCOMPARE(record->moveDestination(), QStringLiteral("/srv/kept"));
+        QCOMPARE(stored.value("lastMoveDestination").toString(), QStringLiteral("/srv/kept"));
         // Storing again adds nothing twice.
         QVERIFY(SettingsRecord::storeTo(mine));
         QCOMPARE(SettingsFile(path).value("DeleteData").toObject().value("pictrue").toInteger(), 180);

@@ -132,6 +132,7 @@ private slots:
     void headerAndConfirmationFollowWhatLeft();
     void stopDuringTheFirstOfFiveMoves();
     void tenthDeletionInvitesOnce();
+    void invitationIsRecordedOnlyOnceShown();
 
 private:
     QByteArray root() const { return QFile::encodeName(m_home.path()) + "/dl"; }
@@ -725,6 +726,41 @@ void TestCleanupFlow::tenthDeletionInvitesOnce()
     QTest::qWait(1200);
     QVERIFY(!app.resultsView()->isRateInvitationShown());
     QVERIFY(SettingsFile::standardUserDefaults().value(QStringLiteral("StoreVer")).isString());
+}
+
+void TestCleanupFlow::invitationIsRecordedOnlyOnceShown()
+{
+    SettingsRecord::store()->setHideDeletePrompt(true);
+    SettingsFile::standardUserDefaults().setValue(QStringLiteral("CallCount"), 9);
+    QVERIFY(SettingsFile::standardUserDefaults().synchronize());
+    const auto storedVersion = [] {
+        return SettingsFile(SettingsFile::standardFilePath(), SettingsFile::Access::ReadOnly).value(QStringLiteral("StoreVer"));
+    };
+    // Launches app and deletes one new file through it.
+    const auto deleteOneFile = [this](Application &app, const QString &name) {
+        launch(app);
+        if (!writeFile(root() + "/" + QFile::encodeName(name), 10) || !scanInto(app, root()))
+            return false;
+        checkIn(app, CategoryTable::Other, {name});
+        runDeletion(app);
+        return !QTest::currentTestFailed();
+    };
+    {
+        // The tenth deletion; the application ends before the invitation shows.
+        Application app;
+        QVERIFY(deleteOneFile(app, QStringLiteral("r.bin")));
+        QVERIFY(!app.resultsView()->isRateInvitationShown());
+        QVERIFY(storedVersion().isUndefined());
+    }
+    QVERIFY(storedVersion().isUndefined());
+
+    // Still due: the next deletion shows it, and only then is it recorded.
+    Application app;
+    QVERIFY(deleteOneFile(app, QStringLiteral("s.bin")));
+    QCOMPARE(storedVersion().isUndefined(), !app.resultsView()->isRateInvitationShown());
+    QTRY_VERIFY(app.resultsView()->isRateInvitationShown());
+    QVERIFY(storedVersion().isString());
+    QCOMPARE(SettingsFile::standardUserDefaults().integerForKey(QStringLiteral("CallCount")), qint64(11));
 }
 
 QTEST_MAIN(TestCleanupFlow)

@@ -1,7 +1,15 @@
+#include "Application.h"
 #include "results/DesktopActions.h"
 #include "results/FileUri.h"
+#include "results/ResultsView.h"
+#include "settings/SettingsFile.h"
+#include "settings/SettingsRecord.h"
+#include "shell/MainWindow.h"
+
+#include "AppFlowSupport.h"
 
 #include <QDesktopServices>
+#include <QMessageBox>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -50,12 +58,17 @@ public slots:
     }
 };
 
+// No exit status: no launcher on the PATH at all.
+constexpr int kNoLauncher = -1;
+
 } // namespace
 
 // Opening with the default application and showing in the file manager:
 // the exact bytes of every name reach the launcher and the file manager, a
 // file manager that does not answer never blocks, and a missing or failing
-// one leaves the parent folder opened instead.
+// one leaves the parent folder opened instead. What the launcher (a stand-in
+// xdg-open on the PATH) answers decides whether a failure is told, and the
+// window tells it.
 class TestDesktopActions : public QObject
 {
     Q_OBJECT
@@ -70,8 +83,21 @@ private slots:
     void revealWithoutFileManagerOpensTheParent();
     void revealAsksTheFileManagerWithoutWaiting_data();
     void revealAsksTheFileManagerWithoutWaiting();
+    void openTellsWhatTheLauncherAnswered_data();
+    void openTellsWhatTheLauncherAnswered();
+    void revealWithNothingToShowItFails_data();
+    void revealWithNothingToShowItFails();
+    void failuresAreSaidOnTheMainWindow_data();
+    void failuresAreSaidOnTheMainWindow();
 
 private:
+    // Puts an xdg-open on the PATH that notes its arguments and exits with
+    // exitCode; kNoLauncher leaves none, and no handler either.
+    void setLauncher(int exitCode);
+    // What the stand-in launcher was handed, one argument a line.
+    QByteArray launched() const;
+
+    QTemporaryDir m_launcherDir;
     QTemporaryDir m_busDir;
     QProcess m_bus;
     Launcher m_launcher;
@@ -81,6 +107,11 @@ private:
 
 void TestDesktopActions::initTestCase()
 {
+    QVERIFY(m_launcherDir.isValid());
+    QVERIFY(QDir().mkpath(m_launcherDir.filePath(QStringLiteral("bin"))));
+    QVERIFY(QDir().mkpath(m_launcherDir.filePath(QStringLiteral("config"))));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_launcherDir.filePath(QStringLiteral("config"))));
+    SettingsFile::resetStandardUserDefaultsForTesting();
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_launcher, "open");
     const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
     if (daemon.isEmpty())
@@ -102,6 +133,7 @@ void TestDesktopActions::initTestCase()
         return;
     const QByteArray address = m_bus.readLine().trimmed();
     qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+    // Found before the PATH below holds only the stand-in launcher.
     m_fakeSide = QDBusConnection::connectToBus(QString::fromLatin1(address), QStringLiteral("fake file manager"));
     QVERIFY(m_fakeSide.isConnected());
     QVERIFY(m_fakeSide.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &m_fake,
@@ -119,6 +151,12 @@ void TestDesktopActions::cleanupTestCase()
 
 void TestDesktopActions::init()
 {
+    // The handler set up front stands in for the desktop unless a test puts
+    // a launcher on the PATH.
+    qputenv("PATH", QFile::encodeName(m_launcherDir.filePath(QStringLiteral("bin"))));
+    QFile::remove(m_launcherDir.filePath(QStringLiteral("bin/xdg-open")));
+    QFile::remove(m_launcherDir.filePath(QStringLiteral("launched")));
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_launcher, "open");
     m_launcher.opened.clear();
     m_fake.shown.clear();
     m_fake.startupIds.clear();
@@ -151,7 +189,10 @@ void TestDesktopActions::urlKeepsEveryByte()
 void TestDesktopActions::openGoesToTheLauncher()
 {
     const QByteArray path("/home/u/caf\xe9 #1.txt");
-    QVERIFY(DesktopActions::openFile(path));
+    DesktopActions actions;
+    QSignalSpy failed(&actions, &DesktopActions::openFailed);
+    actions.openFile(path);
+    QCOMPARE(failed.count(), 0);
     QCOMPARE(m_launcher.opened.size(), 1);
     QCOMPARE(m_launcher.opened.first().toEncoded(), QByteArray("file:///home/u/caf%E9%20%231.txt"));
 }
@@ -206,6 +247,149 @@ void TestDesktopActions::revealAsksTheFileManagerWithoutWaiting()
     else
         QVERIFY(m_launcher.opened.isEmpty());
     QVERIFY(m_fakeSide.unregisterService(QString::fromLatin1(kFileManager)));
+}
+
+void TestDesktopActions::setLauncher(int exitCode)
+{
+    if (exitCode == kNoLauncher) {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        return;
+    }
+    QFile script(m_launcherDir.filePath(QStringLiteral("bin/xdg-open")));
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '"
+                 + QFile::encodeName(m_launcherDir.filePath(QStringLiteral("launched"))) + "'\nexit "
+                 + QByteArray::number(exitCode) + "\n");
+    script.close();
+    QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeGroup
+                                  | QFile::ExeOther | QFile::ReadGroup | QFile::ReadOther));
+}
+
+QByteArray TestDesktopActions::launched() const
+{
+    QFile file(m_launcherDir.filePath(QStringLiteral("launched")));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void TestDesktopActions::openTellsWhatTheLauncherAnswered_data()
+{
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<bool>("fails");
+    QTest::addColumn<DesktopActions::OpenFailure>("failure");
+    using Failure = DesktopActions::OpenFailure;
+    QTest::newRow("opened") << 0 << false << Failure::NoApplication;
+    QTest::newRow("no application for the type") << 3 << true << Failure::NoApplication;
+    QTest::newRow("file gone") << 2 << true << Failure::Gone;
+    QTest::newRow("desktop opener failed") << 4 << true << Failure::LaunchFailed;
+    QTest::newRow("bad command line") << 1 << true << Failure::LaunchFailed;
+    QTest::newRow("no launcher at all") << kNoLauncher << true << Failure::NoApplication;
+}
+
+void TestDesktopActions::openTellsWhatTheLauncherAnswered()
+{
+    QFETCH(int, exitCode);
+    QFETCH(bool, fails);
+    QFETCH(DesktopActions::OpenFailure, failure);
+    setLauncher(exitCode);
+    const QByteArray path("/home/u/Downloads/caf\xe9 [1].pdf");
+    DesktopActions actions;
+    QSignalSpy failed(&actions, &DesktopActions::openFailed);
+    actions.openFile(path);
+    // Done when the launcher's answer was read.
+    QTRY_VERIFY(actions.findChildren<QProcess *>().isEmpty());
+    QCoreApplication::processEvents();
+
+    QCOMPARE(failed.count(), fails ? 1 : 0);
+    if (fails) {
+        QCOMPARE(failed.at(0).at(0).toByteArray(), path);
+        QCOMPARE(failed.at(0).at(1).value<DesktopActions::OpenFailure>(), failure);
+    }
+    QCOMPARE(launched(), exitCode == kNoLauncher ? QByteArray()
+                                                 : QByteArray("file:///home/u/Downloads/caf%E9%20[1].pdf\n"));
+    QVERIFY(m_launcher.opened.isEmpty());
+}
+
+void TestDesktopActions::revealWithNothingToShowItFails_data()
+{
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<bool>("fails");
+    QTest::newRow("the parent folder opens") << 0 << false;
+    QTest::newRow("nothing opens folders") << 3 << true;
+    QTest::newRow("no launcher at all") << kNoLauncher << true;
+}
+
+void TestDesktopActions::revealWithNothingToShowItFails()
+{
+    QFETCH(int, exitCode);
+    QFETCH(bool, fails);
+    if (!m_fakeSide.isConnected())
+        QSKIP("dbus-daemon is not installed");
+    QVERIFY(!m_fakeSide.interface()->isServiceRegistered(QString::fromLatin1(kFileManager)));
+    setLauncher(exitCode);
+    const QByteArray path("/home/u/Downloads/report.pdf");
+    DesktopActions actions;
+    QSignalSpy finished(&actions, &DesktopActions::revealFinished);
+    QSignalSpy failed(&actions, &DesktopActions::revealFailed);
+    actions.revealFile(path);
+    QTRY_VERIFY(finished.count() + failed.count() > 0);
+    QCoreApplication::processEvents();
+
+    QCOMPARE(failed.count(), fails ? 1 : 0);
+    QCOMPARE(finished.count(), fails ? 0 : 1);
+    if (fails)
+        QCOMPARE(failed.at(0).at(0).toByteArray(), path);
+    else
+        QCOMPARE(finished.at(0).at(1).toBool(), false);
+    QCOMPARE(launched(), exitCode == kNoLauncher ? QByteArray() : QByteArray("file:///home/u/Downloads\n"));
+}
+
+void TestDesktopActions::failuresAreSaidOnTheMainWindow_data()
+{
+    QTest::addColumn<bool>("reveal");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("open, no application") << false << 3 << "openFailed"
+                                          << "Tarnwick could not open “report.pdf”: no application is set up to open it.";
+    QTest::newRow("open, file gone") << false << 2 << "openFailed"
+                                     << "Tarnwick could not open “report.pdf”: it is no longer there.";
+    QTest::newRow("open, opened") << false << 0 << QString() << QString();
+    QTest::newRow("show in folder, nothing answered")
+        << true << 3 << "revealFailed" << "Tarnwick could not show “report.pdf” in its folder: no file manager answered.";
+    QTest::newRow("show in folder, folder opened") << true << 0 << QString() << QString();
+}
+
+void TestDesktopActions::failuresAreSaidOnTheMainWindow()
+{
+    QFETCH(bool, reveal);
+    QFETCH(int, exitCode);
+    QFETCH(QString, box);
+    QFETCH(QString, text);
+    if (reveal && !m_fakeSide.isConnected())
+        QSKIP("dbus-daemon is not installed");
+    setLauncher(exitCode);
+    SettingsRecord::setStore(std::make_shared<SettingsRecord>());
+    Application app;
+    AppFlowSupport::launch(app);
+    const QByteArray path("/home/u/Downloads/report.pdf");
+    if (reveal)
+        emit app.resultsView()->revealRequested(path);
+    else
+        emit app.resultsView()->openRequested(path);
+    QTRY_VERIFY(!launched().isEmpty());
+    QTRY_VERIFY(app.findChildren<QProcess *>().isEmpty());
+    QCoreApplication::processEvents();
+
+    const QList<QMessageBox *> boxes = app.window()->findChildren<QMessageBox *>();
+    QCOMPARE(boxes.size(), box.isEmpty() ? 0 : 1);
+    if (box.isEmpty())
+        return;
+    QMessageBox *said = boxes.first();
+    QCOMPARE(said->objectName(), box);
+    QCOMPARE(said->text(), text);
+    QCOMPARE(said->windowModality(), Qt::WindowModal);
+    QVERIFY(said->isVisible());
+    said->accept();
 }
 
 QTEST_MAIN(TestDesktopActions)

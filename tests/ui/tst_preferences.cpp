@@ -118,6 +118,13 @@ void TestPreferences::defaultsAreShown()
     QCOMPARE(window.smallerMaxPop()->count(), 4);
     QCOMPARE(window.lastAccessedPop()->count(), 3);
     QCOMPARE(window.oldFlagPop()->count(), 3);
+    // Recent and Old Files are placed by the date an item was added, and say so.
+    QStringList dateRows;
+    for (const QLabel *label : window.findChildren<QLabel *>())
+        if (label->buddy() == window.lastAccessedPop() || label->buddy() == window.oldFlagPop())
+            dateRows << label->text();
+    dateRows.sort();
+    QCOMPARE(dateRows, (QStringList{"Old Files: added more than", "Recent: added within the last"}));
 }
 
 void TestPreferences::itemsMeanTheirValues_data()
@@ -406,6 +413,8 @@ void TestPreferences::helpNamesCategoriesThresholdsAndSettings()
     const QString text = pop->textLabel()->text();
     for (const char *needle : {"Recent", "Old Files", "Large Files", "Empty Folders", "Small Files", "Archives", "next scan"})
         QVERIFY2(text.contains(QLatin1String(needle)), needle);
+    QVERIFY(text.contains(QLatin1String("Recent: items added within the chosen number of days.")));
+    QVERIFY(!text.contains(QLatin1String(" used ")));
     QVERIFY(text.contains(SettingsFile::standardFilePath().toHtmlEscaped()));
     QVERIFY(SettingsFile::standardFilePath().endsWith(QLatin1String("tarnwick/defaults.json")));
     // Below the control that asked for it.

@@ -129,6 +129,8 @@ private slots:
     void kinds_data();
     void kinds();
     void unreadableFileFallsBack();
+    void linksPreviewAsLinks_data();
+    void linksPreviewAsLinks();
     void nameThatIsNotUtf8();
     void archiveListingStopsAtItsBudget_data();
     void archiveListingStopsAtItsBudget();
@@ -228,6 +230,46 @@ void TestPreview::makeFixtures()
         binary[i] = char((i * 37) & 0xFF);
     QVERIFY(writeBytes(fixture(QStringLiteral("blob.bin")), binary));
     QCOMPARE(::mkfifo(fixture(QStringLiteral("pipe")).constData(), 0644), 0);
+
+    QCOMPARE(::symlink("folder", fixture(QStringLiteral("folder-link")).constData()), 0);
+    QCOMPARE(::symlink("red.png", fixture(QStringLiteral("picture-link.png")).constData()), 0);
+    QCOMPARE(::symlink("/nowhere/at/all", fixture(QStringLiteral("dangling-link")).constData()), 0);
+}
+
+void TestPreview::linksPreviewAsLinks_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("target");
+    QTest::newRow("to a folder: never its listing") << "folder-link" << QByteArray("folder");
+    QTest::newRow("to an image: never its picture") << "picture-link.png" << QByteArray("red.png");
+    QTest::newRow("to nothing") << "dangling-link" << QByteArray("/nowhere/at/all");
+}
+
+void TestPreview::linksPreviewAsLinks()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, target);
+    // What a clean-up removes is the link: the preview says so, and where it
+    // points, rather than show the target as if it were the item.
+    const PreviewContent content = PreviewMaker::make(itemFor(name, 0), kArea);
+    QCOMPARE(content.kind, Kind::Info);
+    QCOMPARE(content.reason, Reason::None);
+    QVERIFY(content.isLink);
+    QCOMPARE(content.linkTarget, target);
+    QCOMPARE(content.entryCount, 0);
+    QVERIFY(content.image.isNull());
+
+    // The view names the target among the facts.
+    PreviewView view;
+    view.resize(340, 520);
+    QSignalSpy shown(&view, &PreviewView::previewShown);
+    view.setPreviewItem(itemFor(name, 0));
+    QVERIFY(shown.wait());
+    QVERIFY(view.shownContent().isLink);
+    QStringList facts;
+    for (const WrappedLabel *label : view.findChildren<WrappedLabel *>())
+        facts << label->text();
+    QVERIFY2(facts.contains(QFile::decodeName(target)), qPrintable(facts.join(QLatin1Char('|'))));
 }
 
 void TestPreview::kinds_data()

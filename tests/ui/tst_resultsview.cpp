@@ -7,16 +7,31 @@
 #include "results/ResultList.h"
 #include "results/ResultsView.h"
 #include "scan/ScanJob.h"
+#include "settings/SettingsFile.h"
+#include "settings/SettingsRecord.h"
+#include "support/TextFormat.h"
 
 #include "TestSupport.h"
+#include "ThemeTestPalettes.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
+
+#include <unistd.h>
 
 using namespace tarnwick;
 
@@ -41,6 +56,25 @@ private slots:
     void scanProblemsNameFoldersUpToABound_data();
     void scanProblemsNameFoldersUpToABound();
     void scanProblemsKeepEachFolderOnItsLine();
+    void selectionBarCountsWhatActionsTake_data();
+    void selectionBarCountsWhatActionsTake();
+    void checkedElsewhereLeadsToThem();
+    void spaceRepaintsTheBoxAtOnce();
+    void keysGoThroughTheirQuestions_data();
+    void keysGoThroughTheirQuestions();
+    void ctrlAChecksEveryRowShown();
+    void rowMenuActsOnItsRows();
+    void pressOnTheBoxSelectsAndPreviews_data();
+    void pressOnTheBoxSelectsAndPreviews();
+    void previewFollowsItsItem_data();
+    void previewFollowsItsItem();
+    void rowsNameTheirFolderAndTheirLink();
+    void infoLineGivesWayFromTheFolder_data();
+    void infoLineGivesWayFromTheFolder();
+    void barsPaintTheirSurfaces_data();
+    void barsPaintTheirSurfaces();
+    void moveChooserOpensWhereTheLastMoveWent_data();
+    void moveChooserOpensWhereTheLastMoveWent();
 
 private:
     // The view over the fixture's scan, on screen.
@@ -51,6 +85,43 @@ private:
         view.resize(900, 600);
         view.show();
         return QTest::qWaitForWindowExposed(&view);
+    }
+
+    // Unchecks every record and ends any search, between cases.
+    void resetChecks()
+    {
+        for (const CategoryPtr &category : m_list.categories()) {
+            if (!category->browsing().keyWord().isEmpty()) {
+                m_list.selectCategory(category->contentType());
+                m_list.beginSearch(QString());
+            }
+            ResultList::checkAll(category->contents(), false);
+        }
+    }
+    FileRecordPtr recordNamed(const QByteArray &name) const
+    {
+        for (const CategoryPtr &category : m_list.categories())
+            for (const FileRecordPtr &record : category->contents())
+                if (record->fileName() == name)
+                    return record;
+        return nullptr;
+    }
+    int rowOf(const ResultsView &view, const QByteArray &name) const
+    {
+        const QAbstractItemModel *model = view.contentTable()->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            if (static_cast<FileRecord *>(model->index(row, 0).data(FileListModel::RecordRole).value<void *>())->fileName() == name)
+                return row;
+        return -1;
+    }
+    template <typename T>
+    static T *openWidget(const QString &name)
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            for (T *found : widget->findChildren<T *>(name))
+                if (found->isVisible())
+                    return found;
+        return nullptr;
     }
 
     QTemporaryDir m_dir;
@@ -65,6 +136,9 @@ void TestResultsView::initTestCase()
     QVERIFY(writeFile(root + "/a.jpg", 9000));
     QVERIFY(makeDir(root + "/unpacked"));
     QVERIFY(writeFile(root + "/unpacked/song.mp3", 20000));
+    QVERIFY(makeDir(root + "/unpacked/deep"));
+    QVERIFY(writeFile(root + "/unpacked/deep/notes.txt", 3000));
+    QVERIFY(::symlink("../b.jpg", (root + "/unpacked/shortcut").constData()) == 0);
     ScanJob job({root}, ScanThresholds{}, 0);
     const std::atomic<bool> isStop{false};
     m_result = job.run(isStop);
@@ -275,5 +349,487 @@ void TestResultsView::scanProblemsKeepEachFolderOnItsLine()
              qPrintable(lines.back()));
 }
 
+void TestResultsView::barsPaintTheirSurfaces_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<QColor>("topFill");
+    QTest::addColumn<QColor>("bottomFill");
+    const QPalette dark = ThemeTestPalettes::make(true);
+    QTest::newRow("light") << false << QColor(250, 250, 250) << QColor(Qt::white);
+    QTest::newRow("dark") << true << dark.color(QPalette::Base) << QColor(30, 30, 30);
+}
+
+void TestResultsView::barsPaintTheirSurfaces()
+{
+    QFETCH(bool, dark);
+    QFETCH(QColor, topFill);
+    QFETCH(QColor, bottomFill);
+    const QColor separator = ThemeTestPalettes::make(dark).color(QPalette::Mid);
+    ResultsView view;
+    view.setPalette(ThemeTestPalettes::make(dark));
+    QVERIFY(showResults(view));
+    // The top bar in the top-bar colour with its line below; the bottom bar
+    // in the line-view colour with its line above.
+    auto *top = view.findChild<QWidget *>(QStringLiteral("topBar"));
+    auto *bottom = view.findChild<QWidget *>(QStringLiteral("bottomBar"));
+    QVERIFY(top && bottom);
+    const QImage topImage = top->grab().toImage();
+    const QImage bottomImage = bottom->grab().toImage();
+    QCOMPARE(topImage.pixelColor(5, top->height() / 2), topFill);
+    QCOMPARE(topImage.pixelColor(5, top->height() - 1), separator);
+    QCOMPARE(bottomImage.pixelColor(5, bottom->height() / 2), bottomFill);
+    QCOMPARE(bottomImage.pixelColor(5, 0), separator);
+}
+
+void TestResultsView::moveChooserOpensWhereTheLastMoveWent_data()
+{
+    QTest::addColumn<QString>("last");      // the destination the settings hold
+    QTest::addColumn<QString>("opensAt");   // where the chooser opens
+    QTest::newRow("none chosen yet") << QString() << "home";
+    QTest::newRow("still a folder") << "kept" << "kept";
+    QTest::newRow("folder gone") << "gone" << "home";
+    QTest::newRow("now a file") << "file" << "home";
+}
+
+void TestResultsView::moveChooserOpensWhereTheLastMoveWent()
+{
+    QFETCH(QString, last);
+    QFETCH(QString, opensAt);
+    QTemporaryDir dir;
+    const QByteArray base = QFile::encodeName(dir.path());
+    QVERIFY(makeDir(base + "/home"));
+    QVERIFY(makeDir(base + "/kept"));
+    QVERIFY(makeDir(base + "/chosen"));
+    QVERIFY(writeFile(base + "/file"));
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", base + "/home");
+    const auto restoreHome = qScopeGuard([home] { qputenv("HOME", home); });
+    SettingsRecord::setStore(std::make_shared<SettingsRecord>());
+    SettingsRecord::store()->setMoveDestination(last.isEmpty() ? last : dir.filePath(last));
+    ResultsView view;
+    QVERIFY(showResults(view));
+    m_list.selectCategory(CategoryTable::Images);
+    m_list.setIsSelectAll(true);
+    const auto uncheck = qScopeGuard([this] { m_list.setIsSelectAll(false); });
+
+    view.askToMove();
+    QFileDialog *chooser = view.moveChooser();
+    QVERIFY(chooser);
+    QCOMPARE(chooser->directory().absolutePath(), dir.filePath(opensAt));
+
+    // The folder chosen now is where the next chooser opens, after a restart too.
+    QSignalSpy stored(&view, &ResultsView::settingsChanged);
+    QSignalSpy moved(&view, &ResultsView::moveRequested);
+    chooser->setDirectory(dir.filePath(QStringLiteral("chosen")));
+    chooser->selectFile(dir.filePath(QStringLiteral("chosen")));
+    static_cast<QDialog *>(chooser)->accept();
+    QCOMPARE(moved.count(), 1);
+    QCOMPARE(moved.at(0).at(1).toByteArray(), base + "/chosen");
+    QCOMPARE(stored.count(), 1);
+    QCOMPARE(SettingsRecord::store()->moveDestination(), dir.filePath(QStringLiteral("chosen")));
+    {
+        SettingsFile defaults(dir.filePath(QStringLiteral("defaults.json")));
+        QVERIFY(SettingsRecord::storeTo(defaults));
+    }
+    SettingsRecord::setStore(nullptr);
+    SettingsFile reread(dir.filePath(QStringLiteral("defaults.json")));
+    QVERIFY(SettingsRecord::readFrom(reread));
+    ResultsView restarted;
+    QVERIFY(showResults(restarted));
+    restarted.askToMove();
+    QVERIFY(restarted.moveChooser());
+    QCOMPARE(restarted.moveChooser()->directory().absolutePath(), dir.filePath(QStringLiteral("chosen")));
+    restarted.moveChooser()->reject();
+    SettingsRecord::setStore(nullptr);
+}
+
 QTEST_MAIN(TestResultsView)
 #include "tst_resultsview.moc"
+
+void TestResultsView::selectionBarCountsWhatActionsTake_data()
+{
+    QTest::addColumn<QByteArrayList>("checked");
+    QTest::addColumn<qint64>("category");
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QByteArrayList>("freed"); // whose sizes add up to the bytes said
+    QTest::addColumn<int>("elsewhere");
+    QTest::newRow("nothing checked") << QByteArrayList{} << qint64(CategoryTable::Images) << QString() << 0
+                                     << QByteArrayList{} << 0;
+    QTest::newRow("one in the list") << QByteArrayList{"a.jpg"} << qint64(CategoryTable::Images) << QString() << 1
+                                     << QByteArrayList{"a.jpg"} << 0;
+    QTest::newRow("one in another category only") << QByteArrayList{"song.mp3"} << qint64(CategoryTable::Images)
+                                                  << QString() << 0 << QByteArrayList{} << 1;
+    QTest::newRow("here and elsewhere") << QByteArrayList{"a.jpg", "song.mp3"} << qint64(CategoryTable::Images)
+                                        << QString() << 1 << QByteArrayList{"a.jpg"} << 1;
+    QTest::newRow("a record in two lists is one item") << QByteArrayList{"a.jpg", "song.mp3"}
+                                                       << qint64(CategoryTable::Recent) << QString() << 2
+                                                       << QByteArrayList{"a.jpg", "song.mp3"} << 0;
+    QTest::newRow("hidden by the search: left alone, so counted elsewhere")
+        << QByteArrayList{"a.jpg"} << qint64(CategoryTable::Images) << QStringLiteral("b") << 0 << QByteArrayList{}
+        << 1;
+    QTest::newRow("a folder and what it holds: its bytes once")
+        << QByteArrayList{"unpacked", "song.mp3"} << qint64(CategoryTable::Recent) << QString() << 2
+        << QByteArrayList{"unpacked"} << 0;
+}
+
+void TestResultsView::selectionBarCountsWhatActionsTake()
+{
+    QFETCH(QByteArrayList, checked);
+    QFETCH(qint64, category);
+    QFETCH(QString, search);
+    QFETCH(int, count);
+    QFETCH(QByteArrayList, freed);
+    QFETCH(int, elsewhere);
+    ResultsView view;
+    QVERIFY(showResults(view));
+    resetChecks();
+    m_list.selectCategory(category);
+    for (const QByteArray &name : checked) {
+        const FileRecordPtr record = recordNamed(name);
+        QVERIFY2(record, name.constData());
+        m_list.checkRecord(*record, true);
+    }
+    if (!search.isEmpty())
+        m_list.beginSearch(search);
+
+    qint64 bytes = 0;
+    for (const QByteArray &name : freed)
+        bytes += recordNamed(name)->fileSize();
+    const QString said = view.checkedLabel()->text();
+    if (count == 0) {
+        QCOMPARE(said, QStringLiteral("Nothing checked"));
+    } else {
+        QCOMPARE(said, QStringLiteral("%1 checked · %2").arg(count).arg(TextFormat::deleteSizeString(bytes)));
+    }
+    QCOMPARE(view.checkedElsewhereButton()->isVisibleTo(&view), elsewhere > 0);
+    if (elsewhere > 0)
+        QVERIFY2(view.checkedElsewhereButton()->text().contains(
+                     QStringLiteral("%1 more checked in other categories").arg(elsewhere)),
+                 qPrintable(view.checkedElsewhereButton()->text()));
+    // The buttons act on the list's checked items: off while it has none.
+    QCOMPARE(view.moveButton()->isEnabled(), count > 0);
+    QCOMPARE(view.trashButton()->isEnabled(), count > 0);
+    QCOMPARE(view.deleteButton()->isEnabled(), count > 0);
+    resetChecks();
+}
+
+void TestResultsView::checkedElsewhereLeadsToThem()
+{
+    ResultsView view;
+    QVERIFY(showResults(view));
+    resetChecks();
+    m_list.selectCategory(CategoryTable::Images);
+    m_list.checkRecord(*recordNamed("song.mp3"), true);
+    QTest::mouseClick(view.checkedElsewhereButton(), Qt::LeftButton);
+    auto *menu = openWidget<QMenu>(QStringLiteral("checkedElsewhereMenu"));
+    QVERIFY(menu);
+    QStringList entries;
+    QAction *music = nullptr;
+    for (QAction *action : menu->actions()) {
+        entries << action->text();
+        if (action->text().startsWith(QStringLiteral("Music")))
+            music = action;
+    }
+    // Every list that holds it, the one shown aside.
+    QVERIFY2(entries.contains(QStringLiteral("Music: 1 checked")), qPrintable(entries.join(QLatin1Char('|'))));
+    QVERIFY2(entries.contains(QStringLiteral("Recent: 1 checked")), qPrintable(entries.join(QLatin1Char('|'))));
+    QVERIFY(music);
+    music->trigger();
+    menu->close();
+    QCOMPARE(m_list.selectedRow(), qint64(CategoryTable::Music));
+    QCOMPARE(view.checkedLabel()->text().left(9), QStringLiteral("1 checked"));
+    resetChecks();
+}
+
+void TestResultsView::spaceRepaintsTheBoxAtOnce()
+{
+    ResultsView view;
+    QVERIFY(showResults(view));
+    resetChecks();
+    m_list.selectCategory(CategoryTable::Images);
+    view.activateWindow();
+    FileListView *table = view.contentTable();
+    const QRect row = table->visualRect(table->model()->index(0, 0));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, FileRowDelegate::geometryFor(row).name.center());
+    QVERIFY(table->hasFocus());
+    // What is on the screen, not what a fresh paint would give: the pointer
+    // is away from the list, so only a repaint the view asked for shows.
+    QTest::mouseMove(&view, QPoint(5, 5));
+    const QRect box = FileRowDelegate::geometryFor(row).check.translated(table->viewport()->mapTo(table->window(), QPoint()));
+    const auto onScreen = [&view, &box] {
+        QCoreApplication::processEvents();
+        return view.window()->windowHandle()->screen()->grabWindow(view.window()->winId()).copy(box).toImage();
+    };
+    QTest::qWait(50);
+    const QImage before = onScreen();
+    QVERIFY(!before.isNull());
+    // The row is told to repaint by itself, whatever else changes around it.
+    QSignalSpy rowChanged(table->model(), &QAbstractItemModel::dataChanged);
+    QTest::keyClick(table, Qt::Key_Space);
+    QCOMPARE(rowChanged.count(), 1);
+    QCOMPARE(rowChanged.at(0).at(0).toModelIndex().row(), 0);
+    QVERIFY(rowChanged.at(0).at(2).value<QList<int>>().contains(Qt::CheckStateRole));
+    QTest::qWait(50);
+    const QImage after = onScreen();
+    QCOMPARE(recordNamed("a.jpg")->isChecked(), qint64(1));
+    QVERIFY2(after != before, "the box was not repainted");
+    // And back: the second press unchecks, on screen as well.
+    QTest::keyClick(table, Qt::Key_Space);
+    QTest::qWait(50);
+    QCOMPARE(recordNamed("a.jpg")->isChecked(), qint64(0));
+    QCOMPARE(onScreen(), before);
+}
+
+void TestResultsView::keysGoThroughTheirQuestions_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("checkFirst");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("Delete moves to the Trash") << int(Qt::Key_Delete) << int(Qt::NoModifier) << true
+                                               << QStringLiteral("trashConfirmation") << QStringLiteral("1 item");
+    QTest::newRow("Shift+Delete deletes") << int(Qt::Key_Delete) << int(Qt::ShiftModifier) << true
+                                          << QStringLiteral("deleteConfirmation") << QStringLiteral("Delete 1 item, freeing");
+    QTest::newRow("nothing checked: said so") << int(Qt::Key_Delete) << int(Qt::NoModifier) << false
+                                              << QStringLiteral("noSelection") << QString();
+}
+
+void TestResultsView::keysGoThroughTheirQuestions()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, checkFirst);
+    QFETCH(QString, question);
+    QFETCH(QString, says);
+    ResultsView view;
+    QVERIFY(showResults(view));
+    resetChecks();
+    m_list.selectCategory(CategoryTable::Images);
+    if (checkFirst)
+        m_list.checkRecord(*recordNamed("a.jpg"), true);
+    QSignalSpy deleted(&view, &ResultsView::deleteRequested);
+    QSignalSpy trashed(&view, &ResultsView::trashRequested);
+    view.activateWindow();
+    view.contentTable()->setFocus();
+    QTest::keyClick(view.contentTable(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    auto *box = view.findChild<QMessageBox *>(question);
+    QVERIFY2(box && box->isVisible(), qPrintable(question));
+    QVERIFY2((box->text() + box->informativeText()).contains(says), qPrintable(box->text()));
+    // Asked, never done without an answer.
+    box->reject();
+    QCOMPARE(deleted.count() + trashed.count(), 0);
+    QTest::qWait(1);
+    resetChecks();
+}
+
+void TestResultsView::ctrlAChecksEveryRowShown()
+{
+    ResultsView view;
+    QVERIFY(showResults(view));
+    resetChecks();
+    m_list.selectCategory(CategoryTable::Images);
+    view.activateWindow();
+    view.contentTable()->setFocus();
+    QTest::keyClick(view.contentTable(), Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(recordNamed("a.jpg")->isChecked(), qint64(1));
+    QCOMPARE(recordNamed("b.jpg")->isChecked(), qint64(1));
+    QCOMPARE(recordNamed("song.mp3")->isChecked(), qint64(0));
+    QCOMPARE(view.checkedLabel()->text().left(9), QStringLiteral("2 checked"));
+    QTest::keyClick(view.contentTable(), Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(recordNamed("a.jpg")->isChecked(), qint64(0));
+    QCOMPARE(recordNamed("b.jpg")->isChecked(), qint64(0));
+    // In the search field the keys are the text's.
+    view.searchField()->setText(QStringLiteral("jpg"));
+    view.searchField()->setFocus();
+    QTest::keyClick(view.searchField(), Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(recordNamed("a.jpg")->isChecked(), qint64(0));
+    QCOMPARE(view.searchField()->selectedText(), QStringLiteral("jpg"));
+    view.searchField()->clear();
+}
+
+void TestResultsView::rowMenuActsOnItsRows()
+{
+    ResultsView view;
+    QVERIFY(showResults(view));
+    resetChecks();
+    m_list.selectCategory(CategoryTable::Images);
+    // a.jpg is checked; the menu is opened on b.jpg, which is not.
+    m_list.checkRecord(*recordNamed("a.jpg"), true);
+    FileListView *table = view.contentTable();
+    const int b = rowOf(view, "b.jpg");
+    QVERIFY(b >= 0);
+    const QPoint at = table->visualRect(table->model()->index(b, 0)).center();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, table->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(table->viewport(), &click);
+    auto *menu = view.findChild<QMenu *>(QStringLiteral("rowMenu"));
+    QVERIFY(menu);
+    QCOMPARE(table->currentIndex().row(), b);
+    for (const char *name : {"checkRows", "trashRows", "deleteRows", "moveRows"})
+        QVERIFY2(menu->findChild<QAction *>(name) || [&] {
+            for (QAction *action : menu->actions())
+                if (action->objectName() == QLatin1String(name))
+                    return true;
+            return false;
+        }(), name);
+    QAction *remove = nullptr;
+    for (QAction *action : menu->actions())
+        if (action->objectName() == QLatin1String("deleteRows"))
+            remove = action;
+    QSignalSpy deleted(&view, &ResultsView::deleteRequested);
+    remove->trigger();
+    menu->close();
+    auto *box = view.findChild<QMessageBox *>(QStringLiteral("deleteConfirmation"));
+    QVERIFY(box);
+    // The question is about the row the menu was opened on, not the checked one.
+    const QString expected = QStringLiteral("Delete 1 item, freeing %1?")
+                                 .arg(TextFormat::deleteSizeString(recordNamed("b.jpg")->fileSize()));
+    QCOMPARE(box->text(), expected);
+    box->findChild<QPushButton *>(QStringLiteral("confirmDelete"))->click();
+    QCOMPARE(deleted.count(), 1);
+    const auto records = deleted.at(0).at(0).value<std::vector<FileRecordPtr>>();
+    QCOMPARE(records.size(), std::size_t(1));
+    QCOMPARE(records.front()->fileName(), QByteArrayView("b.jpg"));
+    view.endDeletion(m_list.currentCategory(), nullptr);
+
+    // Two rows selected, the menu from the keyboard: Check takes both.
+    resetChecks();
+    table->setFocus();
+    table->selectionModel()->select(QItemSelection(table->model()->index(0, 0), table->model()->index(1, 0)),
+                                    QItemSelectionModel::ClearAndSelect);
+    table->selectionModel()->setCurrentIndex(table->model()->index(1, 0), QItemSelectionModel::NoUpdate);
+    QTest::keyClick(table, Qt::Key_F10, Qt::ShiftModifier);
+    menu = nullptr;
+    for (QMenu *open : view.findChildren<QMenu *>(QStringLiteral("rowMenu")))
+        if (open->isVisible())
+            menu = open;
+    QVERIFY(menu);
+    for (QAction *action : menu->actions())
+        if (action->objectName() == QLatin1String("checkRows"))
+            action->trigger();
+    menu->close();
+    QCOMPARE(recordNamed("a.jpg")->isChecked(), qint64(1));
+    QCOMPARE(recordNamed("b.jpg")->isChecked(), qint64(1));
+    resetChecks();
+}
+
+void TestResultsView::pressOnTheBoxSelectsAndPreviews_data()
+{
+    QTest::addColumn<int>("fromLeft"); // px from the row's left edge
+    QTest::newRow("the box's middle") << FileRowDelegate::geometryFor(QRect(0, 0, 600, 64)).check.center().x();
+    QTest::newRow("the style's own indicator place") << 12;
+    QTest::newRow("left of the box, in its band") << 9;
+}
+
+void TestResultsView::pressOnTheBoxSelectsAndPreviews()
+{
+    QFETCH(int, fromLeft);
+    ResultsView view;
+    QVERIFY(showResults(view));
+    resetChecks();
+    m_list.selectCategory(CategoryTable::Images);
+    FileListView *table = view.contentTable();
+    table->clearSelection();
+    table->setCurrentIndex(QModelIndex());
+    QSignalSpy previewed(&view, &ResultsView::previewRequested);
+    const int b = rowOf(view, "b.jpg");
+    const QRect row = table->visualRect(table->model()->index(b, 0));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, QPoint(row.left() + fromLeft, row.center().y()));
+    QCOMPARE(recordNamed("b.jpg")->isChecked(), qint64(1));
+    QCOMPARE(table->currentIndex().row(), b);
+    QVERIFY(table->selectionModel()->isRowSelected(b, QModelIndex()));
+    QVERIFY(!previewed.isEmpty());
+    QCOMPARE(previewed.last().at(0).toByteArray(), recordNamed("b.jpg")->filePath());
+    resetChecks();
+}
+
+void TestResultsView::previewFollowsItsItem_data()
+{
+    QTest::addColumn<qint64>("category"); // shown next, or -1
+    QTest::addColumn<QString>("search");  // typed next, when no category
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("another category that lists it") << qint64(CategoryTable::Recent) << QString() << true;
+    QTest::newRow("another category without it") << qint64(CategoryTable::Music) << QString() << false;
+    QTest::newRow("a search that keeps it") << qint64(-1) << QStringLiteral("a.j") << true;
+    QTest::newRow("a search that hides it") << qint64(-1) << QStringLiteral("b.j") << false;
+}
+
+void TestResultsView::previewFollowsItsItem()
+{
+    QFETCH(qint64, category);
+    QFETCH(QString, search);
+    QFETCH(bool, kept);
+    ResultsView view;
+    QVERIFY(showResults(view));
+    resetChecks();
+    m_list.selectCategory(CategoryTable::Images);
+    FileListView *table = view.contentTable();
+    const QRect row = table->visualRect(table->model()->index(rowOf(view, "a.jpg"), 0));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, FileRowDelegate::geometryFor(row).name.center());
+    QSignalSpy previewed(&view, &ResultsView::previewRequested);
+    if (category >= 0) {
+        view.featureTable()->setCurrentIndex(view.featureTable()->model()->index(int(category), 0));
+    } else {
+        view.searchField()->setFocus();
+        QTest::keyClicks(view.searchField(), search);
+    }
+    QVERIFY(!previewed.isEmpty());
+    const QByteArray shown = previewed.last().at(0).toByteArray();
+    if (kept) {
+        QCOMPARE(shown, recordNamed("a.jpg")->filePath());
+        QCOMPARE(table->currentIndex().row(), rowOf(view, "a.jpg"));
+    } else {
+        QVERIFY(shown.isEmpty());
+    }
+    view.searchField()->clear();
+}
+
+void TestResultsView::rowsNameTheirFolderAndTheirLink()
+{
+    ResultsView view;
+    QVERIFY(showResults(view));
+    m_list.selectCategory(CategoryTable::Recent);
+    const QAbstractItemModel *model = view.contentTable()->model();
+    const auto dataOf = [&](const QByteArray &name, int role) {
+        const int row = rowOf(view, name);
+        return row < 0 ? QVariant() : model->index(row, 0).data(role);
+    };
+    QCOMPARE(dataOf("a.jpg", FileListModel::FolderRole).toString(), QString());
+    QCOMPARE(dataOf("song.mp3", FileListModel::FolderRole).toString(), QStringLiteral("unpacked"));
+    QCOMPARE(dataOf("notes.txt", FileListModel::FolderRole).toString(), QStringLiteral("unpacked/deep"));
+    QCOMPARE(dataOf("shortcut", FileListModel::InfoRole).toString(), QStringLiteral("link to ../b.jpg"));
+    // A screen reader hears where it is too.
+    QVERIFY(dataOf("notes.txt", Qt::AccessibleTextRole).toString().endsWith(QStringLiteral(", in unpacked/deep")));
+}
+
+void TestResultsView::infoLineGivesWayFromTheFolder_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("expected"); // "*" where the line is elided
+    const QString info = QStringLiteral("40.96 KB | 13 Dec 2026");
+    QTest::newRow("room for all") << 2000 << QStringLiteral("Summer/out") << info + QStringLiteral(" · in Summer/out");
+    QTest::newRow("no folder") << 2000 << QString() << info;
+    QTest::newRow("the folder's middle goes first") << 0 << QStringLiteral("Summer/a very long folder name/out")
+                                                    << info + QStringLiteral(" · in Summer*out");
+    QTest::newRow("too narrow for any folder") << -1 << QStringLiteral("Summer/out") << QStringLiteral("40.96 KB*");
+}
+
+void TestResultsView::infoLineGivesWayFromTheFolder()
+{
+    QFETCH(int, width);
+    QFETCH(QString, folder);
+    QFETCH(QString, expected);
+    const QString info = QStringLiteral("40.96 KB | 13 Dec 2026");
+    const QFontMetrics metrics(QApplication::font());
+    if (width == 0) // the info, the words around the folder and a little of it
+        width = metrics.horizontalAdvance(info + QStringLiteral(" · in Summer/a ve…r/out"));
+    if (width < 0)
+        width = metrics.horizontalAdvance(info);
+    const QString line = FileRowDelegate::infoLine(metrics, info, folder, width);
+    QVERIFY2(metrics.horizontalAdvance(line) <= width, qPrintable(line));
+    const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QRegularExpression::escape(expected).replace(QStringLiteral("\\*"), QStringLiteral(".*….*"))));
+    QVERIFY2(pattern.match(line).hasMatch(), qPrintable(line + QStringLiteral(" / ") + expected));
+}

@@ -38,6 +38,8 @@ private slots:
     void popoverNamesTheSlot();
     void legendListsSevenRows();
     void headlineShowsTheTotal();
+    void headlineIsFilledAndOutlined_data();
+    void headlineIsFilledAndOutlined();
 
 private:
     static QPointF atAngle(const QSizeF &size, qreal degrees, qreal radius)
@@ -222,6 +224,49 @@ void TestRingChart::headlineShowsTheTotal()
     SettingsRecord::store()->setOthers(1'000'000'000);
     window.reload();
     QCOMPARE(window.headline()->text(), QStringLiteral("2.50 GB"));
+}
+
+void TestRingChart::headlineIsFilledAndOutlined_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+void TestRingChart::headlineIsFilledAndOutlined()
+{
+    QFETCH(bool, dark);
+    const QPalette palette = ThemeTestPalettes::make(dark);
+    SavedSpaceWindow window;
+    window.setPalette(palette);
+    QLabel *headline = window.headline();
+    // Large enough for the outline (a fiftieth of the size) to be pixels wide.
+    QFont large = headline->font();
+    large.setPixelSize(400);
+    headline->setFont(large);
+    headline->setText(QStringLiteral("I"));
+    headline->resize(headline->sizeHint());
+    const QImage image = headline->grab().toImage();
+
+    // Across the middle of the stem: the window, then the grey outline, then
+    // the fill in the window's text colour, then the outline again.
+    const QColor grey(60, 60, 60);
+    const QColor fill = palette.color(QPalette::WindowText);
+    QList<QColor> runs;
+    QList<int> lengths;
+    for (int x = 0; x < image.width(); ++x) {
+        const QColor c = image.pixelColor(x, image.height() / 2);
+        if (c != grey && c != fill)
+            continue;
+        if (runs.isEmpty() || runs.back() != c) {
+            runs << c;
+            lengths << 0;
+        }
+        ++lengths.back();
+    }
+    QCOMPARE(runs, (QList<QColor>{grey, fill, grey}));
+    QVERIFY2(lengths[0] >= 2 && lengths[2] >= 2, qPrintable(QStringLiteral("%1 %2").arg(lengths[0]).arg(lengths[2])));
+    QVERIFY(lengths[1] > lengths[0]);
 }
 
 QTEST_MAIN(TestRingChart)

@@ -54,7 +54,7 @@ bool loadSettings(const char *tool, SettingsUse use)
     const ScanThresholds defaults = SettingsRecord::store()->scanThresholds();
     std::fprintf(stderr,
                  "%s: warning: %s; using the default settings instead (Large Files over %s, Small Files under %s, "
-                 "Recent: used within %lld days, Old Files: over %lld days old)\n",
+                 "Recent: added within %lld days, Old Files: over %lld days old)\n",
                  tool, shownProblem.c_str(), TextFormat::decimalSizeString(defaults.miniSize).toStdString().c_str(),
                  TextFormat::decimalSizeString(defaults.smallerSize).toStdString().c_str(),
                  static_cast<long long>(defaults.inDays), static_cast<long long>(defaults.outDays));

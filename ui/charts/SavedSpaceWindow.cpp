@@ -1,5 +1,6 @@
 #include "charts/SavedSpaceWindow.h"
 
+#include "charts/OutlinedLabel.h"
 #include "charts/RingChart.h"
 #include "charts/RingChartGeometry.h"
 #include "charts/RingLegend.h"
@@ -23,7 +24,7 @@ SavedSpaceWindow::SavedSpaceWindow(QWidget *parent)
 
     auto *caption = new TranslatedLabel(QStringLiteral("Space freed by deletions in Tarnwick"), this);
     caption->setAlignment(Qt::AlignCenter);
-    m_headline = new QLabel(this);
+    m_headline = new OutlinedLabel(this);
     m_headline->setObjectName(QStringLiteral("headline"));
     m_headline->setFont(RingChartGeometry::designFont(RingChartGeometry::kHeadlineTextSize, QFont::Bold));
     m_headline->setAlignment(Qt::AlignCenter);

@@ -7,8 +7,9 @@
 
 namespace tarnwick {
 
-BottomBar::BottomBar(QWidget *parent)
+BottomBar::BottomBar(QWidget *parent, Palette::Surface fill)
     : QWidget(parent)
+    , m_fill(fill)
 {
 }
 
@@ -20,7 +21,7 @@ QLineF BottomBar::separatorLine(const QSizeF &size)
 
 void BottomBar::paintEvent(QPaintEvent *)
 {
-    SurfacePainting::paintSurface(this, Palette::Surface::LineView, separatorLine(size()));
+    SurfacePainting::paintSurface(this, m_fill, separatorLine(size()));
 }
 
 void BottomBar::changeEvent(QEvent *event)

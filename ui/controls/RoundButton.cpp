@@ -384,6 +384,8 @@ void RoundButton::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
         updateColors();
+    else if (event->type() == QEvent::EnabledChange)
+        update();
     else if (event->type() == QEvent::ParentChange && isVisible())
         watchWindow();
 }
@@ -398,6 +400,9 @@ void RoundButton::paintEvent(QPaintEvent *)
 
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    // Off, it reads as off: faded, as the desktop's own buttons fade.
+    if (!isEnabled())
+        painter.setOpacity(0.45);
 
     painter.save();
     painter.setPen(outline);

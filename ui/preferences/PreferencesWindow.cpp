@@ -59,7 +59,7 @@ PreferencesWindow::PreferencesWindow(QWidget *parent)
     form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     addRow(form, new TranslatedLabel(QStringLiteral("Large Files: larger than"), groups), m_largeMinSize);
     addRow(form, new TranslatedLabel(QStringLiteral("Small Files: smaller than"), groups), m_smallerMax);
-    addRow(form, new TranslatedLabel(QStringLiteral("Recent: used within the last"), groups), m_lastAccessed);
+    addRow(form, new TranslatedLabel(QStringLiteral("Recent: added within the last"), groups), m_lastAccessed);
     addRow(form, new TranslatedLabel(QStringLiteral("Old Files: added more than"), groups), m_oldFlag);
     auto *nextScan = new TranslatedLabel(QStringLiteral("Changes apply from the next scan."), groups);
     nextScan->setWordWrap(true);

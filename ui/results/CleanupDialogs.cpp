@@ -1,5 +1,6 @@
 #include "results/CleanupDialogs.h"
 
+#include "fileops/PathNames.h"
 #include "support/SafeText.h"
 #include "support/TextFormat.h"
 #include "support/Translations.h"
@@ -56,14 +57,29 @@ QMessageBox *summaryOf(QWidget *parent, const QString &text, const std::vector<F
     return box;
 }
 
+// The name of the file at path as a message shows it.
+QString shownName(const QByteArray &path)
+{
+    return QString::fromUtf8(SafeText::escapedForTerminal(SafeText::elidedInTheMiddle(PathNames::baseNameOf(path))));
+}
+
+QMessageBox *desktopFailure(QWidget *parent, const char *objectName, const QString &text)
+{
+    QMessageBox *box = windowModalBox(parent, QMessageBox::Warning, text, QString());
+    box->setObjectName(QLatin1String(objectName));
+    box->setStandardButtons(QMessageBox::Ok);
+    return box;
+}
+
 } // namespace
 
 namespace CleanupDialogs {
 
-QMessageBox *deleteConfirmation(QWidget *parent, qint64 bytes)
+QMessageBox *deleteConfirmation(QWidget *parent, qint64 count, qint64 bytes)
 {
     QMessageBox *box = windowModalBox(
-        parent, QMessageBox::Warning, tr("Are you sure to delete the selected files?"),
+        parent, QMessageBox::Warning,
+        tr("Delete %1, freeing %2?").arg(TextFormat::itemCountString(count), TextFormat::deleteSizeString(bytes)),
         tr("The files will be deleted immediately, freeing %1 of storage. You can’t undo this action.")
             .arg(TextFormat::deleteSizeString(bytes)));
     box->setObjectName(QStringLiteral("deleteConfirmation"));
@@ -144,6 +160,29 @@ QMessageBox *tallyNotSaved(QWidget *parent, const QString &reason)
     box->setStandardButtons(QMessageBox::Ok);
     box->setDetailedText(reason);
     return box;
+}
+
+QMessageBox *openFailed(QWidget *parent, const QByteArray &path, DesktopActions::OpenFailure failure)
+{
+    QString text;
+    switch (failure) {
+    case DesktopActions::OpenFailure::NoApplication:
+        text = tr("Tarnwick could not open “%1”: no application is set up to open it.");
+        break;
+    case DesktopActions::OpenFailure::Gone:
+        text = tr("Tarnwick could not open “%1”: it is no longer there.");
+        break;
+    case DesktopActions::OpenFailure::LaunchFailed:
+        text = tr("Tarnwick could not open “%1”: no application is set up to open it, or the application failed.");
+        break;
+    }
+    return desktopFailure(parent, "openFailed", text.arg(shownName(path)));
+}
+
+QMessageBox *revealFailed(QWidget *parent, const QByteArray &path)
+{
+    return desktopFailure(parent, "revealFailed",
+                          tr("Tarnwick could not show “%1” in its folder: no file manager answered.").arg(shownName(path)));
 }
 
 } // namespace CleanupDialogs

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "results/DesktopActions.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -11,15 +13,16 @@ class QWidget;
 namespace tarnwick {
 
 // The message boxes of a clean-up: the delete confirmation, the answer to an
-// empty selection, and the one summary of what could not be done. Each is
+// empty selection, and the one summary of what could not be done; and those
+// saying that a file could not be opened or shown in its folder. Each is
 // window-modal on parent, deletes itself when closed, and is opened by the
 // caller (open(), so the window keeps running); the caller connects to
 // finished(). UI thread.
 namespace CleanupDialogs {
 
-// "Are you sure to delete the selected files?", freeing bytes, with Delete as
-// the default button, Cancel, and a "Do not ask again" box.
-QMessageBox *deleteConfirmation(QWidget *parent, qint64 bytes);
+// "Delete 6,110 items, freeing 43.0 MB?": count items freeing bytes, with
+// Delete as the default button, Cancel, and a "Do not ask again" box.
+QMessageBox *deleteConfirmation(QWidget *parent, qint64 count, qint64 bytes);
 // Whether the confirmation's answer was Delete, and whether its box is on.
 bool confirmedDelete(const QMessageBox *box);
 bool suppressionChecked(const QMessageBox *box);
@@ -48,6 +51,11 @@ QMessageBox *trashFailureSummary(QWidget *parent, const std::vector<Failure> &fa
 // The space a deletion freed could not be written to the settings file: why,
 // and that the count is kept and written again later.
 QMessageBox *tallyNotSaved(QWidget *parent, const QString &reason);
+
+// The file at path could not be opened: why, naming the file.
+QMessageBox *openFailed(QWidget *parent, const QByteArray &path, DesktopActions::OpenFailure failure);
+// No file manager showed the file at path, and its folder could not be opened.
+QMessageBox *revealFailed(QWidget *parent, const QByteArray &path);
 
 } // namespace CleanupDialogs
 

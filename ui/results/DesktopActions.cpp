@@ -8,12 +8,42 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDesktopServices>
+#include <QProcess>
+#include <QStandardPaths>
 
 namespace tarnwick {
+
+namespace {
+
+// xdg-open's exit statuses (xdg-open(1)).
+constexpr int kLauncherFileMissing = 2;
+constexpr int kLauncherToolMissing = 3;
+
+DesktopActions::OpenFailure failureOfExitCode(int code)
+{
+    switch (code) {
+    case kLauncherFileMissing:
+        return DesktopActions::OpenFailure::Gone;
+    case kLauncherToolMissing:
+        return DesktopActions::OpenFailure::NoApplication;
+    default:
+        return DesktopActions::OpenFailure::LaunchFailed;
+    }
+}
+
+} // namespace
 
 DesktopActions::DesktopActions(QObject *parent)
     : QObject(parent)
 {
+}
+
+DesktopActions::~DesktopActions()
+{
+    // Without a desktop session xdg-open runs the application itself and
+    // waits for it; a launcher still running is let go, not killed.
+    for (QProcess *launcher : findChildren<QProcess *>(QString(), Qt::FindDirectChildrenOnly))
+        launcher->setParent(nullptr);
 }
 
 QUrl DesktopActions::urlOf(const QByteArray &path)
@@ -23,9 +53,38 @@ QUrl DesktopActions::urlOf(const QByteArray &path)
     return QUrl::fromEncoded(FileUri::fromPath(path), QUrl::StrictMode);
 }
 
-bool DesktopActions::openFile(const QByteArray &path)
+void DesktopActions::openFile(const QByteArray &path)
 {
-    return QDesktopServices::openUrl(urlOf(path));
+    launch(urlOf(path), [this, path](bool opened, OpenFailure failure) {
+        if (!opened)
+            emit openFailed(path, failure);
+    });
+}
+
+void DesktopActions::launch(const QUrl &url, LaunchAnswer answer)
+{
+    const QString launcher = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (launcher.isEmpty()) {
+        const bool opened = QDesktopServices::openUrl(url);
+        answer(opened, OpenFailure::NoApplication);
+        return;
+    }
+    auto *process = new QProcess(this);
+    // The application may inherit these: no pipe that breaks when Tarnwick quits.
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->setStandardInputFile(QProcess::nullDevice());
+    connect(process, &QProcess::errorOccurred, this, [process, answer](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return; // finished follows
+        process->deleteLater();
+        answer(false, OpenFailure::NoApplication);
+    });
+    connect(process, &QProcess::finished, this, [process, answer](int code, QProcess::ExitStatus status) {
+        process->deleteLater();
+        const bool opened = status == QProcess::NormalExit && code == 0;
+        answer(opened, status == QProcess::NormalExit ? failureOfExitCode(code) : OpenFailure::LaunchFailed);
+    });
+    process->start(launcher, {QString::fromLatin1(url.toEncoded())});
 }
 
 void DesktopActions::revealFile(const QByteArray &path)
@@ -53,8 +112,12 @@ void DesktopActions::revealFile(const QByteArray &path)
 
 void DesktopActions::openParentOf(const QByteArray &path)
 {
-    QDesktopServices::openUrl(urlOf(PathNames::parentOf(path)));
-    emit revealFinished(path, false);
+    launch(urlOf(PathNames::parentOf(path)), [this, path](bool opened, OpenFailure) {
+        if (opened)
+            emit revealFinished(path, false);
+        else
+            emit revealFailed(path);
+    });
 }
 
 } // namespace tarnwick

@@ -1,8 +1,15 @@
 #include "results/FileListModel.h"
 
+#include "fileops/PathNames.h"
 #include "results/ResultList.h"
 #include "scan/CategoryTable.h"
 #include "support/TextFormat.h"
+#include "support/Translations.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <vector>
 
 namespace tarnwick {
 
@@ -18,8 +25,14 @@ void FileListModel::setResultList(ResultList *list)
         disconnect(connection);
     m_list = list;
     if (m_list) {
-        m_connections[0] = connect(m_list, &ResultList::contentsAboutToBeReset, this, [this] { beginResetModel(); });
-        m_connections[1] = connect(m_list, &ResultList::contentsReset, this, [this] { endResetModel(); });
+        m_connections[0] = connect(m_list, &ResultList::contentsAboutToBeReset, this, [this] {
+            m_resetting = true;
+            beginResetModel();
+        });
+        m_connections[1] = connect(m_list, &ResultList::contentsReset, this, [this] {
+            endResetModel();
+            m_resetting = false;
+        });
         m_connections[2] = connect(m_list, &ResultList::checkStatesChanged, this, [this] {
             if (rowCount() > 0)
                 emit dataChanged(index(0), index(rowCount() - 1), {Qt::CheckStateRole});
@@ -52,11 +65,17 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
         return record->displayName();
     case Qt::ToolTipRole:
         return record->displayPath();
-    case Qt::AccessibleTextRole:
-        return record->displayName() + QStringLiteral(", ") + data(index, InfoRole).toString();
+    case Qt::AccessibleTextRole: {
+        QString text = record->displayName() + QStringLiteral(", ") + data(index, InfoRole).toString();
+        if (const QString folder = folderOf(*record); !folder.isEmpty())
+            text += QStringLiteral(", ") + Translations::localized("in %1").arg(folder);
+        return text;
+    }
     case Qt::CheckStateRole:
         return record->isChecked() == 1 ? Qt::Checked : record->isChecked() < 0 ? Qt::PartiallyChecked : Qt::Unchecked;
     case InfoRole:
+        if (record->isLink())
+            return linkInfo(*record);
         // Recent lists what was used lately, so its line gives that date.
         return m_list->currentCategory().contentType() == CategoryTable::Recent
             ? TextFormat::lastUseInfoLine(*record)
@@ -67,6 +86,8 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
         return record->fileType();
     case SizeRole:
         return record->fileSize();
+    case FolderRole:
+        return folderOf(*record);
     case RecordRole:
         return QVariant::fromValue(static_cast<void *>(const_cast<FileRecord *>(record)));
     default:
@@ -80,7 +101,75 @@ bool FileListModel::setData(const QModelIndex &index, const QVariant &value, int
     if (!record || role != Qt::CheckStateRole)
         return false;
     m_list->checkRecord(*record, value.toInt() == Qt::Checked);
+    // A keyboard user sees the box change at once, not when the pointer
+    // passes over the row.
+    emit dataChanged(index, index, {Qt::CheckStateRole});
     return true;
+}
+
+void FileListModel::setChecked(const QModelIndexList &rows, bool on)
+{
+    if (rows.isEmpty())
+        return;
+    int first = rowCount();
+    int last = -1;
+    FileRecord *lastRecord = nullptr;
+    for (const QModelIndex &row : rows) {
+        if (FileRecord *record = recordAt(row.row())) {
+            record->setIsChecked(on ? 1 : 0);
+            lastRecord = record;
+            first = std::min(first, row.row());
+            last = std::max(last, row.row());
+        }
+    }
+    if (!lastRecord)
+        return;
+    // Told once, as one click would be: the select-all box and the counts
+    // follow.
+    m_list->checkRecord(*lastRecord, on);
+    emit dataChanged(index(first), index(last), {Qt::CheckStateRole});
+}
+
+QString FileListModel::folderOf(const FileRecord &record) const
+{
+    const PathNode *node = record.pathNode();
+    if (!m_list || !m_list->table() || !node)
+        return {};
+    const std::vector<QByteArray> &roots = m_list->table()->scanFolders();
+    const auto isRoot = [&roots](const PathNode *folder) {
+        return std::any_of(roots.begin(), roots.end(), [folder](const QByteArray &root) { return folder->hasPath(root); });
+    };
+    // Climbed through the nodes, each name once: no whole path is made.
+    std::vector<QByteArrayView> names;
+    for (const PathNode *folder = node->folder(); folder && !isRoot(folder); folder = folder->folder()) {
+        if (!folder->folder()) { // above every scanned folder: say where it is
+            const QByteArray below = joined(names);
+            return QFile::decodeName(below.isEmpty() ? folder->path() : folder->path() + '/' + below);
+        }
+        names.push_back(folder->name());
+    }
+    return QFile::decodeName(joined(names));
+}
+
+QByteArray FileListModel::joined(const std::vector<QByteArrayView> &reversed)
+{
+    QByteArray path;
+    for (auto it = reversed.rbegin(); it != reversed.rend(); ++it) {
+        if (!path.isEmpty())
+            path += '/';
+        path += *it;
+    }
+    return path;
+}
+
+QString FileListModel::linkInfo(const FileRecord &record)
+{
+    // Read on each paint of the row: links are few, and a link that changed
+    // since the scan says where it points now.
+    const QByteArray target = PathNames::linkTarget(record.filePath());
+    if (target.isEmpty())
+        return Translations::localized("link");
+    return Translations::localized("link to %1").arg(QFile::decodeName(target));
 }
 
 Qt::ItemFlags FileListModel::flags(const QModelIndex &index) const

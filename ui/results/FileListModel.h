@@ -3,7 +3,10 @@
 #include <QAbstractListModel>
 #include <QByteArray>
 
+#include <QByteArrayView>
+
 #include <functional>
+#include <vector>
 
 namespace tarnwick {
 
@@ -26,6 +29,7 @@ public:
         TypeRole,                    // MIME type name (QByteArray)
         SizeRole,                    // bytes (qint64)
         RecordRole,                  // the record (FileRecord *), valid until the next reset
+        FolderRole,                  // the folder it is in, from its scanned folder ("Summer/out"); empty at the top
     };
 
     explicit FileListModel(QObject *parent = nullptr);
@@ -34,8 +38,18 @@ public:
     void setResultList(ResultList *list);
     ResultList *resultList() const { return m_list; }
 
+    // Between the result list's contentsAboutToBeReset and contentsReset: the
+    // rows are not settled yet.
+    bool isResetting() const { return m_resetting; }
+
     // The record shown in row, or null.
     FileRecord *recordAt(int row) const;
+    // The folder holding record, relative to the scanned folder it was found
+    // in, for display; empty for an item directly in a scanned folder.
+    QString folderOf(const FileRecord &record) const;
+    // Checks or unchecks the records of rows, each list that shows them
+    // following, and repaints those rows at once.
+    void setChecked(const QModelIndexList &rows, bool on);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -43,7 +57,11 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 private:
+    static QByteArray joined(const std::vector<QByteArrayView> &reversed);
+    static QString linkInfo(const FileRecord &record);
+
     ResultList *m_list = nullptr;
+    bool m_resetting = false;
     QMetaObject::Connection m_connections[3];
 };
 

@@ -1,7 +1,9 @@
 #include "results/FileListView.h"
 
 #include "controls/SteadyScrollBar.h"
+#include "results/FileListModel.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QScrollBar>
 
@@ -14,10 +16,9 @@ FileListView::FileListView(QWidget *parent)
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
     setUniformItemSizes(true);
     setMouseTracking(true); // the reveal button shows on the row under the pointer
-    setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QAbstractItemView::doubleClicked, this, &FileListView::activatedRow);
 }
 
@@ -40,23 +41,70 @@ void FileListView::updateGeometries()
 
 void FileListView::rememberSelection()
 {
-    const QModelIndexList selected = selectionModel() ? selectionModel()->selectedRows() : QModelIndexList();
-    m_rememberedRow = selected.isEmpty() ? -1 : selected.constLast().row();
+    const QModelIndex current = currentIndex();
+    m_rememberedRow = current.isValid() ? current.row() : -1;
+    m_rememberedRecord = current.isValid() ? current.data(FileListModel::RecordRole).value<void *>() : nullptr;
 }
 
-void FileListView::reloadKeepingSelection(bool keep)
+bool FileListView::reloadKeepingSelection(bool keep)
 {
-    const int row = m_rememberedRow;
-    m_rememberedRow = -1;
-    if (!keep || row < 0 || !model() || row >= model()->rowCount(rootIndex()))
-        return;
-    const QModelIndex index = model()->index(row, 0, rootIndex());
+    const void *record = std::exchange(m_rememberedRecord, nullptr);
+    const int row = std::exchange(m_rememberedRow, -1);
+    if (!keep || !record || !model())
+        return false;
+    const int rows = model()->rowCount(rootIndex());
+    // Where it was first: a check or a removal elsewhere leaves most rows in
+    // place; else the record is looked for, once per reload.
+    int found = -1;
+    if (row >= 0 && row < rows && model()->index(row, 0, rootIndex()).data(FileListModel::RecordRole).value<void *>() == record)
+        found = row;
+    for (int i = 0; found < 0 && i < rows; ++i)
+        if (model()->index(i, 0, rootIndex()).data(FileListModel::RecordRole).value<void *>() == record)
+            found = i;
+    if (found < 0)
+        return false;
+    const QModelIndex index = model()->index(found, 0, rootIndex());
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    scrollTo(index);
+    return true;
+}
+
+QModelIndexList FileListView::selectedOrCurrentRows() const
+{
+    QModelIndexList rows = selectionModel() ? selectionModel()->selectedRows() : QModelIndexList();
+    if (rows.isEmpty() && currentIndex().isValid())
+        rows.append(currentIndex());
+    std::sort(rows.begin(), rows.end(), [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
+    return rows;
+}
+
+void FileListView::menuAtCurrentRow()
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return;
+    scrollTo(current);
+    const QRect row = visualRect(current);
+    emit contextMenuRequested(QPoint(row.left() + row.width() / 3, row.center().y()));
+}
+
+void FileListView::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (event->reason() == QContextMenuEvent::Mouse) {
+        emit contextMenuRequested(event->pos());
+    } else {
+        menuAtCurrentRow();
+    }
+    event->accept();
 }
 
 void FileListView::keyPressEvent(QKeyEvent *event)
 {
     const QModelIndex current = currentIndex();
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        menuAtCurrentRow();
+        return;
+    }
     if (current.isValid() && event->modifiers() == Qt::NoModifier) {
         if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
             emit activatedRow(current);

@@ -48,6 +48,10 @@ void FileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     const bool hovered = option.state & QStyle::State_MouseOver;
     if (selected)
         SelectionBand::drawSelectionInRect(*painter, option.rect, widget);
+    // The current row of a focused list is outlined, selected or not: a
+    // keyboard user sees where Space and the arrows act.
+    if (option.state & QStyle::State_HasFocus)
+        SelectionBand::drawFocusInRect(*painter, option.rect, widget);
 
     QStyle *style = widget ? widget->style() : QApplication::style();
     QStyleOptionButton box;
@@ -84,8 +88,8 @@ void FileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     secondary.setAlphaF(0.7);
     painter->setPen(secondary);
     painter->drawText(g.info, Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(infoFont).elidedText(index.data(FileListModel::InfoRole).toString(),
-                                                        Qt::ElideRight, g.info.width()));
+                      infoLine(QFontMetrics(infoFont), index.data(FileListModel::InfoRole).toString(),
+                               index.data(FileListModel::FolderRole).toString(), g.info.width()));
 
     // The reveal button shows where it can be used: on the row under the
     // pointer and on the selected row.
@@ -101,8 +105,10 @@ void FileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
 bool FileRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                                   const QModelIndex &index)
 {
+    // A press anywhere on the row is the list's: it selects and previews the
+    // row, on the box as elsewhere. Keys are the list's too (Space checks).
     if (event->type() != QEvent::MouseButtonRelease && event->type() != QEvent::MouseButtonDblClick)
-        return QStyledItemDelegate::editorEvent(event, model, option, index);
+        return false;
     const auto *mouse = static_cast<QMouseEvent *>(event);
     if (mouse->button() != Qt::LeftButton)
         return false;
@@ -122,6 +128,20 @@ bool FileRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, cons
         return true;
     }
     return false;
+}
+
+QString FileRowDelegate::infoLine(const QFontMetrics &metrics, const QString &info, const QString &folder, int width)
+{
+    if (folder.isEmpty())
+        return metrics.elidedText(info, Qt::ElideRight, width);
+    // The folder gives way from its middle, where a long path says least;
+    // the size and date stay whole while they fit.
+    const QString inFolder = Translations::localized("in %1");
+    const QString lead = info + QStringLiteral(" · ");
+    const int room = width - metrics.horizontalAdvance(lead + inFolder.arg(QString()));
+    if (room < metrics.horizontalAdvance(QStringLiteral("M…M")))
+        return metrics.elidedText(info, Qt::ElideRight, width);
+    return lead + inFolder.arg(metrics.elidedText(folder, Qt::ElideMiddle, room));
 }
 
 bool FileRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,

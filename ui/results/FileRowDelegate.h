@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFontMetrics>
 #include <QIcon>
 #include <QRect>
 #include <QStyledItemDelegate>
@@ -37,6 +38,10 @@ public:
 
     explicit FileRowDelegate(QObject *parent = nullptr);
     void setIconProvider(IconProvider provider) { m_iconProvider = std::move(provider); }
+
+    // The line under the name: info, then the folder the item is in,
+    // elided in its middle to fit width.
+    static QString infoLine(const QFontMetrics &metrics, const QString &info, const QString &folder, int width);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;

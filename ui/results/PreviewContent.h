@@ -45,6 +45,10 @@ struct PreviewContent
     QByteArray path;
     QByteArray mimeType;   // the scan's type, or what the content says when the name said nothing
     QString typeName;      // the MIME type's description in the user's language
+    // A symbolic link is shown as itself, never as what it points to: what
+    // a clean-up removes is the link. linkTarget is what it holds, as bytes.
+    bool isLink = false;
+    QByteArray linkTarget;
     qint64 size = -1;      // bytes; for a folder, everything inside it
     bool sizeComplete = true; // false when a folder was measured only in part
     // What the item takes on disk as the scan measured it (the figure its row

@@ -276,6 +276,13 @@ PreviewContent make(const PreviewItem &item, const QSize &areaPixels, const std:
         return infoOnly(std::move(content), reasonFor(own.error));
     }
     takeFacts(content, own);
+    if (own.isSymlink()) {
+        content.isLink = true;
+        content.linkTarget = PathNames::linkTarget(item.path);
+        content.mimeType = FileTypes::kSymlinkType;
+        describe(content);
+        return infoOnly(std::move(content), Reason::None);
+    }
 
     const ReadableFile file(item.path);
     if (!file.isOpen()) {

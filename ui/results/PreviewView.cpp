@@ -390,6 +390,10 @@ void PreviewView::showDetails(const PreviewContent &content)
     default:
         break;
     }
+    if (content.isLink) {
+        key = L::localized("Links to");
+        value = PreviewText::forDisplay(QFile::decodeName(content.linkTarget));
+    }
     const auto setRow = [](QLabel *keyLabel, WrappedLabel *valueLabel, const QString &keyText, const QString &text) {
         if (!keyText.isNull())
             keyLabel->setText(keyText);

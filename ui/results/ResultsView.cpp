@@ -8,7 +8,9 @@
 #include "controls/TopBar.h"
 #include "controls/TranslatedCheckBox.h"
 #include "controls/TranslatedComboBox.h"
+#include "desktop/UserFolders.h"
 #include "results/CategoryListModel.h"
+#include "results/CheckedItems.h"
 #include "results/CategoryListView.h"
 #include "results/CategoryRowDelegate.h"
 #include "results/FileListArea.h"
@@ -33,13 +35,16 @@
 #include <QClipboard>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
@@ -50,6 +55,29 @@
 
 namespace tarnwick {
 
+namespace {
+
+// The selection bar continues the list it counts: the same surface, set
+// off by a hairline.
+class SelectionBar : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        const bool dark = Appearance::isDarkUI(this);
+        painter.fillRect(rect(), Palette::colourFor(Palette::Surface::ContentArea, dark, palette()));
+        QColor line = palette().color(QPalette::WindowText);
+        line.setAlphaF(0.15);
+        painter.fillRect(QRect(0, 0, width(), 1), line);
+    }
+};
+
+} // namespace
+
 ResultsView::ResultsView(QWidget *parent)
     : QWidget(parent)
 {
@@ -58,7 +86,7 @@ ResultsView::ResultsView(QWidget *parent)
     m_fileModel = new FileListModel(this);
 
     // Top bar: back, what was scanned, and the search field.
-    auto *topBar = new BottomBar(this);
+    auto *topBar = new BottomBar(this, Palette::Surface::TopBar);
     topBar->setObjectName(QStringLiteral("topBar"));
     auto *top = new QHBoxLayout(topBar);
     top->setContentsMargins(12, 8, 16, 8);
@@ -135,6 +163,26 @@ ResultsView::ResultsView(QWidget *parent)
     m_contentTable->setItemDelegate(m_fileCell);
     m_contentSuperView->setContent(m_contentTable);
 
+    // Under the list: what is checked, here and elsewhere.
+    auto *selectionBar = new SelectionBar(this);
+    selectionBar->setObjectName(QStringLiteral("selectionBar"));
+    auto *selection = new QHBoxLayout(selectionBar);
+    selection->setContentsMargins(16, 4, 16, 4);
+    selection->setSpacing(4);
+    m_checkedLabel = new QLabel(selectionBar);
+    m_checkedLabel->setObjectName(QStringLiteral("checkedLabel"));
+    m_checkedLabel->setTextFormat(Qt::PlainText);
+    m_checkedElsewhere = new QPushButton(selectionBar);
+    m_checkedElsewhere->setObjectName(QStringLiteral("checkedElsewhere"));
+    m_checkedElsewhere->setFlat(true);
+    m_checkedElsewhere->setCursor(Qt::PointingHandCursor);
+    m_checkedElsewhere->setToolTip(Translations::localized("Shows the categories that have checked items."));
+    m_checkedElsewhere->hide();
+    connect(m_checkedElsewhere, &QPushButton::clicked, this, &ResultsView::showCheckedElsewhere);
+    selection->addWidget(m_checkedLabel);
+    selection->addWidget(m_checkedElsewhere);
+    selection->addStretch();
+
     m_previewSuper = new QWidget(this);
     m_previewSuper->setObjectName(QStringLiteral("previewSuper"));
     m_previewSuper->setMinimumWidth(240);
@@ -157,7 +205,11 @@ ResultsView::ResultsView(QWidget *parent)
     middle->addLayout(tools);
     auto *lists = new QHBoxLayout;
     lists->setSpacing(0);
-    lists->addWidget(m_contentSuperView, 3);
+    auto *listColumn = new QVBoxLayout;
+    listColumn->setSpacing(0);
+    listColumn->addWidget(m_contentSuperView, 1);
+    listColumn->addWidget(selectionBar);
+    lists->addLayout(listColumn, 3);
     lists->addWidget(m_previewSuper, 2);
     middle->addLayout(lists, 1);
 
@@ -180,13 +232,13 @@ ResultsView::ResultsView(QWidget *parent)
     m_trashButton->setToolTip(
         Translations::localized("Moves the checked items to the Trash, from where they can be put back."));
     m_trashButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(m_trashButton, &QPushButton::clicked, this, &ResultsView::askToTrash);
+    connect(m_trashButton, &QPushButton::clicked, this, [this] { askToTrash(); });
     m_deleteButton = new RoundButton(bottomBar);
     m_deleteButton->setObjectName(QStringLiteral("deleteBtn"));
     m_deleteButton->setTitle(Translations::localized("Delete"));
     m_deleteButton->setFixedSize(96, 96);
     m_deleteButton->setListener(this);
-    connect(m_moveButton, &QPushButton::clicked, this, &ResultsView::askToMove);
+    connect(m_moveButton, &QPushButton::clicked, this, [this] { askToMove(); });
     m_deleteButton->setToolTip(Translations::localized("Deletes the checked items permanently."));
     m_moveButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     // Shown once, after enough clean-ups; never in the way of the buttons.
@@ -283,15 +335,12 @@ ResultsView::ResultsView(QWidget *parent)
         if (const QByteArray path = pathAt(index); !path.isEmpty())
             emit openRequested(path);
     });
-    connect(m_contentTable, &FileListView::toggleCheckRequested, this, [this](const QModelIndex &index) {
-        const bool on = Qt::CheckState(index.data(Qt::CheckStateRole).toInt()) != Qt::Checked;
-        m_fileModel->setData(index, on ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
-    });
+    connect(m_contentTable, &FileListView::toggleCheckRequested, this, &ResultsView::toggleSelectedRows);
     connect(m_fileCell, &FileRowDelegate::revealRequested, this, [this](const QModelIndex &index) {
         if (const QByteArray path = pathAt(index); !path.isEmpty())
             emit revealRequested(path);
     });
-    connect(m_contentTable, &QWidget::customContextMenuRequested, this, &ResultsView::showContextMenu);
+    connect(m_contentTable, &FileListView::contextMenuRequested, this, &ResultsView::showContextMenu);
     connect(m_contentTable->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) { showPreviewOf(current); });
 
@@ -305,6 +354,20 @@ ResultsView::ResultsView(QWidget *parent)
         if (!isMaskShown())
             emit backRequested();
     });
+    // As in a file manager; the search field keeps these keys for its text
+    // while it has the focus. Nothing of this under the mask.
+    const auto addKey = [this](const QKeySequence &keys, std::function<void()> action) {
+        auto *shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, action = std::move(action)] {
+            if (!isMaskShown())
+                action();
+        });
+    };
+    addKey(QKeySequence(Qt::CTRL | Qt::Key_A), [this] { checkAllShown(true); });
+    addKey(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A), [this] { checkAllShown(false); });
+    addKey(QKeySequence(Qt::Key_Delete), [this] { askToTrash(); });
+    addKey(QKeySequence(Qt::SHIFT | Qt::Key_Delete), [this] { askToDelete(deleteButtonTitle()); });
 }
 
 ResultsView::~ResultsView() = default;
@@ -325,6 +388,13 @@ void ResultsView::setResultList(ResultList *list)
         m_sortPop->setCurrentIndex(index == 0 ? 0 : 1);
     });
     connect(m_list, &ResultList::isSelectAllChanged, m_selectAll, &QCheckBox::setChecked);
+    // A reset of the rows ends in contentsChanged(), which counts again.
+    // A removal or a new table changes the table's count: the record count
+    // tells (see updateSelectionSummary); a search changes none.
+    connect(m_list, &ResultList::categoriesChanged, this, [this] { checksChanged(false); });
+    connect(m_list, &ResultList::checkStatesChanged, this, [this] { checksChanged(true); });
+    connect(m_list, &ResultList::ItemCheckStateChanged, this, [this] { checksChanged(true); });
+    checksChanged();
     // Before setResult, a new table's list is ahead of the result shown.
     connect(m_list, &ResultList::categoriesChanged, this, [this] {
         if (m_list->table() == m_result.table)
@@ -394,10 +464,16 @@ void ResultsView::showCurrentCategory()
 
 void ResultsView::contentsChanged()
 {
+    // Mid-change the rows are not settled: the end of the change comes here.
+    if (m_fileModel->isResetting())
+        return;
     // Rows that scrolled away or left the list need no thumbnail any more.
     m_thumbnails->cancelPending();
-    m_contentTable->reloadKeepingSelection(true);
-    showPreviewOf(m_contentTable->currentIndex());
+    // The item previewed stays so while the list shows it, in another
+    // category or after a search as well.
+    const bool kept = m_contentTable->reloadKeepingSelection(true);
+    showPreviewOf(kept ? m_contentTable->currentIndex() : QModelIndex());
+    checksChanged();
     if (!m_list || !m_list->table())
         return;
     const bool empty = m_fileModel->rowCount() == 0;
@@ -441,19 +517,156 @@ QByteArray ResultsView::pathAt(const QModelIndex &index) const
 void ResultsView::showContextMenu(const QPoint &at)
 {
     const QModelIndex index = m_contentTable->indexAt(at);
-    if (!index.isValid())
+    if (!index.isValid() || isMaskShown())
+        return;
+    // A right click outside the selection selects the row it is on, as in a
+    // file manager; inside it, the menu is about every selected row.
+    if (!m_contentTable->selectionModel()->isSelected(index))
+        m_contentTable->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    const std::vector<FileRecordPtr> records = selectedRecords();
+    if (records.empty())
         return;
     const QByteArray path = pathAt(index);
-    QMenu menu(this);
-    menu.addAction(Translations::localized("Open"), this, [this, path] { emit openRequested(path); });
-    menu.addAction(Translations::localized("Show in Folder"), this, [this, path] { emit revealRequested(path); });
-    menu.addAction(Translations::localized("Copy Path"), this, [path] { QApplication::clipboard()->setText(QFile::decodeName(path)); });
-    menu.addSeparator();
-    const bool checked = Qt::CheckState(index.data(Qt::CheckStateRole).toInt()) == Qt::Checked;
-    menu.addAction(checked ? Translations::localized("Uncheck") : Translations::localized("Check"), this, [this, index, checked] {
-        m_fileModel->setData(index, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("rowMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addAction(Translations::localized("Open"), this, [this, path] { emit openRequested(path); });
+    menu->addAction(Translations::localized("Show in Folder"), this, [this, path] { emit revealRequested(path); });
+    menu->addAction(Translations::localized("Copy Path"), this, [records] {
+        QStringList paths;
+        for (const FileRecordPtr &record : records)
+            paths << record->displayPath();
+        QApplication::clipboard()->setText(paths.join(QLatin1Char('\n')));
     });
-    menu.exec(m_contentTable->viewport()->mapToGlobal(at));
+    menu->addSeparator();
+    const bool allChecked = std::all_of(records.begin(), records.end(), [](const FileRecordPtr &record) {
+        return record->isChecked() == 1;
+    });
+    QAction *check = menu->addAction(allChecked ? Translations::localized("Uncheck") : Translations::localized("Check"));
+    check->setObjectName(QStringLiteral("checkRows"));
+    connect(check, &QAction::triggered, this, [this, allChecked] {
+        m_fileModel->setChecked(m_contentTable->selectedOrCurrentRows(), !allChecked);
+    });
+    menu->addSeparator();
+    QAction *trash = menu->addAction(Translations::localized("Move to Trash"), this, [this, records] { askToTrash(records); });
+    trash->setObjectName(QStringLiteral("trashRows"));
+    trash->setShortcut(QKeySequence(Qt::Key_Delete));
+    QAction *remove =
+        menu->addAction(Translations::localized("Delete"), this, [this, records] { askToDelete(deleteButtonTitle(), records); });
+    remove->setObjectName(QStringLiteral("deleteRows"));
+    remove->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Delete));
+    QAction *move = menu->addAction(Translations::localized("Move To..."), this, [this, records] { askToMove(records); });
+    move->setObjectName(QStringLiteral("moveRows"));
+    for (QAction *action : {trash, remove, move})
+        action->setEnabled(mayStartCleanup());
+    menu->popup(m_contentTable->viewport()->mapToGlobal(at));
+}
+
+void ResultsView::toggleSelectedRows(const QModelIndex &current)
+{
+    QModelIndexList rows = m_contentTable->selectedOrCurrentRows();
+    // The current row leads: the rows take the opposite of its state. A
+    // current row outside the selection is toggled alone.
+    if (!rows.contains(current))
+        rows = {current};
+    const bool on = Qt::CheckState(current.data(Qt::CheckStateRole).toInt()) != Qt::Checked;
+    m_fileModel->setChecked(rows, on);
+}
+
+void ResultsView::checkAllShown(bool on)
+{
+    if (!m_list || !m_list->table() || m_fileModel->rowCount() == 0)
+        return;
+    m_list->setIsSelectAll(on);
+}
+
+ResultsView::TitleCallback ResultsView::deleteButtonTitle()
+{
+    return [button = QPointer<RoundButton>(m_deleteButton)](const QString &title) {
+        if (button)
+            button->setTitle(title);
+    };
+}
+
+std::vector<FileRecordPtr> ResultsView::selectedRecords() const
+{
+    std::vector<FileRecordPtr> records;
+    if (!m_list || !m_list->table())
+        return records;
+    const std::vector<FileRecordPtr> &listed = m_list->contents();
+    for (const QModelIndex &index : m_contentTable->selectedOrCurrentRows())
+        if (index.row() >= 0 && std::size_t(index.row()) < listed.size())
+            records.push_back(listed[std::size_t(index.row())]);
+    return records;
+}
+
+void ResultsView::checksChanged(bool statesChanged)
+{
+    if (statesChanged)
+        m_checkedInTable = -1;
+    // Mid-change the lists are not settled: the end of the change comes here.
+    if (!m_fileModel->isResetting())
+        updateSelectionSummary();
+}
+
+void ResultsView::updateSelectionSummary()
+{
+    if (!m_list || !m_list->table()) {
+        m_checkedLabel->clear();
+        m_checkedElsewhere->hide();
+        return;
+    }
+    const Category &category = m_list->currentCategory();
+    // The table's count is kept while no check changes and no record leaves:
+    // showing another category, searching or sorting only counts the list.
+    const CheckedTotalKey key{m_list->table().get(), CheckedItems::recordCount(*m_list->table())};
+    if (m_checkedInTable < 0 || key != m_checkedTotalKey) {
+        m_checkedInTable = CheckedItems::checkedInTable(*m_list->table());
+        m_checkedTotalKey = key;
+    }
+    const CheckedItems::Summary summary = CheckedItems::summarize(category, m_checkedInTable);
+    const QLocale locale;
+    m_checkedLabel->setText(summary.count == 0 ? Translations::localized("Nothing checked")
+                                               : Translations::localized("%1 checked · %2")
+                                                     .arg(locale.toString(summary.count),
+                                                          TextFormat::deleteSizeString(summary.bytes)));
+    m_checkedElsewhere->setText(QStringLiteral("· ")
+                                + Translations::localized("%1 more checked in other categories")
+                                      .arg(locale.toString(summary.elsewhere)));
+    m_checkedElsewhere->setAccessibleName(m_checkedElsewhere->text().mid(2));
+    m_checkedElsewhere->setVisible(summary.elsewhere > 0);
+    // Under the mask everything but the delete button stays off until it goes.
+    if (isMaskShown())
+        return;
+    const bool any = summary.count > 0;
+    m_moveButton->setEnabled(any);
+    m_trashButton->setEnabled(any);
+    // While its category is being deleted from, the button stops the deletion.
+    m_deleteButton->setEnabled(any || category.browsing().isDeleting());
+}
+
+void ResultsView::showCheckedElsewhere()
+{
+    if (!m_list || !m_list->table())
+        return;
+    const std::array<qint64, CategoryTable::Count> counts = CheckedItems::countsByCategory(*m_list->table());
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("checkedElsewhereMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const std::vector<CategoryPtr> &categories = m_list->categories();
+    const QLocale locale;
+    for (std::size_t row = 0; row < categories.size(); ++row) {
+        const qint64 count = counts[row];
+        if (count == 0 || categories[row].get() == &m_list->currentCategory())
+            continue;
+        menu->addAction(Translations::localized("%1: %2 checked").arg(categories[row]->title(), locale.toString(count)),
+                        this, [this, row] { m_list->selectCategory(qint64(row)); });
+    }
+    if (menu->isEmpty()) {
+        delete menu;
+        return;
+    }
+    menu->popup(m_checkedElsewhere->mapToGlobal(QPoint(0, m_checkedElsewhere->height())));
 }
 
 void ResultsView::keyPressEvent(QKeyEvent *event)
@@ -517,6 +730,7 @@ void ResultsView::setMasked(bool masked)
                 widget->setEnabled(true);
         }
         m_selectAll->setEnabled(m_fileModel->rowCount() > 0);
+        updateSelectionSummary();
     }
 }
 
@@ -562,26 +776,14 @@ QWidget *ResultsView::dialogParent()
 
 std::vector<FileRecordPtr> ResultsView::checkedRecords() const
 {
-    std::vector<FileRecordPtr> records;
-    if (!m_list || !m_list->table())
-        return records;
     // contents only: what a search hides is never touched, checked or not.
-    for (const FileRecordPtr &record : m_list->currentCategory().contents()) {
-        if (record->isChecked() == 1)
-            records.push_back(record);
-    }
-    return records;
+    return m_list && m_list->table() ? CheckedItems::checkedOf(m_list->currentCategory().contents())
+                                     : std::vector<FileRecordPtr>();
 }
 
 qint64 ResultsView::bytesToFree(const std::vector<FileRecordPtr> &records, qint64 *itemCount)
 {
-    const std::vector<std::size_t> outermost = CleanupJob::outermostRecords(records);
-    if (itemCount)
-        *itemCount = qint64(outermost.size());
-    qint64 total = 0;
-    for (const std::size_t i : outermost)
-        total += std::max<qint64>(0, records[i]->fileSize());
-    return total;
+    return CheckedItems::bytesToFree(records, itemCount);
 }
 
 void ResultsView::leaveDeleting(Category &category, const TitleCallback &callBack)
@@ -597,7 +799,7 @@ bool ResultsView::mayStartCleanup() const
     return m_list && m_list->table() && (!m_mayStartCleanup || m_mayStartCleanup());
 }
 
-void ResultsView::askToDelete(TitleCallback callBack)
+void ResultsView::askToDelete(TitleCallback callBack, std::optional<std::vector<FileRecordPtr>> chosen)
 {
     if (!m_list || !m_list->table())
         return;
@@ -609,7 +811,7 @@ void ResultsView::askToDelete(TitleCallback callBack)
     }
     if (!mayStartCleanup())
         return;
-    std::vector<FileRecordPtr> records = checkedRecords();
+    std::vector<FileRecordPtr> records = chosen ? std::move(*chosen) : checkedRecords();
     if (records.empty()) {
         CleanupDialogs::noSelection(dialogParent(), false)->open();
         leaveDeleting(category, callBack);
@@ -627,7 +829,7 @@ void ResultsView::askToDelete(TitleCallback callBack)
         start(records, std::move(callBack));
         return;
     }
-    QMessageBox *box = CleanupDialogs::deleteConfirmation(dialogParent(), bytesToFree(records));
+    QMessageBox *box = CleanupDialogs::deleteConfirmation(dialogParent(), qint64(records.size()), bytesToFree(records));
     // The sheet is window-modal: the lists cannot change until it closes.
     connect(box, &QMessageBox::finished, this,
             [this, box, &category, start, records = std::move(records), callBack = std::move(callBack)](int) {
@@ -643,11 +845,11 @@ void ResultsView::askToDelete(TitleCallback callBack)
     box->open();
 }
 
-void ResultsView::askToMove()
+void ResultsView::askToMove(std::optional<std::vector<FileRecordPtr>> chosen)
 {
     if (!mayStartCleanup())
         return;
-    if (checkedRecords().empty()) {
+    if (chosen ? chosen->empty() : checkedRecords().empty()) {
         CleanupDialogs::noSelection(dialogParent(), true)->open();
         return;
     }
@@ -660,29 +862,39 @@ void ResultsView::askToMove()
         m_moveChooser->setAcceptMode(QFileDialog::AcceptOpen);
         m_moveChooser->setLabelText(QFileDialog::Accept, Translations::localized("Confirm"));
         m_moveChooser->setWindowTitle(Translations::localized("Move To..."));
-        connect(m_moveChooser, &QDialog::finished, this, [this](int result) {
-            const QStringList chosen = m_moveChooser->selectedFiles();
-            if (result != QDialog::Accepted || chosen.isEmpty() || !mayStartCleanup())
-                return;
-            // Taken again now: the chooser is window-modal, so this is the
-            // selection the user pressed the button on.
-            const std::vector<FileRecordPtr> records = checkedRecords();
-            if (records.empty())
-                return;
-            const QByteArray destination = QFile::encodeName(chosen.constFirst());
-            showCleanupSheet(Translations::localized("Moving %1 to %2")
-                                 .arg(TextFormat::itemCountString(qint64(records.size())), QFile::decodeName(destination)));
-            emit moveRequested(records, destination);
-        });
     }
+    // One chooser serves every question; each question answers once.
+    disconnect(m_moveChooser, &QDialog::finished, this, nullptr);
+    connect(m_moveChooser, &QDialog::finished, this, [this, chosen = std::move(chosen)](int result) {
+        disconnect(m_moveChooser, &QDialog::finished, this, nullptr);
+        const QStringList folders = m_moveChooser->selectedFiles();
+        if (result != QDialog::Accepted || folders.isEmpty() || !mayStartCleanup())
+            return;
+        // The checked records taken again now: the chooser is window-modal,
+        // so this is the selection the user pressed the button on.
+        const std::vector<FileRecordPtr> records = chosen ? *chosen : checkedRecords();
+        if (records.empty())
+            return;
+        const QByteArray destination = QFile::encodeName(folders.constFirst());
+        SettingsRecord::store()->setMoveDestination(folders.constFirst());
+        emit settingsChanged();
+        showCleanupSheet(Translations::localized("Moving %1 to %2")
+                             .arg(TextFormat::itemCountString(qint64(records.size())), QFile::decodeName(destination)));
+        emit moveRequested(records, destination);
+    });
+    // Where the last move went, while it is still a folder; else home, not
+    // wherever the program was started from.
+    const QString last = SettingsRecord::store()->moveDestination();
+    m_moveChooser->setDirectory(!last.isEmpty() && QFileInfo(last).isDir() ? last
+                                                                           : QFile::decodeName(UserFolders::realHome()));
     m_moveChooser->open();
 }
 
-void ResultsView::askToTrash()
+void ResultsView::askToTrash(std::optional<std::vector<FileRecordPtr>> chosen)
 {
     if (!mayStartCleanup())
         return;
-    const std::vector<FileRecordPtr> records = checkedRecords();
+    const std::vector<FileRecordPtr> records = chosen ? *chosen : checkedRecords();
     if (records.empty()) {
         CleanupDialogs::noSelection(dialogParent(), true)->open();
         return;
@@ -690,12 +902,12 @@ void ResultsView::askToTrash()
     qint64 itemCount = 0;
     const qint64 bytes = bytesToFree(records, &itemCount);
     QMessageBox *box = CleanupDialogs::trashConfirmation(dialogParent(), itemCount, bytes);
-    connect(box, &QMessageBox::finished, this, [this, box](int) {
+    connect(box, &QMessageBox::finished, this, [this, box, chosen = std::move(chosen)](int) {
         if (!CleanupDialogs::confirmedTrash(box) || !mayStartCleanup())
             return;
-        // Taken again now: the question is window-modal, so this is the
-        // selection the user pressed the button on.
-        const std::vector<FileRecordPtr> confirmed = checkedRecords();
+        // The checked records taken again now: the question is window-modal,
+        // so this is the selection the user pressed the button on.
+        const std::vector<FileRecordPtr> confirmed = chosen ? *chosen : checkedRecords();
         if (confirmed.empty())
             return;
         showCleanupSheet(Translations::localized("Moving %1 to the Trash")
@@ -779,7 +991,10 @@ void ResultsView::endDeletion(Category &category, const TitleCallback &callBack)
 
 void ResultsView::showRateInvitationLater()
 {
-    QTimer::singleShot(1000, this, [this] { showRateInvitation(true); });
+    QTimer::singleShot(1000, this, [this] {
+        showRateInvitation(true);
+        emit rateInvitationShown();
+    });
 }
 
 } // namespace tarnwick

@@ -10,6 +10,8 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
+#include <utility>
 #include <vector>
 
 class QFileDialog;
@@ -73,6 +75,10 @@ public:
     QLineEdit *searchField() const { return m_searchField; }
     TranslatedComboBox *sortPopButton() const { return m_sortPop; }
     TranslatedCheckBox *selectAllButton() const { return m_selectAll; }
+    // Under the list: how many items the list shows checked and what removing
+    // them frees, and how many more are checked in other categories.
+    QLabel *checkedLabel() const { return m_checkedLabel; }
+    QPushButton *checkedElsewhereButton() const { return m_checkedElsewhere; }
     QPushButton *moveButton() const { return m_moveButton; }
     QPushButton *trashButton() const { return m_trashButton; }
     RoundButton *deleteButton() const { return m_deleteButton; }
@@ -110,18 +116,29 @@ public:
     // folder that is also listed adds nothing. itemCount, when given, takes
     // how many items that is (a folder with what it holds counts once).
     static qint64 bytesToFree(const std::vector<FileRecordPtr> &records, qint64 *itemCount = nullptr);
+    // The records of the selected rows of the file list, in list order (the
+    // current row when none is selected): what the context menu acts on.
+    std::vector<FileRecordPtr> selectedRecords() const;
     // Answers whether a clean-up may start now (none runs, no scan runs);
     // asked before each question and again when it is answered.
     void setCleanupGate(std::function<bool()> mayStart) { m_mayStartCleanup = std::move(mayStart); }
     // What the delete, move and Move to Trash buttons do: ask (the delete question unless the user
-    // turned it off, the folder chooser, the Trash question), then show the
+    // turned it off, the folder chooser at the last destination chosen or
+    // at home, the Trash question), then show the
     // deletion's mask or the progress sheet and emit the request with the
     // records checked by then. callBack retitles the delete
     // button; pressed while its category is being deleted from, it emits
     // cleanupStopRequested() instead.
-    void askToDelete(TitleCallback callBack);
-    void askToMove();
-    void askToTrash();
+    // With records given (the context menu's rows), the question and the
+    // request are about those, checked or not.
+    void askToDelete(TitleCallback callBack, std::optional<std::vector<FileRecordPtr>> records = std::nullopt);
+    void askToMove(std::optional<std::vector<FileRecordPtr>> records = std::nullopt);
+    void askToTrash(std::optional<std::vector<FileRecordPtr>> records = std::nullopt);
+    // Checks (or unchecks) every row the list shows, as the select-all box.
+    void checkAllShown(bool on);
+    // The retitling of the delete button, for a deletion asked for elsewhere
+    // than on it (keyboard, context menu).
+    TitleCallback deleteButtonTitle();
     // A deletion from category went progress (0.0 to 1.0) of the way; the
     // ring shows it while category is the one shown.
     void setDeletionProgress(Category &category, double progress);
@@ -130,7 +147,8 @@ public:
     // The deletion from category has ended: no progress, no mask, and the
     // button reads Delete again through callBack.
     void endDeletion(Category &category, const TitleCallback &callBack);
-    // The invitation to rate, a second after a clean-up that did something.
+    // The invitation to rate, a second after a clean-up that did something;
+    // rateInvitationShown() once it shows.
     void showRateInvitationLater();
     // The sheet a move or Move to Trash shows its progress on (0 to 100),
     // made on first use; its stop button emits cleanupStopRequested().
@@ -153,6 +171,7 @@ signals:
     void revealRequested(const QByteArray &path);
     // The file shown in the preview changed (empty: none).
     void previewRequested(const QByteArray &path);
+    void rateInvitationShown();
     void rateLinkActivated();
     void rateInvitationDismissed();
     // What the user confirmed: records to delete (callBack retitles the
@@ -162,7 +181,8 @@ signals:
     void trashRequested(const std::vector<FileRecordPtr> &records);
     // The progress sheet's stop button was pressed.
     void cleanupStopRequested();
-    // The user turned the delete question off; the settings are to be stored.
+    // The user turned the delete question off, or chose where to move items
+    // to; the settings are to be stored.
     void settingsChanged();
 
 protected:
@@ -178,6 +198,12 @@ private:
     void showScannedTotal();
     void contentsChanged();
     void showContextMenu(const QPoint &at);
+    void toggleSelectedRows(const QModelIndex &current);
+    // The selection bar and the action buttons follow the check states;
+    // statesChanged when some record's state may have changed.
+    void checksChanged(bool statesChanged = false);
+    void updateSelectionSummary();
+    void showCheckedElsewhere();
     void showPreviewOf(const QModelIndex &index);
     QIcon iconOf(const QModelIndex &index);
     QByteArray pathAt(const QModelIndex &index) const;
@@ -203,6 +229,13 @@ private:
     ThumbnailLoader *m_thumbnails = nullptr;
     TranslatedComboBox *m_sortPop = nullptr;
     TranslatedCheckBox *m_selectAll = nullptr;
+    QLabel *m_checkedLabel = nullptr;
+    QPushButton *m_checkedElsewhere = nullptr;
+    // Checked records of the whole table, -1 when to be counted again, and
+    // the table and record count it was counted for.
+    using CheckedTotalKey = std::pair<const void *, std::size_t>;
+    qint64 m_checkedInTable = -1;
+    CheckedTotalKey m_checkedTotalKey{nullptr, 0};
     QPushButton *m_moveButton = nullptr;
     QPushButton *m_trashButton = nullptr;
     RoundButton *m_deleteButton = nullptr;

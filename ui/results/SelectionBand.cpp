@@ -29,6 +29,19 @@ void drawSelectionInRect(QPainter &painter, const QRectF &row, const QWidget *wi
     painter.restore();
 }
 
+void drawFocusInRect(QPainter &painter, const QRectF &row, const QWidget *widget)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF rect = selectionRect(row).adjusted(1, 1, -1, -1);
+    const qreal radius = std::min<qreal>(15, rect.height() / 2);
+    const QPalette palette = widget ? widget->palette() : QPalette();
+    painter.setPen(QPen(palette.color(QPalette::Highlight), 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(rect, radius, radius);
+    painter.restore();
+}
+
 } // namespace SelectionBand
 
 } // namespace tarnwick

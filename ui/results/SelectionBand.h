@@ -15,6 +15,9 @@ namespace SelectionBand {
 // and bottom.
 QRectF selectionRect(const QRectF &row);
 void drawSelectionInRect(QPainter &painter, const QRectF &row, const QWidget *widget);
+// The focus mark of the current row: a 2 px outline of the band in the
+// palette's highlight colour, over the band or on its own.
+void drawFocusInRect(QPainter &painter, const QRectF &row, const QWidget *widget);
 
 } // namespace SelectionBand
 

@@ -44,7 +44,7 @@ QString HelpPopover::helpText(const QString &settingsPath)
     html += section(Translations::localized("Categories"),
                     {Translations::localized(
                          "Images, Movies, Music, Archives, Folders, PDF Documents and Other: every item found, sorted by its file type. Each item is in exactly one of them."),
-                     Translations::localized("Recent: items last used within the chosen number of days."),
+                     Translations::localized("Recent: items added within the chosen number of days."),
                      Translations::localized("Old Files: items added longer ago than the chosen number of days."),
                      Translations::localized("Large Files: files larger than the chosen size."),
                      Translations::localized("Empty Folders: folders with nothing in them."),
