@@ -56,11 +56,11 @@ private:
     // What one batch learnt of a folder node above a record that went.
     struct Visit
     {
-        qint64 bytesGone = 0;  // of the records that went from inside it
-        quint32 depth = 0;     // nodes above it
-        bool leaving = false;  // it, or a folder above it, leaves the lists
+        qint64 bytesGone = 0; // of the records that went from inside it
+        quint32 depth = 0; // nodes above it
+        bool leaving = false; // it, or a folder above it, leaves the lists
         bool leftByOne = false; // a record directly inside it went
-        qint8 isRoot = -1;     // one of the scanned folders; -1: not asked yet
+        qint8 isRoot = -1; // one of the scanned folders; -1: not asked yet
     };
 
     void indexFolders(const CategoryTable &table);
