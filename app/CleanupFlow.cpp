@@ -1,12 +1,16 @@
 #include "CleanupFlow.h"
 
+#include "cleanup/ScanRoots.h"
 #include "fileops/FileOpFailure.h"
+#include "fileops/PathNames.h"
 #include "results/ResultList.h"
 #include "settings/SettingsRecord.h"
 #include "support/RunTask.h"
 
 #include <QSet>
 #include <QThreadPool>
+
+#include <optional>
 
 namespace tarnwick {
 
@@ -49,6 +53,11 @@ bool CleanupFlow::start(CleanupJob::Action action, std::vector<FileRecordPtr> re
         job->setItemHandler(m_itemHandler);
     m_job = job;
     m_report = Report{action, job->destinationFolder(), 0, {}};
+    // What moves into a folder the scan walked is still under the scanned
+    // folders: their total keeps it. Roots are resolved paths; so is this.
+    const std::optional<QByteArray> into =
+        action == CleanupJob::Action::Move ? PathNames::resolved(destination) : std::nullopt;
+    m_movesUnderRoots = into && !ScanRoots(roots).holderOf(*into).isEmpty();
     m_stop.store(false);
     m_task = runTask(*QThreadPool::globalInstance(), [job, stop = &m_stop] { job->run(*stop); });
     m_watcher.setFuture(m_task);
@@ -84,7 +93,7 @@ void CleanupFlow::applyFinished()
     }
     if (m_job->action() == CleanupJob::Action::Delete)
         SettingsRecord::store()->creditFreed(m_job->freedBytes(outcomes));
-    m_lists.removeRecords(gone, goneFolders);
+    m_lists.removeRecords(gone, goneFolders, m_movesUnderRoots);
 
     // Every step is shown, however many arrived in this batch.
     const double step = 1.0 / double(m_job->count());

@@ -78,6 +78,8 @@ private:
     // Written by the UI thread (or a test's item handler), read by the job.
     std::atomic<bool> m_stop{false};
     Report m_report;
+    // The running clean-up moves into a folder inside the scanned folders.
+    bool m_movesUnderRoots = false;
     QTimer m_batchTimer;
     QFuture<void> m_task;
     QFutureWatcher<void> m_watcher;

@@ -5,9 +5,12 @@
 // pairs.
 //
 // usage: bench_app_cleanup FOLDER
-// FOLDER is made (or topped up) as 100 folders of 1,000 one-byte .bin files;
-// 20,000 of them are deleted. A folder holding anything else is refused, so
-// the bench never deletes what it did not make.
+// FOLDER is made (or topped up) as 100 folders of 1,000 one-byte .bin files,
+// nested (tier-T/shelf-S/batch-NNN: 5 tiers of 4 shelves of 5 folders), so
+// every file that goes takes its bytes from three folders above it; 20,000
+// of them are deleted. A folder holding anything else is refused, so the
+// bench never deletes what it did not make. sizes_ok tells whether every
+// folder's size and the results' total then match what is left on disk.
 
 #include "Application.h"
 #include "results/ResultsView.h"
@@ -42,12 +45,18 @@ using namespace tarnwick;
 namespace {
 
 constexpr int kFolders = 100;
+constexpr int kFoldersPerShelf = 5;
+constexpr int kShelvesPerTier = 4;
 constexpr int kFilesPerFolder = 1000;
 constexpr int kChecked = 20000;
 
+// The folder of the files, below the root: tier-T/shelf-S/batch-NNN.
 QByteArray folderName(int folder)
 {
-    return QByteArray("batch-") + QByteArray::number(folder).rightJustified(3, '0');
+    const int shelf = folder / kFoldersPerShelf;
+    return QByteArray("tier-") + QByteArray::number(shelf / kShelvesPerTier) + "/shelf-"
+           + QByteArray::number(shelf % kShelvesPerTier) + "/batch-"
+           + QByteArray::number(folder).rightJustified(3, '0');
 }
 
 // Numbered across folders, so the first records of the list by name come
@@ -75,14 +84,28 @@ bool prepareTree(const QByteArray &root)
         std::fprintf(stderr, "bench_app_cleanup: cannot make %s: %s\n", root.constData(), std::strerror(errno));
         return false;
     }
-    QSet<QByteArray> folders;
-    for (int folder = 0; folder < kFolders; ++folder)
-        folders.insert(folderName(folder));
-    for (const QByteArray &name : entriesOf(root)) {
-        if (!folders.contains(name)) {
-            std::fprintf(stderr, "bench_app_cleanup: %s/%s was not made by this bench; refusing to delete in %s\n",
-                         root.constData(), name.constData(), root.constData());
+    // What each folder above the files may hold: the next folders down.
+    QHash<QByteArray, QSet<QByteArray>> children;
+    for (int folder = 0; folder < kFolders; ++folder) {
+        QByteArray above;
+        for (const QByteArray &name : folderName(folder).split('/')) {
+            children[above].insert(name);
+            above += (above.isEmpty() ? "" : "/") + name;
+        }
+    }
+    // Byte order: a folder comes before what is inside it.
+    QList<QByteArray> above = children.keys();
+    std::sort(above.begin(), above.end());
+    for (const QByteArray &folder : std::as_const(above)) {
+        const QByteArray path = folder.isEmpty() ? root : root + '/' + folder;
+        if (::mkdir(path.constData(), 0755) != 0 && errno != EEXIST)
             return false;
+        for (const QByteArray &name : entriesOf(path)) {
+            if (!children.value(folder).contains(name)) {
+                std::fprintf(stderr, "bench_app_cleanup: %s/%s was not made by this bench; refusing to delete in %s\n",
+                             path.constData(), name.constData(), root.constData());
+                return false;
+            }
         }
     }
     for (int folder = 0; folder < kFolders; ++folder) {
@@ -122,6 +145,25 @@ qint64 filesOnDisk(const QByteArray &root)
     for (int folder = 0; folder < kFolders; ++folder)
         count += entriesOf(root + '/' + folderName(folder)).size();
     return count;
+}
+
+// Allocated bytes of the files below each folder under root, by path, and
+// under root itself (key root).
+QHash<QByteArray, qint64> bytesOnDisk(const QByteArray &root)
+{
+    QHash<QByteArray, qint64> bytes;
+    for (int folder = 0; folder < kFolders; ++folder) {
+        const QByteArray path = root + '/' + folderName(folder);
+        qint64 inside = 0;
+        for (const QByteArray &name : entriesOf(path)) {
+            struct stat sb;
+            if (::lstat((path + '/' + name).constData(), &sb) == 0)
+                inside += qint64(sb.st_blocks) * 512;
+        }
+        for (QByteArray at = path; at.size() >= root.size(); at.truncate(at.lastIndexOf('/')))
+            bytes[at] += inside;
+    }
+    return bytes;
 }
 
 qint64 threadCpuNs()
@@ -191,6 +233,7 @@ public:
             // a deletion only the clean-up flow's batch timer runs (the scan
             // flow's progress timer is stopped).
             pollNs += spent;
+            pollCpuNs += spentCpu;
             ++polls;
             maxPollNs = std::max(maxPollNs, spent);
         } else if (receiver == application && type == QEvent::MetaCall) {
@@ -219,6 +262,9 @@ public:
     bool watching = false;
     int depth = 0;
     qint64 pollNs = 0;
+    // The polls on the UI thread's own clock: the list upkeep, and the folder
+    // sizes kept with it, without what the machine took from them.
+    qint64 pollCpuNs = 0;
     qint64 maxPollNs = 0;
     qint64 polls = 0;
     qint64 finishNs = 0;
@@ -413,6 +459,20 @@ int main(int argc, char *argv[])
             otherShrank = sizesBefore[type] - now;
     }
 
+    // Every folder's size, and the total the results' header names, are what
+    // is left on disk.
+    const QHash<QByteArray, qint64> left = bytesOnDisk(root);
+    bool sizesOk = application.resultList().totalOnDisk() == left.value(root, -1);
+    std::size_t foldersSeen = 0;
+    const Category &folders = *application.categories()[CategoryTable::Folders];
+    for (const auto *records : {&folders.contents(), &folders.tempContents()}) {
+        for (const FileRecordPtr &record : *records) {
+            sizesOk = sizesOk && left.value(record->filePath(), -1) == record->fileSize();
+            ++foldersSeen;
+        }
+    }
+    sizesOk = sizesOk && foldersSeen + 1 == std::size_t(left.size());
+
     if (app.trace) {
         std::vector<std::pair<qint64, QByteArray>> ranked;
         for (auto it = app.shares.cbegin(); it != app.shares.cend(); ++it)
@@ -426,16 +486,17 @@ int main(int argc, char *argv[])
     const double buttonMs = double(app.buttonPaintNs) / 1e6;
     std::printf("records=%zu checked=%d delete_ms=%.1f press_ms=%.1f press_cpu_ms=%.1f upkeep_ms=%.1f upkeep_share=%.3f "
                 "button_paint_ms=%.1f list_share=%.3f "
-                "upkeep_cpu_ms=%.1f poll_ms=%.1f polls=%lld max_poll_ms=%.1f finish_ms=%.1f other_ui_ms=%.1f "
-                "max_stall_ms=%.1f p99_gap_ms=%.1f ticks=%zu idle_max_gap_ms=%.1f idle_p99_gap_ms=%.1f files_gone=%lld list_shrank=%zu ok=%d\n",
+                "upkeep_cpu_ms=%.1f poll_ms=%.1f poll_cpu_ms=%.1f polls=%lld max_poll_ms=%.1f finish_ms=%.1f other_ui_ms=%.1f "
+                "max_stall_ms=%.1f p99_gap_ms=%.1f ticks=%zu idle_max_gap_ms=%.1f idle_p99_gap_ms=%.1f files_gone=%lld list_shrank=%zu ok=%d "
+                "sizes_ok=%d\n",
                 listed.size(), kChecked, deleteMs, pressMs, pressCpuMs, upkeepMs, deleteMs > 0 ? upkeepMs / deleteMs : 0.0,
                 buttonMs, deleteMs > 0 ? (upkeepMs - buttonMs) / deleteMs : 0.0,
                 double(app.cpuNs) / 1e6,
-                double(app.pollNs) / 1e6, static_cast<long long>(app.polls), double(app.maxPollNs) / 1e6,
+                double(app.pollNs) / 1e6, double(app.pollCpuNs) / 1e6, static_cast<long long>(app.polls), double(app.maxPollNs) / 1e6,
                 double(app.finishNs) / 1e6, double(app.otherNs) / 1e6,
                 gaps.empty() ? 0.0 : *std::max_element(gaps.begin(), gaps.end()), percentile(gaps, 0.99), gaps.size(),
                 idleGaps.empty() ? 0.0 : *std::max_element(idleGaps.begin(), idleGaps.end()),
                 percentile(idleGaps, 0.99),
-                static_cast<long long>(filesBefore - filesAfter), otherShrank, ok ? 1 : 0);
-    return ok ? 0 : 1;
+                static_cast<long long>(filesBefore - filesAfter), otherShrank, ok ? 1 : 0, sizesOk ? 1 : 0);
+    return ok && sizesOk ? 0 : 1;
 }

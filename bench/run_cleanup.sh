@@ -145,16 +145,21 @@ for ((r = 0; r < runs; r++)); do
     done
     rm -rf "$scratch/round"
 
-    # The whole application: one large deletion from a scanned, listed tree.
+    # The whole application: one large deletion from a scanned, listed tree
+    # of nested folders. The flat tree of earlier versions is ours, but no
+    # longer used.
+    rm -rf "$scratch/app-tree"
     sync
-    line=$("$app_cleanup" "$scratch/app-tree" 2>/dev/null) || note "warning: bench_app_cleanup failed: $line"
+    line=$("$app_cleanup" "$scratch/app-tree-nested" 2>/dev/null) || note "warning: bench_app_cleanup failed: $line"
     for key in delete_ms press_ms press_cpu_ms upkeep_ms upkeep_share button_paint_ms list_share upkeep_cpu_ms poll_ms \
-        max_poll_ms max_stall_ms \
+        poll_cpu_ms max_poll_ms max_stall_ms \
         p99_gap_ms idle_max_gap_ms idle_p99_gap_ms; do
         add "app_$key" "$(field "$key" "$line")"
     done
     app_ok=${app_ok:-1}
     [[ $(field ok "$line") == 1 ]] || app_ok=0
+    app_sizes_ok=${app_sizes_ok:-1}
+    [[ $(field sizes_ok "$line") == 1 ]] || app_sizes_ok=0
     app_stalls+="$(field max_stall_ms "$line") "
 done
 
@@ -178,8 +183,8 @@ for way in "${moves[@]}"; do
 done
 ((${#moves[@]})) && echo "  (a destination on disk: mv is timed with a sync after it, as the worker flushes its copies to disk before it removes the sources)"
 echo
-echo "application: 20,000 of 100,000 listed files deleted, results view shown (bench_app_cleanup, median of $runs):"
-echo "  delete_ms=$(m app_delete_ms) press_ms=$(m app_press_ms) press_cpu_ms=$(m app_press_cpu_ms) upkeep_ms=$(m app_upkeep_ms) upkeep_cpu_ms=$(m app_upkeep_cpu_ms) poll_ms=$(m app_poll_ms) max_poll_ms=$(m app_max_poll_ms)"
+echo "application: 20,000 of 100,000 listed files in nested folders deleted, results view shown (bench_app_cleanup, median of $runs):"
+echo "  delete_ms=$(m app_delete_ms) press_ms=$(m app_press_ms) press_cpu_ms=$(m app_press_cpu_ms) upkeep_ms=$(m app_upkeep_ms) upkeep_cpu_ms=$(m app_upkeep_cpu_ms) poll_ms=$(m app_poll_ms) poll_cpu_ms=$(m app_poll_cpu_ms) max_poll_ms=$(m app_max_poll_ms)"
 share() { tr ' ' '\n' <<<"${t[$1]:-}" | grep . | sort -g | awk '{a[NR]=$1} END {printf "%.3f", (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
 echo "  list_share=$(share app_list_share)   (target < 0.10: all the UI thread did but the delete button's own drawing)"
 echo "  upkeep_share=$(share app_upkeep_share) button_paint_ms=$(m app_button_paint_ms)   (everything, the button's ring and flame included)"
@@ -187,4 +192,5 @@ echo "  max_stall_ms=$(m app_max_stall_ms) (worst round $(tr ' ' '\n' <<<"$app_s
 echo "  p99_gap_ms=$(m app_p99_gap_ms)   (the steadier figure on a VM with scheduler gaps; see README)"
 echo "  idle_max_gap_ms=$(m app_idle_max_gap_ms) idle_p99_gap_ms=$(m app_idle_p99_gap_ms)   (the same timer for a second before the press, nothing to do)"
 echo "  ok=${app_ok:-0}   (20,000 files gone from disk, every list shrank by exactly its share)"
+echo "  sizes_ok=${app_sizes_ok:-0}   (every folder's size and the results' total match what is left on disk)"
 echo "  load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"

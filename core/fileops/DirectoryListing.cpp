@@ -1,5 +1,7 @@
 #include "fileops/DirectoryListing.h"
 
+#include "fileops/ItemStatus.h"
+
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -88,6 +90,34 @@ bool DirectoryListing::isEmptyFolder(const QByteArray &path)
         return false;
     });
     ::closedir(dir);
+    return empty;
+}
+
+bool DirectoryListing::isEmptyFolderOf(const QByteArray &path, quint64 device, quint64 inode)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const ItemStatus status = ItemStatus::ofOpen(fd);
+    bool empty = status.ok() && status.device == device && status.inode == inode;
+    // A small buffer: a full folder answers with its first few names, not
+    // with as many as readdir's buffer would hold.
+    alignas(dirent64) char buffer[1024];
+    while (empty) {
+        const ssize_t n = ::getdents64(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            empty = n == 0;
+            break;
+        }
+        for (ssize_t at = 0; at < n && empty;) {
+            const auto *entry = reinterpret_cast<const dirent64 *>(buffer + at);
+            at += entry->d_reclen;
+            empty = isDotOrDotDot(entry->d_name);
+        }
+    }
+    ::close(fd);
     return empty;
 }
 

@@ -21,6 +21,11 @@ struct DirectoryListing
     // Cheaper than a full listing when only emptiness matters; a folder that
     // cannot be listed counts as empty.
     static bool isEmptyFolder(const QByteArray &path);
+    // Whether path is still the folder of device and inode, a link not
+    // followed, and holds no entry, hidden ones included. Stricter than
+    // isEmptyFolder: a folder that cannot be opened or read through, or
+    // another item in its place, is not called empty.
+    static bool isEmptyFolderOf(const QByteArray &path, quint64 device, quint64 inode);
 
     // The entries of an open folder with the type its listing gives (a d_type:
     // DT_DIR, DT_LNK, ...; DT_UNKNOWN where the file system does not say),

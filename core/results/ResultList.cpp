@@ -61,6 +61,7 @@ void ResultList::setTable(std::shared_ptr<CategoryTable> table, qint64 sortedBy)
     // The records of an earlier table may live on elsewhere; their folded
     // names are of no use to this one.
     m_search.clear();
+    m_folderSizes.clear();
     for (const auto &category : m_table->categories())
         category->browsing().setSort(confSortOf(sortedBy));
     m_orderOf.fill(orderOfKey(sortedBy));
@@ -112,7 +113,8 @@ void ResultList::reloadAfterChanged()
     updateContents(false);
 }
 
-std::size_t ResultList::removeRecords(const std::vector<FileRecord *> &gone, const QSet<QByteArray> &goneFolders)
+std::size_t ResultList::removeRecords(const std::vector<FileRecord *> &gone, const QSet<QByteArray> &goneFolders,
+                                     bool keptUnderRoots)
 {
     if (!m_table || (gone.empty() && goneFolders.isEmpty()))
         return 0;
@@ -128,6 +130,7 @@ std::size_t ResultList::removeRecords(const std::vector<FileRecord *> &gone, con
             || (!inside.isEmpty() && record->pathNode() && inside.contains(record->pathNode()->folder()));
     };
     const ContentsChange change(*this);
+    m_folderSizes.recordsLeaving(*m_table, gone, inside, m_search, keptUnderRoots);
     std::size_t removed = 0;
     for (const CategoryPtr &category : m_table->categories()) {
         removed += std::size_t(std::erase_if(category->contents(), isGone));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "results/FolderSizes.h"
 #include "results/ResultSearch.h"
 #include "scan/CategoryTable.h"
 
@@ -58,8 +59,16 @@ public:
     // search, together with every record inside one of the folders given (by
     // path: they went with their folder). One pass over the lists whatever the
     // number of records, so a deletion can apply what it did in batches. The
-    // lists keep their order; answers how many entries left them.
-    std::size_t removeRecords(const std::vector<FileRecord *> &gone, const QSet<QByteArray> &goneFolders = {});
+    // lists keep their order; answers how many entries left them. Every
+    // folder above what went loses its bytes, and one left empty on disk
+    // joins Empty Folders; keptUnderRoots says the records moved somewhere
+    // inside the scanned folders, whose total then keeps their bytes.
+    std::size_t removeRecords(const std::vector<FileRecord *> &gone, const QSet<QByteArray> &goneFolders = {},
+                              bool keptUnderRoots = false);
+    // Bytes under the scanned folders, each byte once, as the results' header
+    // names them: what the scan measured, less what clean-ups took away
+    // since. Follows every removeRecords; categoriesChanged says when.
+    qint64 totalOnDisk() { return m_folderSizes.total(*m_table); }
     // The search field's text changed: searches the current category only.
     void beginSearch(const QString &text);
 
@@ -118,6 +127,7 @@ private:
 
     std::shared_ptr<CategoryTable> m_table;
     ResultSearch m_search;
+    FolderSizes m_folderSizes;
     // Per category: the order its contents are known to be in (0 by name,
     // 1 by size), or -1 when not known; saves sorting a list that is.
     std::array<qint64, CategoryTable::Count> m_orderOf{};

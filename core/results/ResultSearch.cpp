@@ -185,6 +185,12 @@ bool ResultSearch::beginSearch(Category &category, const QString &text)
     return cameBack;
 }
 
+bool ResultSearch::shows(const Category &category, FileRecord &record)
+{
+    const QString &keyWord = category.browsing().keyWord();
+    return keyWord.isEmpty() || matches(record, fold(keyWord));
+}
+
 std::size_t ResultSearch::bytesUsed() const
 {
     return m_owners.capacity() * sizeof(const Record *) + m_ends.capacity() * sizeof(quint32) + m_names.capacity();

@@ -34,6 +34,9 @@ public:
     // whether any record came back from tempContents, that is whether contents
     // may have left its sort order.
     bool beginSearch(Category &category, const QString &text);
+    // Whether the category's search lists record rather than hiding it:
+    // always when it has no search text.
+    bool shows(const Category &category, FileRecord &record);
 
     // Heap bytes held for the folded copies.
     std::size_t bytesUsed() const;

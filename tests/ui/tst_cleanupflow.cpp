@@ -8,6 +8,7 @@
 #include "settings/SettingsFile.h"
 #include "settings/SettingsRecord.h"
 #include "shell/MainWindow.h"
+#include "support/TextFormat.h"
 
 #include "AppFlowSupport.h"
 #include "TestSupport.h"
@@ -15,6 +16,7 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QJsonObject>
 #include <QMessageBox>
 #include <QPushButton>
@@ -126,6 +128,8 @@ private slots:
     void quittingDuringADeletionKeepsTheTally();
     void unrecordedTallyIsSaidOnceAndWrittenLater();
     void moveShowsEveryStepAndCreditsNothing();
+    void headerAndConfirmationFollowWhatLeft_data();
+    void headerAndConfirmationFollowWhatLeft();
     void stopDuringTheFirstOfFiveMoves();
     void tenthDeletionInvitesOnce();
     void invitationIsRecordedOnlyOnceShown();
@@ -595,6 +599,79 @@ void TestCleanupFlow::moveShowsEveryStepAndCreditsNothing()
     app.resultsView()->askToMove();
     QCOMPARE(app.resultsView()->moveChooser(), panel);
     panel->reject();
+}
+
+void TestCleanupFlow::headerAndConfirmationFollowWhatLeft_data()
+{
+    // Where the file two levels down goes: deleted (empty), moved out of the
+    // scanned folder ("-"), or moved into a folder inside it.
+    QTest::addColumn<QByteArray>("moveInto");
+
+    QTest::newRow("deleted") << QByteArray();
+    QTest::newRow("moved out of the scanned folder") << QByteArray("-");
+    QTest::newRow("moved into a folder the scan walked") << QByteArray("docs/sub");
+}
+
+void TestCleanupFlow::headerAndConfirmationFollowWhatLeft()
+{
+    QFETCH(QByteArray, moveInto);
+    for (const char *folder : {"/docs", "/docs/2024", "/docs/sub"})
+        QVERIFY(makeDir(root() + folder));
+    QVERIFY(writeFile(root() + "/docs/2024/report.pdf", 9000));
+    QVERIFY(writeFile(root() + "/docs/2024/notes.txt", 3000));
+    QVERIFY(writeFile(root() + "/docs/sub/x.txt", 2000));
+    QVERIFY(writeFile(root() + "/loose.txt", 1000));
+    SettingsRecord::store()->setHideDeletePrompt(true);
+    Application app;
+    launch(app);
+    app.setFolderOpener([](const QByteArray &) {});
+    QVERIFY(scanInto(app, root()));
+    const auto recordNamed = [&app](const QString &name) {
+        for (const FileRecordPtr &f : app.categories()[CategoryTable::Folders]->contents())
+            if (f->displayName() == name)
+                return f;
+        return FileRecordPtr();
+    };
+    const FileRecordPtr docs = recordNamed(QStringLiteral("docs"));
+    const FileRecordPtr year = recordNamed(QStringLiteral("2024"));
+    QVERIFY(docs && year);
+    const qint64 docsBefore = docs->fileSize();
+    const qint64 yearBefore = year->fileSize();
+    const qint64 report = sizeOf(app, QStringLiteral("report.pdf"));
+    const qint64 totalBefore = ResultsView::realTotalOf(app.scanResult());
+    QVERIFY(report > 0 && totalBefore > docsBefore);
+    const QByteArray scanned = app.scanResult().roots.front();
+    const auto header = [&scanned](qint64 total) {
+        return QStringLiteral("%1 — %2 on disk").arg(QFile::decodeName(scanned), TextFormat::decimalSizeString(total));
+    };
+    QCOMPARE(app.resultsView()->scannedLabel()->text(), header(totalBefore));
+
+    checkIn(app, CategoryTable::PDFDocuments, {"report.pdf"});
+    if (moveInto.isEmpty()) {
+        runDeletion(app);
+    } else {
+        const QByteArray into = moveInto == "-" ? target() : scanned + '/' + moveInto;
+        app.resultsView()->askToMove();
+        QFileDialog *panel = app.resultsView()->moveChooser();
+        QVERIFY(panel);
+        panel->setDirectory(QFile::decodeName(into));
+        panel->selectFile(QFile::decodeName(into));
+        QSignalSpy finished(&app, &Application::cleanupFinished);
+        static_cast<QDialog *>(panel)->accept();
+        QVERIFY(finished.wait(20000));
+        QVERIFY(exists(into + "/report.pdf"));
+    }
+    QVERIFY(!exists(root() + "/docs/2024/report.pdf"));
+    QVERIFY(!boxNamed(app, "failureSummary"));
+
+    // The folders above it promise what a deletion of them can still free:
+    // not the file that went, nor one that moved in since the scan (a
+    // deletion leaves what came in after the scan began).
+    QCOMPARE(app.resultsView()->bytesToFree({year}), yearBefore - report);
+    QCOMPARE(app.resultsView()->bytesToFree({docs}), docsBefore - report);
+    // The header names what is still under the scanned folder.
+    const bool stayed = !moveInto.isEmpty() && moveInto != "-";
+    QCOMPARE(app.resultsView()->scannedLabel()->text(), header(stayed ? totalBefore : totalBefore - report));
 }
 
 void TestCleanupFlow::stopDuringTheFirstOfFiveMoves()

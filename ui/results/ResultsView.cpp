@@ -17,6 +17,7 @@
 #include "results/FileListModel.h"
 #include "results/FileListView.h"
 #include "results/FileRowDelegate.h"
+#include "results/FolderSizes.h"
 #include "results/MoveProgressDialog.h"
 #include "results/PreviewItem.h"
 #include "results/PreviewView.h"
@@ -394,19 +395,17 @@ void ResultsView::setResultList(ResultList *list)
     connect(m_list, &ResultList::checkStatesChanged, this, [this] { checksChanged(true); });
     connect(m_list, &ResultList::ItemCheckStateChanged, this, [this] { checksChanged(true); });
     checksChanged();
+    // Before setResult, a new table's list is ahead of the result shown.
+    connect(m_list, &ResultList::categoriesChanged, this, [this] {
+        if (m_list->table() == m_result.table)
+            showScannedTotal();
+    });
 }
 
 void ResultsView::setResult(const ScanResult &result)
 {
     m_result = result;
-    QStringList roots;
-    for (const QByteArray &root : m_result.roots)
-        roots << QFile::decodeName(root);
-    m_scanned->setText(roots.isEmpty() ? QString()
-                                       : Translations::localized("%1 — %2 on disk")
-                                             .arg(roots.join(QStringLiteral(", ")),
-                                                  TextFormat::decimalSizeString(realTotalOf(m_result))));
-    m_scanned->setToolTip(roots.join(QLatin1Char('\n')));
+    showScannedTotal();
 
     QString problems = ScanProblems::text(m_result.failures);
     if (m_result.stopped)
@@ -428,23 +427,22 @@ void ResultsView::reloadCategories()
 
 qint64 ResultsView::realTotalOf(const ScanResult &result)
 {
-    if (!result.table)
-        return 0;
-    // Through the records' folder nodes: a path is never made, and a deep
-    // record is told from a root's own in at most the root's length.
-    const auto isRoot = [&result](const PathNode *folder) {
-        return folder && std::any_of(result.roots.begin(), result.roots.end(),
-                                     [folder](const QByteArray &root) { return folder->hasPath(root); });
-    };
-    qint64 total = 0;
-    for (qint64 type = CategoryTable::Images; type <= CategoryTable::Other; ++type) {
-        const Category &category = result.table->at(type);
-        for (const auto *list : {&category.contents(), &category.tempContents()})
-            for (const FileRecordPtr &record : *list)
-                if (record->pathNode() && isRoot(record->pathNode()->folder()))
-                    total += record->fileSize();
-    }
-    return total;
+    return result.table ? FolderSizes::bytesUnderRoots(*result.table, result.roots) : 0;
+}
+
+void ResultsView::showScannedTotal()
+{
+    // The result list keeps the total of its table as clean-ups take from
+    // it; a result whose table it does not hold is counted here.
+    const bool listed = m_list && m_result.table && m_list->table() == m_result.table;
+    QStringList roots;
+    for (const QByteArray &root : m_result.roots)
+        roots << QFile::decodeName(root);
+    const qint64 total = listed ? m_list->totalOnDisk() : realTotalOf(m_result);
+    m_scanned->setText(roots.isEmpty() ? QString()
+                                       : Translations::localized("%1 — %2 on disk")
+                                             .arg(roots.join(QStringLiteral(", ")), TextFormat::decimalSizeString(total)));
+    m_scanned->setToolTip(roots.join(QLatin1Char('\n')));
 }
 
 void ResultsView::showCurrentCategory()

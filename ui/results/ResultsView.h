@@ -194,6 +194,8 @@ private:
     void roundButtonClicked(TitleCallback callBack) override;
     void updateMaskHole();
     void showCurrentCategory();
+    // The header: the scanned folders and the bytes still under them.
+    void showScannedTotal();
     void contentsChanged();
     void showContextMenu(const QPoint &at);
     void toggleSelectedRows(const QModelIndex &current);

@@ -1,0 +1,288 @@
+#include "fileops/DirectoryListing.h"
+#include "fileops/ItemStatus.h"
+#include "results/FolderSizes.h"
+#include "results/ResultList.h"
+#include "scan/ScanJob.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QMap>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+
+using namespace tarnwick;
+
+namespace {
+
+ScanResult scan(const QByteArray &root)
+{
+    ScanJob job({root}, ScanThresholds{}, 0);
+    const std::atomic<bool> isStop{false};
+    return job.run(isStop);
+}
+
+// Every record of the file-type lists, listed or hidden, by path.
+QMap<QByteArray, FileRecordPtr> recordsByPath(const CategoryTable &table)
+{
+    QMap<QByteArray, FileRecordPtr> records;
+    for (qint64 type = CategoryTable::Images; type <= CategoryTable::Other; ++type)
+        for (const auto *list : {&table.at(type).contents(), &table.at(type).tempContents()})
+            for (const FileRecordPtr &record : *list)
+                records.insert(record->filePath(), record);
+    return records;
+}
+
+QMap<QByteArray, qint64> folderSizes(const CategoryTable &table)
+{
+    QMap<QByteArray, qint64> sizes;
+    const Category &folders = table.at(CategoryTable::Folders);
+    for (const auto *list : {&folders.contents(), &folders.tempContents()})
+        for (const FileRecordPtr &record : *list)
+            sizes.insert(record->filePath(), record->fileSize());
+    return sizes;
+}
+
+// Paths of Empty Folders, listed and hidden, sorted; a folder listed twice
+// shows twice.
+QList<QByteArray> emptyFolders(const CategoryTable &table)
+{
+    QList<QByteArray> paths;
+    const Category &empty = table.at(CategoryTable::EmptyFolders);
+    for (const auto *list : {&empty.contents(), &empty.tempContents()})
+        for (const FileRecordPtr &record : *list)
+            paths << record->filePath();
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+QList<QByteArray> namesOf(const std::vector<FileRecordPtr> &list)
+{
+    QList<QByteArray> names;
+    for (const FileRecordPtr &record : list)
+        names << record->fileName().toByteArray();
+    return names;
+}
+
+bool writeTree(const QByteArray &root)
+{
+    bool ok = true;
+    for (const char *folder : {"", "/docs", "/docs/2024", "/photos", "/music", "/.cache", "/spare"})
+        ok = ok && TestSupport::makeDir(root + folder);
+    const std::pair<const char *, qint64> files[] = {
+        {"/docs/2024/report.pdf", 9000}, {"/docs/2024/notes.txt", 3000}, {"/docs/letter.txt", 5000},
+        {"/photos/a.jpg", 6000},         {"/photos/b.jpg", 7000},        {"/music/.keep", 0},
+        {"/music/song.mp3", 4000},       {"/.cache/blob", 2000},         {"/loose.txt", 1000}};
+    for (const auto &[path, size] : files)
+        ok = ok && TestSupport::writeFile(root + path, size);
+    return ok;
+}
+
+} // namespace
+
+class TestFolderSizes : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void foldersFollowWhatLeft_data();
+    void foldersFollowWhatLeft();
+    void onlyAFolderReadEmptyIsEmpty_data();
+    void onlyAFolderReadEmptyIsEmpty();
+};
+
+void TestFolderSizes::foldersFollowWhatLeft_data()
+{
+    // Each batch is one removeRecords, as a clean-up applies what it finished:
+    // "rm:P" deletes a file, "rmdir:P" a folder with its content (and hands
+    // over the folder), "with:P" hands over a record that went with its
+    // folder, "mv:P>D" moves into D inside the scanned folder, or outside it
+    // when D is "-".
+    QTest::addColumn<QList<QByteArray>>("batches");
+    QTest::addColumn<qint64>("searchIn");
+    QTest::addColumn<QString>("searchText");
+    QTest::addColumn<QList<QByteArray>>("emptyListed");
+
+    const qint64 none = -1;
+    QTest::newRow("a file two levels down") << QList<QByteArray>{"rm:docs/2024/report.pdf"} << none << QString()
+                                            << QList<QByteArray>{"spare"};
+    QTest::newRow("a file moved out of the scanned folder")
+        << QList<QByteArray>{"mv:photos/a.jpg>-"} << none << QString() << QList<QByteArray>{"spare"};
+    QTest::newRow("a folder with its content, each byte once")
+        << QList<QByteArray>{"rmdir:docs/2024 with:docs/2024/report.pdf with:docs/2024/notes.txt"} << none
+        << QString() << QList<QByteArray>{"spare"};
+    QTest::newRow("a folder's last files in two batches joins once")
+        << QList<QByteArray>{"rm:photos/a.jpg", "rm:photos/b.jpg"} << none << QString()
+        << QList<QByteArray>{"photos", "spare"};
+    QTest::newRow("a folder's last files in one batch joins once")
+        << QList<QByteArray>{"rm:photos/a.jpg rm:photos/b.jpg"} << none << QString()
+        << QList<QByteArray>{"photos", "spare"};
+    QTest::newRow("a hidden file left behind keeps its folder out")
+        << QList<QByteArray>{"rm:music/song.mp3"} << none << QString() << QList<QByteArray>{"spare"};
+    QTest::newRow("a hidden folder left empty joins") << QList<QByteArray>{"rm:.cache/blob"} << none << QString()
+                                                      << QList<QByteArray>{".cache", "spare"};
+    QTest::newRow("a subfolder, then the last file") << QList<QByteArray>{"rmdir:docs/2024", "rm:docs/letter.txt"}
+                                                     << none << QString() << QList<QByteArray>{"docs", "spare"};
+    QTest::newRow("ancestors hidden by a search") << QList<QByteArray>{"rm:docs/2024/report.pdf"}
+                                                  << qint64(CategoryTable::Folders) << QStringLiteral("zzz")
+                                                  << QList<QByteArray>{"spare"};
+    QTest::newRow("a folder left empty that the Empty Folders search hides")
+        << QList<QByteArray>{"rm:photos/a.jpg rm:photos/b.jpg"} << qint64(CategoryTable::EmptyFolders)
+        << QStringLiteral("SPA") << QList<QByteArray>{"spare"};
+    QTest::newRow("a folder left empty that the Empty Folders search shows")
+        << QList<QByteArray>{"rm:photos/a.jpg rm:photos/b.jpg"} << qint64(CategoryTable::EmptyFolders)
+        << QStringLiteral("o") << QList<QByteArray>{"photos"};
+    QTest::newRow("a move into a folder inside the scanned folder")
+        << QList<QByteArray>{"mv:photos/a.jpg>docs/2024"} << none << QString() << QList<QByteArray>{"spare"};
+}
+
+void TestFolderSizes::foldersFollowWhatLeft()
+{
+    QFETCH(QList<QByteArray>, batches);
+    QFETCH(qint64, searchIn);
+    QFETCH(QString, searchText);
+    QFETCH(QList<QByteArray>, emptyListed);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray base = TestSupport::realOf(QFile::encodeName(dir.path()));
+    const QByteArray root = base + "/root";
+    const QByteArray outside = base + "/outside";
+    QVERIFY(writeTree(root));
+    QVERIFY(TestSupport::makeDir(outside));
+
+    const ScanResult result = scan(root);
+    QVERIFY(result.failures.empty());
+    const QMap<QByteArray, FileRecordPtr> records = recordsByPath(*result.table);
+    const QMap<QByteArray, qint64> scanned = folderSizes(*result.table);
+    ResultList list;
+    list.setTable(result.table, 0);
+    const qint64 totalBefore = list.totalOnDisk();
+    QCOMPARE(totalBefore, FolderSizes::bytesUnderRoots(*result.table, result.roots));
+    if (searchIn >= 0) {
+        list.selectCategory(searchIn);
+        list.beginSearch(searchText);
+    }
+
+    // Folders that received a move keep what the scan saw in them: a
+    // deletion of them leaves what came in since.
+    QSet<QByteArray> receivers;
+    bool movedInside = false;
+    for (const QByteArray &batch : batches) {
+        std::vector<FileRecord *> gone;
+        QSet<QByteArray> goneFolders;
+        bool keptUnderRoots = false;
+        for (const QByteArray &action : batch.split(' ')) {
+            const qsizetype colon = action.indexOf(':');
+            const QByteArray verb = action.first(colon);
+            QByteArray path = action.sliced(colon + 1);
+            QByteArray destination;
+            if (verb == "mv") {
+                destination = path.sliced(path.indexOf('>') + 1);
+                path.truncate(path.indexOf('>'));
+            }
+            const QByteArray full = root + '/' + path;
+            QVERIFY2(records.contains(full), full.constData());
+            gone.push_back(records.value(full).get());
+            if (verb == "rm") {
+                QCOMPARE(::unlink(full.constData()), 0);
+            } else if (verb == "rmdir") {
+                QVERIFY(QDir(QFile::decodeName(full)).removeRecursively());
+                goneFolders.insert(full);
+            } else if (verb == "mv") {
+                const QByteArray into = destination == "-" ? outside : root + '/' + destination;
+                QCOMPARE(std::rename(full.constData(), (into + '/' + records.value(full)->fileName().toByteArray()).constData()), 0);
+                if (destination != "-") {
+                    keptUnderRoots = movedInside = true;
+                    for (QByteArray folder = into; folder != root; folder.truncate(folder.lastIndexOf('/')))
+                        receivers.insert(folder);
+                }
+            } else {
+                QCOMPARE(verb, QByteArray("with"));
+            }
+        }
+        list.removeRecords(gone, goneFolders, keptUnderRoots);
+    }
+
+    // What is left matches a new scan of the tree: every folder's size, each
+    // byte once, and which folders are empty.
+    const ScanResult again = scan(root);
+    const QMap<QByteArray, qint64> truth = folderSizes(*again.table);
+    const QMap<QByteArray, qint64> sizes = folderSizes(*result.table);
+    QCOMPARE(sizes.keys(), truth.keys());
+    for (auto it = sizes.cbegin(); it != sizes.cend(); ++it)
+        QCOMPARE(qMakePair(it.key(), it.value()),
+                 qMakePair(it.key(), receivers.contains(it.key()) ? scanned.value(it.key()) : truth.value(it.key())));
+    QCOMPARE(emptyFolders(*result.table), emptyFolders(*again.table));
+    const qint64 totalNow = FolderSizes::bytesUnderRoots(*again.table, again.roots);
+    QCOMPARE(list.totalOnDisk(), totalNow);
+    if (movedInside)
+        QCOMPARE(list.totalOnDisk(), totalBefore);
+
+    // The lists that show empty folders keep their name order; a search
+    // decides which of them are listed.
+    const Category &empty = result.table->at(CategoryTable::EmptyFolders);
+    QCOMPARE(namesOf(empty.contents()), emptyListed);
+    list.selectCategory(CategoryTable::EmptyFolders);
+    list.beginSearch(QString());
+    QList<QByteArray> names = namesOf(empty.contents());
+    QVERIFY(std::is_sorted(names.begin(), names.end()) || searchIn == CategoryTable::EmptyFolders);
+    std::sort(names.begin(), names.end());
+    QCOMPARE(names, namesOf(again.table->at(CategoryTable::EmptyFolders).contents()));
+}
+
+void TestFolderSizes::onlyAFolderReadEmptyIsEmpty_data()
+{
+    // What happens to the scanned folder "x" before it is read.
+    QTest::addColumn<QByteArray>("change");
+    QTest::addColumn<bool>("empty");
+
+    QTest::newRow("nothing: it is empty") << QByteArray("none") << true;
+    QTest::newRow("a hidden file came in") << QByteArray("hidden") << false;
+    QTest::newRow("it cannot be listed") << QByteArray("unlistable") << false;
+    QTest::newRow("a link to an empty folder took its place") << QByteArray("link") << false;
+    QTest::newRow("another empty folder took its place") << QByteArray("replaced") << false;
+    QTest::newRow("it is gone") << QByteArray("gone") << false;
+}
+
+void TestFolderSizes::onlyAFolderReadEmptyIsEmpty()
+{
+    QFETCH(QByteArray, change);
+    QFETCH(bool, empty);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray base = QFile::encodeName(dir.path());
+    // Others may pass through, so that an unprivileged reader meets the
+    // folder's own permissions.
+    QCOMPARE(::chmod(base.constData(), 0755), 0);
+    const QByteArray x = base + "/x";
+    QVERIFY(TestSupport::makeDir(x));
+    const ItemStatus scanned = ItemStatus::ofPath(x);
+    QVERIFY(scanned.ok());
+
+    if (change == "hidden") {
+        QVERIFY(TestSupport::writeFile(x + "/.directory"));
+    } else if (change == "unlistable") {
+        QCOMPARE(::chmod(x.constData(), 0300), 0);
+    } else if (change == "link" || change == "replaced") {
+        QVERIFY(TestSupport::makeDir(base + "/other"));
+        QCOMPARE(::rename(x.constData(), (base + "/moved").constData()), 0);
+        if (change == "link")
+            QCOMPARE(::symlink("moved", x.constData()), 0);
+        else
+            QCOMPARE(::rename((base + "/other").constData(), x.constData()), 0);
+    } else if (change == "gone") {
+        QCOMPARE(::rmdir(x.constData()), 0);
+    }
+    // As an ordinary user would read it: root reads what it likes.
+    const int answer = TestSupport::runUnprivileged([&] {
+        return DirectoryListing::isEmptyFolderOf(x, scanned.device, scanned.inode) ? 1 : 0;
+    });
+    QCOMPARE(answer, empty ? 1 : 0);
+    ::chmod(x.constData(), 0700);
+}
+
+QTEST_GUILESS_MAIN(TestFolderSizes)
+#include "tst_foldersizes.moc"
