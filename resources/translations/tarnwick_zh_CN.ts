@@ -891,5 +891,17 @@
         <source>The settings file could not be written.</source>
         <translation>无法写入设置文件。</translation>
     </message>
+    <message>
+        <source>Sort by Date Added</source>
+        <translation>按添加日期排序</translation>
+    </message>
+    <message>
+        <source>Sort by Last Used</source>
+        <translation>按上次使用时间排序</translation>
+    </message>
+    <message>
+        <source>Sort by Kind</source>
+        <translation>按种类排序</translation>
+    </message>
 </context>
 </TS>
