@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <random>
 #include <vector>
@@ -26,6 +27,15 @@ double msOf(const std::function<void()> &work)
     const auto start = std::chrono::steady_clock::now();
     work();
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// CPU time of every thread of the process: on a shared machine the steadier
+// figure, and it shows what the second thread of a large ranking costs.
+double processCpuMs()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 double median(std::vector<double> values)
@@ -121,7 +131,9 @@ void run(const char *source, std::vector<FileRecordPtr> records)
     const std::size_t matches = category.contents().size();
     const double firstClear = msOf([&] { results.beginSearch(QString()); });
     // The natural order of every name: a collation key each, sorted once.
+    const double cpuBefore = processCpuMs();
     const double naturalRank = msOf([&] { NameRanks::rankTable(*table); });
+    const double naturalRankCpu = processCpuMs() - cpuBefore;
 
     std::vector<double> search, narrow, widen, clear, toSize, toName, toAdded, toUsed, toKind;
     for (int round = 0; round < kRounds; ++round) {
@@ -135,11 +147,11 @@ void run(const char *source, std::vector<FileRecordPtr> records)
         toKind.push_back(msOf([&] { results.setSortIndex(SortKey::Kind); }));
         toName.push_back(msOf([&] { results.setSortIndex(SortKey::Name); }));
     }
-    std::printf("source=%s records=%zu matches_r=%zu arrange_ms=%.2f natural_rank_ms=%.2f first_search_ms=%.2f "
+    std::printf("source=%s records=%zu matches_r=%zu arrange_ms=%.2f natural_rank_ms=%.2f natural_rank_cpu_ms=%.2f first_search_ms=%.2f "
                 "first_clear_ms=%.2f search_ms=%.2f search_narrow_ms=%.2f search_widen_ms=%.2f clear_ms=%.2f "
                 "sort_size_ms=%.2f sort_added_ms=%.2f sort_used_ms=%.2f sort_kind_ms=%.2f sort_name_ms=%.2f "
                 "index_bytes_per_record=%.2f lists_bytes_per_record=%.1f\n",
-                source, count, matches, arrange, naturalRank, firstSearch, firstClear, median(search), median(narrow),
+                source, count, matches, arrange, naturalRank, naturalRankCpu, firstSearch, firstClear, median(search), median(narrow),
                 median(widen), median(clear), median(toSize), median(toAdded), median(toUsed), median(toKind),
                 median(toName), static_cast<double>(results.searchBytes()) / static_cast<double>(count),
                 static_cast<double>(listBytes) / static_cast<double>(count));

@@ -97,35 +97,35 @@ private:
     QString m_decoded;
 };
 
-// A name's key as the sort compares it: its first eight bytes in a number
-// (zero-padded; keys hold no zero byte), the rest in its thread's buffer.
+// A name's key as the sort compares it: its first sixteen bytes in two
+// numbers (zero-padded; keys hold no zero byte), the whole in its thread's
+// buffer. Names alike at the start ("IMG_2025...") are common, and their keys
+// too: sixteen bytes tell most apart without a look into the buffer.
 struct NameKey
 {
     quint64 head = 0;
+    quint64 next = 0;
     std::size_t offset = 0;
     std::size_t length = 0;
+    // The name itself, in its record's path node, for keys alike: equal
+    // names are common (copies in several folders), and reaching the bytes
+    // through the record would cost three loads from far apart in memory.
+    const char *name = nullptr;
+    std::size_t nameLength = 0;
     quint32 position = 0; // the record, and the order of equal names
 
-    static quint64 headOf(const quint8 *bytes, std::size_t length)
+    static quint64 bytesAt(const quint8 *bytes, std::size_t length, std::size_t from)
     {
-        quint64 head = 0;
-        for (std::size_t b = 0; b < 8; ++b)
-            head = (head << 8) | (b < length ? bytes[b] : 0u);
-        return head;
+        quint64 value = 0;
+        for (std::size_t b = from; b < from + 8; ++b)
+            value = (value << 8) | (b < length ? bytes[b] : 0u);
+        return value;
     }
 };
 
-template <typename Records>
-QByteArrayView nameAt(const Records &records, std::size_t position)
-{
-    return records[position]->fileName();
-}
-
 // Key order; keys alike go by the names' bytes, equal names by position.
-template <typename Records>
 struct KeyOrder
 {
-    const Records &records;
     const std::array<std::vector<quint8>, 2> &keys;
     std::size_t mid; // positions from here on have their keys in keys[1]
 
@@ -135,16 +135,15 @@ struct KeyOrder
     {
         if (a.head != b.head)
             return a.head < b.head;
+        if (a.next != b.next)
+            return a.next < b.next;
         const std::size_t common = std::min(a.length, b.length);
-        if (common > 8)
-            if (const int order = std::memcmp(bytesOf(a) + 8, bytesOf(b) + 8, common - 8))
+        if (common > 16)
+            if (const int order = std::memcmp(bytesOf(a) + 16, bytesOf(b) + 16, common - 16))
                 return order < 0;
         if (a.length != b.length)
             return a.length < b.length;
-        const QByteArrayView nameA = nameAt(records, a.position);
-        const QByteArrayView nameB = nameAt(records, b.position);
-        if (const int order = std::string_view(nameA.data(), std::size_t(nameA.size()))
-                                  .compare(std::string_view(nameB.data(), std::size_t(nameB.size()))))
+        if (const int order = std::string_view(a.name, a.nameLength).compare(std::string_view(b.name, b.nameLength)))
             return order < 0;
         return a.position < b.position;
     }
@@ -162,7 +161,7 @@ std::vector<quint32> orderByName(const Records &records, const QLocale &locale)
     const std::size_t mid = shared ? count / 2 : count;
     std::array<std::vector<quint8>, 2> keys;
     std::vector<NameKey> all(count);
-    const KeyOrder<Records> before{records, keys, mid};
+    const KeyOrder before{keys, mid};
     TwoThreads::run(shared, [&](int half) {
         const std::size_t from = half == 0 ? 0 : mid;
         const std::size_t to = half == 0 ? mid : count;
@@ -173,9 +172,13 @@ std::vector<quint32> orderByName(const Records &records, const QLocale &locale)
         NameCollator collator(localeName);
         for (std::size_t i = from; i < to; ++i) {
             NameKey &key = all[i];
+            const QByteArrayView name = records[i]->fileName();
+            key.name = name.data();
+            key.nameLength = std::size_t(name.size());
             key.offset = buffer.size();
-            key.length = collator.appendKey(nameAt(records, i), buffer);
-            key.head = NameKey::headOf(buffer.data() + key.offset, key.length);
+            key.length = collator.appendKey(name, buffer);
+            key.head = NameKey::bytesAt(buffer.data() + key.offset, key.length, 0);
+            key.next = NameKey::bytesAt(buffer.data() + key.offset, key.length, 8);
             key.position = static_cast<quint32>(i);
         }
         std::sort(all.begin() + std::ptrdiff_t(from), all.begin() + std::ptrdiff_t(to), before);
