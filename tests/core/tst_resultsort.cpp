@@ -273,13 +273,13 @@ void TestResultSort::naturalNameOrder_data()
     QTest::newRow("composed and decomposed: two names")
         << "en_US" << QList<QByteArray>{"/d/cafz", "/d/caf\xc3\xa9", "/d/cafe\xcc\x81", "/d/cafe"}
         << QList<QByteArray>{"/d/cafe", "/d/cafe\xcc\x81", "/d/caf\xc3\xa9", "/d/cafz"};
-    QTest::newRow("names that are not UTF-8") << "en_US" << QList<QByteArray>{"/d/c", "/d/b\xff", "/d/a", "/d/b\xfe"}
-                                              << QList<QByteArray>{"/d/a", "/d/b\xfe", "/d/b\xff", "/d/c"};
+    QTest::newRow("names that are not UTF-8") << "en_US" << QList<QByteArray>{"/d/c", "/d/B\xff", "/d/a", "/d/B\xfe"}
+                                              << QList<QByteArray>{"/d/a", "/d/B\xfe", "/d/B\xff", "/d/c"};
     QTest::newRow("C locale: numbers by value too") << "C" << QList<QByteArray>{"/d/file10", "/d/file9", "/d/File1"}
                                                     << QList<QByteArray>{"/d/File1", "/d/file9", "/d/file10"};
     QTest::newRow("equal names in two folders keep their order")
-        << "en_US" << QList<QByteArray>{"/y/same", "/x/same", "/z/Same"}
-        << QList<QByteArray>{"/z/Same", "/y/same", "/x/same"};
+        << "en_US" << QList<QByteArray>{"/y/same", "/z/Same10", "/x/same", "/v/Same9"}
+        << QList<QByteArray>{"/y/same", "/x/same", "/v/Same9", "/z/Same10"};
 }
 
 void TestResultSort::naturalNameOrder()
