@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
-#include <optional>
 #include <unordered_map>
 
 namespace tarnwick {
@@ -20,15 +19,24 @@ quint64 dateKey(const QDateTime &when)
     return when.isValid() ? quint64(when.toMSecsSinceEpoch()) ^ kSignBit : std::numeric_limits<quint64>::max();
 }
 
-// The places of a list's MIME type names in byte order, by the interned
-// name a record points to; the same text under two pointers shares a place.
+// The places of MIME type names in byte order, learnt from the interned
+// names records point to; the same text under two pointers shares a place.
+// A list holds few types: they are looked up by pointer, compared as text
+// once each.
 class KindPlaces
 {
 public:
-    explicit KindPlaces(const std::vector<FileRecordPtr> &list)
+    // The number that stands for record's type until places() are known.
+    quint64 learn(const FileRecord &record)
     {
-        for (const FileRecordPtr &record : list)
-            m_places.emplace(record->fileType().constData(), 0);
+        const char *type = record.fileType().constData();
+        m_places.try_emplace(type, 0);
+        return quint64(reinterpret_cast<quintptr>(type));
+    }
+
+    // Gives every learnt type its place.
+    void settle()
+    {
         std::vector<const char *> names;
         names.reserve(m_places.size());
         for (const auto &entry : m_places)
@@ -43,41 +51,45 @@ public:
         }
     }
 
-    quint64 of(const FileRecord &record) const { return m_places.at(record.fileType().constData()); }
+    // The place of a type by the number learn() gave it.
+    quint64 placeOf(quint64 learnt) const
+    {
+        return m_places.at(reinterpret_cast<const char *>(quintptr(learnt)));
+    }
 
 private:
     std::unordered_map<const char *, quint64> m_places;
 };
 
-} // namespace
-
-void ListOrder::arrangeTable(CategoryTable &table, const SortKey::PerCategory &keys, const QLocale &locale)
+// Sorts list by order, with rankOf(i, record) the name rank of list[i]. The
+// keys sit beside the positions, gathered in one pass over the records, so
+// the sort itself never reads a record: a list can hold every record of a
+// large scan, and chasing each one costs more than the sort.
+template <typename RankOf>
+void sortList(std::vector<FileRecordPtr> &list, SortKey::Key order, RankOf &&rankOf)
 {
-    NameRanks::rankTable(table, locale);
-    for (std::size_t type = 0; type < table.categories().size() && type < keys.size(); ++type)
-        sortRanked(table.categories()[type]->contents(), keys[type]);
-}
-
-void ListOrder::sortRanked(std::vector<FileRecordPtr> &list, qint64 key)
-{
-    std::vector<quint32> ranks(list.size());
-    for (std::size_t i = 0; i < list.size(); ++i)
-        ranks[i] = list[i]->sortRank();
-    sortByRanks(list, key, ranks);
-}
-
-void ListOrder::sortByRanks(std::vector<FileRecordPtr> &list, qint64 key, std::span<const quint32> nameRanks)
-{
-    // The keys sit beside the positions, so the sort never reads a record:
-    // a list can hold every record of a large scan, and chasing each one for
-    // its key costs more than the sort itself.
+    const auto takeInOrder = [&list](const auto &keys, const auto &positionOf) {
+        std::vector<FileRecordPtr> sorted;
+        sorted.reserve(list.size());
+        for (const auto &key : keys)
+            sorted.push_back(std::move(list[positionOf(key)]));
+        list = std::move(sorted);
+    };
+    if (order == SortKey::Name) {
+        // Rank above, position below: one number per entry orders both.
+        std::vector<quint64> keys(list.size());
+        for (std::size_t i = 0; i < list.size(); ++i)
+            keys[i] = (quint64(rankOf(i, *list[i])) << 32) | i;
+        std::sort(keys.begin(), keys.end());
+        takeInOrder(keys, [](quint64 key) { return std::size_t(key & 0xffffffffu); });
+        return;
+    }
     struct Entry
     {
-        quint64 primary; // the key's value; 0 for Name
+        quint64 primary; // the key's value
         quint64 tie;     // name rank above, position below
     };
-    const SortKey::Key order = SortKey::of(key);
-    const std::optional<KindPlaces> kinds = order == SortKey::Kind ? std::optional<KindPlaces>(list) : std::nullopt;
+    KindPlaces kinds;
     std::vector<Entry> entries(list.size());
     for (std::size_t i = 0; i < list.size(); ++i) {
         const FileRecord &record = *list[i];
@@ -93,21 +105,41 @@ void ListOrder::sortByRanks(std::vector<FileRecordPtr> &list, qint64 key, std::s
             primary = dateKey(record.lastAccessTime());
             break;
         case SortKey::Kind:
-            primary = kinds->of(record);
+            primary = kinds.learn(record);
             break;
         case SortKey::Name:
             break;
         }
-        entries[i] = {primary, (quint64(nameRanks[i]) << 32) | i};
+        entries[i] = {primary, (quint64(rankOf(i, record)) << 32) | i};
+    }
+    if (order == SortKey::Kind) {
+        kinds.settle();
+        for (Entry &entry : entries)
+            entry.primary = kinds.placeOf(entry.primary);
     }
     std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
         return a.primary != b.primary ? a.primary < b.primary : a.tie < b.tie;
     });
-    std::vector<FileRecordPtr> sorted;
-    sorted.reserve(list.size());
-    for (const Entry &e : entries)
-        sorted.push_back(std::move(list[static_cast<std::size_t>(e.tie & 0xffffffffu)]));
-    list = std::move(sorted);
+    takeInOrder(entries, [](const Entry &e) { return std::size_t(e.tie & 0xffffffffu); });
+}
+
+} // namespace
+
+void ListOrder::arrangeTable(CategoryTable &table, const SortKey::PerCategory &keys, const QLocale &locale)
+{
+    NameRanks::rankTable(table, locale);
+    for (std::size_t type = 0; type < table.categories().size() && type < keys.size(); ++type)
+        sortRanked(table.categories()[type]->contents(), keys[type]);
+}
+
+void ListOrder::sortRanked(std::vector<FileRecordPtr> &list, qint64 key)
+{
+    sortList(list, SortKey::of(key), [](std::size_t, const FileRecord &record) { return record.sortRank(); });
+}
+
+void ListOrder::sortByRanks(std::vector<FileRecordPtr> &list, qint64 key, std::span<const quint32> nameRanks)
+{
+    sortList(list, SortKey::of(key), [nameRanks](std::size_t i, const FileRecord &) { return nameRanks[i]; });
 }
 
 } // namespace tarnwick
