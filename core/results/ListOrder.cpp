@@ -1,8 +1,10 @@
 #include "results/ListOrder.h"
 
 #include "results/NameRanks.h"
+#include "support/TwoThreads.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 #include <unordered_map>
@@ -128,8 +130,24 @@ void sortList(std::vector<FileRecordPtr> &list, SortKey::Key order, RankOf &&ran
 void ListOrder::arrangeTable(CategoryTable &table, const SortKey::PerCategory &keys, const QLocale &locale)
 {
     NameRanks::rankTable(table, locale);
-    for (std::size_t type = 0; type < table.categories().size() && type < keys.size(); ++type)
-        sortRanked(table.categories()[type]->contents(), keys[type]);
+    // The lists are independent, and the scan has just ended: a large table's
+    // lists are shared out so that two threads sort about as many entries.
+    const std::size_t lists = std::min(table.categories().size(), keys.size());
+    std::size_t entries = 0;
+    for (std::size_t type = 0; type < lists; ++type)
+        entries += table.categories()[type]->contents().size();
+    std::array<std::vector<std::size_t>, 2> halves;
+    std::size_t firstHalfEntries = 0;
+    for (std::size_t type = 0; type < lists; ++type) {
+        const bool first = firstHalfEntries < entries / 2;
+        if (first)
+            firstHalfEntries += table.categories()[type]->contents().size();
+        halves[first ? 0 : 1].push_back(type);
+    }
+    TwoThreads::run(entries >= CategoryTable::kSharedSortRecords, [&](int half) {
+        for (const std::size_t type : halves[std::size_t(half)])
+            sortRanked(table.categories()[type]->contents(), keys[type]);
+    });
 }
 
 void ListOrder::sortRanked(std::vector<FileRecordPtr> &list, qint64 key)
