@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 #include <string_view>
+#include <unordered_map>
 
 namespace tarnwick {
 
@@ -170,15 +171,25 @@ std::vector<quint32> orderByName(const Records &records, const QLocale &locale)
         std::vector<quint8> &buffer = keys[std::size_t(half)];
         buffer.reserve((to - from) * 32);
         NameCollator collator(localeName);
+        // Names repeat (README, index.html, copies of a download in several
+        // folders): each name's key is made once, the collator being the
+        // costly part.
+        std::unordered_map<std::string_view, std::size_t> firstWithName;
+        firstWithName.reserve(to - from);
         for (std::size_t i = from; i < to; ++i) {
             NameKey &key = all[i];
             const QByteArrayView name = records[i]->fileName();
+            const auto [seen, isNew] = firstWithName.try_emplace(std::string_view(name.data(), std::size_t(name.size())), i);
+            if (isNew) {
+                key.offset = buffer.size();
+                key.length = collator.appendKey(name, buffer);
+                key.head = NameKey::bytesAt(buffer.data() + key.offset, key.length, 0);
+                key.next = NameKey::bytesAt(buffer.data() + key.offset, key.length, 8);
+            } else {
+                key = all[seen->second];
+            }
             key.name = name.data();
             key.nameLength = std::size_t(name.size());
-            key.offset = buffer.size();
-            key.length = collator.appendKey(name, buffer);
-            key.head = NameKey::bytesAt(buffer.data() + key.offset, key.length, 0);
-            key.next = NameKey::bytesAt(buffer.data() + key.offset, key.length, 8);
             key.position = static_cast<quint32>(i);
         }
         std::sort(all.begin() + std::ptrdiff_t(from), all.begin() + std::ptrdiff_t(to), before);
