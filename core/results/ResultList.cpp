@@ -5,7 +5,6 @@
 #include "results/NameRanks.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace tarnwick {
 
