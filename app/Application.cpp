@@ -38,6 +38,11 @@ Application::Application(QObject *parent)
     connect(m_window.get(), &MainWindow::mainWindowClosing, this, [] { QCoreApplication::quit(); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, &Application::prepareToQuit);
     connect(&m_scanFlow, &ScanFlow::finished, this, &Application::finishScan);
+    // Each category keeps the order chosen for it across scans and launches.
+    connect(&m_resultList, &ResultList::sortKeysChanged, this, [this] {
+        SettingsRecord::store()->setSortKeys(m_resultList.sortKeys());
+        storeAppData();
+    });
     connect(this, &Application::cleanupFinished, m_windows, &AppWindows::reloadSavedSpace);
     m_folderOpener = [](const QByteArray &folder) { QDesktopServices::openUrl(DesktopActions::urlOf(folder)); };
 }
@@ -184,8 +189,8 @@ void Application::scan(const std::vector<QByteArray> &roots, TitleCallback callB
         return;
     // The thresholds are copied now: a change in the preferences while the
     // scan runs applies from the next scan on.
-    m_scanSortIndex = m_resultList.sortIndex();
-    m_scanFlow.start(roots, SettingsRecord::store()->scanThresholds(), m_scanSortIndex, UserFolders::downloadsFolder());
+    m_scanSortKeys = SettingsRecord::store()->sortKeys();
+    m_scanFlow.start(roots, SettingsRecord::store()->scanThresholds(), m_scanSortKeys, UserFolders::downloadsFolder());
     m_homeView->setScanning(true);
     if (callBack)
         callBack(Translations::localized("Stop"));
@@ -196,7 +201,7 @@ void Application::scan(const std::vector<QByteArray> &roots, TitleCallback callB
 void Application::finishScan(const ScanResult &result)
 {
     ScanResult previous = std::exchange(m_result, result);
-    m_resultList.setTable(m_result.table, m_scanSortIndex);
+    m_resultList.setTable(m_result.table, m_scanSortKeys);
     m_resultsView->setResult(m_result);
     // A large earlier result takes a while to free; the window need not wait.
     if (previous.table)

@@ -106,7 +106,7 @@ private:
 
     ScanResult m_result;
     ResultList m_resultList;
-    qint64 m_scanSortIndex = 0; // the order the running scan sorts in
+    SortKey::PerCategory m_scanSortKeys{}; // the orders the running scan sorts its lists in
     bool m_terminated = false;
     // The title callbacks of the buttons that started the running scan and
     // deletion; the category the running clean-up started from.

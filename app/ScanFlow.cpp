@@ -1,8 +1,10 @@
 #include "ScanFlow.h"
 
+#include "results/ListOrder.h"
 #include "scan/ScanJob.h"
 #include "support/RunTask.h"
 
+#include <QLocale>
 #include <QThreadPool>
 
 #include <utility>
@@ -28,16 +30,22 @@ ScanFlow::~ScanFlow()
     stopAndWait();
 }
 
-bool ScanFlow::start(const std::vector<QByteArray> &roots, const ScanThresholds &thresholds, qint64 sortIndex,
-                     const QByteArray &skippedReportPath)
+bool ScanFlow::start(const std::vector<QByteArray> &roots, const ScanThresholds &thresholds,
+                     const SortKey::PerCategory &sortKeys, const QByteArray &skippedReportPath)
 {
     if (m_job || roots.empty())
         return false;
     m_stop.store(false);
-    auto job = std::make_shared<ScanJob>(roots, thresholds, sortIndex);
+    auto job = std::make_shared<ScanJob>(roots, thresholds, ScanJob::kAsPlaced);
     job->setSkippedReportPath(skippedReportPath);
     m_job = job;
-    m_task = runTask(*QThreadPool::globalInstance(), [job, stop = &m_stop] { return job->run(*stop); });
+    // Ranked and sorted here, on the worker: the UI thread gets lists it can
+    // show at once.
+    m_task = runTask(*QThreadPool::globalInstance(), [job, stop = &m_stop, sortKeys, locale = QLocale()] {
+        ScanResult result = job->run(*stop);
+        ListOrder::arrangeTable(*result.table, sortKeys, locale);
+        return result;
+    });
     m_watcher.setFuture(m_task);
     m_progressTimer.start();
     return true;

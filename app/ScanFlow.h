@@ -2,6 +2,7 @@
 
 #include "model/FileTypeTable.h"
 #include "model/ScanThresholds.h"
+#include "model/SortKey.h"
 #include "scan/ScanResult.h"
 
 #include <QByteArray>
@@ -21,7 +22,8 @@ class ScanJob;
 
 // One scan at a time: owns the running ScanJob, its stop flag, the timer
 // that polls its progress atomics and the task's future. The job runs as one
-// task on the global pool and fills a table of its own; its result comes back
+// task on the global pool and fills a table of its own, which the task then
+// ranks by name and sorts by each category's key; its result comes back
 // to the UI thread whole, through the future's watcher, and is handed on in
 // finished(). The task never waits for the UI thread, so the destructor (and
 // stopAndWait()) may wait for it. Owned by the hub; UI thread, but for stop().
@@ -37,11 +39,12 @@ public:
     // Stops a running scan and waits for its task; its result is dropped.
     ~ScanFlow() override;
 
-    // Starts a scan of roots with thresholds copied now, its lists sorted by
-    // sortIndex; skippedReportPath is left out of the report. False when a
-    // scan runs already or there is nothing to scan.
-    bool start(const std::vector<QByteArray> &roots, const ScanThresholds &thresholds, qint64 sortIndex,
-               const QByteArray &skippedReportPath);
+    // Starts a scan of roots with thresholds copied now, each list sorted by
+    // its category's key, names by the rules of the locale of this moment;
+    // skippedReportPath is left out of the report. False when a scan runs
+    // already or there is nothing to scan.
+    bool start(const std::vector<QByteArray> &roots, const ScanThresholds &thresholds,
+               const SortKey::PerCategory &sortKeys, const QByteArray &skippedReportPath);
     // Asks the running scan to stop after the item in hand. Any thread.
     void stop() { m_stop.store(true); }
     // Stops the running scan and waits for its task; finished() still comes,

@@ -3,6 +3,7 @@
 // listed record. Medians of several rounds; one line of key=value pairs.
 
 #include "results/FileListView.h"
+#include "results/ListOrder.h"
 #include "results/ResultList.h"
 #include "results/ResultsView.h"
 #include "scan/ScanJob.h"
@@ -64,9 +65,15 @@ int main(int argc, char *argv[])
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path()));
     QApplication app(argc, argv);
 
-    ScanJob job({QByteArray(argv[1])}, ScanThresholds{}, 0);
+    // As the application's scan flow does: the lists left as placed, then
+    // ranked and sorted by the categories' keys on the worker.
+    ScanJob job({QByteArray(argv[1])}, ScanThresholds{}, ScanJob::kAsPlaced);
     const std::atomic<bool> isStop{false};
     const ScanResult result = job.run(isStop);
+    QElapsedTimer arranging;
+    arranging.start();
+    ListOrder::arrangeTable(*result.table, SortKey::PerCategory{});
+    const double arrangeMs = double(arranging.nsecsElapsed()) / 1e6;
 
     // The category with the most records.
     qint64 biggest = 0;
@@ -76,7 +83,7 @@ int main(int argc, char *argv[])
     const std::size_t rows = result.table->at(biggest).contents().size();
 
     ResultList list;
-    list.setTable(result.table, 0);
+    list.setTable(result.table, SortKey::PerCategory{});
     ResultsView view;
     view.setResultList(&list);
     view.setResult(result);
@@ -101,7 +108,8 @@ int main(int argc, char *argv[])
         switching.push_back(timed(view, [&] { list.selectCategory(biggest); }));
         searching.push_back(timed(view, [&] { list.beginSearch(QStringLiteral("a")); }));
         clearing.push_back(timed(view, [&] { list.beginSearch(QString()); }));
-        sorting.push_back(timed(view, [&] { list.setSortIndex(round % 2 == 0 ? 1 : 0); }));
+        // Size, date added, last used, kind, name, and round again.
+        sorting.push_back(timed(view, [&] { list.setSortIndex((round + 1) % SortKey::kCount); }));
         QScrollBar *bar = view.contentTable()->verticalScrollBar();
         scrolling.push_back(timed(view, [&] { bar->setValue(bar->value() + bar->pageStep()); }));
     }
@@ -157,9 +165,9 @@ int main(int argc, char *argv[])
     // then. The 99th percentile says what scrolling itself costs.
     std::sort(gaps.begin(), gaps.end());
     const double p99 = gaps.empty() ? 0.0 : gaps[std::min(gaps.size() - 1, gaps.size() * 99 / 100)];
-    std::printf("rows=%zu switch_ms=%.1f search_ms=%.1f clear_ms=%.1f sort_ms=%.1f scroll_ms=%.1f "
+    std::printf("rows=%zu arrange_ms=%.1f switch_ms=%.1f search_ms=%.1f clear_ms=%.1f sort_ms=%.1f scroll_ms=%.1f "
                 "view_bytes_per_row=%.1f image_rows=%zu thumbnail_scroll_gap_ms=%lld thumbnail_scroll_gap_p99_ms=%.1f\n",
-                rows, median(switching), median(searching), median(clearing), median(sorting), median(scrolling),
+                rows, arrangeMs, median(switching), median(searching), median(clearing), median(sorting), median(scrolling),
                 viewBytes, imageRows, static_cast<long long>(longestGap), p99);
     return 0;
 }

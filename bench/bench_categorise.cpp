@@ -1,4 +1,5 @@
 #include "desktop/FileTypes.h"
+#include "results/ListOrder.h"
 #include "scan/CategoryTable.h"
 #include "scan/ScanCollector.h"
 #include "scan/ScanEngine.h"
@@ -133,6 +134,8 @@ int main(int argc, char **argv)
     clock.print("sort_name");
     table->sortAllCategoriesAfterScan(1);
     clock.print("sort_size");
+    ListOrder::arrangeTable(*table, SortKey::PerCategory{});
+    clock.print("arrange_app");
 
     quint64 entries = 0;
     for (const auto &category : table->categories())

@@ -1,3 +1,4 @@
+#include "results/ListOrder.h"
 #include "results/NameRanks.h"
 #include "results/ResultList.h"
 #include "scan/ScanJob.h"
@@ -9,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <random>
 #include <vector>
@@ -25,6 +27,15 @@ double msOf(const std::function<void()> &work)
     const auto start = std::chrono::steady_clock::now();
     work();
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// CPU time of every thread of the process: on a shared machine the steadier
+// figure, and it shows what the second thread of a large ranking costs.
+double processCpuMs()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 double median(std::vector<double> values)
@@ -84,7 +95,7 @@ std::vector<FileRecordPtr> syntheticRecords(const char *flavour)
 // Every record a scan of root placed, each once.
 std::vector<FileRecordPtr> scannedRecords(const QByteArray &root)
 {
-    ScanJob job({root}, ScanThresholds{}, 0);
+    ScanJob job({root}, ScanThresholds{}, ScanJob::kAsPlaced);
     job.setSkippedReportPath(root);
     const std::atomic<bool> isStop{false};
     const ScanResult result = job.run(isStop);
@@ -98,16 +109,18 @@ std::vector<FileRecordPtr> scannedRecords(const QByteArray &root)
 
 // One category holding every record, shown, and timed the way a user works
 // it: a first keystroke over the whole list, a second that narrows, a
-// backspace that widens, clearing the field, and both sort switches.
+// backspace that widens, clearing the field, and the switches to each sort.
 void run(const char *source, std::vector<FileRecordPtr> records)
 {
     const std::size_t count = records.size();
     auto table = std::make_shared<CategoryTable>();
     Category &category = table->at(CategoryTable::Other);
     category.contents() = std::move(records);
-    table->sortAllCategoriesAfterScan(0); // as a scan ends
+    // As the application's scan ends, on its worker: the names ranked in
+    // natural order, the list sorted by name.
+    const double arrange = msOf([&] { ListOrder::arrangeTable(*table, SortKey::PerCategory{}); });
     ResultList results;
-    results.setTable(table, 0);
+    results.setTable(table, SortKey::PerCategory{});
     results.selectCategory(CategoryTable::Other);
 
     // The first search learns the names; the first clear puts the records in
@@ -117,24 +130,30 @@ void run(const char *source, std::vector<FileRecordPtr> records)
         = (category.contents().capacity() + category.tempContents().capacity()) * sizeof(FileRecordPtr);
     const std::size_t matches = category.contents().size();
     const double firstClear = msOf([&] { results.beginSearch(QString()); });
-    // Ranking when the scan's ranks cannot serve: the names are sorted once.
-    const double rankBySorting = msOf([&] { NameRanks::rankTable(*table); });
+    // The natural order of every name: a collation key each, sorted once.
+    const double cpuBefore = processCpuMs();
+    const double naturalRank = msOf([&] { NameRanks::rankTable(*table); });
+    const double naturalRankCpu = processCpuMs() - cpuBefore;
 
-    std::vector<double> search, narrow, widen, clear, toSize, toName;
+    std::vector<double> search, narrow, widen, clear, toSize, toName, toAdded, toUsed, toKind;
     for (int round = 0; round < kRounds; ++round) {
         search.push_back(msOf([&] { results.beginSearch(QStringLiteral("r")); }));
         narrow.push_back(msOf([&] { results.beginSearch(QStringLiteral("re")); }));
         widen.push_back(msOf([&] { results.beginSearch(QStringLiteral("r")); }));
         clear.push_back(msOf([&] { results.beginSearch(QString()); }));
-        toSize.push_back(msOf([&] { results.setSortIndex(1); }));
-        toName.push_back(msOf([&] { results.setSortIndex(0); }));
+        toSize.push_back(msOf([&] { results.setSortIndex(SortKey::Size); }));
+        toAdded.push_back(msOf([&] { results.setSortIndex(SortKey::DateAdded); }));
+        toUsed.push_back(msOf([&] { results.setSortIndex(SortKey::LastUsed); }));
+        toKind.push_back(msOf([&] { results.setSortIndex(SortKey::Kind); }));
+        toName.push_back(msOf([&] { results.setSortIndex(SortKey::Name); }));
     }
-    std::printf("source=%s records=%zu matches_r=%zu first_search_ms=%.2f first_clear_ms=%.2f "
-                "rank_by_sorting_ms=%.2f search_ms=%.2f search_narrow_ms=%.2f "
-                "search_widen_ms=%.2f clear_ms=%.2f sort_size_ms=%.2f sort_name_ms=%.2f "
+    std::printf("source=%s records=%zu matches_r=%zu arrange_ms=%.2f natural_rank_ms=%.2f natural_rank_cpu_ms=%.2f first_search_ms=%.2f "
+                "first_clear_ms=%.2f search_ms=%.2f search_narrow_ms=%.2f search_widen_ms=%.2f clear_ms=%.2f "
+                "sort_size_ms=%.2f sort_added_ms=%.2f sort_used_ms=%.2f sort_kind_ms=%.2f sort_name_ms=%.2f "
                 "index_bytes_per_record=%.2f lists_bytes_per_record=%.1f\n",
-                source, count, matches, firstSearch, firstClear, rankBySorting, median(search), median(narrow), median(widen), median(clear),
-                median(toSize), median(toName), static_cast<double>(results.searchBytes()) / static_cast<double>(count),
+                source, count, matches, arrange, naturalRank, naturalRankCpu, firstSearch, firstClear, median(search), median(narrow),
+                median(widen), median(clear), median(toSize), median(toAdded), median(toUsed), median(toKind),
+                median(toName), static_cast<double>(results.searchBytes()) / static_cast<double>(count),
                 static_cast<double>(listBytes) / static_cast<double>(count));
     std::fflush(stdout);
 }
@@ -142,8 +161,9 @@ void run(const char *source, std::vector<FileRecordPtr> records)
 } // namespace
 
 // Times the data side of the results view over one category of about
-// 100,000 records: a search keystroke, clearing it, switching the sort, and
-// the bytes the name search keeps per record. Medians of nine rounds, after
+// 100,000 records: the natural ranking of the names and the first sort, as a
+// scan's worker does them, a search keystroke, clearing it, switching to each
+// sort, and the bytes the name search keeps per record. Medians of nine rounds, after
 // a first search that also learns the names.
 int main(int argc, char **argv)
 {

@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-svg-dev qt6-pdf-dev qt6-translations-l10n
   qt6-image-formats-plugins
-  libgl-dev fonts-dejavu-core shared-mime-info libarchive-dev dbus-daemon
+  libgl-dev fonts-dejavu-core shared-mime-info libarchive-dev libicu-dev dbus-daemon
   librsvg2-bin desktop-file-utils appstream dpkg-dev
   acl attr e2fsprogs mount
 )

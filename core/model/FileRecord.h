@@ -50,8 +50,9 @@ public:
     const QDateTime &lastAccessTime() const { return m_lastAccessTime; }
     void setLastAccessTime(const QDateTime &when) { m_lastAccessTime = when; }
 
-    // Place of the record in its scan's name order, set by the category table
-    // when it sorts after a scan, so every list can sort by number.
+    // Place of the record in the natural name order of its scan's records,
+    // from 1 (0: not ranked), set by NameRanks, so that every list sorts by
+    // numbers.
     quint32 sortRank() const { return m_sortRank; }
     void setSortRank(quint32 rank) { m_sortRank = rank; }
 

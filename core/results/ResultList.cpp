@@ -1,10 +1,10 @@
 #include "results/ResultList.h"
 
 #include "results/EnclosingFolders.h"
+#include "results/ListOrder.h"
 #include "results/NameRanks.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace tarnwick {
 
@@ -31,20 +31,6 @@ private:
 
 namespace {
 
-// Only two orders exist: 0 by name, every other key by size.
-qint64 orderOfKey(qint64 key)
-{
-    return key == 0 ? 0 : 1;
-}
-
-// The sort pop-up's index as a category keeps it; an index beyond the stored
-// range still sorts by size.
-qint32 confSortOf(qint64 index)
-{
-    return static_cast<qint32>(
-        std::clamp<qint64>(index, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
-}
-
 } // namespace
 
 ResultList::ResultList(QObject *parent)
@@ -56,15 +42,24 @@ ResultList::ResultList(QObject *parent)
 
 void ResultList::setTable(std::shared_ptr<CategoryTable> table, qint64 sortedBy)
 {
+    SortKey::PerCategory keys;
+    keys.fill(SortKey::of(sortedBy));
+    setTable(std::move(table), keys);
+}
+
+void ResultList::setTable(std::shared_ptr<CategoryTable> table, const SortKey::PerCategory &sortedBy)
+{
     const ContentsChange change(*this);
     m_table = table ? std::move(table) : std::make_shared<CategoryTable>();
     // The records of an earlier table may live on elsewhere; their folded
     // names are of no use to this one.
     m_search.clear();
     m_folderSizes.clear();
-    for (const auto &category : m_table->categories())
-        category->browsing().setSort(confSortOf(sortedBy));
-    m_orderOf.fill(orderOfKey(sortedBy));
+    for (std::size_t type = 0; type < m_table->categories().size(); ++type) {
+        const SortKey::Key key = SortKey::of(type < sortedBy.size() ? sortedBy[type] : SortKey::Name);
+        m_table->categories()[type]->browsing().setSort(key);
+        m_orderOf[type] = key;
+    }
     emit categoriesChanged();
     emit currentCategoryChanged();
     updateContents(false);
@@ -155,36 +150,49 @@ void ResultList::beginSearch(const QString &text)
 void ResultList::setSortIndex(qint64 index)
 {
     const ContentsChange change(*this);
-    if (m_sortIndex != index) {
-        m_sortIndex = index;
+    const SortKey::Key key = SortKey::of(index);
+    if (m_sortIndex != key) {
+        m_sortIndex = key;
         emit sortIndexChanged(m_sortIndex);
     }
     Category &category = currentCategory();
-    category.browsing().setSort(confSortOf(index));
+    const bool chosen = category.browsing().sort() != key;
+    category.browsing().setSort(key);
     // A list already in this order would come out of the sort unchanged,
     // ties included.
     qint64 &order = m_orderOf[currentType()];
-    if (order != orderOfKey(index)) {
-        sortContents(category.contents(), index);
-        order = orderOfKey(index);
+    if (order != key) {
+        sortContents(category.contents(), key);
+        order = key;
     }
+    if (chosen)
+        emit sortKeysChanged();
+}
+
+SortKey::PerCategory ResultList::sortKeys() const
+{
+    SortKey::PerCategory keys{};
+    for (std::size_t type = 0; type < keys.size() && type < m_table->categories().size(); ++type)
+        keys[type] = SortKey::of(m_table->categories()[type]->browsing().sort());
+    return keys;
 }
 
 void ResultList::sortContents(std::vector<FileRecordPtr> &list, qint64 by)
 {
-    if (by == 0) {
-        if (NameRanks::sortByName(list))
-            return;
+    // A record that came into the lists after the ranking has no rank: the
+    // whole table is ranked again, so ranks compare across its lists.
+    if (!NameRanks::isRanked(list))
         NameRanks::rankTable(*m_table);
-        if (NameRanks::sortByName(list))
-            return;
-    }
-    sort(list, by);
+    ListOrder::sortRanked(list, by);
 }
 
 void ResultList::sort(std::vector<FileRecordPtr> &list, qint64 by)
 {
-    CategoryTable::sortBy(list, by);
+    const std::vector<quint32> order = NameRanks::naturalOrder(list);
+    std::vector<quint32> ranks(list.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        ranks[order[i]] = static_cast<quint32>(i + 1);
+    ListOrder::sortByRanks(list, by, ranks);
 }
 
 void ResultList::setIsSelectAll(bool on)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/SortKey.h"
 #include "results/FolderSizes.h"
 #include "results/ResultSearch.h"
 #include "scan/CategoryTable.h"
@@ -31,10 +32,13 @@ class ResultList : public QObject
 public:
     explicit ResultList(QObject *parent = nullptr);
 
-    // Puts a finished scan's table in place. Its lists are in sortedBy order,
-    // as the scan job leaves them, and every category takes that as its sort
-    // key, so the sort pop-up names the order the lists are in. The selected
-    // row stays; searches of an earlier table do not carry over.
+    // Puts a finished scan's table in place. Its lists are in the orders
+    // sortedBy names, one key per category, as the scan's worker left them
+    // (ListOrder::arrangeTable), and every category takes its key as its
+    // sort key, so the sort pop-up names the order its list is in. The
+    // selected row stays; searches of an earlier table do not carry over.
+    void setTable(std::shared_ptr<CategoryTable> table, const SortKey::PerCategory &sortedBy);
+    // Every list in the one order sortedBy.
     void setTable(std::shared_ptr<CategoryTable> table, qint64 sortedBy);
     const std::shared_ptr<CategoryTable> &table() const { return m_table; }
     // Row i of the category list is categorys()[i].
@@ -72,11 +76,14 @@ public:
     // The search field's text changed: searches the current category only.
     void beginSearch(const QString &text);
 
-    // 0 by name, any other value by size; the current category's key.
+    // The current category's sort key (SortKey: 0 Name to 4 Kind); a number
+    // that names no key is Name.
     qint64 sortIndex() const { return m_sortIndex; }
     void setSortIndex(qint64 index);
-    // 0: names in byte order (capitals first); otherwise largest first. Ties
-    // keep their order.
+    // Every category's sort key, in table order.
+    SortKey::PerCategory sortKeys() const;
+    // Sorts list by a SortKey, ties in natural name order and then in the
+    // list's order, whatever ranks its records keep.
     static void sort(std::vector<FileRecordPtr> &list, qint64 by);
 
     bool isSelectAll() const { return m_isSelectAll; }
@@ -108,6 +115,8 @@ signals:
     // Any listed record may have a new check state; the rows stay.
     void checkStatesChanged();
     void sortIndexChanged(qint64 sortIndex);
+    // A category was given another sort key: sortKeys() is worth keeping.
+    void sortKeysChanged();
     // Also emitted when the box was clicked on but stays off (an empty list),
     // so a box that toggled itself is set back.
     void isSelectAllChanged(bool isSelectAll);
@@ -119,8 +128,8 @@ private:
     // when it ends, however the operations nest.
     class ContentsChange;
 
-    // Sorts a list of the table as sort() does, by name through the records'
-    // name ranks.
+    // Sorts a list of the table as sort() does, through the records' name
+    // ranks, ranking the table first when one of them has none.
     void sortContents(std::vector<FileRecordPtr> &list, qint64 by);
     void setIsSelectAllValue(bool on);
     std::size_t currentType() const;
@@ -128,8 +137,8 @@ private:
     std::shared_ptr<CategoryTable> m_table;
     ResultSearch m_search;
     FolderSizes m_folderSizes;
-    // Per category: the order its contents are known to be in (0 by name,
-    // 1 by size), or -1 when not known; saves sorting a list that is.
+    // Per category: the SortKey its contents are known to be in order of, or
+    // -1 when not known; saves sorting a list that is.
     std::array<qint64, CategoryTable::Count> m_orderOf{};
     qint64 m_selectedRow = -1;
     qint64 m_sortIndex = 0;

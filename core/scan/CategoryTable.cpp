@@ -3,10 +3,9 @@
 #include "desktop/FileTypes.h"
 #include "model/FileTypeTable.h"
 #include "scan/ItemMeasurements.h"
-#include "support/RunTask.h"
+#include "support/TwoThreads.h"
 #include "support/Translations.h"
 
-#include <QThreadPool>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -132,36 +131,6 @@ void applyOrder(std::vector<FileRecordPtr> &list, std::vector<quint32> &order)
             at = from;
         }
     }
-}
-
-// The second halves of large sorts. A pool of their own: the sort runs on a
-// task of the global pool, and a helper queued behind busy global threads
-// would keep it waiting. A helper never waits for anything, so a sort that
-// waits for one always goes on.
-Q_GLOBAL_STATIC(QThreadPool, s_sortHelpers)
-
-// Runs work(0) and work(1), at the same time when shared: work(1) as a task
-// on a pool thread, joined by its future before this returns or throws.
-template <typename Work>
-void onTwoThreads(bool shared, Work &&work)
-{
-    if (!shared) {
-        work(0);
-        work(1);
-        return;
-    }
-    QFuture<void> helper = runTask(*s_sortHelpers(), [&work] { work(1); });
-    try {
-        work(0);
-    } catch (...) {
-        // The helper still reads what work holds: wait for it, then let the first error go on.
-        try {
-            helper.waitForFinished();
-        } catch (...) {
-        }
-        throw;
-    }
-    helper.waitForFinished();
 }
 
 } // namespace
@@ -308,7 +277,7 @@ void CategoryTable::sortAllCategoriesAfterScan(qint64 sortIndex)
     const NameOrder before{placed};
 
     std::vector<NamedRecord> all(recordCount);
-    onTwoThreads(shared, [&placed, &all, &before, mid](int half) {
+    TwoThreads::run(shared, [&placed, &all, &before, mid](int half) {
         const std::size_t from = half == 0 ? 0 : mid;
         const std::size_t to = half == 0 ? mid : all.size();
         placed.forRange(from, to, [&all](const FileRecord *f, std::size_t position) {
@@ -341,7 +310,7 @@ void CategoryTable::sortAllCategoriesAfterScan(qint64 sortIndex)
             firstHalfEntries += category->contents().size();
         halves[first ? 0 : 1].push_back(category.get());
     }
-    onTwoThreads(shared, [&halves, recordCount](int half) {
+    TwoThreads::run(shared, [&halves, recordCount](int half) {
         if (halves[static_cast<std::size_t>(half)].empty())
             return;
         std::vector<quint32> slotOfRank(recordCount); // 1 + index in the list, 0 when absent
@@ -359,6 +328,9 @@ void CategoryTable::sortAllCategoriesAfterScan(qint64 sortIndex)
             applyOrder(list, order);
         }
     });
+    // The ranks were of byte order: no one may take them for the natural
+    // order the results view ranks names in.
+    placed.forRange(0, recordCount, [](FileRecord *f, std::size_t) { f->setSortRank(0); });
 }
 
 } // namespace tarnwick

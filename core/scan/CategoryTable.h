@@ -68,12 +68,15 @@ public:
 
     bool isEmptyInEveryCategory() const;
 
-    // 0 by name (byte order, capitals first), anything else by size, largest first.
-    // From this many records on, the sort after a scan shares its work
+    // From this many records on, a sort of the whole table shares its work
     // between its own thread and a pool thread.
     static constexpr std::size_t kSharedSortRecords = 16384;
 
+    // The order the command-line tools print: 0 by name (byte order,
+    // capitals first), anything else by size, largest first. The results
+    // view sorts by its own keys (ListOrder).
     static void sortBy(std::vector<FileRecordPtr> &list, qint64 sortKey);
+    // Every list in sortBy's order; the records keep no rank of it.
     void sortAllCategoriesAfterScan(qint64 sortIndex);
 
 private:

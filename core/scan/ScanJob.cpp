@@ -57,7 +57,8 @@ ScanResult ScanJob::run(const std::atomic<bool> &isStop)
     result.roots = m_collector.roots();
     // Read before the sort: a stop that comes during the sort changes nothing.
     result.stopped = isStop.load();
-    m_table->sortAllCategoriesAfterScan(m_sortIndex);
+    if (m_sortIndex != kAsPlaced)
+        m_table->sortAllCategoriesAfterScan(m_sortIndex);
     result.totalSize = m_collector.totalSize();
     result.table = std::exchange(m_table, nullptr);
     return result;

@@ -17,7 +17,8 @@ namespace tarnwick {
 // One scan from start to hand-over: walks the roots (normalised as the
 // collector does: links resolved, each folder once) with a scan engine,
 // measures and places every item into a category table of its own under the
-// thresholds it was given, sorts the lists, and answers the result. run()
+// thresholds it was given, sorts the lists (or leaves them as placed, for
+// whoever sorts them next), and answers the result. run()
 // works on the calling thread (the application's scan flow runs it as a task
 // on the global thread pool, the command-line tool on its main thread); it
 // starts and joins the walking thread of the collector, and a large sort hands
@@ -28,6 +29,11 @@ class ScanJob
 public:
     using ProgressHandler = std::function<void(double progress, quint64 totalSize)>;
 
+    // The sortIndex that leaves the lists in the order items were placed.
+    static constexpr qint64 kAsPlaced = -1;
+
+    // sortIndex: the lists' order as CategoryTable::sortAllCategoriesAfterScan
+    // gives it (what the command-line tools print), or kAsPlaced.
     ScanJob(std::vector<QByteArray> roots, const ScanThresholds &thresholds, qint64 sortIndex);
 
     // A path whose own report is left out entirely: no record, no progress.

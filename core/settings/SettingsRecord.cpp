@@ -4,6 +4,7 @@
 #include "settings/SettingsFile.h"
 #include "support/Saturating.h"
 
+#include <QJsonArray>
 #include <QJsonValue>
 #include <QLocale>
 #include <QStringList>
@@ -78,6 +79,19 @@ bool readBool(const QJsonObject &archive, const char *key)
     if (v.isBool())
         return v.toBool();
     return v.isDouble() && v.toDouble() != 0.0;
+}
+
+// The stored sort keys: whatever is not a number naming an order, or is
+// missing, is Name; a damaged entry never costs the others.
+SortKey::PerCategory sortKeysFromJson(const QJsonValue &v)
+{
+    SortKey::PerCategory keys{};
+    const QJsonArray stored = v.toArray();
+    for (std::size_t type = 0; type < keys.size() && qsizetype(type) < stored.size(); ++type) {
+        const QJsonValue key = stored.at(qsizetype(type));
+        keys[type] = key.isDouble() ? SortKey::of(key.toInteger(-1)) : SortKey::Name;
+    }
+    return keys;
 }
 
 bool isCounterKey(const QString &key)
@@ -177,6 +191,20 @@ void SettingsRecord::setMoveDestination(const QString &folder)
     m_moveDestination = folder;
 }
 
+SortKey::PerCategory SettingsRecord::sortKeys() const
+{
+    SortKey::PerCategory keys{};
+    for (std::size_t type = 0; type < keys.size(); ++type)
+        keys[type] = m_sortKeys[type].load();
+    return keys;
+}
+
+void SettingsRecord::setSortKeys(const SortKey::PerCategory &keys)
+{
+    for (std::size_t type = 0; type < keys.size(); ++type)
+        m_sortKeys[type].store(SortKey::of(keys[type]));
+}
+
 ScanThresholds SettingsRecord::scanThresholds() const
 {
     return {miniSize(), smallerSize(), inDays(), outDays()};
@@ -245,6 +273,10 @@ QJsonObject SettingsRecord::encode() const
     archive.insert(QStringLiteral("smallerMaxIndex"), smallerMaxIndex());
     if (const QString destination = moveDestination(); !destination.isEmpty())
         archive.insert(kMoveDestinationKey, destination);
+    QJsonArray keys;
+    for (const qint32 key : sortKeys())
+        keys.append(key);
+    archive.insert(QStringLiteral("sortKeys"), keys);
     return archive;
 }
 
@@ -262,6 +294,7 @@ std::shared_ptr<SettingsRecord> SettingsRecord::decode(const QJsonValue &value)
     record->setOldFlagIndex(readInteger(archive, "oldFlagIndex"));
     record->setSmallerMaxIndex(readInteger(archive, "smallerMaxIndex"));
     record->setMoveDestination(archive.value(kMoveDestinationKey).toString());
+    record->setSortKeys(sortKeysFromJson(archive.value(QLatin1String("sortKeys"))));
     record->m_saved = record->encode();
     return record;
 }
@@ -352,6 +385,8 @@ void SettingsRecord::adoptStored(const QJsonObject &written, const QJsonObject &
             setSmallerMaxIndex(theirs->smallerMaxIndex());
         if (unchanged(kMoveDestinationKey.data()))
             setMoveDestination(theirs->moveDestination());
+        if (unchanged("sortKeys"))
+            setSortKeys(theirs->sortKeys());
     }
     std::lock_guard<std::mutex> lock(m_savedMutex);
     m_saved = written;

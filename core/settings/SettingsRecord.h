@@ -2,6 +2,7 @@
 
 #include "model/FileTypeTable.h"
 #include "model/ScanThresholds.h"
+#include "model/SortKey.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -76,6 +77,9 @@ public:
     // The folder the user last chose to move items into; empty before the first.
     QString moveDestination() const;
     void setMoveDestination(const QString &folder);
+    // The order of each category's list in the results, in table order.
+    SortKey::PerCategory sortKeys() const;
+    void setSortKeys(const SortKey::PerCategory &keys);
 
     // Small Files take items below this many bytes.
     qint64 smallerSize() const;
@@ -104,18 +108,21 @@ public:
     using FreedBytes = std::array<qint64, kCounterCount>;
     void creditFreed(const FreedBytes &freed);
 
-    // The twelve archived keys, and the move destination once there is one;
+    // The archived keys, and the move destination once there is one;
     // autoScan is not archived.
     QJsonObject encode() const;
     // nullptr when the value is not a JSON object. A missing or mistyped key
     // reads as 0 or false, not as the field's default; a negative counter
-    // reads as 0; autoScan is always true.
+    // reads as 0; a sort key that is missing or names no order reads as Name;
+    // autoScan is always true.
     static std::shared_ptr<SettingsRecord> decode(const QJsonValue &archive);
     // The strict reading of an archive, for a program that must not act on
     // values it cannot trust: empty when archive is missing (a fresh install)
     // or every key present holds a value of its type within its range
     // (counters 0 to 2^63-1, the size indexes 0 to 3, the day indexes 0 to 2,
     // the prompt flag true or false); otherwise what is wrong, key by key.
+    // The sort keys are never a problem: no tool acts on them, and a bad
+    // one reads as Name.
     static QString archiveProblem(const QJsonValue &archive);
 
     // The shared record, made once with the defaults on first request.
@@ -158,6 +165,7 @@ private:
     std::atomic<qint64> m_smallerMaxIndex{0};
     mutable std::mutex m_moveDestinationMutex;
     QString m_moveDestination;
+    std::array<std::atomic<qint32>, FileTypeTable::kRows.size()> m_sortKeys{};
 };
 
 } // namespace tarnwick

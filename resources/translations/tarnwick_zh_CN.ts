@@ -947,5 +947,17 @@
         <source>Tarnwick could not show “%1” in its folder: no file manager answered.</source>
         <translation>Tarnwick 无法在文件夹中显示“%1”：没有文件管理器响应。</translation>
     </message>
+    <message>
+        <source>Sort by Date Added</source>
+        <translation>按添加日期排序</translation>
+    </message>
+    <message>
+        <source>Sort by Last Used</source>
+        <translation>按上次使用时间排序</translation>
+    </message>
+    <message>
+        <source>Sort by Kind</source>
+        <translation>按种类排序</translation>
+    </message>
 </context>
 </TS>

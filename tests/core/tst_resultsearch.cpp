@@ -123,7 +123,7 @@ void TestResultSearch::clearedSearchReturnsHiddenRecordsSorted_data()
     QTest::addColumn<QList<QByteArray>>("listed");
 
     // Sizes are 1 for a, 4 for b, 3 for B and 2 for c.
-    const QList<QByteArray> byName{"B", "a", "b", "c"};
+    const QList<QByteArray> byName{"a", "B", "b", "c"}; // natural order; B and b by their bytes
     const QList<QByteArray> bySize{"b", "B", "c", "a"};
     QTest::newRow("by name") << qint64(0) << QStringList{"b", ""} << qint64(-1) << byName;
     QTest::newRow("by size") << qint64(1) << QStringList{"b", ""} << qint64(-1) << bySize;

@@ -1,7 +1,11 @@
+#include "results/ListOrder.h"
 #include "results/ResultList.h"
 
+#include <QCollator>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <unordered_map>
 
 using namespace tarnwick;
 
@@ -31,6 +35,62 @@ QList<QByteArray> pathsOf(const std::vector<FileRecordPtr> &list)
     return paths;
 }
 
+QList<QByteArray> namesOf(const std::vector<FileRecordPtr> &list)
+{
+    QList<QByteArray> names;
+    for (const auto &f : list)
+        names.append(f->fileName().toByteArray());
+    return names;
+}
+
+// Five records in /d with ties in every order: sizes, added and last-used
+// dates and types shared, and one without dates.
+std::vector<FileRecordPtr> fiveRecords()
+{
+    const QDateTime base(QDate(2026, 6, 1), QTime(12, 0), Qt::UTC);
+    struct Row
+    {
+        const char *name;
+        qint64 size;
+        int addedDaysAgo; // -1: no dates
+        int usedDaysAgo;
+        const char *type;
+    };
+    const Row rows[] = {
+        {"b10.txt", 5, 10, 1, "text/plain"},
+        {"nodate", 7, -1, -1, "application/octet-stream"},
+        {"c.pdf", 1, 20, 5, "application/pdf"},
+        {"b9.txt", 5, 30, 1, "text/plain"},
+        {"A.png", 7, 30, 5, "image/png"},
+    };
+    std::vector<FileRecordPtr> list;
+    for (const Row &row : rows) {
+        FileRecordPtr f = FileRecord::create();
+        f->setFilePath(QByteArray("/d/") + row.name);
+        f->setFileSize(row.size);
+        if (row.addedDaysAgo >= 0) {
+            f->setCreateTime(base.addDays(-row.addedDaysAgo));
+            f->setLastAccessTime(base.addDays(-row.usedDaysAgo));
+        }
+        f->setFileType(row.type);
+        list.push_back(f);
+    }
+    return list;
+}
+
+// The default locale for the span of a test.
+class DefaultLocale
+{
+public:
+    explicit DefaultLocale(const QLocale &locale) { QLocale::setDefault(locale); }
+    ~DefaultLocale() { QLocale::setDefault(m_before); }
+    DefaultLocale(const DefaultLocale &) = delete;
+    DefaultLocale &operator=(const DefaultLocale &) = delete;
+
+private:
+    QLocale m_before;
+};
+
 } // namespace
 
 class TestResultSort : public QObject
@@ -45,6 +105,14 @@ private slots:
     void aListChangedElsewhereIsSortedAgain();
     void nameOrderWhateverRanksTheRecordsCarry_data();
     void nameOrderWhateverRanksTheRecordsCarry();
+    void naturalNameOrder_data();
+    void naturalNameOrder();
+    void fiveSortsWithTies_data();
+    void fiveSortsWithTies();
+    void searchThenClearKeepsTheOrder_data();
+    void searchThenClearKeepsTheOrder();
+    void keysSurviveARescan();
+    void largeTableRanksAsASmallOne();
 };
 
 void TestResultSort::sort_data()
@@ -56,17 +124,15 @@ void TestResultSort::sort_data()
 
     QTest::newRow("size, largest first") << qint64(1) << QList<QByteArray>{"/d/x", "/d/y", "/d/z"}
                                          << QList<qint64>{5, 9, 1} << QList<QByteArray>{"/d/y", "/d/x", "/d/z"};
-    QTest::newRow("any other key is size") << qint64(7) << QList<QByteArray>{"/d/x", "/d/y", "/d/z"}
-                                           << QList<qint64>{5, 9, 1} << QList<QByteArray>{"/d/y", "/d/x", "/d/z"};
-    QTest::newRow("name, capitals first") << qint64(0) << QList<QByteArray>{"/d/b", "/d/B", "/d/a"}
-                                          << QList<qint64>{} << QList<QByteArray>{"/d/B", "/d/a", "/d/b"};
+    QTest::newRow("name, case aside") << qint64(0) << QList<QByteArray>{"/d/b", "/d/Fedora", "/d/a", "/d/backup"}
+                                      << QList<qint64>{} << QList<QByteArray>{"/d/a", "/d/b", "/d/backup", "/d/Fedora"};
     QTest::newRow("name, not the path") << qint64(0) << QList<QByteArray>{"/a/z.txt", "/z/a.txt"}
                                         << QList<qint64>{} << QList<QByteArray>{"/z/a.txt", "/a/z.txt"};
-    QTest::newRow("name, no numeric order") << qint64(0) << QList<QByteArray>{"/d/file10", "/d/file9", "/d/file1"}
-                                            << QList<qint64>{} << QList<QByteArray>{"/d/file1", "/d/file10", "/d/file9"};
-    QTest::newRow("size ties keep their order") << qint64(1) << QList<QByteArray>{"/d/c", "/d/a", "/d/b", "/d/big"}
-                                                << QList<qint64>{3, 3, 3, 8}
-                                                << QList<QByteArray>{"/d/big", "/d/c", "/d/a", "/d/b"};
+    QTest::newRow("name, numbers by value") << qint64(0) << QList<QByteArray>{"/d/file10", "/d/file9", "/d/file1"}
+                                            << QList<qint64>{} << QList<QByteArray>{"/d/file1", "/d/file9", "/d/file10"};
+    QTest::newRow("size ties in name order") << qint64(1) << QList<QByteArray>{"/d/c", "/d/a", "/d/B", "/d/big"}
+                                             << QList<qint64>{3, 3, 3, 8}
+                                             << QList<QByteArray>{"/d/big", "/d/a", "/d/B", "/d/c"};
     QTest::newRow("name ties keep their order") << qint64(0) << QList<QByteArray>{"/two/n", "/one/n", "/d/m"}
                                                 << QList<qint64>{} << QList<QByteArray>{"/d/m", "/two/n", "/one/n"};
 }
@@ -86,8 +152,6 @@ void TestResultSort::sort()
     auto table = std::make_shared<CategoryTable>();
     table->at(kOther).contents() = recordsOf(paths, sizes);
     ResultList::sort(table->at(kOther).contents(), by == 0 ? 1 : 0);
-    list = table->at(kOther).contents();
-    ResultList::sort(list, by);
     ResultList results;
     results.setTable(table, by == 0 ? 1 : 0);
     results.selectCategory(kOther);
@@ -151,52 +215,256 @@ void TestResultSort::aListChangedElsewhereIsSortedAgain()
 
 void TestResultSort::nameOrderWhateverRanksTheRecordsCarry_data()
 {
-    QTest::addColumn<QString>("ranks");
-    QTest::newRow("none") << QStringLiteral("none");
-    QTest::newRow("from the name sort after the scan") << QStringLiteral("scan");
-    QTest::newRow("from the size sort after the scan") << QStringLiteral("scan by size");
-    QTest::newRow("two swapped") << QStringLiteral("swapped");
+    QTest::addColumn<qint64>("toolsOrder"); // the tools' sort the table had; -1: none
+    QTest::addColumn<QList<QByteArray>>("sames"); // equal names, in the order the table lists them
+    QTest::newRow("none") << qint64(-1) << QList<QByteArray>{"/a/same", "/c/same", "/e/same"};
+    QTest::newRow("the tools' byte order") << qint64(0) << QList<QByteArray>{"/a/same", "/c/same", "/e/same"};
+    QTest::newRow("the tools' size order") << qint64(1) << QList<QByteArray>{"/c/same", "/e/same", "/a/same"};
 }
 
-// The shown category goes to size order and back to name order; equal names
-// keep the order the size sort gave them, as a sort of the names would.
+// The shown category goes to size order and back to name order: natural
+// order, equal names as the table lists them, whatever order the lists had
+// and whatever ranks the tools' byte sort used on the way.
 void TestResultSort::nameOrderWhateverRanksTheRecordsCarry()
 {
-    QFETCH(QString, ranks);
+    QFETCH(qint64, toolsOrder);
+    QFETCH(QList<QByteArray>, sames);
 
     auto table = std::make_shared<CategoryTable>();
     const QList<QByteArray> paths{"/a/same", "/b/B", "/c/same", "/d/a", "/e/same", "/f/b"};
     table->at(kOther).contents() = recordsOf(paths, {1, 5, 3, 2, 2, 4});
     table->at(kImages).contents() = recordsOf({"/g/same", "/h/c"}, {1, 9});
     table->at(CategoryTable::Recent).contents() = {table->at(kOther).contents()[2], table->at(kImages).contents()[0]};
-    const qint64 sortedBy = ranks == QLatin1String("scan by size") ? 1 : 0;
-    table->sortAllCategoriesAfterScan(sortedBy);
-    if (ranks == QLatin1String("none"))
-        for (const auto &f : table->at(kOther).contents())
-            f->setSortRank(0);
-    if (ranks == QLatin1String("swapped")) {
-        FileRecord &first = *table->at(kOther).contents().front();
-        FileRecord &last = *table->at(kOther).contents().back();
-        const quint32 rank = first.sortRank();
-        first.setSortRank(last.sortRank());
-        last.setSortRank(rank);
-    }
+    if (toolsOrder >= 0)
+        table->sortAllCategoriesAfterScan(toolsOrder);
 
     ResultList results;
-    results.setTable(table, sortedBy);
+    results.setTable(table, toolsOrder == 1 ? 1 : 0);
     results.selectCategory(kOther);
     results.setSortIndex(1);
-    std::vector<FileRecordPtr> expected = results.contents();
-    ResultList::sort(expected, 0);
     results.setSortIndex(0);
-    QCOMPARE(pathsOf(results.contents()), pathsOf(expected));
-    QCOMPARE(pathsOf(results.contents()),
-             (QList<QByteArray>{"/b/B", "/d/a", "/f/b", "/c/same", "/e/same", "/a/same"}));
+    QCOMPARE(pathsOf(results.contents()), (QList<QByteArray>{"/d/a", "/b/B", "/f/b"} + sames));
 
+    // Images come first in the table: its "same" goes first.
     results.selectCategory(CategoryTable::Recent);
     results.setSortIndex(1);
     results.setSortIndex(0);
-    QCOMPARE(pathsOf(results.contents()), (QList<QByteArray>{"/c/same", "/g/same"}));
+    QCOMPARE(pathsOf(results.contents()), (QList<QByteArray>{"/g/same", "/c/same"}));
+}
+
+void TestResultSort::naturalNameOrder_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QList<QByteArray>>("paths");
+    QTest::addColumn<QList<QByteArray>>("sorted");
+
+    QTest::newRow("numbers by value")
+        << "en_US" << QList<QByteArray>{"/d/Invoice-10.pdf", "/d/Invoice-2.pdf", "/d/Invoice-1.pdf", "/d/Invoice-11.pdf"}
+        << QList<QByteArray>{"/d/Invoice-1.pdf", "/d/Invoice-2.pdf", "/d/Invoice-10.pdf", "/d/Invoice-11.pdf"};
+    QTest::newRow("case aside") << "en_US" << QList<QByteArray>{"/d/Fedora.iso", "/d/backup.tar", "/d/Zoo", "/d/alpha"}
+                                << QList<QByteArray>{"/d/alpha", "/d/backup.tar", "/d/Fedora.iso", "/d/Zoo"};
+    QTest::newRow("alike but for case: by their bytes")
+        << "en_US" << QList<QByteArray>{"/d/readme", "/d/Readme", "/d/README"}
+        << QList<QByteArray>{"/d/README", "/d/Readme", "/d/readme"};
+    QTest::newRow("accents by English rules") << "en_US" << QList<QByteArray>{"/d/zebra", "/d/\xc3\xb6l", "/d/ol", "/d/pan"}
+                                              << QList<QByteArray>{"/d/ol", "/d/\xc3\xb6l", "/d/pan", "/d/zebra"};
+    QTest::newRow("accents by Swedish rules") << "sv_SE" << QList<QByteArray>{"/d/zebra", "/d/\xc3\xb6l", "/d/ol", "/d/pan"}
+                                              << QList<QByteArray>{"/d/ol", "/d/pan", "/d/zebra", "/d/\xc3\xb6l"};
+    QTest::newRow("composed and decomposed: two names")
+        << "en_US" << QList<QByteArray>{"/d/cafz", "/d/caf\xc3\xa9", "/d/cafe\xcc\x81", "/d/cafe"}
+        << QList<QByteArray>{"/d/cafe", "/d/cafe\xcc\x81", "/d/caf\xc3\xa9", "/d/cafz"};
+    QTest::newRow("names that are not UTF-8") << "en_US" << QList<QByteArray>{"/d/c", "/d/B\xff", "/d/a", "/d/B\xfe"}
+                                              << QList<QByteArray>{"/d/a", "/d/B\xfe", "/d/B\xff", "/d/c"};
+    QTest::newRow("C locale: numbers by value too") << "C" << QList<QByteArray>{"/d/file10", "/d/file9", "/d/File1"}
+                                                    << QList<QByteArray>{"/d/File1", "/d/file9", "/d/file10"};
+    QTest::newRow("equal names in two folders keep their order")
+        << "en_US" << QList<QByteArray>{"/y/same", "/z/Same10", "/x/same", "/v/Same9"}
+        << QList<QByteArray>{"/y/same", "/x/same", "/v/Same9", "/z/Same10"};
+}
+
+void TestResultSort::naturalNameOrder()
+{
+    QFETCH(QString, locale);
+    QFETCH(QList<QByteArray>, paths);
+    QFETCH(QList<QByteArray>, sorted);
+
+    // As a scan's worker leaves the table.
+    auto table = std::make_shared<CategoryTable>();
+    table->at(kOther).contents() = recordsOf(paths, {});
+    ListOrder::arrangeTable(*table, SortKey::PerCategory{}, QLocale(locale));
+    QCOMPARE(pathsOf(table->at(kOther).contents()), sorted);
+
+    // The pop-up and the list's own sort, in that locale, agree.
+    const DefaultLocale scope{QLocale(locale)};
+    ResultList results;
+    table->at(kOther).contents() = recordsOf(paths, {});
+    results.setTable(table, SortKey::Size);
+    results.selectCategory(kOther);
+    results.setSortIndex(SortKey::Name);
+    QCOMPARE(pathsOf(results.contents()), sorted);
+    std::vector<FileRecordPtr> list = recordsOf(paths, {});
+    ResultList::sort(list, SortKey::Name);
+    QCOMPARE(pathsOf(list), sorted);
+}
+
+void TestResultSort::fiveSortsWithTies_data()
+{
+    QTest::addColumn<qint64>("key");
+    QTest::addColumn<QList<QByteArray>>("sorted");
+    QTest::newRow("name") << qint64(SortKey::Name)
+                          << QList<QByteArray>{"A.png", "b9.txt", "b10.txt", "c.pdf", "nodate"};
+    QTest::newRow("size, largest first") << qint64(SortKey::Size)
+                                         << QList<QByteArray>{"A.png", "nodate", "b9.txt", "b10.txt", "c.pdf"};
+    QTest::newRow("date added, oldest first, none last")
+        << qint64(SortKey::DateAdded) << QList<QByteArray>{"A.png", "b9.txt", "c.pdf", "b10.txt", "nodate"};
+    QTest::newRow("last used, oldest first, none last")
+        << qint64(SortKey::LastUsed) << QList<QByteArray>{"A.png", "c.pdf", "b9.txt", "b10.txt", "nodate"};
+    QTest::newRow("kind, by MIME type") << qint64(SortKey::Kind)
+                                        << QList<QByteArray>{"nodate", "c.pdf", "A.png", "b9.txt", "b10.txt"};
+    QTest::newRow("a number that names no order is name")
+        << qint64(9) << QList<QByteArray>{"A.png", "b9.txt", "b10.txt", "c.pdf", "nodate"};
+}
+
+// Ties of every order in natural name order, whichever order the list was in.
+void TestResultSort::fiveSortsWithTies()
+{
+    QFETCH(qint64, key);
+    QFETCH(QList<QByteArray>, sorted);
+
+    for (qint32 from = 0; from < SortKey::kCount; ++from) {
+        auto table = std::make_shared<CategoryTable>();
+        table->at(kOther).contents() = fiveRecords();
+        SortKey::PerCategory keys{};
+        keys[kOther] = from;
+        ListOrder::arrangeTable(*table, keys, QLocale(QLocale::English));
+        ResultList results;
+        results.setTable(table, keys);
+        results.selectCategory(kOther);
+        results.setSortIndex(key);
+        QCOMPARE(namesOf(results.contents()), sorted);
+        QCOMPARE(results.sortIndex(), qint64(SortKey::of(key)));
+        QCOMPARE(results.currentCategory().browsing().sort(), SortKey::of(key));
+    }
+    // The worker's first sort, and the list's own sort.
+    auto table = std::make_shared<CategoryTable>();
+    table->at(kOther).contents() = fiveRecords();
+    SortKey::PerCategory keys{};
+    keys[kOther] = qint32(key);
+    ListOrder::arrangeTable(*table, keys, QLocale(QLocale::English));
+    QCOMPARE(namesOf(table->at(kOther).contents()), sorted);
+    std::vector<FileRecordPtr> list = fiveRecords();
+    ResultList::sort(list, key);
+    QCOMPARE(namesOf(list), sorted);
+}
+
+void TestResultSort::searchThenClearKeepsTheOrder_data()
+{
+    QTest::addColumn<qint64>("key");
+    QTest::newRow("name") << qint64(SortKey::Name);
+    QTest::newRow("size") << qint64(SortKey::Size);
+    QTest::newRow("date added") << qint64(SortKey::DateAdded);
+    QTest::newRow("last used") << qint64(SortKey::LastUsed);
+    QTest::newRow("kind") << qint64(SortKey::Kind);
+}
+
+void TestResultSort::searchThenClearKeepsTheOrder()
+{
+    QFETCH(qint64, key);
+    auto table = std::make_shared<CategoryTable>();
+    table->at(kOther).contents() = fiveRecords();
+    SortKey::PerCategory keys{};
+    keys[kOther] = qint32(key);
+    ListOrder::arrangeTable(*table, keys, QLocale(QLocale::English));
+    ResultList results;
+    results.setTable(table, keys);
+    results.selectCategory(kOther);
+    const QList<QByteArray> sorted = namesOf(results.contents());
+    QList<QByteArray> found = sorted;
+    found.removeIf([](const QByteArray &name) { return !name.contains('.'); });
+
+    results.beginSearch(QStringLiteral("."));
+    QCOMPARE(namesOf(results.contents()), found);
+    results.beginSearch(QStringLiteral(".t"));
+    results.beginSearch(QString());
+    QCOMPARE(namesOf(results.contents()), sorted);
+    QCOMPARE(results.sortIndex(), key);
+}
+
+// Each category keeps its key: a new table (a rescan) is taken in the keys
+// the list kept, and only choosing another key is worth storing.
+void TestResultSort::keysSurviveARescan()
+{
+    const auto scanned = [] {
+        auto table = std::make_shared<CategoryTable>();
+        table->at(kOther).contents() = fiveRecords();
+        table->at(kImages).contents() = recordsOf({"/d/p.png", "/d/q.png"}, {1, 9});
+        return table;
+    };
+    ResultList results;
+    QSignalSpy chosen(&results, &ResultList::sortKeysChanged);
+    auto first = scanned();
+    ListOrder::arrangeTable(*first, SortKey::PerCategory{}, QLocale(QLocale::English));
+    results.setTable(first, SortKey::PerCategory{});
+    results.selectCategory(kImages);
+    results.setSortIndex(SortKey::Size);
+    results.selectCategory(kOther);
+    results.setSortIndex(SortKey::Kind);
+    results.setSortIndex(SortKey::Kind);
+    QCOMPARE(chosen.count(), 2);
+    SortKey::PerCategory expected{};
+    expected[kImages] = SortKey::Size;
+    expected[kOther] = SortKey::Kind;
+    QVERIFY(results.sortKeys() == expected);
+
+    auto second = scanned();
+    const SortKey::PerCategory kept = results.sortKeys();
+    ListOrder::arrangeTable(*second, kept, QLocale(QLocale::English));
+    QSignalSpy shown(&results, &ResultList::sortIndexChanged);
+    results.setTable(second, kept);
+    QCOMPARE(chosen.count(), 2);
+    QCOMPARE(shown.count(), 0);
+    QCOMPARE(results.sortIndex(), qint64(SortKey::Kind));
+    QCOMPARE(namesOf(results.contents()), (QList<QByteArray>{"nodate", "c.pdf", "A.png", "b9.txt", "b10.txt"}));
+    results.selectCategory(kImages);
+    QCOMPARE(results.sortIndex(), qint64(SortKey::Size));
+    QCOMPARE(pathsOf(results.contents()), (QList<QByteArray>{"/d/q.png", "/d/p.png"}));
+    results.selectCategory(CategoryTable::Recent);
+    QCOMPARE(results.sortIndex(), qint64(SortKey::Name));
+    QVERIFY(results.sortKeys() == expected);
+}
+
+// A table large enough for its names to be ranked on two threads ranks
+// exactly as the collator compares two names, and equal names in table order.
+void TestResultSort::largeTableRanksAsASmallOne()
+{
+    const QList<QByteArray> stems{"IMG_2025", "img_2025", "Invoice-", "r\xc3\xa9sum\xc3\xa9 ", "re\xcc\x81sume\xcc\x81 ",
+                                  "b\xff", "Zeta ", "\xe6\x8a\xa5\xe5\x91\x8a"};
+    auto table = std::make_shared<CategoryTable>();
+    auto &list = table->at(kOther).contents();
+    for (std::size_t i = 0; list.size() < CategoryTable::kSharedSortRecords + 1001; ++i)
+        list.push_back(recordsOf({"/d/" + QByteArray::number(qulonglong(i % 97)) + "/" + stems[qsizetype(i % 8)]
+                                  + QByteArray::number(qulonglong((i * 7919) % 3001)) + ".jpg"},
+                                 {})
+                           .front());
+    const std::vector<FileRecordPtr> placed = list;
+    ListOrder::arrangeTable(*table, SortKey::PerCategory{}, QLocale(QLocale::English));
+
+    QCollator collator{QLocale(QLocale::English)};
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::unordered_map<const FileRecord *, std::size_t> placeOf;
+    for (std::size_t i = 0; i < placed.size(); ++i)
+        placeOf[placed[i].get()] = i;
+    for (std::size_t i = 1; i < list.size(); ++i) {
+        const FileRecord &a = *list[i - 1];
+        const FileRecord &b = *list[i];
+        const int order = collator.compare(a.displayName(), b.displayName());
+        const bool inOrder = order != 0 ? order < 0
+            : a.fileName() != b.fileName() ? a.fileName() < b.fileName()
+                                           : placeOf[&a] < placeOf[&b];
+        QVERIFY2(inOrder, qPrintable(a.displayPath() + QStringLiteral(" before ") + b.displayPath()));
+        QCOMPARE(b.sortRank(), a.sortRank() + 1);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestResultSort)

@@ -172,6 +172,7 @@ private slots:
         keys.sort();
         QStringList expected{"pictrue", "movie", "audio", "arhive", "folder", "pdf", "others", "largeMinsizeIndex",
                              "lastAccesedIndex", "is_hidden_delete_prompt", "oldFlagIndex", "smallerMaxIndex"};
+        expected << "sortKeys";
         expected.sort();
         QCOMPARE(keys, expected);
         QVERIFY(record.encode().value("is_hidden_delete_prompt").isBool());
@@ -500,6 +501,64 @@ private slots:
         QVERIFY2(SettingsRecord::storeTo(mine, &error), qPrintable(error));
         QCOMPARE(SettingsFile(path).value("DeleteData").toObject().value("pictrue").toInteger(), 40);
         QCOMPARE(record->pictures(), 40);
+    }
+
+    // Each category's sort key goes to the file and comes back at the next
+    // launch.
+    void sortKeysThroughTheDefaultsFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("defaults.json");
+        const SortKey::PerCategory keys{1, 2, 3, 4, 0, 1, 4, 3, 2, 1, 0, 2};
+        SettingsRecord::store()->setSortKeys(keys);
+        {
+            SettingsFile defaults(path);
+            QString error;
+            QVERIFY2(SettingsRecord::storeTo(defaults, &error), qPrintable(error));
+        }
+        QCOMPARE(SettingsFile(path).value("DeleteData").toObject().value("sortKeys").toArray(),
+                 (QJsonArray{1, 2, 3, 4, 0, 1, 4, 3, 2, 1, 0, 2}));
+        SettingsRecord::setStore(nullptr);
+        QVERIFY(SettingsRecord::store()->sortKeys() == SortKey::PerCategory{});
+        SettingsFile reread(path);
+        QVERIFY(SettingsRecord::readFrom(reread));
+        QVERIFY(SettingsRecord::store()->sortKeys() == keys);
+    }
+
+    // A stored key that names no order reads as Name, alone: the other keys
+    // and the other settings are read, and no program refuses the file.
+    void damagedSortKeysReadAsName_data()
+    {
+        QTest::addColumn<QByteArray>("stored"); // the JSON text of "sortKeys"
+        QTest::addColumn<QList<qint32>>("keys");
+        const QList<qint32> names(12, 0);
+        QTest::newRow("missing") << QByteArray() << names;
+        QTest::newRow("not an array") << QByteArray("3") << names;
+        QTest::newRow("an object") << QByteArray(R"({"0": 1})") << names;
+        QTest::newRow("short: the rest are Name") << QByteArray("[4, 2]")
+                                                  << QList<qint32>{4, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        QTest::newRow("entries that name no order")
+            << QByteArray(R"([5, -1, 1.5, "2", null, true, 1e30, [1], 3, 4, 1, 2])")
+            << QList<qint32>{0, 0, 0, 0, 0, 0, 0, 0, 3, 4, 1, 2};
+        QTest::newRow("longer: the rest is left") << QByteArray("[1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 4, 4]")
+                                                  << QList<qint32>(12, 1);
+    }
+
+    void damagedSortKeysReadAsName()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(QList<qint32>, keys);
+        const QByteArray archive = R"({"largeMinsizeIndex": 2, "pdf": 40)"
+            + (stored.isEmpty() ? QByteArray() : ", \"sortKeys\": " + stored) + "}";
+        const QJsonDocument document = QJsonDocument::fromJson(archive);
+        QVERIFY(document.isObject());
+        QCOMPARE(SettingsRecord::archiveProblem(document.object()), QString());
+        const auto record = SettingsRecord::decode(document.object());
+        QVERIFY(record);
+        const SortKey::PerCategory read = record->sortKeys();
+        QCOMPARE(QList<qint32>(read.begin(), read.end()), keys);
+        QCOMPARE(record->largeMinSizeIndex(), 2);
+        QCOMPARE(record->pdf(), 40);
     }
 
     void setStoreReplacesTheSharedRecord()

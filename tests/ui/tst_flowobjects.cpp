@@ -66,9 +66,9 @@ void TestFlowObjects::scanHandsOverTheWholeTreeOnce()
     QVERIFY(writeFile(m_root + "/notes.txt", 100));
     ScanFlow flow;
     QSignalSpy finished(&flow, &ScanFlow::finished);
-    QVERIFY(flow.start({m_root}, ScanThresholds{}, 0, {}));
+    QVERIFY(flow.start({m_root}, ScanThresholds{}, SortKey::PerCategory{}, {}));
     QVERIFY(flow.isRunning());
-    QVERIFY(!flow.start({m_root}, ScanThresholds{}, 0, {})); // one at a time
+    QVERIFY(!flow.start({m_root}, ScanThresholds{}, SortKey::PerCategory{}, {})); // one at a time
     QVERIFY(finished.wait(20000));
     QCOMPARE(finished.count(), 1);
     QVERIFY(!flow.isRunning());
@@ -91,7 +91,7 @@ void TestFlowObjects::scanDestroyedMidRunDeliversNothing()
     int delivered = 0;
     auto flow = std::make_unique<ScanFlow>();
     connect(flow.get(), &ScanFlow::finished, &receiver, [&delivered] { ++delivered; });
-    QVERIFY(flow->start({m_root}, ScanThresholds{}, 0, {}));
+    QVERIFY(flow->start({m_root}, ScanThresholds{}, SortKey::PerCategory{}, {}));
     flow.reset(); // stops the job and waits for its task
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents();

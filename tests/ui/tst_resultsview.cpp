@@ -1,9 +1,11 @@
 #include "controls/RoundButton.h"
+#include "controls/TranslatedComboBox.h"
 #include "results/CategoryListView.h"
 #include "results/FileListArea.h"
 #include "results/FileListModel.h"
 #include "results/FileListView.h"
 #include "results/FileRowDelegate.h"
+#include "results/ListOrder.h"
 #include "results/ResultList.h"
 #include "results/ResultsView.h"
 #include "scan/ScanJob.h"
@@ -78,6 +80,7 @@ private slots:
     void barsPaintTheirSurfaces();
     void moveChooserOpensWhereTheLastMoveWent_data();
     void moveChooserOpensWhereTheLastMoveWent();
+    void sortPopUpFollowsTheCategory();
 
 private:
     // The view over the fixture's scan, on screen.
@@ -460,6 +463,55 @@ void TestResultsView::moveChooserOpensWhereTheLastMoveWent()
     QCOMPARE(restarted.moveChooser()->directory().absolutePath(), dir.filePath(QStringLiteral("chosen")));
     restarted.moveChooser()->reject();
     SettingsRecord::setStore(nullptr);
+}
+
+// The pop-up names the order of the category shown, and choosing an order
+// sorts that category alone.
+void TestResultsView::sortPopUpFollowsTheCategory()
+{
+    auto table = std::make_shared<CategoryTable>();
+    for (const auto &[path, size] : {std::pair<QByteArray, qint64>{"/d/b10.png", 1}, {"/d/b9.png", 9}, {"/d/A.png", 5}}) {
+        FileRecordPtr f = FileRecord::create();
+        f->setFilePath(path);
+        f->setFileSize(size);
+        f->setFileType("image/png");
+        table->at(CategoryTable::Images).contents().push_back(f);
+        table->at(CategoryTable::Other).contents().push_back(f);
+    }
+    ListOrder::arrangeTable(*table, SortKey::PerCategory{}, QLocale(QLocale::English));
+    ScanResult result;
+    result.table = table;
+    ResultList list;
+    list.setTable(table, SortKey::PerCategory{});
+    ResultsView view;
+    view.setResultList(&list);
+    view.setResult(result);
+    view.resize(900, 600);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const auto rows = [&view] {
+        QStringList names;
+        const QAbstractItemModel *model = view.contentTable()->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            names << model->index(row, 0).data().toString();
+        return names;
+    };
+
+    TranslatedComboBox *pop = view.sortPopButton();
+    QCOMPARE(pop->count(), 5);
+    list.selectCategory(CategoryTable::Images);
+    QCOMPARE(pop->currentText(), QStringLiteral("Sort by Name"));
+    QCOMPARE(rows(), (QStringList{"A.png", "b9.png", "b10.png"}));
+    emit pop->activated(SortKey::Size);
+    QCOMPARE(rows(), (QStringList{"b9.png", "A.png", "b10.png"}));
+    list.selectCategory(CategoryTable::Other);
+    QCOMPARE(pop->currentText(), QStringLiteral("Sort by Name"));
+    QCOMPARE(rows(), (QStringList{"A.png", "b9.png", "b10.png"}));
+    emit pop->activated(SortKey::LastUsed);
+    list.selectCategory(CategoryTable::Images);
+    QCOMPARE(pop->currentText(), QStringLiteral("Sort by Size"));
+    list.selectCategory(CategoryTable::Other);
+    QCOMPARE(pop->currentText(), QStringLiteral("Sort by Last Used"));
 }
 
 QTEST_MAIN(TestResultsView)

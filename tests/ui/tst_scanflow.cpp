@@ -1,6 +1,7 @@
 #include "Application.h"
 #include "access/FolderGrants.h"
 #include "controls/RoundButton.h"
+#include "controls/TranslatedComboBox.h"
 #include "desktop/UserFolders.h"
 #include "grant/DownloadsConsentDialog.h"
 #include "grant/DownloadsGrantRequest.h"
@@ -82,6 +83,7 @@ private slots:
     void homeViewWorksWithoutAHub();
     void foldersThatCouldNotBeReadAreShown();
     void damagedSettingsFileIsReportedAtLaunch();
+    void eachCategoryKeepsItsSortAcrossScansAndLaunches();
 
 private:
     void storeGrant(bool on);
@@ -628,6 +630,54 @@ void TestScanFlow::damagedSettingsFileIsReportedAtLaunch()
     Application app;
     launch(app);
     QVERIFY(!app.window()->findChild<QMessageBox *>(QStringLiteral("settingsFileProblem")));
+}
+
+// The user's choice of order for a category holds for the next scan and the
+// next launch; the other categories keep theirs.
+void TestScanFlow::eachCategoryKeepsItsSortAcrossScansAndLaunches()
+{
+    // Sizes in whole blocks apart, so the sizes on disk differ as these do.
+    QVERIFY(writeFile(downloads() + "/b10.jpg", 10000));
+    QVERIFY(writeFile(downloads() + "/b9.jpg", 50000));
+    QVERIFY(writeFile(downloads() + "/A.jpg", 30000));
+    QVERIFY(writeFile(downloads() + "/a.txt", 10));
+    QVERIFY(writeFile(downloads() + "/b.md", 10));
+    SettingsRecord::store()->setAutoScan(false);
+    const auto orderShown = [](Application &app, qint64 category) {
+        app.resultList().selectCategory(category);
+        QStringList names;
+        for (const auto &f : app.resultList().contents())
+            names << f->displayName();
+        return names << app.resultsView()->sortPopButton()->currentText();
+    };
+    const QStringList imagesByName{"A.jpg", "b9.jpg", "b10.jpg", "Sort by Name"};
+    const QStringList imagesBySize{"b9.jpg", "A.jpg", "b10.jpg", "Sort by Size"};
+    const QStringList otherByKind{"b.md", "a.txt", "Sort by Kind"}; // text/markdown before text/plain
+    {
+        Application app;
+        launch(app);
+        QVERIFY(scanInto(app, downloads()));
+        QCOMPARE(orderShown(app, CategoryTable::Images), imagesByName);
+        emit app.resultsView()->sortPopButton()->activated(SortKey::Size);
+        QCOMPARE(orderShown(app, CategoryTable::Images), imagesBySize);
+        app.resultList().selectCategory(CategoryTable::Other);
+        emit app.resultsView()->sortPopButton()->activated(SortKey::Kind);
+
+        QVERIFY(scanInto(app, downloads()));
+        QCOMPARE(orderShown(app, CategoryTable::Images), imagesBySize);
+        QCOMPARE(orderShown(app, CategoryTable::Other), otherByKind);
+        QCOMPARE(orderShown(app, CategoryTable::SmallFiles), (QStringList{"a.txt", "b.md", "Sort by Name"}));
+    }
+    SettingsFile::resetStandardUserDefaultsForTesting();
+    SettingsRecord::setStore(std::make_shared<SettingsRecord>());
+    Application app;
+    launch(app);
+    QVERIFY(scanInto(app, downloads()));
+    QCOMPARE(orderShown(app, CategoryTable::Images), imagesBySize);
+    QCOMPARE(orderShown(app, CategoryTable::Other), otherByKind);
+
+    SettingsRecord::store()->setSortKeys({});
+    QVERIFY(app.storeAppData());
 }
 
 QTEST_MAIN(TestScanFlow)

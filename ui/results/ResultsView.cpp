@@ -148,7 +148,11 @@ ResultsView::ResultsView(QWidget *parent)
     tools->setContentsMargins(16, 6, 16, 6);
     m_selectAll = new TranslatedCheckBox(QStringLiteral("Select All"), this);
     m_selectAll->setObjectName(QStringLiteral("select_all_btn"));
-    m_sortPop = new TranslatedComboBox({QStringLiteral("Sort by Name"), QStringLiteral("Sort by Size")}, this);
+    // In SortKey order: the index is the key.
+    m_sortPop = new TranslatedComboBox({QStringLiteral("Sort by Name"), QStringLiteral("Sort by Size"),
+                                        QStringLiteral("Sort by Date Added"), QStringLiteral("Sort by Last Used"),
+                                        QStringLiteral("Sort by Kind")},
+                                       this);
     m_sortPop->setObjectName(QStringLiteral("sort_pop_btn"));
     tools->addWidget(m_selectAll);
     tools->addStretch();
@@ -385,7 +389,7 @@ void ResultsView::setResultList(ResultList *list)
     connect(m_list, &ResultList::contentsAboutToBeReset, m_contentTable, &FileListView::rememberSelection);
     connect(m_list, &ResultList::contentsReset, this, &ResultsView::contentsChanged);
     connect(m_list, &ResultList::sortIndexChanged, this, [this](qint64 index) {
-        m_sortPop->setCurrentIndex(index == 0 ? 0 : 1);
+        m_sortPop->setCurrentIndex(int(index));
     });
     connect(m_list, &ResultList::isSelectAllChanged, m_selectAll, &QCheckBox::setChecked);
     // A reset of the rows ends in contentsChanged(), which counts again.
@@ -454,7 +458,7 @@ void ResultsView::showCurrentCategory()
     if (const qint64 row = m_list->selectedRow(); row >= 0 && m_featureTable->currentIndex().row() != row)
         m_featureTable->setCurrentIndex(m_featureTable->model()->index(int(row), 0));
     m_searchField->setText(category.browsing().keyWord());
-    m_sortPop->setCurrentIndex(m_list->sortIndex() == 0 ? 0 : 1);
+    m_sortPop->setCurrentIndex(int(m_list->sortIndex()));
     m_selectAll->setChecked(m_list->isSelectAll());
     contentsChanged();
     // The mask stands over a category while it is being deleted from, and

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "model/SortKey.h"
+#include "scan/CategoryTable.h"
+
+#include <QLocale>
+
+#include <span>
+#include <vector>
+
+namespace tarnwick {
+
+// The five orders of the results' lists (SortKey), all by numbers: a key of
+// the record (none for Name; its size, a date, its type's place), then its
+// name rank (NameRanks), so ties of every order are in natural name order.
+// Stateless; runs on whichever thread owns the lists: the scan's worker
+// before the hand-over, the UI thread afterwards.
+class ListOrder
+{
+public:
+    // What a scan does before it hands its table over: ranks the names and
+    // sorts each category's list by its key, keys in table order.
+    static void arrangeTable(CategoryTable &table, const SortKey::PerCategory &keys,
+                             const QLocale &locale = QLocale());
+    // Sorts a list of ranked records (NameRanks::isRanked) by key.
+    static void sortRanked(std::vector<FileRecordPtr> &list, qint64 key);
+    // Sorts list by key with nameRanks[i] as the rank of list[i]: ranks of
+    // the caller's, which the records do not keep.
+    static void sortByRanks(std::vector<FileRecordPtr> &list, qint64 key, std::span<const quint32> nameRanks);
+};
+
+} // namespace tarnwick

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "support/RunTask.h"
+
+#include <QFuture>
+#include <QThreadPool>
+
+namespace tarnwick {
+
+// Large sorts shared by two threads: the calling one and a helper of a pool
+// of their own. The sorts run on tasks of the global pool, and a helper
+// queued behind busy global threads would keep them waiting; a helper never
+// waits for anything, so a sort that waits for one always goes on. Any thread.
+namespace TwoThreads {
+
+QThreadPool &helpers();
+
+// Runs work(0) and work(1), at the same time when shared: work(1) as a task
+// on a helper, joined by its future before this returns or throws.
+template <typename Work>
+void run(bool shared, Work &&work)
+{
+    if (!shared) {
+        work(0);
+        work(1);
+        return;
+    }
+    QFuture<void> helper = runTask(helpers(), [&work] { work(1); });
+    try {
+        work(0);
+    } catch (...) {
+        // The helper still reads what work holds: wait for it, then let the first error go on.
+        try {
+            helper.waitForFinished();
+        } catch (...) {
+        }
+        throw;
+    }
+    helper.waitForFinished();
+}
+
+} // namespace TwoThreads
+
+} // namespace tarnwick
