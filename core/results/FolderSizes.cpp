@@ -102,11 +102,11 @@ bool FolderSizes::isRoot(const CategoryTable &table, const PathNode *node)
     return state.isRoot == 1;
 }
 
-void FolderSizes::recordsLeaving(CategoryTable &table, const std::vector<FileRecord *> &gone,
+bool FolderSizes::recordsLeaving(CategoryTable &table, const std::vector<FileRecord *> &gone,
                                  EnclosingFolders &inside, ResultSearch &search, bool keptUnderRoots)
 {
     if (gone.empty())
-        return;
+        return false;
     if (!m_indexed)
         indexFolders(table);
     m_visits.clear();
@@ -152,17 +152,19 @@ void FolderSizes::recordsLeaving(CategoryTable &table, const std::vector<FileRec
             m_visits.find(node->folder())->second.bytesGone += state->bytesGone;
     }
 
-    joinEmptyFolders(table, search);
+    const bool joined = joinEmptyFolders(table, search);
     // A folder that went is looked up no more.
     for (FileRecord *record : gone)
         if (record->pathNode())
             if (const auto found = m_folders.find(record->pathNode());
                 found != m_folders.end() && found->second.get() == record)
                 m_folders.erase(found);
+    return joined;
 }
 
-void FolderSizes::joinEmptyFolders(CategoryTable &table, ResultSearch &search)
+bool FolderSizes::joinEmptyFolders(CategoryTable &table, ResultSearch &search)
 {
+    bool joined = false;
     Category &emptyFolders = table.at(CategoryTable::EmptyFolders);
     std::unordered_set<const FileRecord *> listed;
     bool listedKnown = false;
@@ -188,17 +190,10 @@ void FolderSizes::joinEmptyFolders(CategoryTable &table, ResultSearch &search)
             emptyFolders.tempContents().push_back(shared);
             continue;
         }
-        // Where the list's order puts it, by name (byte order) or largest
-        // first; a tie goes after its equals.
-        std::vector<FileRecordPtr> &contents = emptyFolders.contents();
-        const bool byName = emptyFolders.browsing().sort() == 0;
-        const auto at = std::upper_bound(contents.begin(), contents.end(), shared,
-                                         [byName](const FileRecordPtr &a, const FileRecordPtr &b) {
-                                             return byName ? a->fileName() < b->fileName()
-                                                           : a->fileSize() > b->fileSize();
-                                         });
-        contents.insert(at, shared);
+        emptyFolders.contents().push_back(shared);
+        joined = true;
     }
+    return joined;
 }
 
 } // namespace tarnwick

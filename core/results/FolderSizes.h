@@ -45,8 +45,10 @@ public:
     // leaves too adds nothing: its bytes are in the folder's. keptUnderRoots:
     // the records went somewhere inside the scanned folders (a move), so the
     // total keeps their bytes; the folders they left lose them all the same,
-    // since a deletion of those would not take what moved away.
-    void recordsLeaving(CategoryTable &table, const std::vector<FileRecord *> &gone, EnclosingFolders &inside,
+    // since a deletion of those would not take what moved away. Answers
+    // whether folders joined Empty Folders' list, at its end: the caller
+    // puts that list back in its order.
+    bool recordsLeaving(CategoryTable &table, const std::vector<FileRecord *> &gone, EnclosingFolders &inside,
                         ResultSearch &search, bool keptUnderRoots = false);
 
     // Forgets the table: the index and the total.
@@ -67,7 +69,7 @@ private:
     Visit &visit(const PathNode *node, EnclosingFolders &inside);
     bool isRoot(const CategoryTable &table, const PathNode *node);
     FileRecord *folderAt(const PathNode *node) const;
-    void joinEmptyFolders(CategoryTable &table, ResultSearch &search);
+    bool joinEmptyFolders(CategoryTable &table, ResultSearch &search);
 
     bool m_indexed = false;
     // Shared: the record of a folder that left inside another stays here,

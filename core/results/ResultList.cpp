@@ -125,7 +125,18 @@ std::size_t ResultList::removeRecords(const std::vector<FileRecord *> &gone, con
             || (!inside.isEmpty() && record->pathNode() && inside.contains(record->pathNode()->folder()));
     };
     const ContentsChange change(*this);
-    m_folderSizes.recordsLeaving(*m_table, gone, inside, m_search, keptUnderRoots);
+    // A folder left empty joined its list at the end; it takes its place in
+    // the list's order before anyone sees it.
+    if (m_folderSizes.recordsLeaving(*m_table, gone, inside, m_search, keptUnderRoots)) {
+        Category &emptyFolders = m_table->at(CategoryTable::EmptyFolders);
+        sortContents(emptyFolders.contents(), emptyFolders.browsing().sort());
+    }
+    // Folders above what left are smaller now: a list by size keeps its rows
+    // where they are, under the user's eyes, but is no longer known to be in
+    // order, so choosing Size again sorts it.
+    for (std::size_t type = 0; type < m_orderOf.size(); ++type)
+        if (m_orderOf[type] == SortKey::Size)
+            m_orderOf[type] = -1;
     std::size_t removed = 0;
     for (const CategoryPtr &category : m_table->categories()) {
         removed += std::size_t(std::erase_if(category->contents(), isGone));

@@ -1,6 +1,7 @@
 #include "fileops/DirectoryListing.h"
 #include "fileops/ItemStatus.h"
 #include "results/FolderSizes.h"
+#include "results/ListOrder.h"
 #include "results/ResultList.h"
 #include "scan/ScanJob.h"
 
@@ -89,6 +90,8 @@ class TestFolderSizes : public QObject
 private slots:
     void foldersFollowWhatLeft_data();
     void foldersFollowWhatLeft();
+    void aFolderJoinsAtItsPlaceInTheListsOrder_data();
+    void aFolderJoinsAtItsPlaceInTheListsOrder();
     void onlyAFolderReadEmptyIsEmpty_data();
     void onlyAFolderReadEmptyIsEmpty();
 };
@@ -282,6 +285,41 @@ void TestFolderSizes::onlyAFolderReadEmptyIsEmpty()
     });
     QCOMPARE(answer, empty ? 1 : 0);
     ::chmod(x.constData(), 0700);
+}
+
+void TestFolderSizes::aFolderJoinsAtItsPlaceInTheListsOrder_data()
+{
+    QTest::addColumn<qint64>("sortKey");
+    QTest::addColumn<QList<QByteArray>>("expected");
+    // Folder-9 empties; Folder-10 and folder-2 were empty at the scan.
+    QTest::newRow("by name: natural, case aside")
+        << qint64(SortKey::Name) << QList<QByteArray>{"folder-2", "Folder-9", "Folder-10"};
+    QTest::newRow("by kind: ties by name") << qint64(SortKey::Kind)
+                                           << QList<QByteArray>{"folder-2", "Folder-9", "Folder-10"};
+}
+
+void TestFolderSizes::aFolderJoinsAtItsPlaceInTheListsOrder()
+{
+    QFETCH(qint64, sortKey);
+    QFETCH(QList<QByteArray>, expected);
+    QTemporaryDir dir;
+    const QByteArray root = TestSupport::realOf(QFile::encodeName(dir.path()));
+    for (const char *folder : {"/Folder-9", "/Folder-10", "/folder-2"})
+        QVERIFY(TestSupport::makeDir(root + folder));
+    QVERIFY(TestSupport::writeFile(root + "/Folder-9/last.bin", 5000));
+    const ScanResult result = scan(root);
+    SortKey::PerCategory keys{};
+    keys[CategoryTable::EmptyFolders] = SortKey::Key(sortKey);
+    ListOrder::arrangeTable(*result.table, keys, QLocale(QLocale::English));
+    ResultList list;
+    list.setTable(result.table, keys);
+    const Category &empty = result.table->at(CategoryTable::EmptyFolders);
+    QCOMPARE(namesOf(empty.contents()), (QList<QByteArray>{"folder-2", "Folder-10"}));
+
+    const QMap<QByteArray, FileRecordPtr> records = recordsByPath(*result.table);
+    QCOMPARE(::unlink((root + "/Folder-9/last.bin").constData()), 0);
+    list.removeRecords({records.value(root + "/Folder-9/last.bin").get()});
+    QCOMPARE(namesOf(empty.contents()), expected);
 }
 
 QTEST_GUILESS_MAIN(TestFolderSizes)
