@@ -3,17 +3,65 @@
 #include "cleanup/CleanupJob.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace tarnwick {
 
 namespace CheckedItems {
 
+namespace {
+
+// Bytes of records, each byte once, by the records' path nodes alone: the
+// records of one scan share their folders' nodes, so a record inside a
+// checked folder is found by climbing, each folder node once in all. No path
+// is made and nothing is sorted: the selection bar counts after every check
+// and every batch of a clean-up.
+qint64 bytesOnce(const std::vector<const FileRecord *> &records)
+{
+    std::unordered_set<const PathNode *> checked;
+    checked.reserve(records.size());
+    for (const FileRecord *record : records)
+        if (record->pathNode())
+            checked.insert(record->pathNode());
+    std::unordered_map<const PathNode *, bool> below;
+    std::vector<const PathNode *> climb;
+    qint64 total = 0;
+    for (const FileRecord *record : records) {
+        bool inside = false;
+        climb.clear();
+        for (const PathNode *at = record->pathNode(); at && at->folder();) {
+            const PathNode *folder = at->folder();
+            if (checked.count(folder)) {
+                inside = true;
+                break;
+            }
+            if (const auto known = below.find(folder); known != below.end()) {
+                inside = known->second;
+                break;
+            }
+            climb.push_back(folder);
+            at = folder;
+        }
+        for (const PathNode *climbed : climb)
+            below.emplace(climbed, inside);
+        if (!inside)
+            total += std::max<qint64>(0, record->fileSize());
+    }
+    return total;
+}
+
+} // namespace
+
 Summary summarize(const Category &shown, qint64 checkedInTable)
 {
     Summary summary;
-    const std::vector<FileRecordPtr> checked = checkedOf(shown.contents());
+    std::vector<const FileRecord *> checked;
+    for (const FileRecordPtr &record : shown.contents())
+        if (record->isChecked() == 1)
+            checked.push_back(record.get());
     summary.count = qint64(checked.size());
-    summary.bytes = bytesToFree(checked);
+    summary.bytes = bytesOnce(checked);
     // Every record of the list is one of the table's, counted there once.
     summary.elsewhere = std::max<qint64>(0, checkedInTable - summary.count);
     return summary;

@@ -16,7 +16,9 @@ namespace CheckedItems {
 struct Summary
 {
     // Checked records the shown list holds, and the bytes removing them
-    // frees, each byte once (a record inside a checked folder adds none).
+    // frees, each byte once (a record inside a checked folder adds none; told
+    // by the scan's shared folder nodes, so for the records of a scan this is
+    // what bytesToFree() answers, without making a path).
     qint64 count = 0;
     qint64 bytes = 0;
     // Checked records the shown list does not hold (other categories, or

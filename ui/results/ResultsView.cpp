@@ -608,6 +608,10 @@ void ResultsView::checksChanged(bool statesChanged)
 {
     if (statesChanged)
         m_checkedInTable = -1;
+    // Under the mask a deletion takes the list's checked items batch by
+    // batch; the bar counts once it ends (setMasked), not at every batch.
+    if (isMaskShown())
+        return;
     // Mid-change the lists are not settled: the end of the change comes here.
     if (!m_fileModel->isResetting())
         updateSelectionSummary();
