@@ -347,6 +347,10 @@ void TestCleanupFlow::stopDuringTheFourthOfTen()
     }
     QCOMPARE(left, 6);
     QCOMPARE(app.resultList().contents().size(), std::size_t(6));
+    // The bar, quiet under the mask, counts what is left once it goes.
+    QVERIFY2(app.resultsView()->checkedLabel()->text().startsWith(QStringLiteral("6 checked · ")),
+             qPrintable(app.resultsView()->checkedLabel()->text()));
+    QVERIFY(app.resultsView()->trashButton()->isEnabled());
     QCOMPARE(SettingsRecord::store()->others(), credited);
     QCOMPARE(storedTally(CategoryTable::Other), credited);
     QVERIFY(!app.resultsView()->isMaskShown());
