@@ -36,6 +36,20 @@ void start(QThreadPool &pool, std::function<void()> work)
     pool.start(std::move(task));
 }
 
+void handBack([[maybe_unused]] const void *key)
+{
+#if defined(__SANITIZE_THREAD__)
+    __tsan_release(const_cast<void *>(key));
+#endif
+}
+
+void tookBack([[maybe_unused]] const void *key)
+{
+#if defined(__SANITIZE_THREAD__)
+    __tsan_acquire(const_cast<void *>(key));
+#endif
+}
+
 } // namespace PoolTask
 
 } // namespace tarnwick

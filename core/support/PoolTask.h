@@ -15,6 +15,13 @@ namespace PoolTask {
 
 void start(QThreadPool &pool, std::function<void()> work);
 
+// The way back, for a caller that joins a task's future and then reads what
+// the task wrote: the task calls handBack(key) when its writes are done, the
+// caller tookBack(key) once the join returned, with the same key. The join
+// itself happens under Qt's futexes too. No-ops without the sanitizer.
+void handBack(const void *key);
+void tookBack(const void *key);
+
 } // namespace PoolTask
 
 } // namespace tarnwick

@@ -25,7 +25,13 @@ void run(bool shared, Work &&work)
         work(1);
         return;
     }
-    QFuture<void> helper = runTask(helpers(), [&work] { work(1); });
+    // What the helper wrote is read here after the join: the key tells the
+    // thread sanitizer so.
+    const void *const key = &work;
+    QFuture<void> helper = runTask(helpers(), [&work, key] {
+        work(1);
+        PoolTask::handBack(key);
+    });
     try {
         work(0);
     } catch (...) {
@@ -34,9 +40,11 @@ void run(bool shared, Work &&work)
             helper.waitForFinished();
         } catch (...) {
         }
+        PoolTask::tookBack(key);
         throw;
     }
     helper.waitForFinished();
+    PoolTask::tookBack(key);
 }
 
 } // namespace TwoThreads
