@@ -6,6 +6,7 @@
 #include "fileops/PathNames.h"
 #include "fileops/Trash.h"
 #include "model/FileRecord.h"
+#include "model/NodesBelow.h"
 #include "model/PathNode.h"
 #include "scan/CategoryTable.h"
 #include "support/Saturating.h"
@@ -15,8 +16,6 @@
 #include <limits>
 #include <set>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 namespace tarnwick {
@@ -149,42 +148,16 @@ CleanupJob::FreedBytes CleanupJob::freedBytes(const std::vector<Outcome> &outcom
 
 std::vector<std::size_t> CleanupJob::outermostRecords(const std::vector<std::shared_ptr<FileRecord>> &records)
 {
-    std::unordered_set<const PathNode *> checked;
+    NodesBelow checked;
     checked.reserve(records.size());
     for (const std::shared_ptr<FileRecord> &record : records)
         if (record->pathNode())
-            checked.insert(record->pathNode());
-    // Whether a checked node lies above a node, learnt once per node, so a
-    // chain of any depth is climbed once in all.
-    std::unordered_map<const PathNode *, bool> below;
-    std::vector<const PathNode *> climb;
-    const auto isBelowChecked = [&](const PathNode *node) {
-        climb.clear();
-        bool answer = false;
-        for (const PathNode *at = node;;) {
-            climb.push_back(at);
-            const PathNode *folder = at->folder();
-            if (!folder)
-                break;
-            if (checked.count(folder)) {
-                answer = true;
-                break;
-            }
-            if (const auto known = below.find(folder); known != below.end()) {
-                answer = known->second;
-                break;
-            }
-            at = folder;
-        }
-        for (const PathNode *climbed : climb)
-            below.emplace(climbed, answer);
-        return answer;
-    };
+            checked.add(record->pathNode());
     std::vector<std::size_t> candidates;
     std::vector<QByteArray> paths;
     for (std::size_t i = 0; i < records.size(); ++i) {
         const PathNode *node = records[i]->pathNode();
-        if (node && isBelowChecked(node))
+        if (node && checked.isBelowOne(node))
             continue;
         candidates.push_back(i);
         paths.push_back(records[i]->filePath());

@@ -4,8 +4,10 @@
 #include <QByteArrayView>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <atomic>
 #include <utility>
+#include <vector>
 
 namespace tarnwick {
 
@@ -78,6 +80,11 @@ public:
     // Whether the whole path is path, compared from its end: costs at most
     // path's length, however deep the node.
     bool hasPath(QByteArrayView path) const;
+    // Whether the whole path is one of paths (a scan's roots, say).
+    bool hasOneOfPaths(const std::vector<QByteArray> &paths) const
+    {
+        return std::any_of(paths.begin(), paths.end(), [this](const QByteArray &path) { return hasPath(path); });
+    }
     // Whether a slash goes between this node's path and a name inside it.
     bool needsSeparator() const { return m_nameSize == 0 || bytes()[m_nameSize - 1] != '/'; }
 

@@ -1,10 +1,8 @@
 #include "results/CheckedItems.h"
 
-#include "cleanup/CleanupJob.h"
+#include "model/NodesBelow.h"
 
 #include <algorithm>
-#include <unordered_map>
-#include <unordered_set>
 
 namespace tarnwick {
 
@@ -12,42 +10,20 @@ namespace CheckedItems {
 
 namespace {
 
-// Bytes of records, each byte once, by the records' path nodes alone: the
-// records of one scan share their folders' nodes, so a record inside a
-// checked folder is found by climbing, each folder node once in all. No path
-// is made and nothing is sorted: the selection bar counts after every check
-// and every batch of a clean-up.
+// Bytes of records, each byte once, by the records' path nodes alone: no
+// path is made and nothing is sorted, as the selection bar counts after every
+// check and every batch of a clean-up.
 qint64 bytesOnce(const std::vector<const FileRecord *> &records)
 {
-    std::unordered_set<const PathNode *> checked;
+    NodesBelow checked;
     checked.reserve(records.size());
     for (const FileRecord *record : records)
         if (record->pathNode())
-            checked.insert(record->pathNode());
-    std::unordered_map<const PathNode *, bool> below;
-    std::vector<const PathNode *> climb;
+            checked.add(record->pathNode());
     qint64 total = 0;
-    for (const FileRecord *record : records) {
-        bool inside = false;
-        climb.clear();
-        for (const PathNode *at = record->pathNode(); at && at->folder();) {
-            const PathNode *folder = at->folder();
-            if (checked.count(folder)) {
-                inside = true;
-                break;
-            }
-            if (const auto known = below.find(folder); known != below.end()) {
-                inside = known->second;
-                break;
-            }
-            climb.push_back(folder);
-            at = folder;
-        }
-        for (const PathNode *climbed : climb)
-            below.emplace(climbed, inside);
-        if (!inside)
+    for (const FileRecord *record : records)
+        if (!checked.isBelowOne(record->pathNode()))
             total += std::max<qint64>(0, record->fileSize());
-    }
     return total;
 }
 
@@ -67,32 +43,18 @@ Summary summarize(const Category &shown, qint64 checkedInTable)
     return summary;
 }
 
-// Every record sits in exactly one file-type list, shown or hidden by a
-// search: those lists hold each record of the table once.
-template <typename Visit>
-void forEachRecord(const CategoryTable &table, Visit &&visit)
-{
-    for (qint64 type = CategoryTable::Images; type <= CategoryTable::Other; ++type) {
-        const Category &category = table.at(type);
-        for (const auto *list : {&category.contents(), &category.tempContents()})
-            visit(*list);
-    }
-}
-
 qint64 checkedInTable(const CategoryTable &table)
 {
     qint64 checked = 0;
-    forEachRecord(table, [&checked](const std::vector<FileRecordPtr> &list) {
-        for (const FileRecordPtr &record : list)
-            checked += record->isChecked() == 1 ? 1 : 0;
-    });
+    table.forEachRecord([&checked](const FileRecordPtr &record) { checked += record->isChecked() == 1 ? 1 : 0; });
     return checked;
 }
 
 std::size_t recordCount(const CategoryTable &table)
 {
     std::size_t count = 0;
-    forEachRecord(table, [&count](const std::vector<FileRecordPtr> &list) { count += list.size(); });
+    for (qint64 type = CategoryTable::Images; type <= CategoryTable::Other; ++type)
+        count += table.at(type).contents().size() + table.at(type).tempContents().size();
     return count;
 }
 
@@ -115,17 +77,6 @@ std::vector<FileRecordPtr> checkedOf(const std::vector<FileRecordPtr> &list)
         if (record->isChecked() == 1)
             checked.push_back(record);
     return checked;
-}
-
-qint64 bytesToFree(const std::vector<FileRecordPtr> &records, qint64 *itemCount)
-{
-    const std::vector<std::size_t> outermost = CleanupJob::outermostRecords(records);
-    if (itemCount)
-        *itemCount = qint64(outermost.size());
-    qint64 total = 0;
-    for (const std::size_t i : outermost)
-        total += std::max<qint64>(0, records[i]->fileSize());
-    return total;
 }
 
 } // namespace CheckedItems

@@ -18,7 +18,7 @@ struct Summary
     // Checked records the shown list holds, and the bytes removing them
     // frees, each byte once (a record inside a checked folder adds none; told
     // by the scan's shared folder nodes, so for the records of a scan this is
-    // what bytesToFree() answers, without making a path).
+    // what a confirmation says, without making a path).
     qint64 count = 0;
     qint64 bytes = 0;
     // Checked records the shown list does not hold (other categories, or
@@ -43,11 +43,6 @@ std::array<qint64, CategoryTable::Count> countsByCategory(const CategoryTable &t
 
 // The checked records of a list, in list order.
 std::vector<FileRecordPtr> checkedOf(const std::vector<FileRecordPtr> &list);
-
-// Bytes removing records frees, each byte once: a record inside a folder
-// that is also among them adds nothing. itemCount, when given, takes how
-// many items that is (a folder with what it holds counts once).
-qint64 bytesToFree(const std::vector<FileRecordPtr> &records, qint64 *itemCount = nullptr);
 
 } // namespace CheckedItems
 

@@ -13,19 +13,12 @@ qint64 FolderSizes::bytesUnderRoots(const CategoryTable &table, const std::vecto
 {
     // Through the records' folder nodes: a path is never made, and a deep
     // record is told from a root's own in at most the root's length.
-    const auto isRoot = [&roots](const PathNode *folder) {
-        return folder && std::any_of(roots.begin(), roots.end(), [folder](const QByteArray &root) {
-                   return folder->hasPath(root);
-               });
-    };
     qint64 total = 0;
-    for (qint64 type = CategoryTable::Images; type <= CategoryTable::Other; ++type) {
-        const Category &category = table.at(type);
-        for (const auto *list : {&category.contents(), &category.tempContents()})
-            for (const FileRecordPtr &record : *list)
-                if (record->pathNode() && isRoot(record->pathNode()->folder()))
-                    total += record->fileSize();
-    }
+    table.forEachRecord([&total, &roots](const FileRecordPtr &record) {
+        const PathNode *node = record->pathNode();
+        if (node && node->folder() && node->folder()->hasOneOfPaths(roots))
+            total += record->fileSize();
+    });
     return total;
 }
 
@@ -92,13 +85,8 @@ bool FolderSizes::isRoot(const CategoryTable &table, const PathNode *node)
     if (!node)
         return false;
     Visit &state = m_visits[node];
-    if (state.isRoot < 0) {
-        const std::vector<QByteArray> &roots = table.scanFolders();
-        state.isRoot = std::any_of(roots.begin(), roots.end(),
-                                   [node](const QByteArray &root) { return node->hasPath(root); })
-            ? 1
-            : 0;
-    }
+    if (state.isRoot < 0)
+        state.isRoot = node->hasOneOfPaths(table.scanFolders()) ? 1 : 0;
     return state.isRoot == 1;
 }
 

@@ -133,17 +133,11 @@ void ListOrder::arrangeTable(CategoryTable &table, const SortKey::PerCategory &k
     // The lists are independent, and the scan has just ended: a large table's
     // lists are shared out so that two threads sort about as many entries.
     const std::size_t lists = std::min(table.categories().size(), keys.size());
+    std::vector<std::size_t> lengths(lists);
     std::size_t entries = 0;
     for (std::size_t type = 0; type < lists; ++type)
-        entries += table.categories()[type]->contents().size();
-    std::array<std::vector<std::size_t>, 2> halves;
-    std::size_t firstHalfEntries = 0;
-    for (std::size_t type = 0; type < lists; ++type) {
-        const bool first = firstHalfEntries < entries / 2;
-        if (first)
-            firstHalfEntries += table.categories()[type]->contents().size();
-        halves[first ? 0 : 1].push_back(type);
-    }
+        entries += lengths[type] = table.categories()[type]->contents().size();
+    const std::array<std::vector<std::size_t>, 2> halves = TwoThreads::halvesByWeight(lengths);
     TwoThreads::run(entries >= CategoryTable::kSharedSortRecords, [&](int half) {
         for (const std::size_t type : halves[std::size_t(half)])
             sortRanked(table.categories()[type]->contents(), keys[type]);

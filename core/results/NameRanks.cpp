@@ -1,5 +1,6 @@
 #include "results/NameRanks.h"
 
+#include "results/ResultSearch.h"
 #include "support/TwoThreads.h"
 
 #include <QFile>
@@ -16,14 +17,6 @@
 namespace tarnwick {
 
 namespace {
-
-bool isAscii(QByteArrayView bytes)
-{
-    unsigned char any = 0;
-    for (const char c : bytes)
-        any |= static_cast<unsigned char>(c);
-    return any < 0x80;
-}
 
 // Collation keys of names for one thread: an ICU collator is not to be used
 // by two threads at once. Numbers compare by value, case is ignored (the
@@ -67,7 +60,7 @@ public:
         }
         const char16_t *text = nullptr;
         qsizetype length = 0;
-        if (isAscii(name)) {
+        if (ResultSearch::isAscii(name)) {
             m_wide.assign(name.begin(), name.end());
             text = m_wide.data();
             length = qsizetype(m_wide.size());

@@ -28,14 +28,6 @@ unsigned char lowered(char c)
     return kAsciiLower[static_cast<unsigned char>(c)];
 }
 
-bool isAscii(QByteArrayView bytes)
-{
-    unsigned char any = 0;
-    for (const char c : bytes)
-        any |= static_cast<unsigned char>(c);
-    return any < 0x80;
-}
-
 // Whether folding changed nothing but ASCII capitals.
 bool sameIgnoringAsciiCase(QStringView decoded, QStringView folded)
 {
@@ -88,6 +80,14 @@ bool containsIgnoringAsciiCase(QByteArrayView name, QByteArrayView key)
 }
 
 } // namespace
+
+bool ResultSearch::isAscii(QByteArrayView bytes)
+{
+    unsigned char any = 0;
+    for (const char c : bytes)
+        any |= static_cast<unsigned char>(c);
+    return any < 0x80;
+}
 
 QByteArray ResultSearch::fold(const QString &text)
 {

@@ -26,6 +26,8 @@ class ResultSearch
 public:
     // The form in which names and search texts are compared, as UTF-8.
     static QByteArray fold(const QString &text);
+    // Whether every byte of a name is ASCII: such a name needs no decoding.
+    static bool isAscii(QByteArrayView bytes);
 
     // Moves the category's records between contents and tempContents so that
     // contents lists exactly those whose name contains text, each list keeping

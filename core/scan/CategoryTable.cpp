@@ -182,9 +182,7 @@ qint64 CategoryTable::appendFile(const FileRecordPtr &f, const QDateTime &now, s
     const qint64 fileTypeCategory = fileTypeCategoryOf(type);
     // Compared through the path node: a folder deep in a tree is told from a
     // root in at most the root's length, without making its path.
-    if (fileTypeCategory == Folders && f->pathNode()
-        && std::any_of(m_scanFolders.begin(), m_scanFolders.end(),
-                       [node = f->pathNode()](const QByteArray &root) { return node->hasPath(root); }))
+    if (fileTypeCategory == Folders && f->pathNode() && f->pathNode()->hasOneOfPaths(m_scanFolders))
         return -1;
     at(fileTypeCategory).contents().push_back(f);
     const bool isFolder = fileTypeCategory == Folders;
@@ -299,24 +297,17 @@ void CategoryTable::sortAllCategoriesAfterScan(qint64 sortIndex)
     // rank sits, reads its new order off in rank order and moves its entries
     // into place, with no comparisons and no second copy of the list. The
     // lists are split so both threads move about as many entries.
-    std::size_t entries = 0;
+    std::vector<std::size_t> lengths;
     for (const auto &category : m_categories)
-        entries += category->contents().size();
-    std::array<std::vector<Category *>, 2> halves;
-    std::size_t firstHalfEntries = 0;
-    for (const auto &category : m_categories) {
-        const bool first = !shared || firstHalfEntries < entries / 2;
-        if (first)
-            firstHalfEntries += category->contents().size();
-        halves[first ? 0 : 1].push_back(category.get());
-    }
-    TwoThreads::run(shared, [&halves, recordCount](int half) {
+        lengths.push_back(category->contents().size());
+    const std::array<std::vector<std::size_t>, 2> halves = TwoThreads::halvesByWeight(lengths);
+    TwoThreads::run(shared, [this, &halves, recordCount](int half) {
         if (halves[static_cast<std::size_t>(half)].empty())
             return;
         std::vector<quint32> slotOfRank(recordCount); // 1 + index in the list, 0 when absent
         std::vector<quint32> order;                   // new index -> old index
-        for (Category *category : halves[static_cast<std::size_t>(half)]) {
-            std::vector<FileRecordPtr> &list = category->contents();
+        for (const std::size_t index : halves[static_cast<std::size_t>(half)]) {
+            std::vector<FileRecordPtr> &list = m_categories[index]->contents();
             for (std::size_t i = 0; i < list.size(); ++i)
                 slotOfRank[list[i]->sortRank()] = static_cast<quint32>(i + 1);
             order.clear();

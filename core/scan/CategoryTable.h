@@ -68,6 +68,18 @@ public:
 
     bool isEmptyInEveryCategory() const;
 
+    // Calls visit(record) for every record of the table once: the file-type
+    // lists (Images to Other) hold each record exactly once, listed or
+    // hidden by a search.
+    template <typename Visit>
+    void forEachRecord(Visit &&visit) const
+    {
+        for (qint64 type = Images; type <= Other; ++type)
+            for (const auto *list : {&at(type).contents(), &at(type).tempContents()})
+                for (const FileRecordPtr &record : *list)
+                    visit(record);
+    }
+
     // From this many records on, a sort of the whole table shares its work
     // between its own thread and a pool thread.
     static constexpr std::size_t kSharedSortRecords = 16384;

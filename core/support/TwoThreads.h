@@ -5,6 +5,10 @@
 #include <QFuture>
 #include <QThreadPool>
 
+#include <array>
+#include <cstddef>
+#include <vector>
+
 namespace tarnwick {
 
 // Large sorts shared by two threads: the calling one and a helper of a pool
@@ -17,6 +21,11 @@ QThreadPool &helpers();
 
 // Runs work(0) and work(1), at the same time when shared: work(1) as a task
 // on a helper, joined by its future before this returns or throws.
+// The indices of weights (lists, by their lengths) in two runs, in order:
+// the first takes them until it holds half of the total, the second the rest,
+// so two threads each get about as much.
+std::array<std::vector<std::size_t>, 2> halvesByWeight(const std::vector<std::size_t> &weights);
+
 template <typename Work>
 void run(bool shared, Work &&work)
 {

@@ -136,12 +136,9 @@ QString FileListModel::folderOf(const FileRecord &record) const
     if (!m_list || !m_list->table() || !node)
         return {};
     const std::vector<QByteArray> &roots = m_list->table()->scanFolders();
-    const auto isRoot = [&roots](const PathNode *folder) {
-        return std::any_of(roots.begin(), roots.end(), [folder](const QByteArray &root) { return folder->hasPath(root); });
-    };
     // Climbed through the nodes, each name once: no whole path is made.
     std::vector<QByteArrayView> names;
-    for (const PathNode *folder = node->folder(); folder && !isRoot(folder); folder = folder->folder()) {
+    for (const PathNode *folder = node->folder(); folder && !folder->hasOneOfPaths(roots); folder = folder->folder()) {
         if (!folder->folder()) { // above every scanned folder: say where it is
             const QByteArray below = joined(names);
             return QFile::decodeName(below.isEmpty() ? folder->path() : folder->path() + '/' + below);

@@ -789,7 +789,13 @@ std::vector<FileRecordPtr> ResultsView::checkedRecords() const
 
 qint64 ResultsView::bytesToFree(const std::vector<FileRecordPtr> &records, qint64 *itemCount)
 {
-    return CheckedItems::bytesToFree(records, itemCount);
+    const std::vector<std::size_t> outermost = CleanupJob::outermostRecords(records);
+    if (itemCount)
+        *itemCount = qint64(outermost.size());
+    qint64 total = 0;
+    for (const std::size_t i : outermost)
+        total += std::max<qint64>(0, records[i]->fileSize());
+    return total;
 }
 
 void ResultsView::leaveDeleting(Category &category, const TitleCallback &callBack)
