@@ -112,6 +112,31 @@ void addSigned(std::atomic<qint64> &counter, qint64 amount)
 
 // A folder path: the settings file keeps it as text; the tools never read it.
 const QLatin1String kMoveDestinationKey("lastMoveDestination");
+const QLatin1String kExcludedFoldersKey("excludedFolders");
+const QLatin1String kExcludedPatternsKey("excludedPatterns");
+
+QStringList textsOf(const QJsonValue &v)
+{
+    QStringList out;
+    for (const QJsonValue &item : v.toArray())
+        if (item.isString() && !item.toString().isEmpty())
+            out << item.toString();
+    return out;
+}
+
+// A list the tools act by: anything but a list of texts is a problem, since
+// reading it as empty would touch what the user excluded.
+QString textListProblem(const QJsonObject &archive, QLatin1String key)
+{
+    const QJsonValue v = archive.value(key);
+    if (v.isUndefined())
+        return {};
+    const QJsonArray list = v.toArray();
+    if (v.isArray() && std::all_of(list.begin(), list.end(), [](const QJsonValue &item) { return item.isString(); }))
+        return {};
+    return QStringLiteral("%1.%2 is %3, not a list of texts")
+        .arg(QLatin1String(SettingsRecord::kDefaultsKey), key, shownValue(v));
+}
 
 std::mutex &storeMutex()
 {
@@ -205,6 +230,30 @@ void SettingsRecord::setSortKeys(const SortKey::PerCategory &keys)
         m_sortKeys[type].store(SortKey::of(keys[type]));
 }
 
+AutoCleanRule SettingsRecord::autoCleanRule() const
+{
+    std::lock_guard<std::mutex> lock(m_rulesMutex);
+    return m_autoCleanRule;
+}
+
+void SettingsRecord::setAutoCleanRule(const AutoCleanRule &rule)
+{
+    std::lock_guard<std::mutex> lock(m_rulesMutex);
+    m_autoCleanRule = rule;
+}
+
+Exclusions SettingsRecord::exclusions() const
+{
+    std::lock_guard<std::mutex> lock(m_rulesMutex);
+    return m_exclusions;
+}
+
+void SettingsRecord::setExclusions(const Exclusions &exclusions)
+{
+    std::lock_guard<std::mutex> lock(m_rulesMutex);
+    m_exclusions = exclusions;
+}
+
 ScanThresholds SettingsRecord::scanThresholds() const
 {
     return {miniSize(), smallerSize(), inDays(), outDays()};
@@ -277,6 +326,10 @@ QJsonObject SettingsRecord::encode() const
     for (const qint32 key : sortKeys())
         keys.append(key);
     archive.insert(QStringLiteral("sortKeys"), keys);
+    archive.insert(QLatin1String(AutoCleanRule::kKey), autoCleanRule().toJson());
+    const Exclusions excluded = exclusions();
+    archive.insert(kExcludedFoldersKey, QJsonArray::fromStringList(excluded.folders()));
+    archive.insert(kExcludedPatternsKey, QJsonArray::fromStringList(excluded.patterns()));
     return archive;
 }
 
@@ -295,6 +348,9 @@ std::shared_ptr<SettingsRecord> SettingsRecord::decode(const QJsonValue &value)
     record->setSmallerMaxIndex(readInteger(archive, "smallerMaxIndex"));
     record->setMoveDestination(archive.value(kMoveDestinationKey).toString());
     record->setSortKeys(sortKeysFromJson(archive.value(QLatin1String("sortKeys"))));
+    record->setAutoCleanRule(AutoCleanRule::fromJson(archive.value(QLatin1String(AutoCleanRule::kKey))));
+    record->setExclusions(
+        Exclusions(textsOf(archive.value(kExcludedFoldersKey)), textsOf(archive.value(kExcludedPatternsKey))));
     record->m_saved = record->encode();
     return record;
 }
@@ -387,6 +443,10 @@ void SettingsRecord::adoptStored(const QJsonObject &written, const QJsonObject &
             setMoveDestination(theirs->moveDestination());
         if (unchanged("sortKeys"))
             setSortKeys(theirs->sortKeys());
+        if (unchanged(AutoCleanRule::kKey))
+            setAutoCleanRule(theirs->autoCleanRule());
+        if (unchanged(kExcludedFoldersKey.data()) && unchanged(kExcludedPatternsKey.data()))
+            setExclusions(theirs->exclusions());
     }
     std::lock_guard<std::mutex> lock(m_savedMutex);
     m_saved = written;
@@ -412,6 +472,8 @@ QString SettingsRecord::archiveProblem(const QJsonValue &archive)
     if (!prompt.isUndefined() && !prompt.isBool() && !zeroOrOne)
         problems << QStringLiteral("%1.is_hidden_delete_prompt is %2, not true or false")
                         .arg(QLatin1String(kDefaultsKey), shownValue(prompt));
+    problems << textListProblem(object, kExcludedFoldersKey) << textListProblem(object, kExcludedPatternsKey)
+             << AutoCleanRule::problem(object.value(QLatin1String(AutoCleanRule::kKey)));
     problems.removeAll(QString());
     return problems.join(QStringLiteral("; "));
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "model/Exclusions.h"
 #include "model/FileTypeTable.h"
 #include "model/ScanThresholds.h"
 #include "model/SortKey.h"
+#include "settings/AutoCleanRule.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -80,6 +82,13 @@ public:
     // The order of each category's list in the results, in table order.
     SortKey::PerCategory sortKeys() const;
     void setSortKeys(const SortKey::PerCategory &keys);
+    // What the timer's clean-up does ("autoClean").
+    AutoCleanRule autoCleanRule() const;
+    void setAutoCleanRule(const AutoCleanRule &rule);
+    // Folders and name patterns never scanned nor touched
+    // ("excludedFolders", "excludedPatterns").
+    Exclusions exclusions() const;
+    void setExclusions(const Exclusions &exclusions);
 
     // Small Files take items below this many bytes.
     qint64 smallerSize() const;
@@ -120,7 +129,9 @@ public:
     // values it cannot trust: empty when archive is missing (a fresh install)
     // or every key present holds a value of its type within its range
     // (counters 0 to 2^63-1, the size indexes 0 to 3, the day indexes 0 to 2,
-    // the prompt flag true or false); otherwise what is wrong, key by key.
+    // the prompt flag true or false, the excluded folders and patterns lists
+    // of texts, the automatic clean-up's rule as AutoCleanRule::problem()
+    // reads it); otherwise what is wrong, key by key.
     // The sort keys are never a problem: no tool acts on them, and a bad
     // one reads as Name.
     static QString archiveProblem(const QJsonValue &archive);
@@ -166,6 +177,9 @@ private:
     mutable std::mutex m_moveDestinationMutex;
     QString m_moveDestination;
     std::array<std::atomic<qint32>, FileTypeTable::kRows.size()> m_sortKeys{};
+    mutable std::mutex m_rulesMutex;
+    AutoCleanRule m_autoCleanRule;
+    Exclusions m_exclusions;
 };
 
 } // namespace tarnwick

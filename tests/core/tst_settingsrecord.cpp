@@ -172,7 +172,7 @@ private slots:
         keys.sort();
         QStringList expected{"pictrue", "movie", "audio", "arhive", "folder", "pdf", "others", "largeMinsizeIndex",
                              "lastAccesedIndex", "is_hidden_delete_prompt", "oldFlagIndex", "smallerMaxIndex"};
-        expected << "sortKeys";
+        expected << "sortKeys" << "autoClean" << "excludedFolders" << "excludedPatterns";
         expected.sort();
         QCOMPARE(keys, expected);
         QVERIFY(record.encode().value("is_hidden_delete_prompt").isBool());
@@ -419,6 +419,25 @@ private slots:
                               << "DeleteData.oldFlagIndex is null, not a whole number from 0 to 2";
         QTest::newRow("prompt flag as text") << QByteArray(R"({"is_hidden_delete_prompt": "no"})")
                                              << "DeleteData.is_hidden_delete_prompt is \"no\", not true or false";
+        QTest::newRow("rule and exclusions as written")
+            << QByteArray(R"({"autoClean": {"enabled": true, "action": "move", "frequency": "monthly",
+                "largeFilesDays": 3650, "folders": ["/d"], "archiveFolder": "/a"},
+                "excludedFolders": ["/d/keep"], "excludedPatterns": ["*.iso"]})")
+            << QString();
+        QTest::newRow("excluded folders not a list")
+            << QByteArray(R"({"excludedFolders": "/d/keep"})")
+            << "DeleteData.excludedFolders is \"/d/keep\", not a list of texts";
+        QTest::newRow("excluded pattern not a text")
+            << QByteArray(R"({"excludedPatterns": ["*.iso", 3]})")
+            << "DeleteData.excludedPatterns is an array, not a list of texts";
+        QTest::newRow("rule's action unknown") << QByteArray(R"({"autoClean": {"action": "shred"}})")
+                                               << "DeleteData.autoClean.action is not \"trash\", \"move\" or \"delete\"";
+        QTest::newRow("rule's days out of range")
+            << QByteArray(R"({"autoClean": {"largeFilesDays": 0, "enabled": "yes"}})")
+            << "DeleteData.autoClean.enabled is not true or false; "
+               "DeleteData.autoClean.largeFilesDays is not a whole number from 1 to 3650";
+        QTest::newRow("rule not an object") << QByteArray(R"({"autoClean": []})")
+                                            << "DeleteData.autoClean is not an object";
         QTest::newRow("two problems") << QByteArray(R"({"movie": -1, "oldFlagIndex": 9})")
                                       << "DeleteData.movie is -1" + counterRange
                                              + "; DeleteData.oldFlagIndex is 9, not a whole number from 0 to 2";
@@ -523,6 +542,58 @@ private slots:
         SettingsFile reread(path);
         QVERIFY(SettingsRecord::readFrom(reread));
         QVERIFY(SettingsRecord::store()->sortKeys() == keys);
+    }
+
+    // The automatic clean-up's rule and the exclusions go to the file, come
+    // back, and a change another program made to them is taken when this one
+    // left them alone.
+    void ruleAndExclusionsThroughTheDefaultsFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("defaults.json");
+        AutoCleanRule rule;
+        rule.enabled = true;
+        rule.largeFiles = true;
+        rule.largeFilesDays = 45;
+        rule.emptyFolders = true;
+        rule.action = AutoCleanRule::Action::Archive;
+        rule.archiveFolder = QStringLiteral("/media/u/Archive ü");
+        rule.frequency = AutoCleanRule::Frequency::Daily;
+        rule.folders = QStringList{QStringLiteral("/home/u/Downloads"), QStringLiteral("/data/dl")};
+        const Exclusions excluded({QStringLiteral("/home/u/Downloads/keep")}, {QStringLiteral("*.iso")});
+        SettingsRecord::store()->setAutoCleanRule(rule);
+        SettingsRecord::store()->setExclusions(excluded);
+        {
+            SettingsFile defaults(path);
+            QString error;
+            QVERIFY2(SettingsRecord::storeTo(defaults, &error), qPrintable(error));
+        }
+        SettingsRecord::setStore(nullptr);
+        QVERIFY(SettingsRecord::store()->autoCleanRule() == AutoCleanRule());
+        {
+            SettingsFile reread(path);
+            QVERIFY(SettingsRecord::readFrom(reread));
+        }
+        QVERIFY(SettingsRecord::store()->autoCleanRule() == rule);
+        QVERIFY(SettingsRecord::store()->exclusions() == excluded);
+        QCOMPARE(SettingsRecord::archiveProblem(SettingsFile(path).value("DeleteData")), QString());
+
+        // Another program turns the clean-up off; this one saves a counter.
+        {
+            SettingsFile theirs(path);
+            QJsonObject archive = theirs.value("DeleteData").toObject();
+            QJsonObject stored = archive.value("autoClean").toObject();
+            stored.insert("enabled", false);
+            archive.insert("autoClean", stored);
+            theirs.setValue("DeleteData", archive);
+            QVERIFY(theirs.synchronize());
+        }
+        SettingsRecord::store()->addDeletedBytes(0, 10);
+        SettingsFile mine(path);
+        QVERIFY(SettingsRecord::storeTo(mine));
+        QCOMPARE(SettingsRecord::store()->autoCleanRule().enabled, false);
+        QCOMPARE(SettingsFile(path).value("DeleteData").toObject().value("autoClean").toObject().value("enabled"),
+                 QJsonValue(false));
     }
 
     // A stored key that names no order reads as Name, alone: the other keys
