@@ -17,6 +17,7 @@ namespace {
 
 constexpr int kAnswerTimeoutMs = 1000;
 constexpr char kActivate[] = "activate\n";
+constexpr char kShowRecentCleanups[] = "show-recent-cleanups\n";
 // Fixed folder names tried in the temporary folder before a fresh one.
 constexpr int kFixedFolderNames = 8;
 constexpr char kSocketName[] = "/tarnwick.socket";
@@ -82,13 +83,13 @@ QString SingleInstance::defaultName()
     return {};
 }
 
-bool SingleInstance::notifyRunning()
+bool SingleInstance::notifyRunning(Request request)
 {
     QLocalSocket socket;
     socket.connectToServer(m_name);
     if (!socket.waitForConnected(kAnswerTimeoutMs))
         return false;
-    socket.write(kActivate);
+    socket.write(request == Request::ShowRecentCleanups ? kShowRecentCleanups : kActivate);
     // The running instance closes the connection once it has read the request.
     if (!socket.waitForBytesWritten(kAnswerTimeoutMs))
         return false;
@@ -125,8 +126,11 @@ bool SingleInstance::listen()
             connect(peer, &QLocalSocket::readyRead, this, [this, peer] {
                 if (!peer->canReadLine())
                     return;
-                if (peer->readLine() == kActivate)
+                const QByteArray line = peer->readLine();
+                if (line == kActivate || line == kShowRecentCleanups)
                     emit activated();
+                if (line == kShowRecentCleanups)
+                    emit recentCleanupsRequested();
                 peer->disconnectFromServer();
             });
             connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);

@@ -30,8 +30,12 @@ public:
     // nor receive its requests. Empty when no folder could be made.
     static QString defaultName();
 
-    // True when a running instance answered; it has been asked to come forward.
-    bool notifyRunning();
+    // What a later launch asks of the running one.
+    enum class Request { Activate, ShowRecentCleanups };
+
+    // True when a running instance answered; it has been asked to come
+    // forward, and for the Recent Clean-ups too when the request says so.
+    bool notifyRunning(Request request = Request::Activate);
     // Starts listening; false when that failed (the application then simply
     // runs without the guard). A socket left behind by a crash is replaced.
     bool listen();
@@ -39,6 +43,9 @@ public:
 signals:
     // A later launch asked this instance to come forward.
     void activated();
+    // A later launch asked for the Recent Clean-ups (a notification's
+    // "Show"); activated() comes first.
+    void recentCleanupsRequested();
 
 private:
     QString m_name;

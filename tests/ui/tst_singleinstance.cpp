@@ -29,12 +29,13 @@ namespace {
 // A later launch, on a thread of its own while this one serves the running
 // instance's events. Answers whether it found the running instance, once the
 // running one has been asked to come forward.
-bool launchAgain(const QString &name, QSignalSpy &activated)
+bool launchAgain(const QString &name, QSignalSpy &activated,
+                 SingleInstance::Request request = SingleInstance::Request::Activate)
 {
     std::atomic<bool> found{false};
     std::thread later([&] {
         SingleInstance second(name);
-        found = second.notifyRunning();
+        found = second.notifyRunning(request);
     });
     const bool came = activated.count() > 0 || activated.wait(5000);
     later.join();
@@ -162,6 +163,7 @@ private slots:
     void defaultNameIsTheUsersOwn();
     void folderNotPrivateIsNeverUsed_data();
     void folderNotPrivateIsNeverUsed();
+    void laterLaunchAsksForTheRecentCleanups();
     void anotherUserCannotBlockTheStart();
     void anotherUsersPeerIsNotObeyed();
 
@@ -178,6 +180,24 @@ void TestSingleInstance::laterLaunchFindsTheRunningOne()
     QSignalSpy activated(&first, &SingleInstance::activated);
 
     QCOMPARE(launchAgain(name, activated), true);
+    QCOMPARE(activated.count(), 1);
+}
+
+// A notification's "Show" launches the application asking for the Recent
+// Clean-ups: the running one comes forward and is told so; a plain launch
+// asks for nothing more.
+void TestSingleInstance::laterLaunchAsksForTheRecentCleanups()
+{
+    const QString name = m_dir.filePath(QStringLiteral("cleanups.socket"));
+    SingleInstance first(name);
+    QVERIFY(first.listen());
+    QSignalSpy activated(&first, &SingleInstance::activated);
+    QSignalSpy cleanups(&first, &SingleInstance::recentCleanupsRequested);
+    QCOMPARE(launchAgain(name, activated), true);
+    QCOMPARE(cleanups.count(), 0);
+    activated.clear();
+    QCOMPARE(launchAgain(name, activated, SingleInstance::Request::ShowRecentCleanups), true);
+    QTRY_COMPARE(cleanups.count(), 1);
     QCOMPARE(activated.count(), 1);
 }
 
