@@ -239,6 +239,7 @@ void CleanupJob::recordOutcome(std::size_t index, const FileOpResult &result)
     entry.trashInfoPath = result.trashInfoPath;
     entry.device = result.placedDevice;
     entry.inode = result.placedInode;
+    entry.birthNs = result.placedBirthNs;
     entry.size = item.size;
     entry.isFolder = item.isFolder;
     if (!result.ok())

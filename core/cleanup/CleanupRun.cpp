@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <unistd.h>
 #include <utility>
 
@@ -121,6 +122,8 @@ QByteArray CleanupRun::toJson() const
             JsonBytes::insertRaw(entry, key("placedAt"), item.placedAt);
             entry.insert(key("device"), QString::number(item.device));
             entry.insert(key("inode"), QString::number(item.inode));
+            if (item.birthNs)
+                entry.insert(key("birthTimeNs"), QString::number(*item.birthNs));
         }
         if (!item.trashInfoPath.isEmpty())
             JsonBytes::insertRaw(entry, key("trashInfoPath"), item.trashInfoPath);
@@ -200,6 +203,13 @@ std::optional<CleanupRun> CleanupRun::fromJson(const QByteArray &json)
                 return std::nullopt;
             item.device = *device;
             item.inode = *inode;
+            const QJsonValue birth = entry.value(key("birthTimeNs"));
+            if (!birth.isUndefined()) {
+                const std::optional<quint64> ns = digits(birth);
+                if (!ns || *ns > quint64(std::numeric_limits<qint64>::max()))
+                    return std::nullopt;
+                item.birthNs = qint64(*ns);
+            }
         }
         const QJsonValue folder = entry.value(key("folder"));
         const QJsonValue failure = entry.value(key("failure"));

@@ -28,6 +28,7 @@ struct CleanupRun
         QByteArray trashInfoPath; // the Trash's record of it; empty for a move
         quint64 device = 0;       // of what was placed
         quint64 inode = 0;
+        std::optional<qint64> birthNs; // of what was placed, where its file system keeps one
         qint64 size = 0; // as the scan saw it
         bool isFolder = false;
         QString failure; // why the clean-up did not do it; empty when done

@@ -40,10 +40,9 @@ Result restore(CleanupRun &run, const RunLog &log, const std::atomic<bool> &isSt
             break;
         Outcome outcome;
         outcome.index = i;
-        outcome.result = fromTrash ? PutBack::fromTrash(item.placedAt, item.trashInfoPath, item.device, item.inode,
-                                                        item.originalPath)
-                                   : PutBack::fromFolder(item.placedAt, item.device, item.inode, item.originalPath,
-                                                         isStop);
+        const PutBack::Placed placed{item.placedAt, item.device, item.inode, item.birthNs};
+        outcome.result = fromTrash ? PutBack::fromTrash(placed, item.trashInfoPath, item.originalPath)
+                                   : PutBack::fromFolder(placed, item.originalPath, isStop);
         outcome.state = stateOf(outcome.result);
         item.restoreState = outcome.state;
         item.restoreMessage = outcome.result.ok() ? QString() : outcome.result.message;

@@ -46,6 +46,8 @@ FileOpResult placedResult(const QByteArray &placedAt, const ItemIdentity &placed
     result.placedAt = placedAt;
     result.placedDevice = placed.device;
     result.placedInode = placed.inode;
+    if (placed.hasBirthTime)
+        result.placedBirthNs = placed.btimeNs;
     return result;
 }
 

@@ -39,17 +39,23 @@ FileOpResult failure(int error, const QByteArray &original)
     return FileOpFailure::of(error, original, whatFailed());
 }
 
-// The item at placedAt, opened by its folder: 0 when it is the one with
-// device and inode, else the answer for it.
-int reachPlaced(const QByteArray &placedAt, quint64 device, quint64 inode, UniqueFd &folder)
+bool isPlaced(const ItemIdentity &now, const PutBack::Placed &placed)
 {
-    folder = ComponentWalk::openPath(PathNames::parentOf(placedAt), O_RDONLY);
+    return now.ok() && now.sameItem(placed.device, placed.inode)
+           && (!placed.birthNs || !now.hasBirthTime || now.btimeNs == *placed.birthNs);
+}
+
+// The item at placed.path, opened by its folder: 0 when it is the one
+// placed, else the answer for it.
+int reachPlaced(const PutBack::Placed &placed, UniqueFd &folder)
+{
+    folder = ComponentWalk::openPath(PathNames::parentOf(placed.path), O_RDONLY);
     if (!folder.valid())
         return folder.error() == ENOTDIR ? FileOpFailure::kChangedSinceScan : folder.error();
-    const ItemIdentity placed = ItemIdentity::at(folder.get(), PathNames::baseNameOf(placedAt).constData());
-    if (!placed.ok())
-        return placed.error;
-    return placed.sameItem(device, inode) ? 0 : FileOpFailure::kChangedSinceScan;
+    const ItemIdentity now = ItemIdentity::at(folder.get(), PathNames::baseNameOf(placed.path).constData());
+    if (!now.ok())
+        return now.error;
+    return isPlaced(now, placed) ? 0 : FileOpFailure::kChangedSinceScan;
 }
 
 // The folder that is to hold original, made where missing: from "/" one
@@ -96,11 +102,11 @@ QByteArray originalInRecord(const QByteArray &infoText, const QByteArray &infoPa
     return PathNames::joined(top, path);
 }
 
-FileOpResult fromTrash(const QByteArray &placedAt, const QByteArray &infoPath, quint64 device, quint64 inode,
-                       const QByteArray &original)
+FileOpResult fromTrash(const Placed &placed, const QByteArray &infoPath, const QByteArray &original)
 {
+    const QByteArray &placedAt = placed.path;
     UniqueFd files;
-    if (const int error = reachPlaced(placedAt, device, inode, files))
+    if (const int error = reachPlaced(placed, files))
         return failure(error, original);
     QByteArray info;
     const RegularFile::Outcome read = RegularFile::readAll(infoPath, &info, nullptr, 1 << 20);
@@ -121,7 +127,7 @@ FileOpResult fromTrash(const QByteArray &placedAt, const QByteArray &infoPath, q
         return failure(error, original);
     // Another item could have taken files/NAME between the check and the
     // rename: that one goes back into the Trash.
-    if (!ItemIdentity::at(target.get(), originalName.constData()).sameItem(device, inode)) {
+    if (!isPlaced(ItemIdentity::at(target.get(), originalName.constData()), placed)) {
         FileOperations::renameNoReplace(target.get(), originalName.constData(), files.get(), name.constData());
         return failure(FileOpFailure::kChangedSinceScan, original);
     }
@@ -132,11 +138,11 @@ FileOpResult fromTrash(const QByteArray &placedAt, const QByteArray &infoPath, q
     return FileOpResult::success();
 }
 
-FileOpResult fromFolder(const QByteArray &placedAt, quint64 device, quint64 inode, const QByteArray &original,
-                        const std::atomic<bool> &isStop)
+FileOpResult fromFolder(const Placed &placed, const QByteArray &original, const std::atomic<bool> &isStop)
 {
+    const QByteArray &placedAt = placed.path;
     UniqueFd placedFolder;
-    if (const int error = reachPlaced(placedAt, device, inode, placedFolder))
+    if (const int error = reachPlaced(placed, placedFolder))
         return failure(error, original);
     const QByteArray name = PathNames::baseNameOf(placedAt);
     // A move keeps the item's name; one that did not is no move of ours.
@@ -150,7 +156,7 @@ FileOpResult fromFolder(const QByteArray &placedAt, quint64 device, quint64 inod
     const int renameError =
         FileOperations::renameNoReplace(placedFolder.get(), name.constData(), target.get(), name.constData());
     if (renameError == 0) {
-        if (ItemIdentity::at(target.get(), name.constData()).sameItem(device, inode))
+        if (isPlaced(ItemIdentity::at(target.get(), name.constData()), placed))
             return FileOpResult::success();
         FileOperations::renameNoReplace(target.get(), name.constData(), placedFolder.get(), name.constData());
         return failure(FileOpFailure::kChangedSinceScan, original);
@@ -158,13 +164,14 @@ FileOpResult fromFolder(const QByteArray &placedAt, quint64 device, quint64 inod
     if (renameError != EXDEV)
         return failure(renameError, original);
     // Across file systems: the move's own copy, checks and order.
-    ScannedItem placed;
-    placed.root = PathNames::parentOf(placedAt);
-    placed.relativePath = name;
-    placed.device = device;
-    placed.inode = inode;
+    ScannedItem source;
+    source.root = PathNames::parentOf(placedAt);
+    source.relativePath = name;
+    source.device = placed.device;
+    source.inode = placed.inode;
+    source.birthNs = placed.birthNs;
     FileOperations::MoveBatch batch(std::move(target), PathNames::parentOf(original), isStop);
-    batch.move(placed);
+    batch.move(source);
     batch.flush();
     std::vector<FileOpResult> results = batch.takeResults();
     if (results.empty())

@@ -464,6 +464,8 @@ FileOpResult trashPath(const ScannedItem &scanned)
         done.trashInfoPath = PathNames::joined(trash.path + "/info", infoName);
         done.placedDevice = item.device;
         done.placedInode = item.inode;
+        if (item.hasBirthTime)
+            done.placedBirthNs = item.btimeNs;
         return done;
     }
     return trashFailure(EEXIST, itemPath, trash.path);
