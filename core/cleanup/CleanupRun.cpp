@@ -138,7 +138,7 @@ QByteArray CleanupRun::toJson() const
         entries.append(entry);
     }
     run.insert(key("items"), entries);
-    return QJsonDocument(run).toJson(QJsonDocument::Indented);
+    return QJsonDocument(run).toJson(QJsonDocument::Compact);
 }
 
 std::optional<CleanupRun> CleanupRun::fromJson(const QByteArray &json)

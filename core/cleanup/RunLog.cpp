@@ -61,6 +61,11 @@ bool RunLog::write(const CleanupRun &run, QString *error) const
     if (file.write(json) != json.size() || !file.commit())
         return fail(file.errorString());
 
+    // Records are read whole only when there are too many: a large run's
+    // record takes a while to parse.
+    const QDir dir(QFile::decodeName(m_folder));
+    if (std::size_t(dir.entryList({QStringLiteral("*.json")}, QDir::Files | QDir::Hidden).size()) <= kKept)
+        return true;
     const std::vector<CleanupRun> runs = list();
     for (std::size_t i = kKept; i < runs.size(); ++i)
         ::unlink(fileOf(m_folder, runs[i].id).constData());
