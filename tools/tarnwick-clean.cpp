@@ -570,7 +570,7 @@ int reportOutcomes(const CleanupJob &job, const std::vector<CleanupJob::Outcome>
 
 // The record of a trash or a move that ran, for --restore. Answers 1 when
 // it could not be written.
-int recordRun(CleanupJob &job)
+int recordRun(const CleanupJob &job)
 {
     if (job.action() == CleanupJob::Action::Delete || job.runRecord().id.isEmpty())
         return 0;
