@@ -1,5 +1,6 @@
 #include "CleanupFlow.h"
 
+#include "cleanup/RunLog.h"
 #include "cleanup/ScanRoots.h"
 #include "fileops/FileOpFailure.h"
 #include "fileops/PathNames.h"
@@ -52,14 +53,22 @@ bool CleanupFlow::start(CleanupJob::Action action, std::vector<FileRecordPtr> re
     if (m_itemHandler)
         job->setItemHandler(m_itemHandler);
     m_job = job;
-    m_report = Report{action, job->destinationFolder(), 0, {}};
+    m_report = Report{action, job->destinationFolder(), 0, {}, {}};
     // What moves into a folder the scan walked is still under the scanned
     // folders: their total keeps it. Roots are resolved paths; so is this.
     const std::optional<QByteArray> into =
         action == CleanupJob::Action::Move ? PathNames::resolved(destination) : std::nullopt;
     m_movesUnderRoots = into && !ScanRoots(roots).holderOf(*into).isEmpty();
     m_stop.store(false);
-    m_task = runTask(*QThreadPool::globalInstance(), [job, stop = &m_stop] { job->run(*stop); });
+    job->setRunDetails(false, {}, roots);
+    m_recordedRunId = std::make_shared<QByteArray>();
+    // The record is written on the task, after the last item: a large run's
+    // file costs the UI thread nothing.
+    m_task = runTask(*QThreadPool::globalInstance(), [job, stop = &m_stop, recorded = m_recordedRunId] {
+        job->run(*stop);
+        if (job->action() != CleanupJob::Action::Delete && RunLog().write(job->runRecord()))
+            *recorded = job->runRecord().id;
+    });
     m_watcher.setFuture(m_task);
     m_batchTimer.start();
     return true;
@@ -108,6 +117,7 @@ void CleanupFlow::finishNow()
     m_task.waitForFinished();
     m_batchTimer.stop();
     applyFinished();
+    m_report.runId = *m_recordedRunId;
     m_job.reset();
     m_task = {};
     emit finished(std::exchange(m_report, Report{}));

@@ -40,6 +40,9 @@ public:
         qint64 succeeded = 0;
         // Path and reason of each item that failed, in the order they ended.
         std::vector<CleanupDialogs::Failure> failures;
+        // The record of a trash or a move, by which it can be undone
+        // (RunLog); empty for a deletion or when it could not be written.
+        QByteArray runId;
     };
 
     // lists must outlive this object.
@@ -84,6 +87,8 @@ private:
     QFuture<void> m_task;
     QFutureWatcher<void> m_watcher;
     std::function<void(const CleanupJob::Outcome &)> m_itemHandler;
+    // Set by the task once it wrote the run's record; read after it ended.
+    std::shared_ptr<QByteArray> m_recordedRunId;
 };
 
 } // namespace tarnwick

@@ -3,6 +3,8 @@
 
 #include "cleanup/CleanupJob.h"
 #include "cleanup/CleanupPlan.h"
+#include "cleanup/RunLog.h"
+#include "cleanup/RunRestore.h"
 #include "cleanup/ScanRoots.h"
 #include "common/ToolSupport.h"
 #include "fileops/FileOpFailure.h"
@@ -48,6 +50,7 @@ using ToolSupport::shown;
 const char kUsage[] =
     "Usage: tarnwick-clean (--delete | --trash | --move-to DIR) [--dry-run] [--yes]\n"
     "                      (--category KEY... FOLDER... | --plan FILE)\n"
+    "       tarnwick-clean --restore RUN\n"
     "\n"
     "Deletes, trashes or moves items as Tarnwick does: each only while it is still\n"
     "the item the scan saw, reached from its scanned folder without following a\n"
@@ -74,6 +77,8 @@ const char kUsage[] =
     "                  run would: one changed since the scan or already gone is\n"
     "                  listed as such\n"
     "  --yes           do it without asking\n"
+    "  --restore RUN   put back what the run RUN trashed or moved (its id, or\n"
+    "                  \"last\" for the newest run)\n"
     "  -h, --help      show this help\n"
     "\n"
     "An item in two lists, or written two ways (\"/d//a\", \"/d/./a/\"), is handled\n"
@@ -105,13 +110,22 @@ const char kUsage[] =
     "choose. Ctrl-C or SIGTERM stops after the item in hand and still records\n"
     "what was done; a second one ends the program at once.\n"
     "\n"
+    "Every run that trashes or moves (not a dry run) writes a record of where\n"
+    "each item went, in tarnwick/runs/ in the XDG state folder (the newest 100\n"
+    "are kept), and prints its id. --restore puts each item back where it was,\n"
+    "never over an item at its place now (that one stays, and so does the item),\n"
+    "and only while it is the item the run put there; folders on its way that\n"
+    "went since are made again. A second --restore of a run tries only what did\n"
+    "not come back. Deletions write no record: they cannot be undone.\n"
+    "\n"
     "Names in messages show control characters as \\xNN.\n"
     "\n"
     "Exit status: 0 all done; 1 something was not done (it failed, was refused,\n"
     "changed since the scan or stopped, a folder could not be read, the answer was\n"
     "no) or the tally could not be written; 2 bad usage, unreadable settings, or a\n"
     "plan that cannot be read (not a regular file, larger than 1 GiB, not a\n"
-    "report).\n";
+    "report). --restore: 0 every item is back; 1 something could not be put back\n"
+    "(each one is named); 2 no such run.\n";
 
 // Raised by SIGINT and SIGTERM; the handler may do nothing but this store.
 std::atomic<bool> g_stop{false};
@@ -158,6 +172,7 @@ struct Options
     bool planGiven = false;
     QByteArray planFile;
     std::vector<QByteArray> folders;
+    QByteArray restoreRun;
 };
 
 int usageError(const std::string &message)
@@ -200,7 +215,7 @@ int parseArguments(int argc, char *argv[], Options &options)
         // "--name value" and "--name=value" alike.
         const qsizetype equals = arg.indexOf('=');
         const QByteArray name = arg.startsWith("--") && equals > 0 ? arg.left(equals) : arg;
-        const bool takesValue = name == "--category" || name == "--move-to" || name == "--plan";
+        const bool takesValue = name == "--category" || name == "--move-to" || name == "--plan" || name == "--restore";
         const bool isFlag = name == "--" || name == "-h" || name == "--help" || name == "--delete" || name == "--trash"
                             || name == "--dry-run" || name == "--yes";
         if (!takesValue && !isFlag)
@@ -244,6 +259,10 @@ int parseArguments(int argc, char *argv[], Options &options)
                 return usageError("--plan needs a file");
             options.planGiven = true;
             options.planFile = value;
+        } else if (name == "--restore") {
+            if (value.isEmpty() || !options.restoreRun.isEmpty())
+                return usageError("--restore needs one run id, or \"last\"");
+            options.restoreRun = value;
         } else if (name == "--category") {
             const std::optional<qint64> type = categoryNamed(value);
             if (!type)
@@ -252,6 +271,12 @@ int parseArguments(int argc, char *argv[], Options &options)
             if (options.categories.insert(*type).second)
                 options.categoryOrder.push_back(*type);
         }
+    }
+    if (!options.restoreRun.isEmpty()) {
+        if (options.remove || options.move || options.trash || options.planGiven || !options.categories.empty()
+            || !options.folders.empty() || options.dryRun)
+            return usageError("--restore takes no other action, list or folder");
+        return -1;
     }
     if (int(options.remove) + int(options.move) + int(options.trash) != 1)
         return usageError("give one of --delete, --trash and --move-to");
@@ -362,9 +387,10 @@ const char *refusalText(CleanupPlan::Refusal reason)
 
 // Scans the folders as tarnwick-scan does and takes the items of the lists
 // asked for; exitStatus becomes 1 when a folder could not be read.
-std::vector<CleanupItem> scannedItems(const Options &options, int &exitStatus)
+std::vector<CleanupItem> scannedItems(const Options &options, int &exitStatus, std::vector<QByteArray> &scanned)
 {
     const ScanResult result = ToolSupport::scanFolders("tarnwick-clean", options.folders, g_stop, exitStatus);
+    scanned = result.roots;
     std::vector<CleanupItem> items;
     const ScanRoots roots(result.roots);
     for (const qint64 type : options.categoryOrder)
@@ -542,6 +568,55 @@ int reportOutcomes(const CleanupJob &job, const std::vector<CleanupJob::Outcome>
     return stopped || !failures.empty() ? 1 : 0;
 }
 
+// The record of a trash or a move that ran, for --restore. Answers 1 when
+// it could not be written.
+int recordRun(const CleanupJob &job)
+{
+    if (job.action() == CleanupJob::Action::Delete || job.runRecord().id.isEmpty())
+        return 0;
+    QString error;
+    if (!RunLog().write(job.runRecord(), &error)) {
+        std::fprintf(stderr, "tarnwick-clean: could not record the run, so it cannot be undone here: %s\n",
+                     shown(error.toLocal8Bit()).c_str());
+        return 1;
+    }
+    const std::string id = job.runRecord().id.toStdString();
+    std::printf("Run %s recorded. Undo with: tarnwick-clean --restore %s\n", id.c_str(), id.c_str());
+    return 0;
+}
+
+// --restore: puts back what a recorded run trashed or moved.
+int restoreRun(const QByteArray &id)
+{
+    const RunLog log;
+    std::optional<CleanupRun> run = log.read(id);
+    if (!run)
+        return usageError("no run " + shown(id) + " in " + shown(log.folder()));
+    installStopHandlers();
+    std::size_t back = 0;
+    const RunRestore::Result result =
+        RunRestore::restore(*run, log, g_stop, [&back, &run](const RunRestore::Outcome &outcome) {
+            if (outcome.result.ok()) {
+                ++back;
+                std::printf("Put back: %s\n", shown(run->items[outcome.index].originalPath).c_str());
+            } else {
+                std::fflush(stdout);
+                std::fprintf(stderr, "tarnwick-clean: %s\n", shown(outcome.result.message.toLocal8Bit()).c_str());
+            }
+        });
+    std::printf("Put back %s of run %s.\n", countText(back).c_str(), run->id.constData());
+    if (!result.allBack)
+        std::printf("Not put back: %s.\n",
+                    countText(std::size_t(std::count_if(run->items.begin(), run->items.end(),
+                                                        [](const CleanupRun::Item &item) { return item.restorable(); })))
+                        .c_str());
+    if (!result.recordError.isEmpty())
+        std::fprintf(stderr, "tarnwick-clean: could not update the record of the run: %s\n",
+                     shown(result.recordError.toLocal8Bit()).c_str());
+    std::fflush(stdout);
+    return result.allBack && result.recordError.isEmpty() ? 0 : 1;
+}
+
 // The application's tally: what a deletion freed, per file type, added to
 // what the file holds by then, so a running application loses nothing.
 // Answers 1 when it could not be written.
@@ -569,6 +644,8 @@ int main(int argc, char *argv[])
     Options options;
     if (const int status = parseArguments(argc, argv, options); status >= 0)
         return status;
+    if (!options.restoreRun.isEmpty())
+        return restoreRun(options.restoreRun);
     const bool remove = options.remove;
 
     QByteArray destination;
@@ -604,7 +681,9 @@ int main(int argc, char *argv[])
     if (!ToolSupport::loadSettings("tarnwick-clean", options.dryRun ? ToolSupport::SettingsUse::Look
                                                                       : ToolSupport::SettingsUse::Act))
         return 2;
-    std::vector<CleanupItem> listed = options.planGiven ? std::move(plan.items) : scannedItems(options, exitStatus);
+    std::vector<QByteArray> scanned = plan.roots;
+    std::vector<CleanupItem> listed =
+        options.planGiven ? std::move(plan.items) : scannedItems(options, exitStatus, scanned);
     if (g_stop.load()) {
         std::puts("Stopped before anything was changed.");
         return 1;
@@ -654,10 +733,14 @@ int main(int argc, char *argv[])
                                         : options.trash ? CleanupJob::Action::Trash
                                                         : CleanupJob::Action::Move;
     CleanupJob job(action, items, destination);
+    QStringList lists;
+    for (const qint64 type : options.categoryOrder)
+        lists.append(QString::fromLatin1(CategoryTable::titleKey(type)));
+    job.setRunDetails(false, lists, scanned);
     runWithProgress(job);
     const std::vector<CleanupJob::Outcome> outcomes = job.takeFinished();
-    exitStatus = std::max(
-        {exitStatus, reportOutcomes(job, outcomes, selection.refusals, where), creditTally(job, outcomes)});
+    exitStatus = std::max({exitStatus, reportOutcomes(job, outcomes, selection.refusals, where),
+                           creditTally(job, outcomes), recordRun(job)});
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::fprintf(stderr, "tarnwick-clean: could not write the summary: %s\n", std::strerror(errno));
         exitStatus = 1;

@@ -5,6 +5,7 @@
 #include "fileops/ProcessLimits.h"
 #include "scan/CategoryTable.h"
 #include "scan/ScanJob.h"
+#include "support/JsonBytes.h"
 #include "support/SafeText.h"
 #include "support/TextFormat.h"
 #include "support/Translations.h"
@@ -25,6 +26,7 @@ using namespace tarnwick;
 
 namespace {
 
+using JsonBytes::appendRawField;
 using ToolSupport::shown;
 
 const char kUsage[] =
@@ -78,82 +80,6 @@ struct Options
     std::vector<QByteArray> roots;
 };
 
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool isValidUtf8(const QByteArray &bytes)
-{
-    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
-    const auto *end = p + bytes.size();
-    while (p < end) {
-        const unsigned char c = *p;
-        int extra = 0;
-        unsigned min = 0;
-        unsigned cp = 0;
-        if (c < 0x80) {
-            ++p;
-            continue;
-        } else if ((c & 0xE0) == 0xC0) {
-            extra = 1, min = 0x80, cp = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            extra = 2, min = 0x800, cp = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            extra = 3, min = 0x10000, cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (end - p <= extra)
-            return false;
-        for (int i = 1; i <= extra; ++i) {
-            if ((p[i] & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (p[i] & 0x3F);
-        }
-        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        p += extra + 1;
-    }
-    return true;
-}
-
-void appendJsonString(std::string &out, const QString &text)
-{
-    out += '"';
-    const QByteArray utf8 = text.toUtf8();
-    for (const char c : utf8) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(c));
-                out += buf;
-            } else {
-                out += c;
-            }
-        }
-    }
-    out += '"';
-}
-
-// "key": "text", plus "keyBase64" when the bytes are not UTF-8.
-void appendRawField(std::string &out, const char *key, const QByteArray &bytes)
-{
-    out += '"';
-    out += key;
-    out += "\": ";
-    appendJsonString(out, QString::fromUtf8(bytes));
-    if (!isValidUtf8(bytes)) {
-        out += ", \"";
-        out += key;
-        out += "Base64\": \"";
-        out += bytes.toBase64().toStdString();
-        out += '"';
-    }
-}
-
 std::string isoDate(const QDateTime &when)
 {
     return when.toUTC().toString(Qt::ISODate).toStdString();
@@ -166,8 +92,8 @@ void printJson(const ScanResult &result, const Options &options, FILE *out)
     std::string text = "{\n  \"scannedAtNs\": \"" + std::to_string(result.startedAtNs) + "\",\n  \"roots\": [";
     for (std::size_t i = 0; i < options.roots.size(); ++i) {
         text += i ? ", " : "";
-        if (isValidUtf8(options.roots[i]))
-            appendJsonString(text, QString::fromUtf8(options.roots[i]));
+        if (JsonBytes::isValidUtf8(options.roots[i]))
+            JsonBytes::appendString(text, QString::fromUtf8(options.roots[i]));
         else
             text += "{\"pathBase64\": \"" + options.roots[i].toBase64().toStdString() + "\"}";
     }
@@ -179,9 +105,9 @@ void printJson(const ScanResult &result, const Options &options, FILE *out)
         const Category &category = table.at(type);
         text += type ? ",\n    {" : "\n    {";
         text += "\"type\": " + std::to_string(type) + ", \"key\": ";
-        appendJsonString(text, QString::fromLatin1(CategoryTable::titleKey(type)));
+        JsonBytes::appendString(text, QString::fromLatin1(CategoryTable::titleKey(type)));
         text += ", \"title\": ";
-        appendJsonString(text, category.title());
+        JsonBytes::appendString(text, category.title());
         text += ", \"count\": " + std::to_string(category.contents().size());
         text += ", \"size\": " + std::to_string(category.size());
         if (!options.summary) {
@@ -194,7 +120,7 @@ void printJson(const ScanResult &result, const Options &options, FILE *out)
                 text += ", ";
                 appendRawField(text, "name", f->fileName().toByteArray());
                 text += ", \"size\": " + std::to_string(f->fileSize()) + ", \"type\": ";
-                appendJsonString(text, QString::fromLatin1(f->fileType()));
+                JsonBytes::appendString(text, QString::fromLatin1(f->fileType()));
                 text += ", \"created\": \"" + isoDate(f->createTime()) + "\", \"lastUsed\": \""
                         + isoDate(f->lastAccessTime()) + "\", \"device\": " + std::to_string(f->device())
                         + ", \"inode\": " + std::to_string(f->inode());

@@ -2,7 +2,11 @@
 
 #include "cleanup/ScanRoots.h"
 #include "desktop/FileTypes.h"
+#include "fileops/ComponentWalk.h"
+#include "fileops/FileOpFailure.h"
 #include "fileops/FileOperations.h"
+#include "fileops/FolderChain.h"
+#include "fileops/ItemStatus.h"
 #include "fileops/PathNames.h"
 #include "fileops/Trash.h"
 #include "model/FileRecord.h"
@@ -10,10 +14,17 @@
 #include "model/PathNode.h"
 #include "scan/CategoryTable.h"
 #include "support/Saturating.h"
+#include "support/Translations.h"
+
+#include <QDateTime>
+#include <QFile>
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
+#include <fcntl.h>
 #include <limits>
+#include <map>
 #include <set>
 #include <string_view>
 #include <utility>
@@ -62,8 +73,25 @@ void CleanupJob::prepare()
     m_count.store(m_items.size(), std::memory_order_release);
 }
 
+void CleanupJob::setRunDetails(bool automatic, QStringList lists, std::vector<QByteArray> scannedFolders)
+{
+    m_run.automatic = automatic;
+    m_run.lists = std::move(lists);
+    m_run.scannedFolders = std::move(scannedFolders);
+}
+
+QByteArray CleanupJob::monthFolderOf(qint64 dateMs)
+{
+    return QDateTime::fromMSecsSinceEpoch(dateMs).toString(QStringLiteral("yyyy/MM")).toLatin1();
+}
+
 void CleanupJob::run(const std::atomic<bool> &isStop)
 {
+    m_run.startedMs = QDateTime::currentMSecsSinceEpoch();
+    m_run.id = CleanupRun::newId(m_run.startedMs);
+    m_run.action = m_action == Action::Trash ? QStringLiteral("trash") : QStringLiteral("move");
+    if (m_action == Action::Move)
+        m_run.destination = m_destination;
     prepare();
     if (m_action == Action::Move) {
         runMoves(isStop);
@@ -84,32 +112,145 @@ void CleanupJob::runMoves(const std::atomic<bool> &isStop)
     // progress still moves at least that often.
     constexpr std::size_t kBatchItems = 2048;
     constexpr auto kBatchTime = std::chrono::milliseconds(500);
-    FileOperations::MoveBatch batch(m_destination, isStop);
+    // One batch per folder the items go into: the destination, or each
+    // month's folder below it. Outcomes still come out in the items' order.
+    struct Target
+    {
+        std::unique_ptr<FileOperations::MoveBatch> batch;
+        std::deque<FileOpResult> settled;
+    };
+    struct Waiting
+    {
+        Target *target = nullptr; // null: refused before any move, with refusal
+        FileOpResult refusal;
+    };
+    std::map<QByteArray, Target> targets;
+    std::deque<Waiting> waiting;
+    const UniqueFd destinationFd = m_sortIntoMonths
+                                       ? ComponentWalk::openPath(PathNames::withoutTrailingSlashes(m_destination), O_RDONLY)
+                                       : UniqueFd();
+    const QString what = Translations::localized("Could not move");
+
+    // The batch for item i, or null with the refusal when its month's
+    // folders cannot be had; those are tried again for the next item.
+    const auto targetOf = [&](const CleanupItem &item, FileOpResult &refusal) -> Target * {
+        QByteArray month;
+        if (m_sortIntoMonths) {
+            std::optional<qint64> dateMs = item.dateAddedMs;
+            if (!dateMs) {
+                const ItemStatus status = ItemStatus::ofPath(item.item.path());
+                if (!status.ok()) {
+                    refusal = FileOpFailure::of(status.error, item.item.path(), what);
+                    return nullptr;
+                }
+                dateMs = status.hasBirthTime ? status.btimeMs : status.mtimeMs;
+            }
+            month = monthFolderOf(*dateMs);
+        }
+        if (const auto found = targets.find(month); found != targets.end())
+            return &found->second;
+        Target target;
+        if (!m_sortIntoMonths) {
+            target.batch = std::make_unique<FileOperations::MoveBatch>(m_destination, isStop);
+        } else if (!destinationFd.valid()) {
+            target.batch = std::make_unique<FileOperations::MoveBatch>(UniqueFd::failed(destinationFd.error()),
+                                                                       m_destination, isStop);
+        } else {
+            const QByteArrayList names = month.split('/');
+            qsizetype failedAt = 0;
+            UniqueFd folder = FolderChain::openMaking(destinationFd.get(), names, &failedAt);
+            if (!folder.valid()) {
+                QByteArray failedPath = m_destination;
+                for (qsizetype n = 0; n <= failedAt && n < names.size(); ++n)
+                    failedPath = PathNames::joined(failedPath, names[n]);
+                const int error = folder.error();
+                refusal = error == ELOOP || error == ENOTDIR
+                              ? FileOpFailure::of(error, item.item.path(), what,
+                                                  Translations::localized("“%1” is a link or no folder, and nothing "
+                                                                          "goes through it")
+                                                      .arg(QFile::decodeName(failedPath)))
+                              : FileOpFailure::of(error, failedPath, what);
+                return nullptr;
+            }
+            target.batch = std::make_unique<FileOperations::MoveBatch>(std::move(folder),
+                                                                       PathNames::joined(m_destination, month), isStop);
+        }
+        return &targets.emplace(month, std::move(target)).first->second;
+    };
+    const auto pendingCount = [&] {
+        std::size_t count = 0;
+        for (const auto &entry : targets)
+            count += entry.second.batch->pendingCount();
+        return count;
+    };
+    const auto flush = [&] {
+        for (auto &entry : targets)
+            entry.second.batch->flush();
+    };
     std::size_t next = 0; // the first item whose outcome is not out yet
     const auto settle = [&] {
-        for (FileOpResult &result : batch.takeResults())
-            finish(next++, std::move(result));
+        for (auto &entry : targets)
+            for (FileOpResult &result : entry.second.batch->takeResults())
+                entry.second.settled.push_back(std::move(result));
+        while (!waiting.empty()) {
+            Waiting &front = waiting.front();
+            if (!front.target) {
+                finish(next++, std::move(front.refusal));
+            } else if (!front.target->settled.empty()) {
+                finish(next++, std::move(front.target->settled.front()));
+                front.target->settled.pop_front();
+            } else {
+                break;
+            }
+            waiting.pop_front();
+        }
     };
     auto batchStarted = std::chrono::steady_clock::now();
     for (std::size_t i = 0; i < m_items.size(); ++i) {
-        const bool wasEmpty = batch.pendingCount() == 0;
-        batch.move(m_items[i].item);
-        if (wasEmpty && batch.pendingCount() > 0)
+        const bool wasEmpty = pendingCount() == 0;
+        Waiting entry;
+        entry.target = targetOf(m_items[i], entry.refusal);
+        if (entry.target)
+            entry.target->batch->move(m_items[i].item);
+        waiting.push_back(std::move(entry));
+        if (wasEmpty && pendingCount() > 0)
             batchStarted = std::chrono::steady_clock::now();
-        if (batch.pendingCount() >= kBatchItems
-            || (batch.pendingCount() > 0 && std::chrono::steady_clock::now() - batchStarted >= kBatchTime))
-            batch.flush();
+        if (pendingCount() >= kBatchItems
+            || (pendingCount() > 0 && std::chrono::steady_clock::now() - batchStarted >= kBatchTime))
+            flush();
         settle();
         if (isStop.load())
             break;
     }
     // What was copied before a stop is finished: both copies exist until then.
-    batch.flush();
+    flush();
     settle();
+}
+
+void CleanupJob::recordOutcome(std::size_t index, const FileOpResult &result)
+{
+    const CleanupItem &item = m_items[index];
+    CleanupRun::Item entry;
+    // The Trash records where the item was with its links resolved: a
+    // restore puts it back there.
+    entry.originalPath = m_action == Action::Trash && result.ok() && !result.path.isEmpty() ? result.path
+                                                                                            : item.item.path();
+    entry.placedAt = result.placedAt;
+    entry.trashInfoPath = result.trashInfoPath;
+    entry.device = result.placedDevice;
+    entry.inode = result.placedInode;
+    entry.birthNs = result.placedBirthNs;
+    entry.size = item.size;
+    entry.isFolder = item.isFolder;
+    if (!result.ok())
+        entry.failure = result.message;
+    m_run.items.push_back(std::move(entry));
 }
 
 void CleanupJob::finish(std::size_t index, FileOpResult result)
 {
+    if (m_action != Action::Delete)
+        recordOutcome(index, result);
     Outcome outcome;
     outcome.index = index;
     outcome.result = std::move(result);
@@ -263,6 +404,8 @@ CleanupItem CleanupJob::itemOf(const FileRecord &record, const ScanRoots &roots)
     const QByteArray type = record.fileType();
     item.fileType = CategoryTable::fileTypeCategoryOf(type);
     item.isFolder = FileTypes::isFolderType(type);
+    if (record.createTime().isValid())
+        item.dateAddedMs = record.createTime().toMSecsSinceEpoch();
     return item;
 }
 

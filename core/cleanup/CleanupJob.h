@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cleanup/CleanupRun.h"
 #include "fileops/FileOpResult.h"
 #include "fileops/ScannedItem.h"
 #include "model/FileTypeTable.h"
@@ -28,6 +29,9 @@ struct CleanupItem
     // The file-type category (0 to 6) its freed bytes are credited to.
     qint64 fileType = 6;
     bool isFolder = false;
+    // Its date added (birth time, else modification time), ms since the
+    // epoch: where a move sorted into months puts it.
+    std::optional<qint64> dateAddedMs;
 };
 
 // Deletes, trashes or moves a list of scanned items, one after the other, on the
@@ -71,6 +75,25 @@ public:
     // item made from them carries it, so a folder's removal keeps what came
     // into it later. Set before run().
     void setScanStartNs(qint64 startNs) { m_scanStartNs = startNs; }
+
+    // A move puts each item into DESTINATION/YYYY/MM/ by its date added in
+    // local time (CleanupItem::dateAddedMs; the item's status now when the
+    // scan told none), those folders made as needed and never through a
+    // link: an item whose YYYY or MM is a link or a file stays, with a
+    // failure that says so. Set before run().
+    void setSortIntoMonths(bool sort) { m_sortIntoMonths = sort; }
+    // What the record of a trash or a move names besides its items: whether
+    // a timer started it, the lists it took and the folders scanned. Set
+    // before run().
+    void setRunDetails(bool automatic, QStringList lists, std::vector<QByteArray> scannedFolders);
+    // The record of a trash or a move: every outcome so far, with where each
+    // item went or why it failed; its id and start time set when run()
+    // began. Read it once run() has returned, on that thread or after
+    // joining it.
+    const CleanupRun &runRecord() const { return m_run; }
+    // The folder below a move's destination an item of that date goes to
+    // with setSortIntoMonths: "YYYY/MM" in local time.
+    static QByteArray monthFolderOf(qint64 dateMs);
 
     // Called on the running thread after each item, with its outcome.
     void setItemHandler(std::function<void(const Outcome &)> handler) { m_handler = std::move(handler); }
@@ -121,6 +144,7 @@ public:
 private:
     void prepare();
     void runMoves(const std::atomic<bool> &isStop);
+    void recordOutcome(std::size_t index, const FileOpResult &result);
     void finish(std::size_t index, FileOpResult result);
 
     Action m_action;
@@ -132,6 +156,8 @@ private:
     std::atomic<std::size_t> m_count{0};
     QByteArray m_destination;
     std::function<void(const Outcome &)> m_handler;
+    bool m_sortIntoMonths = false;
+    CleanupRun m_run;
 
     std::mutex m_mutex;
     std::vector<Outcome> m_finished;

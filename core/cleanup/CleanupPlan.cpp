@@ -5,6 +5,7 @@
 #include "desktop/FileTypes.h"
 #include "fileops/ComponentWalk.h"
 #include "scan/CategoryTable.h"
+#include "support/JsonBytes.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -17,26 +18,6 @@
 namespace tarnwick {
 
 namespace {
-
-// A path as the report writes it: "pathBase64" holds the exact bytes of a
-// name that is not UTF-8, where "path" only has U+FFFD in their place.
-std::optional<QByteArray> pathIn(const QJsonObject &object)
-{
-    const QJsonValue base64 = object.value(QLatin1String("pathBase64"));
-    if (!base64.isUndefined()) {
-        if (!base64.isString())
-            return std::nullopt;
-        auto decoded = QByteArray::fromBase64Encoding(base64.toString().toLatin1(),
-                                                      QByteArray::AbortOnBase64DecodingErrors);
-        if (!decoded || decoded.decoded.isEmpty())
-            return std::nullopt;
-        return decoded.decoded;
-    }
-    const QJsonValue path = object.value(QLatin1String("path"));
-    if (!path.isString() || path.toString().isEmpty())
-        return std::nullopt;
-    return path.toString().toUtf8();
-}
 
 // Device and inode come as JSON numbers; one too large for the parser to
 // keep exactly would name another item, so only exact whole numbers count.
@@ -121,7 +102,7 @@ CleanupPlan CleanupPlan::fromJson(const QByteArray &json)
         if (root.isString() && !root.toString().isEmpty())
             path = root.toString().toUtf8();
         else if (root.isObject())
-            path = pathIn(root.toObject());
+            path = JsonBytes::rawField(root.toObject(), QStringLiteral("path"));
         if (!path || path->contains('\0')) {
             plan.error = QStringLiteral("a root of the report is not a path");
             return plan;
@@ -158,8 +139,8 @@ CleanupPlan CleanupPlan::fromJson(const QByteArray &json)
             return plan;
         }
         for (const QJsonValue &itemValue : items.toArray()) {
-            const std::optional<QByteArray> rawPath = itemValue.isObject() ? pathIn(itemValue.toObject())
-                                                                            : std::nullopt;
+            const std::optional<QByteArray> rawPath =
+                itemValue.isObject() ? JsonBytes::rawField(itemValue.toObject(), QStringLiteral("path")) : std::nullopt;
             if (!rawPath) {
                 plan.error = QStringLiteral("an item of the report has no path");
                 return plan;

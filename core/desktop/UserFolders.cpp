@@ -88,6 +88,11 @@ QByteArray dataHome()
     return baseFolder("XDG_DATA_HOME", "/.local/share");
 }
 
+QByteArray stateHome()
+{
+    return baseFolder("XDG_STATE_HOME", "/.local/state");
+}
+
 QByteArray parseUserDir(const QByteArray &fileText, const QByteArray &key, const QByteArray &home)
 {
     QByteArray found;

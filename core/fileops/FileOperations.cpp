@@ -39,6 +39,18 @@ void reachedHook(FileOperations::MoveHookPoint point)
         g_moveHook(point);
 }
 
+// A move that is done: where the item is now, and what is there.
+FileOpResult placedResult(const QByteArray &placedAt, const ItemIdentity &placed)
+{
+    FileOpResult result = FileOpResult::success();
+    result.placedAt = placedAt;
+    result.placedDevice = placed.device;
+    result.placedInode = placed.inode;
+    if (placed.hasBirthTime)
+        result.placedBirthNs = placed.btimeNs;
+    return result;
+}
+
 void removeTemporary(int destinationFd, const QByteArray &name, const QByteArray &path)
 {
     const ItemIdentity made = ItemIdentity::at(destinationFd, name.constData());
@@ -152,6 +164,7 @@ struct MoveBatch::Pending
     ItemIdentity item;
     QByteArray sourcePath;
     CopiedItems copied;
+    FileOpResult placed; // what the move answers once the source is gone
 };
 
 struct MoveBatch::Entry
@@ -161,10 +174,16 @@ struct MoveBatch::Entry
 };
 
 MoveBatch::MoveBatch(const QByteArray &destinationFolder, const std::atomic<bool> &isStop)
+    : MoveBatch(ComponentWalk::openPath(PathNames::withoutTrailingSlashes(destinationFolder), O_RDONLY),
+                destinationFolder, isStop)
+{
+}
+
+MoveBatch::MoveBatch(UniqueFd destinationFd, const QByteArray &destinationFolder, const std::atomic<bool> &isStop)
     : m_destinationFolder(PathNames::withoutTrailingSlashes(destinationFolder))
     , m_isStop(isStop)
+    , m_destinationFd(std::move(destinationFd))
 {
-    m_destinationFd = ComponentWalk::openPath(m_destinationFolder, O_RDONLY);
     // A quarter of the descriptors for the folders of pending sources: the
     // copies' own walks, the scan and the application need the rest.
     rlimit limit{};
@@ -249,7 +268,7 @@ FileOpResult MoveBatch::moveOne(const ScannedItem &source, std::unique_ptr<Pendi
         // The name could have been given to another item after the check
         // above: that one goes back, and nothing counts as moved.
         if (ItemIdentity::at(destinationFd, name).sameItem(item))
-            return FileOpResult::success();
+            return placedResult(destination, item);
         renameNoReplace(destinationFd, name, parent.fd.get(), name);
         return FileOpFailure::of(FileOpFailure::kChangedSinceScan, sourcePath, what);
     }
@@ -282,6 +301,7 @@ FileOpResult MoveBatch::moveOne(const ScannedItem &source, std::unique_ptr<Pendi
         return FileOpFailure::of(error, error == EEXIST ? destination : sourcePath, what);
     }
     pending = std::make_unique<Pending>();
+    pending->placed = placedResult(destination, ItemIdentity::at(destinationFd, name));
     pending->parentFd = std::move(parent.fd);
     pending->name = parent.names.last();
     pending->item = item;
@@ -324,8 +344,10 @@ void MoveBatch::flush()
         if (!removed.ok()) {
             // The copy is complete and stays; taking it back could lose the only whole copy.
             removed.message = tr("Moved, but the original could not be removed completely: %1").arg(removed.message);
+            entry.result = std::move(removed);
+        } else {
+            entry.result = std::move(pending->placed);
         }
-        entry.result = std::move(removed);
     }
 }
 

@@ -89,6 +89,9 @@ class MoveBatch
 {
 public:
     MoveBatch(const QByteArray &destinationFolder, const std::atomic<bool> &isStop);
+    // Into a folder opened already (destinationFd), named destinationFolder in
+    // results and messages.
+    MoveBatch(UniqueFd destinationFd, const QByteArray &destinationFolder, const std::atomic<bool> &isStop);
     // Flushes what is pending.
     ~MoveBatch();
     MoveBatch(const MoveBatch &) = delete;

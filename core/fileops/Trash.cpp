@@ -258,17 +258,13 @@ private:
 // name and renamed into place, so a reader never sees half of it; lines of
 // folders no longer in files/ go. Only a cache: when it cannot be written
 // the trash stays correct.
-void updateDirectorySizes(const TrashFolder &trash, const QByteArray &trashName, const QByteArray &itemPath)
+// Rewrites directorysizes in the trash folder topFd without the line of
+// encodedName and of folders no longer in files/ (filesFd), with added at
+// its end.
+void writeDirectorySizes(int topFd, int filesFd, const QByteArray &encodedName, const QByteArray &added)
 {
-    const qint64 bytes = FolderUsage().of(trash.files.get(), trashName.constData(), itemPath);
-    struct stat info;
-    if (bytes < 0 || ::fstatat(trash.info.get(), (trashName + ".trashinfo").constData(), &info, 0) != 0)
-        return;
-    const QByteArray encodedName = trashName.toPercentEncoding();
-
     QByteArray text;
-    const UniqueFd old = UniqueFd::fromCall(
-        ::openat(trash.top.get(), "directorysizes", O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    const UniqueFd old = UniqueFd::fromCall(::openat(topFd, "directorysizes", O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (old.valid()) {
         QByteArray content;
         char buffer[1 << 15];
@@ -281,18 +277,20 @@ void updateDirectorySizes(const TrashFolder &trash, const QByteArray &trashName,
             const QByteArray name = QByteArray::fromPercentEncoding(fields[2]);
             struct stat entry;
             if (name.isEmpty() || name.contains('/')
-                || ::fstatat(trash.files.get(), name.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0
+                || ::fstatat(filesFd, name.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0
                 || !S_ISDIR(entry.st_mode))
                 continue;
             text += line + '\n';
         }
+    } else if (added.isEmpty()) {
+        return; // nothing to take out of a file that is not there
     }
-    text += QByteArray::number(bytes) + ' ' + QByteArray::number(qint64(info.st_mtime)) + ' ' + encodedName + '\n';
+    text += added;
 
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QByteArray temporary = "directorysizes." + QByteArray::number(::getpid()) + '.'
                                      + QByteArray::number(QRandomGenerator::global()->bounded(1000000));
-        const int fd = ::openat(trash.top.get(), temporary.constData(),
+        const int fd = ::openat(topFd, temporary.constData(),
                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
         if (fd < 0 && errno == EEXIST)
             continue;
@@ -300,10 +298,22 @@ void updateDirectorySizes(const TrashFolder &trash, const QByteArray &trashName,
             return;
         const bool written = writeAll(fd, text);
         ::close(fd);
-        if (!written || ::renameat(trash.top.get(), temporary.constData(), trash.top.get(), "directorysizes") != 0)
-            ::unlinkat(trash.top.get(), temporary.constData(), 0);
+        if (!written || ::renameat(topFd, temporary.constData(), topFd, "directorysizes") != 0)
+            ::unlinkat(topFd, temporary.constData(), 0);
         return;
     }
+}
+
+void updateDirectorySizes(const TrashFolder &trash, const QByteArray &trashName, const QByteArray &itemPath)
+{
+    const qint64 bytes = FolderUsage().of(trash.files.get(), trashName.constData(), itemPath);
+    struct stat info;
+    if (bytes < 0 || ::fstatat(trash.info.get(), (trashName + ".trashinfo").constData(), &info, 0) != 0)
+        return;
+    const QByteArray encodedName = trashName.toPercentEncoding();
+    writeDirectorySizes(trash.top.get(), trash.files.get(), encodedName,
+                        QByteArray::number(bytes) + ' ' + QByteArray::number(qint64(info.st_mtime)) + ' '
+                            + encodedName + '\n');
 }
 
 } // namespace
@@ -448,9 +458,24 @@ FileOpResult trashPath(const ScannedItem &scanned)
         }
         if (item.isFolder())
             updateDirectorySizes(trash, trashName, itemPath);
-        return FileOpResult::success();
+        FileOpResult done = FileOpResult::success();
+        done.path = original;
+        done.placedAt = PathNames::joined(trash.path + "/files", trashName);
+        done.trashInfoPath = PathNames::joined(trash.path + "/info", infoName);
+        done.placedDevice = item.device;
+        done.placedInode = item.inode;
+        if (item.hasBirthTime)
+            done.placedBirthNs = item.btimeNs;
+        return done;
     }
     return trashFailure(EEXIST, itemPath, trash.path);
+}
+
+void forgetFolderSize(int trashFd, const QByteArray &trashName)
+{
+    const UniqueFd files = UniqueFd::fromCall(::openat(trashFd, "files", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (files.valid())
+        writeDirectorySizes(trashFd, files.get(), trashName.toPercentEncoding(), {});
 }
 
 } // namespace Trash

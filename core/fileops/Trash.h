@@ -41,6 +41,11 @@ QByteArray infoText(const QByteArray &encodedOriginalPath, std::time_t deletedAt
 // still fits the file system.
 QByteArray trashNameOf(const QByteArray &name, int attempt);
 
+// Takes the line of trashName (a name in files/) out of the directorysizes
+// file of the trash folder trashFd, rewritten whole; a missing file stays
+// missing. For an item taken back out of the Trash.
+void forgetFolderSize(int trashFd, const QByteArray &trashName);
+
 } // namespace Trash
 
 } // namespace tarnwick

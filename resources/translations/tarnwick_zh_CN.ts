@@ -959,5 +959,29 @@
         <source>Sort by Kind</source>
         <translation>按种类排序</translation>
     </message>
+    <message>
+        <source>Could not put back</source>
+        <translation>无法放回</translation>
+    </message>
+    <message>
+        <source>it is no longer where the clean-up put it</source>
+        <translation>它已不在清理时放置的位置</translation>
+    </message>
+    <message>
+        <source>what is there now is not the item the clean-up put there</source>
+        <translation>现在那里的不是清理时放置的项目</translation>
+    </message>
+    <message>
+        <source>another item is at its place now; it stays where it is</source>
+        <translation>原位置现在有另一个项目；它保留在当前位置</translation>
+    </message>
+    <message>
+        <source>its Trash record does not name this place</source>
+        <translation>它的废纸篓记录指向的不是这个位置</translation>
+    </message>
+    <message>
+        <source>“%1” is a link or no folder, and nothing goes through it</source>
+        <translation>“%1”是链接或不是文件夹，不会经由它移动任何项目</translation>
+    </message>
 </context>
 </TS>

@@ -33,6 +33,10 @@ QProcessEnvironment toolEnvironment(const QByteArray &config)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), QFile::decodeName(config));
     env.insert(QStringLiteral("HOME"), QFile::decodeName(config));
+    // The Trash and the run records of the fixture's own, whatever the
+    // environment of the test says.
+    env.insert(QStringLiteral("XDG_DATA_HOME"), QFile::decodeName(config) + QStringLiteral("/data"));
+    env.insert(QStringLiteral("XDG_STATE_HOME"), QFile::decodeName(config) + QStringLiteral("/state"));
     env.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en"));
     return env;
 }
@@ -280,6 +284,8 @@ private slots:
     void damagedSettings_data();
     void damagedSettings();
     void settingsBrokenBeforeTheTallyAreKept();
+    void runsAreRecordedAndRestored_data();
+    void runsAreRecordedAndRestored();
 };
 
 void TestCleanTool::initTestCase()
@@ -959,6 +965,79 @@ void TestCleanTool::settingsBrokenBeforeTheTallyAreKept()
     QVERIFY(!exists(fixture.at("photo.jpg")));
     QCOMPARE(readFile(settings), broken);
     QCOMPARE(namesIn(fixture.config + "/tarnwick").filter(QStringLiteral("broken")), QStringList());
+}
+
+void TestCleanTool::runsAreRecordedAndRestored_data()
+{
+    QTest::addColumn<QString>("action"); // --trash, or --move-to DEST
+    QTest::addColumn<QByteArray>("change"); // made between the run and its restore
+    QTest::addColumn<QString>("run"); // what --restore names
+    QTest::addColumn<int>("exitCode");
+
+    QTest::newRow("trashed, all back") << QStringLiteral("--trash") << QByteArray() << QStringLiteral("last") << 0;
+    QTest::newRow("trashed, by its id") << QStringLiteral("--trash") << QByteArray() << QStringLiteral("ID") << 0;
+    QTest::newRow("moved, all back") << QStringLiteral("--move-to") << QByteArray() << QStringLiteral("last") << 0;
+    QTest::newRow("a new file at one's place")
+        << QStringLiteral("--trash") << QByteArray("clash") << QStringLiteral("last") << 1;
+    QTest::newRow("a run never recorded")
+        << QStringLiteral("--trash") << QByteArray() << QStringLiteral("20200101-000000-1-1") << 2;
+}
+
+void TestCleanTool::runsAreRecordedAndRestored()
+{
+    QFETCH(QString, action);
+    QFETCH(QByteArray, change);
+    QFETCH(QString, run);
+    QFETCH(int, exitCode);
+    Fixture fixture;
+    QVERIFY(fixture.make());
+    QVERIFY(fixture.add({{"holiday.JPG", 3000}, {"photo.png", 5000}, {"unpacked/", 0}, {"unpacked/pic.jpg", 7000}}));
+    const QList<QByteArray> images = fixture.at(QStringList{"holiday.JPG", "photo.png", "unpacked/pic.jpg"});
+
+    QStringList arguments{action};
+    if (action == QLatin1String("--move-to"))
+        arguments << QFile::decodeName(fixture.dest);
+    arguments << QStringLiteral("--yes") << QStringLiteral("--category") << QStringLiteral("Images")
+              << QFile::decodeName(fixture.root);
+    const Run cleaned = runClean(arguments, fixture.config);
+    QVERIFY2(cleaned.exitCode == 0, cleaned.all().constData());
+    for (const QByteArray &image : images)
+        QVERIFY(!exists(image));
+    // The id it prints names the record it wrote.
+    const QByteArray marker = "Undo with: tarnwick-clean --restore ";
+    const qsizetype at = cleaned.out.indexOf(marker);
+    QVERIFY2(at >= 0, cleaned.out.constData());
+    const QByteArray id = cleaned.out.mid(at + marker.size()).split('\n').first();
+    const QJsonObject record =
+        QJsonDocument::fromJson(readFile(fixture.config + "/state/tarnwick/runs/" + id + ".json")).object();
+    QCOMPARE(record.value(QStringLiteral("id")).toString(), QString::fromLatin1(id));
+    QCOMPARE(record.value(QStringLiteral("items")).toArray().size(), 3);
+    QCOMPARE(record.value(QStringLiteral("automatic")).toBool(true), false);
+    QCOMPARE(record.value(QStringLiteral("lists")).toArray(), QJsonArray{QStringLiteral("Images")});
+
+    if (change == "clash")
+        QVERIFY(writeFile(images.first(), 10, 'n'));
+    const QString named = run == QLatin1String("ID") ? QString::fromLatin1(id) : run;
+    const Run restored = runClean({QStringLiteral("--restore"), named}, fixture.config);
+    QVERIFY2(restored.exitCode == exitCode, restored.all().constData());
+    if (exitCode == 2) {
+        for (const QByteArray &image : images)
+            QVERIFY(!exists(image));
+        return;
+    }
+    QCOMPARE(holds(images.at(0), 3000, 'h'), change.isEmpty());
+    QVERIFY(holds(images.at(1), 5000, 'p'));
+    QVERIFY(holds(images.at(2), 7000, 'u'));
+    if (change == "clash") {
+        QVERIFY(holds(images.first(), 10, 'n'));
+        QVERIFY(restored.err.contains("holiday.JPG"));
+        // The item stays in the Trash, still to be put back.
+        QVERIFY(holds(fixture.config + "/data/Trash/files/holiday.JPG", 3000, 'h'));
+    }
+    // What came back is not tried again.
+    const Run again = runClean({QStringLiteral("--restore"), QStringLiteral("last")}, fixture.config);
+    QCOMPARE(again.exitCode, exitCode);
+    QVERIFY(!again.out.contains("Put back: "));
 }
 
 QTEST_GUILESS_MAIN(TestCleanTool)

@@ -146,6 +146,8 @@ void TestCleanupFlow::initTestCase()
 {
     const QByteArray config = QFile::encodeName(m_home.path()) + "/config";
     QVERIFY(makeDir(config));
+    // Records of moves and trashes go with the rest, never to the real home.
+    qputenv("XDG_STATE_HOME", QFile::encodeName(m_home.path()) + "/state");
     qputenv("XDG_CONFIG_HOME", config);
     SettingsFile::resetStandardUserDefaultsForTesting();
 }

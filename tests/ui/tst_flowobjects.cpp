@@ -1,6 +1,7 @@
 #include "CleanupFlow.h"
 #include "ScanFlow.h"
 #include "TestSupport.h"
+#include "cleanup/RunLog.h"
 #include "results/ResultList.h"
 #include "scan/ScanJob.h"
 #include "settings/SettingsRecord.h"
@@ -27,6 +28,13 @@ class TestFlowObjects : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        // The Trash and the records of clean-ups: the test's own.
+        QVERIFY(m_dir.isValid());
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.path()) + "/data");
+        qputenv("XDG_STATE_HOME", QFile::encodeName(m_dir.path()) + "/state");
+    }
     void init()
     {
         SettingsRecord::setStore(nullptr);
@@ -41,6 +49,8 @@ private slots:
     void scanDestroyedMidRunDeliversNothing();
     void deletionCreditsEachTypeAndEmptiesTheLists();
     void cleanupDestroyedMidRunStopsAfterTheItemInHand();
+    void trashesAndMovesAreRecorded_data();
+    void trashesAndMovesAreRecorded();
 
 private:
     // The lists of a scan of the test folder, made on this thread.
@@ -168,6 +178,62 @@ void TestFlowObjects::cleanupDestroyedMidRunStopsAfterTheItemInHand()
     QCOMPARE(left, 5);
     // Nothing was applied after the end: the lists still hold every record.
     QCOMPARE(table->at(CategoryTable::Other).contents().size(), std::size_t(6));
+}
+
+void TestFlowObjects::trashesAndMovesAreRecorded_data()
+{
+    QTest::addColumn<CleanupJob::Action>("action");
+    QTest::newRow("a move") << CleanupJob::Action::Move;
+    QTest::newRow("a trash") << CleanupJob::Action::Trash;
+    QTest::newRow("a deletion, which cannot be undone") << CleanupJob::Action::Delete;
+}
+
+void TestFlowObjects::trashesAndMovesAreRecorded()
+{
+    QFETCH(CleanupJob::Action, action);
+    const QByteArray dest = QFile::encodeName(m_dir.path()) + "/dest";
+    QDir(QFile::decodeName(dest)).removeRecursively();
+    QVERIFY(makeDir(dest));
+    QVERIFY(writeFile(m_root + "/a.jpg", 100));
+    QVERIFY(writeFile(m_root + "/b.jpg", 100));
+    ResultList lists;
+    ScanResult result;
+    const auto table = scanned(lists, &result);
+    const std::vector<FileRecordPtr> records = table->at(CategoryTable::Images).contents();
+    QCOMPARE(records.size(), std::size_t(2));
+    // One of them fails, and the record says so.
+    QVERIFY(::unlink((m_root + "/b.jpg").constData()) == 0);
+    QVERIFY(writeFile(m_root + "/b.jpg", 5, 'n'));
+    const std::size_t before = RunLog().list().size();
+
+    CleanupFlow flow(lists);
+    QSignalSpy finished(&flow, &CleanupFlow::finished);
+    QVERIFY(flow.start(action, records, result.roots, result.startedAtNs, dest));
+    QVERIFY(finished.wait(20000));
+    const auto report = finished.at(0).at(0).value<CleanupFlow::Report>();
+    QCOMPARE(report.succeeded, qint64(1));
+    if (action == CleanupJob::Action::Delete) {
+        QVERIFY(report.runId.isEmpty());
+        QCOMPARE(RunLog().list().size(), before);
+        return;
+    }
+    const std::optional<CleanupRun> run = RunLog().read(report.runId);
+    QVERIFY(run);
+    QCOMPARE(RunLog().read("last")->id, report.runId);
+    QCOMPARE(run->action, action == CleanupJob::Action::Move ? QStringLiteral("move") : QStringLiteral("trash"));
+    QVERIFY(!run->automatic);
+    QCOMPARE(run->scannedFolders, result.roots);
+    QCOMPARE(run->items.size(), std::size_t(2));
+    const CleanupRun::Item &done = run->items[0].failure.isEmpty() ? run->items[0] : run->items[1];
+    const CleanupRun::Item &failed = run->items[0].failure.isEmpty() ? run->items[1] : run->items[0];
+    QVERIFY(done.originalPath.endsWith("/a.jpg"));
+    QVERIFY(exists(done.placedAt));
+    QCOMPARE(done.trashInfoPath.isEmpty(), action == CleanupJob::Action::Move);
+    if (action == CleanupJob::Action::Move)
+        QCOMPARE(done.placedAt, dest + "/a.jpg");
+    QVERIFY(failed.originalPath.endsWith("/b.jpg"));
+    QVERIFY(failed.placedAt.isEmpty());
+    QVERIFY(failed.failure.contains(QStringLiteral("changed since the scan")));
 }
 
 QTEST_MAIN(TestFlowObjects)

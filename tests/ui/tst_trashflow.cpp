@@ -63,6 +63,7 @@ void TestTrashFlow::initTestCase()
     QVERIFY(makeDir(config));
     qputenv("XDG_CONFIG_HOME", config);
     qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.path()) + "/data");
+    qputenv("XDG_STATE_HOME", QFile::encodeName(m_home.path()) + "/state");
     QCOMPARE(Trash::homeTrash(), trash());
     SettingsFile::resetStandardUserDefaultsForTesting();
 }
