@@ -16,9 +16,11 @@ class HelpPopover;
 class FeedbackWindow;
 class MainWindow;
 class PreferencesWindow;
+class RecentCleanupsWindow;
 class SavedSpaceWindow;
 
-// The application's secondary windows: preferences, saved space, feedback,
+// The application's secondary windows: preferences, saved space, recent
+// clean-ups, feedback,
 // help, About, and the one warning about the settings file. Each is made on
 // first use as a child of the main window and brought back on later calls.
 // Answers the main window's menu itself. Owned by the hub; UI thread.
@@ -35,6 +37,8 @@ public:
     void showSavedSpace();
     // The saved-space window reloads when open (the tally changed).
     void reloadSavedSpace();
+    // The Recent Clean-ups window; its runs are the hub's to give.
+    void openRecentCleanups();
     // The feedback window; its Send opens a mail through the URL opener.
     void openFeedback();
     // The help popover, below sender (the menu button when there is none).
@@ -48,6 +52,7 @@ public:
     // The windows above; null before first use.
     PreferencesWindow *preferences() const;
     SavedSpaceWindow *savedSpace() const;
+    RecentCleanupsWindow *recentCleanups() const;
     FeedbackWindow *feedback() const;
     HelpPopover *helpPopover() const;
     AboutBox *aboutBox() const;
@@ -64,6 +69,7 @@ private:
     MainWindow *m_window;
     QPointer<PreferencesWindow> m_preferences;
     QPointer<SavedSpaceWindow> m_savedSpace;
+    QPointer<RecentCleanupsWindow> m_recentCleanups;
     QPointer<FeedbackWindow> m_feedback;
     QPointer<HelpPopover> m_helpPopover;
     QPointer<AboutBox> m_aboutBox;
