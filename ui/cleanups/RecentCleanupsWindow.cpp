@@ -215,7 +215,8 @@ void RecentCleanupsWindow::showRestoreOutcome(const QString &id, int restored, c
     updateRestore();
     if (id != selectedId())
         return;
-    QString text = Translations::localized("Put back %1.").arg(TextFormat::itemCountString(restored));
+    QString text = restored > 0 ? Translations::localized("Put back %1.").arg(TextFormat::itemCountString(restored))
+                                : Translations::localized("Nothing was put back.");
     if (!problems.isEmpty())
         text += QLatin1Char(' ')
                 + Translations::localized("%1 could not be put back:").arg(TextFormat::itemCountString(problems.size()));
