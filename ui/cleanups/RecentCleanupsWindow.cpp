@@ -22,18 +22,15 @@ namespace {
 
 constexpr int kIdRole = Qt::UserRole;
 
-QTreeWidget *makeTree(const QString &objectName, const char *accessibleName, const QStringList &englishHeaders,
+QTreeWidget *makeTree(const QString &objectName, const QString &accessibleName, const QStringList &headers,
                       QWidget *parent)
 {
     auto *tree = new QTreeWidget(parent);
     tree->setObjectName(objectName);
-    tree->setAccessibleName(Translations::localized(accessibleName));
+    tree->setAccessibleName(accessibleName);
     tree->setRootIsDecorated(false);
     tree->setUniformRowHeights(true);
     tree->setAllColumnsShowFocus(true);
-    QStringList headers;
-    for (const QString &english : englishHeaders)
-        headers << Translations::localized(english);
     tree->setHeaderLabels(headers);
     tree->header()->setStretchLastSection(true);
     return tree;
@@ -67,10 +64,11 @@ RecentCleanupsWindow::RecentCleanupsWindow(QWidget *parent)
     m_empty->setAlignment(Qt::AlignCenter);
 
     auto *lists = new QWidget(this);
-    m_runs = makeTree(QStringLiteral("cleanupRuns"), "Clean-ups",
-                      {"When", "Started", "Action", "Items", "Size", "Folders"}, lists);
-    m_items = makeTree(QStringLiteral("cleanupItems"), "Items of the selected clean-up",
-                       {"Item", "Went to", "State"}, lists);
+    const auto tr = [](const char *english) { return Translations::localized(english); };
+    m_runs = makeTree(QStringLiteral("cleanupRuns"), tr("Clean-ups"),
+                      {tr("When"), tr("Started"), tr("Action"), tr("Items"), tr("Size"), tr("Folders")}, lists);
+    m_items = makeTree(QStringLiteral("cleanupItems"), tr("Items of the selected clean-up"),
+                       {tr("Item"), tr("Went to"), tr("State")}, lists);
     m_restore = new TranslatedButton(QStringLiteral("Restore"), lists);
     m_restore->setObjectName(QStringLiteral("restoreButton"));
     m_restore->setAccessibleName(Translations::localized("Restore the selected clean-up"));
@@ -152,7 +150,8 @@ void RecentCleanupsWindow::setRuns(const QList<CleanupRunSummary> &runs)
         for (const CleanupRunSummary &run : std::as_const(m_runList)) {
             auto *row = new QTreeWidgetItem(m_runs);
             row->setData(0, kIdRole, run.id);
-            row->setText(0, TextFormat::infoDateString(run.when));
+            row->setText(0, TextFormat::infoDateString(run.when) + QLatin1Char(' ')
+                                + run.when.toLocalTime().toString(QStringLiteral("HH:mm")));
             row->setText(1, Translations::localized(run.automatic ? "Automatically" : "By you"));
             row->setText(2, run.restored ? Translations::localized("%1 (put back)").arg(actionText(run)) : actionText(run));
             row->setText(3, countText(run));
@@ -193,6 +192,7 @@ void RecentCleanupsWindow::setItems(const QString &id, const QList<CleanupItemSu
         row->setToolTip(1, item.wentTo);
     }
     m_items->resizeColumnToContents(0);
+    m_items->resizeColumnToContents(1);
 }
 
 void RecentCleanupsWindow::restoreSelected()

@@ -25,11 +25,11 @@ QStringList textsOf(const QListWidget *list)
     return texts;
 }
 
-QListWidget *makeList(const char *englishName, const QString &objectName, QWidget *parent)
+QListWidget *makeList(const QString &accessibleName, const QString &objectName, QWidget *parent)
 {
     auto *list = new QListWidget(parent);
     list->setObjectName(objectName);
-    list->setAccessibleName(Translations::localized(englishName));
+    list->setAccessibleName(accessibleName);
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list->setFixedHeight(96);
     return list;
@@ -54,7 +54,7 @@ ExclusionsSection::ExclusionsSection(std::shared_ptr<SettingsRecord> store, QWid
     auto *intro = new TranslatedLabel(QStringLiteral("Tarnwick never scans, lists or cleans up what is here."), this);
     intro->setWordWrap(true);
 
-    m_folders = makeList("Folders never touched", QStringLiteral("excludedFolders"), this);
+    m_folders = makeList(Translations::localized("Folders never touched"), QStringLiteral("excludedFolders"), this);
     m_addFolder = new TranslatedButton(QStringLiteral("Add Folder…"), this);
     m_addFolder->setObjectName(QStringLiteral("addExcludedFolder"));
     m_removeFolder = new TranslatedButton(QStringLiteral("Remove"), this);
@@ -68,7 +68,7 @@ ExclusionsSection::ExclusionsSection(std::shared_ptr<SettingsRecord> store, QWid
     m_addPattern = new TranslatedButton(QStringLiteral("Add"), this);
     m_addPattern->setObjectName(QStringLiteral("addExcludedPattern"));
     m_addPattern->setAccessibleName(Translations::localized("Add Pattern"));
-    m_patterns = makeList("Names never touched", QStringLiteral("excludedPatterns"), this);
+    m_patterns = makeList(Translations::localized("Names never touched"), QStringLiteral("excludedPatterns"), this);
     m_removePattern = new TranslatedButton(QStringLiteral("Remove"), this);
     m_removePattern->setObjectName(QStringLiteral("removeExcludedPattern"));
     m_removePattern->setAccessibleName(Translations::localized("Remove Pattern"));
