@@ -57,6 +57,9 @@ void AppWindows::openPreferences()
         m_preferences = new PreferencesWindow(m_window);
         connect(m_preferences, &PreferencesWindow::savedSpaceRequested, this, &AppWindows::showSavedSpace);
         connect(m_preferences, &PreferencesWindow::recentCleanupsRequested, this, &AppWindows::openRecentCleanups);
+        connect(m_preferences, &PreferencesWindow::autoCleanChanged, this, &AppWindows::autoCleanChanged);
+        if (m_autoCleanStateKnown)
+            m_preferences->setAutoCleanState(m_autoCleanAvailable, m_autoCleanMessage);
     }
     bringUp(m_preferences);
 }
@@ -72,9 +75,21 @@ void AppWindows::showSavedSpace()
 void AppWindows::openRecentCleanups()
 {
     // Empty until the run log is read here.
-    if (!m_recentCleanups)
+    if (!m_recentCleanups) {
         m_recentCleanups = new RecentCleanupsWindow(m_window);
+        connect(m_recentCleanups, &RecentCleanupsWindow::restoreRequested, this, &AppWindows::restoreRequested);
+        connect(m_recentCleanups, &RecentCleanupsWindow::itemsRequested, this, &AppWindows::cleanupItemsRequested);
+    }
     bringUp(m_recentCleanups);
+}
+
+void AppWindows::setAutoCleanState(bool available, const QString &message)
+{
+    m_autoCleanStateKnown = true;
+    m_autoCleanAvailable = available;
+    m_autoCleanMessage = message;
+    if (m_preferences)
+        m_preferences->setAutoCleanState(available, message);
 }
 
 void AppWindows::reloadSavedSpace()

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "cleanups/CleanupRunSummary.h"
+#include "settings/AutoCleanRule.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -58,8 +61,17 @@ public:
     AboutBox *aboutBox() const;
     // Shows window above the others, restored when it was minimized.
     static void bringUp(QWidget *window);
+    // What applying the automatic clean-up's schedule came to, for the
+    // preferences window now or when it is made.
+    void setAutoCleanState(bool available, const QString &message);
     // Opens links (mail, web pages); the desktop's handler unless replaced (tests).
     void setUrlOpener(std::function<bool(const QUrl &)> opener) { m_urlOpener = std::move(opener); }
+
+signals:
+    // From the windows made on first use, so the hub connects once.
+    void autoCleanChanged(const AutoCleanRule &rule);
+    void restoreRequested(const QString &runId);
+    void cleanupItemsRequested(const QString &runId);
 
 private:
     // Opens a new message in the user's mail client through a mailto: link
@@ -74,6 +86,10 @@ private:
     QPointer<HelpPopover> m_helpPopover;
     QPointer<AboutBox> m_aboutBox;
     std::function<bool(const QUrl &)> m_urlOpener;
+    // The last state given to setAutoCleanState(), if any.
+    bool m_autoCleanStateKnown = false;
+    bool m_autoCleanAvailable = true;
+    QString m_autoCleanMessage;
 };
 
 } // namespace tarnwick

@@ -81,6 +81,7 @@ private slots:
     void scheduleStateTurnsTheSwitchOff();
     void patternsNameNamesOnly_data();
     void patternsNameNamesOnly();
+    void windowsMadeLaterTakeTheScheduleState();
 
     void menuHoldsTheActions();
     void shortcutsReachTheirWindows_data();
@@ -645,6 +646,46 @@ void TestPreferences::patternsNameNamesOnly()
     for (const QLabel *label : section->findChildren<QLabel *>())
         saysSo = saysSo || label->text() == QStringLiteral("Files still downloading (*.part, *.crdownload, …) are always left alone.");
     QVERIFY(saysSo);
+}
+
+void TestPreferences::windowsMadeLaterTakeTheScheduleState()
+{
+    AutoCleanRule rule;
+    rule.enabled = true;
+    SettingsRecord::store()->setAutoCleanRule(rule);
+    Application app;
+    launch(app);
+    SettingsRecord::store()->setAutoCleanRule(rule);
+    QList<AutoCleanRule> changed;
+    connect(app.windows(), &AppWindows::autoCleanChanged, this, [&changed](const AutoCleanRule &r) { changed << r; });
+    QSignalSpy restore(app.windows(), &AppWindows::restoreRequested);
+    QSignalSpy items(app.windows(), &AppWindows::cleanupItemsRequested);
+    // Told before the window exists, as at launch.
+    app.windows()->setAutoCleanState(false, QString());
+    app.windows()->openPreferences();
+    AutoCleanSection *section = app.windows()->preferences()->autoCleanSection();
+    QVERIFY(!section->switchBox()->isChecked());
+    QVERIFY(!section->switchBox()->isEnabled());
+    QCOMPARE(section->statusLabel()->text(), QStringLiteral("Automatic clean-up needs a systemd user session"));
+    QVERIFY(!SettingsRecord::store()->autoCleanRule().enabled);
+    app.windows()->setAutoCleanState(true, QString());
+    section->switchBox()->click();
+    QCOMPARE(changed.size(), 1);
+    QVERIFY(changed.first().enabled);
+
+    // The Recent Clean-ups window's requests reach the hub's side.
+    app.windows()->openRecentCleanups();
+    RecentCleanupsWindow *cleanups = app.windows()->recentCleanups();
+    CleanupRunSummary run;
+    run.id = QStringLiteral("run-1");
+    run.when = QDateTime::currentDateTime();
+    run.itemCount = 2;
+    cleanups->setRuns({run});
+    QCOMPARE(items.size(), 1);
+    QCOMPARE(items.first().first().toString(), run.id);
+    cleanups->restoreButton()->click();
+    QCOMPARE(restore.size(), 1);
+    QCOMPARE(restore.first().first().toString(), run.id);
 }
 
 void TestPreferences::menuHoldsTheActions()

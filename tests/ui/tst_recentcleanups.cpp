@@ -223,6 +223,7 @@ void TestRecentCleanups::restoreOutcomeShown()
     QCOMPARE(window.problemList()->isVisibleTo(&window), !problems.isEmpty());
     // What could not be put back can be tried again; a run put back whole cannot.
     QCOMPARE(window.restoreButton()->isEnabled(), canRetry);
+    QCOMPARE(window.runList()->topLevelItem(0)->text(2).endsWith(QLatin1String("(put back)")), !canRetry);
 }
 
 void TestRecentCleanups::emptyState()

@@ -43,6 +43,11 @@ QString actionText(const CleanupRunSummary &run)
     return Translations::localized("Moved to the Trash");
 }
 
+QString stateText(const CleanupRunSummary &run)
+{
+    return run.restored ? Translations::localized("%1 (put back)").arg(actionText(run)) : actionText(run);
+}
+
 QString countText(const CleanupRunSummary &run)
 {
     const QString items = TextFormat::itemCountString(run.itemCount);
@@ -153,7 +158,7 @@ void RecentCleanupsWindow::setRuns(const QList<CleanupRunSummary> &runs)
             row->setText(0, TextFormat::infoDateString(run.when) + QLatin1Char(' ')
                                 + run.when.toLocalTime().toString(QStringLiteral("HH:mm")));
             row->setText(1, Translations::localized(run.automatic ? "Automatically" : "By you"));
-            row->setText(2, run.restored ? Translations::localized("%1 (put back)").arg(actionText(run)) : actionText(run));
+            row->setText(2, stateText(run));
             row->setText(3, countText(run));
             row->setText(4, TextFormat::decimalSizeString(run.bytes));
             row->setText(5, run.where);
@@ -209,9 +214,13 @@ void RecentCleanupsWindow::showRestoreOutcome(const QString &id, int restored, c
 {
     if (id == m_restoring)
         m_restoring.clear();
-    for (CleanupRunSummary &run : m_runList)
-        if (run.id == id && problems.isEmpty())
-            run.restored = true;
+    // Put back whole: shown so until the runs are given again.
+    for (qsizetype i = 0; i < m_runList.size(); ++i) {
+        if (m_runList[i].id == id && problems.isEmpty()) {
+            m_runList[i].restored = true;
+            m_runs->topLevelItem(int(i))->setText(2, stateText(m_runList[i]));
+        }
+    }
     updateRestore();
     if (id != selectedId())
         return;
