@@ -410,6 +410,16 @@ void TestPreferences::nothingChosenIsRefused()
     QCOMPARE(SettingsRecord::store()->autoCleanRule(), rule);
     QVERIFY(emitted.isEmpty());
     QVERIFY(!QFile::exists(SettingsFile::standardFilePath()));
+    if (click != QLatin1String("switch"))
+        return;
+    // Refused while off: what is missing can be chosen, and then it turns on.
+    QCheckBox *missing = start == QLatin1String("no kind") ? section->oldFilesBox() : section->folderBoxes().first();
+    QVERIFY(missing->isEnabled());
+    missing->click();
+    section->switchBox()->click();
+    QVERIFY(section->switchBox()->isChecked());
+    QVERIFY(SettingsRecord::store()->autoCleanRule().enabled);
+    QCOMPARE(section->statusLabel()->text(), QStringLiteral("Runs weekly."));
 }
 
 void TestPreferences::autoCleanActionChoices_data()
@@ -443,8 +453,10 @@ void TestPreferences::autoCleanActionChoices()
     SettingsRecord::store()->setAutoCleanRule(rule);
     PreferencesWindow window;
     QStringList asked;
-    window.setFolderAsker([&asked, answer](const QString &message) {
+    window.setFolderAsker([&asked, &window, answer](const QString &message) {
         asked << message;
+        // The dialog's closing activates the window, which reloads.
+        window.reload();
         return answer;
     });
     AutoCleanSection *section = window.autoCleanSection();

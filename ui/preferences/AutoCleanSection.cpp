@@ -391,6 +391,12 @@ void AutoCleanSection::updateControls()
                              static_cast<QWidget *>(m_frequency)})
         control->setEnabled(on);
     m_largeFilesDays->setEnabled(m_largeFiles->isChecked());
+    {
+        // A dialog's closing activates the window, which reloads the pop-up
+        // from the record before the choice made in the dialog is stored.
+        const QSignalBlocker blocker(m_action);
+        m_action->setCurrentIndex(m_actionIndex);
+    }
     m_archiveRow->setVisible(m_actionIndex == kArchiveIndex);
     m_archiveFolder->setText(m_archivePath);
 
