@@ -1,6 +1,5 @@
 #pragma once
 
-#include "cleanups/CleanupRunSummary.h"
 #include "settings/AutoCleanRule.h"
 
 #include <QObject>
@@ -23,9 +22,9 @@ class RecentCleanupsWindow;
 class SavedSpaceWindow;
 
 // The application's secondary windows: preferences, saved space, recent
-// clean-ups, feedback,
-// help, About, and the one warning about the settings file. Each is made on
-// first use as a child of the main window and brought back on later calls.
+// clean-ups, feedback, help, About, and the one warning about the settings
+// file. Each is made on first use as a child of the main window and brought
+// back on later calls.
 // Answers the main window's menu itself. Owned by the hub; UI thread.
 class AppWindows : public QObject
 {
