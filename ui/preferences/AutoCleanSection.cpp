@@ -128,7 +128,8 @@ AutoCleanSection::AutoCleanSection(std::shared_ptr<SettingsRecord> store, QWidge
     archiveLine->addStretch(1);
     archiveColumn->addLayout(archiveLine);
     auto *sorted = new TranslatedLabel(QStringLiteral("Items are sorted into year and month folders."), m_archiveRow);
-    sorted->setWordWrap(true);
+    // Unwrapped: a form gives a wrapped label in a nested column too little
+    // height for its lines.
     archiveColumn->addWidget(sorted);
     howColumn->addWidget(m_archiveRow);
     auto *actionLabel = new TranslatedLabel(QStringLiteral("Action:"), m_details);
