@@ -1,6 +1,7 @@
 #include "AppWindows.h"
 
 #include "charts/SavedSpaceWindow.h"
+#include "cleanups/RecentCleanupsWindow.h"
 #include "preferences/PreferencesWindow.h"
 #include "settings/SettingsFile.h"
 #include "shell/AboutBox.h"
@@ -34,6 +35,7 @@ AppWindows::AppWindows(MainWindow *window, QObject *parent)
 {
     connect(window, &MainWindow::preferencesRequested, this, &AppWindows::openPreferences);
     connect(window, &MainWindow::savedSpaceRequested, this, &AppWindows::showSavedSpace);
+    connect(window, &MainWindow::recentCleanupsRequested, this, &AppWindows::openRecentCleanups);
     connect(window, &MainWindow::helpRequested, this, [this] { showHelp(); });
     connect(window, &MainWindow::feedbackRequested, this, &AppWindows::openFeedback);
     connect(window, &MainWindow::aboutRequested, this, &AppWindows::showAbout);
@@ -44,6 +46,7 @@ AppWindows::AppWindows(MainWindow *window, QObject *parent)
 
 PreferencesWindow *AppWindows::preferences() const { return m_preferences; }
 SavedSpaceWindow *AppWindows::savedSpace() const { return m_savedSpace; }
+RecentCleanupsWindow *AppWindows::recentCleanups() const { return m_recentCleanups; }
 FeedbackWindow *AppWindows::feedback() const { return m_feedback; }
 HelpPopover *AppWindows::helpPopover() const { return m_helpPopover; }
 AboutBox *AppWindows::aboutBox() const { return m_aboutBox; }
@@ -53,6 +56,10 @@ void AppWindows::openPreferences()
     if (!m_preferences) {
         m_preferences = new PreferencesWindow(m_window);
         connect(m_preferences, &PreferencesWindow::savedSpaceRequested, this, &AppWindows::showSavedSpace);
+        connect(m_preferences, &PreferencesWindow::recentCleanupsRequested, this, &AppWindows::openRecentCleanups);
+        connect(m_preferences, &PreferencesWindow::autoCleanChanged, this, &AppWindows::autoCleanChanged);
+        if (m_autoCleanStateKnown)
+            m_preferences->setAutoCleanState(m_autoCleanAvailable, m_autoCleanMessage);
     }
     bringUp(m_preferences);
 }
@@ -63,6 +70,26 @@ void AppWindows::showSavedSpace()
         m_savedSpace = new SavedSpaceWindow(m_window);
     m_savedSpace->reload();
     bringUp(m_savedSpace);
+}
+
+void AppWindows::openRecentCleanups()
+{
+    // Empty until the run log is read here.
+    if (!m_recentCleanups) {
+        m_recentCleanups = new RecentCleanupsWindow(m_window);
+        connect(m_recentCleanups, &RecentCleanupsWindow::restoreRequested, this, &AppWindows::restoreRequested);
+        connect(m_recentCleanups, &RecentCleanupsWindow::itemsRequested, this, &AppWindows::cleanupItemsRequested);
+    }
+    bringUp(m_recentCleanups);
+}
+
+void AppWindows::setAutoCleanState(bool available, const QString &message)
+{
+    m_autoCleanStateKnown = true;
+    m_autoCleanAvailable = available;
+    m_autoCleanMessage = message;
+    if (m_preferences)
+        m_preferences->setAutoCleanState(available, message);
 }
 
 void AppWindows::reloadSavedSpace()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/AutoCleanRule.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -16,11 +18,13 @@ class HelpPopover;
 class FeedbackWindow;
 class MainWindow;
 class PreferencesWindow;
+class RecentCleanupsWindow;
 class SavedSpaceWindow;
 
-// The application's secondary windows: preferences, saved space, feedback,
-// help, About, and the one warning about the settings file. Each is made on
-// first use as a child of the main window and brought back on later calls.
+// The application's secondary windows: preferences, saved space, recent
+// clean-ups, feedback, help, About, and the one warning about the settings
+// file. Each is made on first use as a child of the main window and brought
+// back on later calls.
 // Answers the main window's menu itself. Owned by the hub; UI thread.
 class AppWindows : public QObject
 {
@@ -35,6 +39,8 @@ public:
     void showSavedSpace();
     // The saved-space window reloads when open (the tally changed).
     void reloadSavedSpace();
+    // The Recent Clean-ups window; its runs are the hub's to give.
+    void openRecentCleanups();
     // The feedback window; its Send opens a mail through the URL opener.
     void openFeedback();
     // The help popover, below sender (the menu button when there is none).
@@ -48,13 +54,23 @@ public:
     // The windows above; null before first use.
     PreferencesWindow *preferences() const;
     SavedSpaceWindow *savedSpace() const;
+    RecentCleanupsWindow *recentCleanups() const;
     FeedbackWindow *feedback() const;
     HelpPopover *helpPopover() const;
     AboutBox *aboutBox() const;
     // Shows window above the others, restored when it was minimized.
     static void bringUp(QWidget *window);
+    // What applying the automatic clean-up's schedule came to, for the
+    // preferences window now or when it is made.
+    void setAutoCleanState(bool available, const QString &message);
     // Opens links (mail, web pages); the desktop's handler unless replaced (tests).
     void setUrlOpener(std::function<bool(const QUrl &)> opener) { m_urlOpener = std::move(opener); }
+
+signals:
+    // From the windows made on first use, so the hub connects once.
+    void autoCleanChanged(const AutoCleanRule &rule);
+    void restoreRequested(const QString &runId);
+    void cleanupItemsRequested(const QString &runId);
 
 private:
     // Opens a new message in the user's mail client through a mailto: link
@@ -64,10 +80,15 @@ private:
     MainWindow *m_window;
     QPointer<PreferencesWindow> m_preferences;
     QPointer<SavedSpaceWindow> m_savedSpace;
+    QPointer<RecentCleanupsWindow> m_recentCleanups;
     QPointer<FeedbackWindow> m_feedback;
     QPointer<HelpPopover> m_helpPopover;
     QPointer<AboutBox> m_aboutBox;
     std::function<bool(const QUrl &)> m_urlOpener;
+    // The last state given to setAutoCleanState(), if any.
+    bool m_autoCleanStateKnown = false;
+    bool m_autoCleanAvailable = true;
+    QString m_autoCleanMessage;
 };
 
 } // namespace tarnwick

@@ -3,8 +3,8 @@
 #
 # core/: each folder may include its own and the folders listed before it.
 # ui/: every folder may include core/; theme, controls and charts are shared,
-# in that order; the feature folders (grant, home, preferences, results,
-# shell) include the shared ones and never each other. app/ sees everything.
+# in that order; the feature folders (cleanups, grant, home, preferences,
+# results, shell) include the shared ones and never each other. app/ sees everything.
 set(core_order model support desktop fileops settings access scan cleanup results)
 set(ui_shared theme controls charts)
 

@@ -4,6 +4,8 @@
 #include "fileops/PathNames.h"
 #include "settings/SettingsFile.h"
 
+#include <algorithm>
+
 namespace tarnwick {
 
 GrantStore::GrantStore(SettingsFile &defaults)
@@ -37,6 +39,24 @@ bool GrantStore::setBookmarkData(const GrantRecord &data, const QUrl &url)
 {
     m_defaults.setValue(keyForBookmarkDataForURL(url), data.toJson());
     return m_defaults.synchronize();
+}
+
+QList<QByteArray> GrantStore::grantedFolders() const
+{
+    const QString prefix = QStringLiteral("bd_");
+    QList<QByteArray> folders;
+    for (const QString &key : m_defaults.keys()) {
+        if (!key.startsWith(prefix))
+            continue;
+        const auto data = GrantRecord::fromJson(m_defaults.value(key));
+        if (!data || !data->isFolder() || data->path().size() < 2)
+            continue;
+        if (key != keyForBookmarkDataForURL(PathUrl::fromPath(data->path(), true)))
+            continue;
+        folders << data->path();
+    }
+    std::sort(folders.begin(), folders.end());
+    return folders;
 }
 
 } // namespace tarnwick

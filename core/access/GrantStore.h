@@ -2,6 +2,7 @@
 
 #include "access/GrantRecord.h"
 
+#include <QList>
 #include <QString>
 #include <QUrl>
 
@@ -29,6 +30,11 @@ public:
     // False when the defaults could not be written (the memory copy still
     // holds the bookmark for this run).
     bool setBookmarkData(const GrantRecord &data, const QUrl &url);
+    // The real paths of the folders granted, sorted: each stored folder
+    // bookmark that names its own key's path, the root folder aside (the
+    // grants bookmarkDataForURL() can serve). Whether each still exists is
+    // the caller's to check when it uses one.
+    QList<QByteArray> grantedFolders() const;
 
     SettingsFile &defaults() const { return m_defaults; }
 

@@ -983,5 +983,281 @@
         <source>“%1” is a link or no folder, and nothing goes through it</source>
         <translation>“%1”是链接或不是文件夹，不会经由它移动任何项目</translation>
     </message>
+    <message>
+        <source>Clean up automatically</source>
+        <translation>自动清理</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>常规</translation>
+    </message>
+    <message>
+        <source>Never touch</source>
+        <translation>永不触碰</translation>
+    </message>
+    <message>
+        <source>Show Recent Clean-ups</source>
+        <translation>显示最近的清理</translation>
+    </message>
+    <message>
+        <source>Recent Clean-ups</source>
+        <translation>最近的清理</translation>
+    </message>
+    <message>
+        <source>Choose a Folder</source>
+        <translation>选择文件夹</translation>
+    </message>
+    <message>
+        <source>Large Files older than</source>
+        <translation>大文件，早于</translation>
+    </message>
+    <message>
+        <source>days</source>
+        <translation>天</translation>
+    </message>
+    <message>
+        <source>Items:</source>
+        <translation>项目：</translation>
+    </message>
+    <message>
+        <source>Folders:</source>
+        <translation>文件夹：</translation>
+    </message>
+    <message>
+        <source>Action:</source>
+        <translation>操作：</translation>
+    </message>
+    <message>
+        <source>How often:</source>
+        <translation>频率：</translation>
+    </message>
+    <message>
+        <source>Move to a folder…</source>
+        <translation>移到文件夹…</translation>
+    </message>
+    <message>
+        <source>Delete permanently</source>
+        <translation>永久删除</translation>
+    </message>
+    <message>
+        <source>Change Folder…</source>
+        <translation>更改文件夹…</translation>
+    </message>
+    <message>
+        <source>Items are sorted into year and month folders.</source>
+        <translation>项目会按年份和月份分入文件夹。</translation>
+    </message>
+    <message>
+        <source>Daily</source>
+        <translation>每天</translation>
+    </message>
+    <message>
+        <source>Weekly</source>
+        <translation>每周</translation>
+    </message>
+    <message>
+        <source>Monthly</source>
+        <translation>每月</translation>
+    </message>
+    <message>
+        <source>Downloads folder (%1)</source>
+        <translation>“下载”文件夹（%1）</translation>
+    </message>
+    <message>
+        <source>Choose at least one kind of item and one folder to clean up automatically.</source>
+        <translation>请至少选择一种项目和一个文件夹，才能自动清理。</translation>
+    </message>
+    <message>
+        <source>Cleaned-up items cannot be moved into %1: it lies in a folder that is cleaned up.</source>
+        <translation>清理的项目不能移入 %1：它位于被清理的文件夹中。</translation>
+    </message>
+    <message>
+        <source>Cleaned-up items cannot be moved into %1: it is not a full path.</source>
+        <translation>清理的项目不能移入 %1：它不是完整路径。</translation>
+    </message>
+    <message>
+        <source>Delete permanently?</source>
+        <translation>要永久删除吗？</translation>
+    </message>
+    <message>
+        <source>The automatic clean-up will delete what it takes instead of moving it to the Trash.</source>
+        <translation>自动清理将直接删除它清理的项目，而不是移到回收站。</translation>
+    </message>
+    <message>
+        <source>Nothing it deletes can be undone.</source>
+        <translation>它删除的任何内容都无法撤销。</translation>
+    </message>
+    <message>
+        <source>Delete Permanently</source>
+        <translation>永久删除</translation>
+    </message>
+    <message>
+        <source>Choose the folder cleaned-up items are moved to. Items are sorted into year and month folders.</source>
+        <translation>选择清理的项目要移入的文件夹。项目会按年份和月份分入文件夹。</translation>
+    </message>
+    <message>
+        <source>Automatic clean-up needs a systemd user session</source>
+        <translation>自动清理需要 systemd 用户会话</translation>
+    </message>
+    <message>
+        <source>Runs daily.</source>
+        <translation>每天运行。</translation>
+    </message>
+    <message>
+        <source>Runs weekly.</source>
+        <translation>每周运行。</translation>
+    </message>
+    <message>
+        <source>Runs monthly.</source>
+        <translation>每月运行。</translation>
+    </message>
+    <message>
+        <source>Tarnwick never scans, lists or cleans up what is here.</source>
+        <translation>Tarnwick 从不扫描、列出或清理这里的内容。</translation>
+    </message>
+    <message>
+        <source>Folders never touched</source>
+        <translation>永不触碰的文件夹</translation>
+    </message>
+    <message>
+        <source>Names never touched</source>
+        <translation>永不触碰的名称</translation>
+    </message>
+    <message>
+        <source>Add Folder…</source>
+        <translation>添加文件夹…</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>移除</translation>
+    </message>
+    <message>
+        <source>Remove Folder</source>
+        <translation>移除文件夹</translation>
+    </message>
+    <message>
+        <source>A name or pattern, such as *.iso</source>
+        <translation>名称或模式，例如 *.iso</translation>
+    </message>
+    <message>
+        <source>Name pattern to add</source>
+        <translation>要添加的名称模式</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>添加</translation>
+    </message>
+    <message>
+        <source>Add Pattern</source>
+        <translation>添加模式</translation>
+    </message>
+    <message>
+        <source>Remove Pattern</source>
+        <translation>移除模式</translation>
+    </message>
+    <message>
+        <source>Files still downloading (*.part, *.crdownload, …) are always left alone.</source>
+        <translation>仍在下载的文件（*.part、*.crdownload 等）始终不会被触碰。</translation>
+    </message>
+    <message>
+        <source>Names:</source>
+        <translation>名称：</translation>
+    </message>
+    <message>
+        <source>Choose a folder Tarnwick never touches.</source>
+        <translation>选择 Tarnwick 永不触碰的文件夹。</translation>
+    </message>
+    <message>
+        <source>“%1” is not a full path, so it cannot be left out.</source>
+        <translation>“%1”不是完整路径，因此无法排除。</translation>
+    </message>
+    <message>
+        <source>“%1” is not added: a pattern matches names, so it cannot hold “/”. Add a folder above to leave out a path.</source>
+        <translation>未添加“%1”：模式匹配的是名称，因此不能包含“/”。要排除某个路径，请在上方添加文件夹。</translation>
+    </message>
+    <message>
+        <source>No clean-ups yet</source>
+        <translation>还没有清理记录</translation>
+    </message>
+    <message>
+        <source>Clean-ups</source>
+        <translation>清理记录</translation>
+    </message>
+    <message>
+        <source>Items of the selected clean-up</source>
+        <translation>所选清理的项目</translation>
+    </message>
+    <message>
+        <source>When</source>
+        <translation>时间</translation>
+    </message>
+    <message>
+        <source>Started</source>
+        <translation>发起方</translation>
+    </message>
+    <message>
+        <source>Item</source>
+        <translation>项目</translation>
+    </message>
+    <message>
+        <source>Went to</source>
+        <translation>去向</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>状态</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>恢复</translation>
+    </message>
+    <message>
+        <source>Restore the selected clean-up</source>
+        <translation>恢复所选的清理</translation>
+    </message>
+    <message>
+        <source>Items not put back</source>
+        <translation>未能放回的项目</translation>
+    </message>
+    <message>
+        <source>Moved to %1</source>
+        <translation>已移到 %1</translation>
+    </message>
+    <message>
+        <source>Moved to the Trash</source>
+        <translation>已移到回收站</translation>
+    </message>
+    <message>
+        <source>%1, %2 failed</source>
+        <translation>%1，%2 个失败</translation>
+    </message>
+    <message>
+        <source>Automatically</source>
+        <translation>自动</translation>
+    </message>
+    <message>
+        <source>By you</source>
+        <translation>由你</translation>
+    </message>
+    <message>
+        <source>%1 (put back)</source>
+        <translation>%1（已放回）</translation>
+    </message>
+    <message>
+        <source>Put back %1.</source>
+        <translation>已放回 %1。</translation>
+    </message>
+    <message>
+        <source>Nothing was put back.</source>
+        <translation>没有放回任何项目。</translation>
+    </message>
+    <message>
+        <source>%1 could not be put back:</source>
+        <translation>%1 无法放回：</translation>
+    </message>
+    <message>
+        <source>Action</source>
+        <translation>操作</translation>
+    </message>
 </context>
 </TS>

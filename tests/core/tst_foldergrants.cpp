@@ -37,6 +37,8 @@ private slots:
     void rootGrantServesNothing();
     void bookmarkUnderAnotherKeyServesNothing();
     void stopAccess();
+    void grantedFoldersListed_data();
+    void grantedFoldersListed();
 
 private:
     QByteArray path(const char *relative) const { return m_root + '/' + relative; }
@@ -259,6 +261,53 @@ void TestFolderGrants::stopAccess()
     QVERIFY(m_access->stopAccess(url("Downloads")));
     QVERIFY(!m_access->isAccessing(path("Downloads/Sub")));
     QVERIFY(m_access->stopAccess(url("Other"))); // nothing stored: still true
+}
+
+void TestFolderGrants::grantedFoldersListed_data()
+{
+    // Items granted in order; "Other@Downloads" stores Other's grant under
+    // the key of Downloads.
+    QTest::addColumn<QList<QByteArray>>("granted");
+    QTest::addColumn<QList<QByteArray>>("listed");
+
+    using List = QList<QByteArray>;
+    QTest::newRow("none") << List{} << List{};
+    QTest::newRow("one folder") << List{"Downloads"} << List{"Downloads"};
+    QTest::newRow("sorted, nested kept") << List{"Other", "Downloads/Sub", "Downloads"} << List{"Downloads", "Downloads/Sub", "Other"};
+    QTest::newRow("a file is no folder") << List{"Downloads/a.txt", "Other"} << List{"Other"};
+    QTest::newRow("under another key") << List{"Other@Downloads"} << List{};
+    QTest::newRow("root grants nothing") << List{"/", "Other"} << List{"Other"};
+    QTest::newRow("not UTF-8") << List{"D\xff%#"} << List{"D\xff%#"};
+}
+
+void TestFolderGrants::grantedFoldersListed()
+{
+    QFETCH(QList<QByteArray>, granted);
+    QFETCH(QList<QByteArray>, listed);
+    const QByteArray notUtf8 = path("D\xff%#");
+    if (granted.contains("D\xff%#"))
+        QVERIFY(makeDir(notUtf8));
+    m_defaults->setValue(QStringLiteral("unrelated"), QJsonValue(true));
+    for (const QByteArray &item : granted) {
+        if (item == "/") {
+            QVERIFY(m_access->persist().setBookmarkData(*GrantRecord::create("/"), PathUrl::fromPath("/", true)));
+        } else if (const qsizetype at = item.indexOf('@'); at >= 0) {
+            const auto record = GrantRecord::create(path(item.left(at).constData()));
+            QVERIFY(record);
+            QVERIFY(m_access->persist().setBookmarkData(*record, url(item.mid(at + 1).constData())));
+        } else {
+            QVERIFY(m_access->persistPermissionPath(path(item.constData())));
+        }
+    }
+    QList<QByteArray> expected;
+    for (const QByteArray &item : listed)
+        expected << path(item.constData());
+    // Read back from the file, as another process would.
+    SettingsFile reread(QFile::decodeName(path("defaults.json")));
+    const QList<QByteArray> folders = GrantStore(reread).grantedFolders();
+    // QTemporaryDir cannot remove a name that is not UTF-8.
+    ::rmdir(notUtf8.constData());
+    QCOMPARE(folders, expected);
 }
 
 QTEST_GUILESS_MAIN(TestFolderGrants)

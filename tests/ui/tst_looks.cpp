@@ -5,8 +5,11 @@
 #include "charts/CylinderLegend.h"
 #include "charts/RingChart.h"
 #include "charts/SavedSpaceWindow.h"
+#include "cleanups/RecentCleanupsWindow.h"
 #include "controls/RoundButton.h"
+#include "controls/TranslatedButton.h"
 #include "home/HomeView.h"
+#include "preferences/AutoCleanSection.h"
 #include "preferences/PreferencesWindow.h"
 #include "results/FileListView.h"
 #include "results/MoveProgressDialog.h"
@@ -21,8 +24,10 @@
 #include "TestSupport.h"
 #include "ThemeTestPalettes.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QPainter>
 #include <QScopeGuard>
@@ -32,6 +37,8 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTabWidget>
+#include <QTreeWidget>
 #include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -55,6 +62,10 @@ void verifyNothingClipped(QWidget *root)
 {
     for (QWidget *child : root->findChildren<QWidget *>()) {
         if (!child->isVisible() || child->isWindow())
+            continue;
+        // Qt lays out a spin box's parts itself, and a header view asks for a
+        // scroll area's least size though it is one row high.
+        if (qobject_cast<QHeaderView *>(child) || qobject_cast<QAbstractSpinBox *>(child->parentWidget()))
             continue;
         const QRect inParent = child->geometry();
         QVERIFY2(child->parentWidget()->rect().contains(inParent),
@@ -326,10 +337,56 @@ void TestLooks::secondaryWindows()
     const QString suffix = QStringLiteral("-%1-%2").arg(dark ? QStringLiteral("dark") : QStringLiteral("light"),
                                                         chinese ? QStringLiteral("zh") : QStringLiteral("en"));
 
+    // After the launch, which restores the record from the defaults file.
+    AutoCleanRule rule;
+    rule.enabled = true;
+    rule.largeFiles = true;
+    rule.largeFilesDays = 90;
+    rule.action = AutoCleanRule::Action::Archive;
+    rule.archiveFolder = QStringLiteral("/home/user/Archive");
+    SettingsRecord::store()->setAutoCleanRule(rule);
+    SettingsRecord::store()->setExclusions(Exclusions(QStringList{QStringLiteral("/home/user/Downloads/Keep")},
+                                    QStringList{QStringLiteral("*.iso"), QStringLiteral("Thumbs.db")}));
     app.windows()->openPreferences();
     QVERIFY(QTest::qWaitForWindowExposed(app.windows()->preferences()));
     verifyNothingClipped(app.windows()->preferences());
     keep(app.windows()->preferences()->grab().toImage(), QStringLiteral("preferences") + suffix);
+    // Every page, each within a 1280x800 screen with the desktop's bars.
+    QTabWidget *pages = app.windows()->preferences()->pages();
+    const char *pageNames[] = {"general", "autoclean", "nevertouch"};
+    for (int page = 0; page < pages->count(); ++page) {
+        pages->setCurrentIndex(page);
+        QVERIFY(QTest::qWaitForWindowExposed(app.windows()->preferences()));
+        verifyNothingClipped(app.windows()->preferences());
+        const QSize size = app.windows()->preferences()->size();
+        QVERIFY2(size.width() <= 1200 && size.height() <= 700, qPrintable(QStringLiteral("%1x%2").arg(size.width()).arg(size.height())));
+        keep(app.windows()->preferences()->grab().toImage(), QStringLiteral("preferences-%1").arg(QLatin1String(pageNames[page])) + suffix);
+    }
+    app.windows()->preferences()->setAutoCleanState(false, QString());
+    pages->setCurrentIndex(1);
+    keep(app.windows()->preferences()->grab().toImage(), QStringLiteral("preferences-autoclean-unavailable") + suffix);
+
+    app.window()->recentCleanupsAction()->trigger();
+    RecentCleanupsWindow *cleanups = app.windows()->recentCleanups();
+    QVERIFY(QTest::qWaitForWindowExposed(cleanups));
+    verifyNothingClipped(cleanups);
+    keep(cleanups->grab().toImage(), QStringLiteral("recentcleanups-empty") + suffix);
+    CleanupRunSummary automatic{QStringLiteral("b"), QDateTime(QDate(2026, 12, 7), QTime(9, 30)), true,
+                                CleanupRunSummary::Action::Move, 12, 2, 1'450'000'000,
+                                QStringLiteral("/home/user/Downloads"), QStringLiteral("/home/user/Archive"), false};
+    CleanupRunSummary byHand{QStringLiteral("a"), QDateTime(QDate(2026, 11, 30), QTime(18, 5)), false,
+                             CleanupRunSummary::Action::Trash, 3, 0, 45'000'000,
+                             QStringLiteral("/home/user/Downloads, /home/user/Projects"), QString(), true};
+    cleanups->setRuns({byHand, automatic});
+    cleanups->setItems(QStringLiteral("b"), {{QStringLiteral("/home/user/Downloads/ubuntu-24.04.iso"),
+                                              QStringLiteral("/home/user/Archive/2026/12/ubuntu-24.04.iso"),
+                                              QStringLiteral("Moved")},
+                                             {QStringLiteral("/home/user/Downloads/setup.exe"), QString(),
+                                              QStringLiteral("Could not be moved")}});
+    cleanups->restoreButton()->click();
+    cleanups->showRestoreOutcome(QStringLiteral("b"), 9, {QStringLiteral("/home/user/Downloads/notes.txt: another item of that name is there")});
+    verifyNothingClipped(cleanups);
+    keep(cleanups->grab().toImage(), QStringLiteral("recentcleanups") + suffix);
 
     app.windows()->showSavedSpace();
     SavedSpaceWindow *saved = app.windows()->savedSpace();

@@ -1,5 +1,9 @@
 #include "preferences/PreferencesWindow.h"
 
+#include "preferences/AutoCleanSection.h"
+#include "preferences/ExclusionsSection.h"
+
+#include "controls/FolderChooser.h"
 #include "controls/TranslatedCheckBox.h"
 #include "controls/TranslatedComboBox.h"
 #include "controls/TranslatedLabel.h"
@@ -8,11 +12,15 @@
 #include "settings/SettingsRecord.h"
 #include "support/Translations.h"
 
+#include <QDir>
 #include <QEvent>
+#include <QFile>
 #include <QFormLayout>
 #include <QFrame>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QShortcut>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace tarnwick {
@@ -33,6 +41,19 @@ void addRow(QFormLayout *form, TranslatedLabel *label, QWidget *field)
     form->addRow(label, field);
 }
 
+// One folder from a read-only folder dialog, message above it.
+QString askForFolder(QWidget *parent, const QString &message)
+{
+    FolderChooser chooser(parent);
+    chooser.setWindowTitle(Translations::localized("Choose a Folder"));
+    chooser.setMessage(message);
+    chooser.setLabelText(QFileDialog::Accept, Translations::localized("Choose"));
+    chooser.setDirectory(QDir::home());
+    if (chooser.exec() != QDialog::Accepted || chooser.chosenPaths().empty())
+        return QString();
+    return QFile::decodeName(chooser.chosenPaths().front());
+}
+
 } // namespace
 
 PreferencesWindow::PreferencesWindow(QWidget *parent)
@@ -42,10 +63,14 @@ PreferencesWindow::PreferencesWindow(QWidget *parent)
     setObjectName(QStringLiteral("PreferencesWindow"));
     setWindowTitle(Translations::localized("Preferences"));
 
-    m_autoScan = new TranslatedCheckBox(QStringLiteral("Scan the Downloads folder automatically at launch"), this);
+    m_pages = new QTabWidget(this);
+    m_pages->setObjectName(QStringLiteral("preferencesPages"));
+    m_pages->setDocumentMode(true);
+    auto *general = new QWidget(m_pages);
+    m_autoScan = new TranslatedCheckBox(QStringLiteral("Scan the Downloads folder automatically at launch"), general);
     m_autoScan->setObjectName(QStringLiteral("autoScanBox"));
 
-    auto *groups = new QGroupBox(Translations::localized("Smart groups"), this);
+    auto *groups = new QGroupBox(Translations::localized("Smart groups"), general);
     m_largeMinSize = new TranslatedComboBox(QStringList{"5 MB", "20 MB", "50 MB", "100 MB"}, groups);
     setUpPop(m_largeMinSize, QStringLiteral("largeMinsizePop"));
     m_smallerMax = new TranslatedComboBox(QStringList{"5 KB", "20 KB", "50 KB", "100 KB"}, groups);
@@ -65,20 +90,40 @@ PreferencesWindow::PreferencesWindow(QWidget *parent)
     nextScan->setWordWrap(true);
     form->addRow(nextScan);
 
-    m_deletePrompt = new TranslatedCheckBox(QStringLiteral("Ask before deleting"), this);
+    m_deletePrompt = new TranslatedCheckBox(QStringLiteral("Ask before deleting"), general);
     m_deletePrompt->setObjectName(QStringLiteral("deletePromptBox"));
 
     m_savedSpace = new TranslatedLinkButton(QStringLiteral("Show Saved Space"), this);
     m_savedSpace->setObjectName(QStringLiteral("savedSpaceButton"));
 
+    m_recentCleanups = new TranslatedLinkButton(QStringLiteral("Show Recent Clean-ups"), this);
+    m_recentCleanups->setObjectName(QStringLiteral("recentCleanupsButton"));
+
+    auto *generalLayout = new QVBoxLayout(general);
+    generalLayout->setContentsMargins(4, 14, 4, 4);
+    generalLayout->setSpacing(14);
+    generalLayout->addWidget(m_autoScan);
+    generalLayout->addWidget(groups);
+    generalLayout->addWidget(m_deletePrompt);
+    generalLayout->addStretch(1);
+    m_autoClean = new AutoCleanSection(m_store, m_pages);
+    m_exclusions = new ExclusionsSection(m_store, m_pages);
+    m_pages->addTab(general, Translations::localized("General"));
+    m_pages->addTab(m_autoClean, Translations::localized("Clean up automatically"));
+    m_pages->addTab(m_exclusions, Translations::localized("Never touch"));
+    setFolderAsker([this](const QString &message) { return askForFolder(this, message); });
+
+    auto *links = new QHBoxLayout;
+    links->setSpacing(18);
+    links->addWidget(m_savedSpace);
+    links->addWidget(m_recentCleanups);
+    links->addStretch(1);
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 18, 20, 18);
     layout->setSpacing(14);
-    layout->addWidget(m_autoScan);
-    layout->addWidget(groups);
-    layout->addWidget(m_deletePrompt);
-    layout->addWidget(m_savedSpace, 0, Qt::AlignLeft);
-    layout->addStretch(1);
+    layout->addWidget(m_pages);
+    layout->addLayout(links);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     reload();
@@ -88,6 +133,10 @@ PreferencesWindow::PreferencesWindow(QWidget *parent)
     for (TranslatedComboBox *pop : {m_largeMinSize, m_smallerMax, m_lastAccessed, m_oldFlag})
         connect(pop, &QComboBox::currentIndexChanged, this, &PreferencesWindow::changed);
     connect(m_savedSpace, &QPushButton::clicked, this, &PreferencesWindow::savedSpaceRequested);
+    connect(m_recentCleanups, &QPushButton::clicked, this, &PreferencesWindow::recentCleanupsRequested);
+    connect(m_autoClean, &AutoCleanSection::recordChanged, this, &PreferencesWindow::save);
+    connect(m_autoClean, &AutoCleanSection::ruleChanged, this, &PreferencesWindow::autoCleanChanged);
+    connect(m_exclusions, &ExclusionsSection::recordChanged, this, &PreferencesWindow::save);
     auto *close = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(close, &QShortcut::activated, this, &QWidget::close);
 }
@@ -109,6 +158,19 @@ void PreferencesWindow::reload()
     indexIn(m_oldFlag, m_store->oldFlagIndex());
     m_deletePrompt->setChecked(!m_store->hideDeletePrompt());
     m_reloading = false;
+    m_autoClean->reload();
+    m_exclusions->reload();
+}
+
+void PreferencesWindow::setFolderAsker(std::function<QString(const QString &message)> asker)
+{
+    m_autoClean->setFolderAsker(asker);
+    m_exclusions->setFolderAsker(std::move(asker));
+}
+
+void PreferencesWindow::setAutoCleanState(bool available, const QString &message)
+{
+    m_autoClean->setAutoCleanState(available, message);
 }
 
 void PreferencesWindow::changed()

@@ -1,18 +1,27 @@
 #pragma once
 
+#include "settings/AutoCleanRule.h"
+
 #include <QWidget>
 
+#include <functional>
 #include <memory>
+
+class QTabWidget;
 
 namespace tarnwick {
 
+class AutoCleanSection;
+class ExclusionsSection;
 class TranslatedCheckBox;
 class TranslatedLinkButton;
 class TranslatedComboBox;
 class SettingsRecord;
 
 // The preferences window: automatic scan at launch, the four thresholds of
-// the smart groups, and whether deletions ask first. Its controls edit the
+// the smart groups and whether deletions ask first on its first page; the
+// automatic clean-up and what is never touched on pages of their own. Its
+// controls edit the
 // shared settings record it holds (taken from SettingsRecord::store() when the
 // window is made, so after the settings are restored) and show the record's
 // values each time the window comes up. Every change is in the record at
@@ -46,9 +55,25 @@ public:
     TranslatedComboBox *oldFlagPop() const { return m_oldFlag; }
     TranslatedCheckBox *deletePromptBox() const { return m_deletePrompt; }
     TranslatedLinkButton *savedSpaceButton() const { return m_savedSpace; }
+    TranslatedLinkButton *recentCleanupsButton() const { return m_recentCleanups; }
+    QTabWidget *pages() const { return m_pages; }
+    AutoCleanSection *autoCleanSection() const { return m_autoClean; }
+    ExclusionsSection *exclusionsSection() const { return m_exclusions; }
+    // How the window asks for a folder (archive, excluded folder): a folder
+    // dialog unless replaced (tests). Empty when the user gave none.
+    void setFolderAsker(std::function<QString(const QString &message)> asker);
+
+public slots:
+    // What applying the automatic clean-up's schedule came to: available
+    // false when no systemd user manager answers; a message when it failed.
+    // Either turns the switch, and the record, back off.
+    void setAutoCleanState(bool available, const QString &message);
 
 signals:
     void savedSpaceRequested();
+    void recentCleanupsRequested();
+    // The user changed the automatic clean-up; the record already holds rule.
+    void autoCleanChanged(const AutoCleanRule &rule);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -68,6 +93,10 @@ private:
     TranslatedComboBox *m_oldFlag = nullptr;
     TranslatedCheckBox *m_deletePrompt = nullptr;
     TranslatedLinkButton *m_savedSpace = nullptr;
+    TranslatedLinkButton *m_recentCleanups = nullptr;
+    QTabWidget *m_pages = nullptr;
+    AutoCleanSection *m_autoClean = nullptr;
+    ExclusionsSection *m_exclusions = nullptr;
 };
 
 } // namespace tarnwick

@@ -118,6 +118,7 @@ void MainWindow::buildAppMenu()
     m_preferencesAction = add(Translations::localized("Preferences…"), QKeySequence(Qt::CTRL | Qt::Key_Comma),
                               &MainWindow::preferencesRequested);
     m_savedSpaceAction = add(Translations::localized("Saved Space"), QKeySequence(), &MainWindow::savedSpaceRequested);
+    m_recentCleanupsAction = add(Translations::localized("Recent Clean-ups"), QKeySequence(), &MainWindow::recentCleanupsRequested);
     m_appMenu->addSeparator();
     m_helpAction = add(Translations::localized("Help"), QKeySequence(Qt::Key_F1), &MainWindow::helpRequested);
     m_feedbackAction = add(Translations::localized("Send Feedback…"), QKeySequence(), &MainWindow::feedbackRequested);

@@ -59,6 +59,7 @@ public:
     QMenu *appMenu() const { return m_appMenu; }
     QAction *preferencesAction() const { return m_preferencesAction; }
     QAction *savedSpaceAction() const { return m_savedSpaceAction; }
+    QAction *recentCleanupsAction() const { return m_recentCleanupsAction; }
     QAction *helpAction() const { return m_helpAction; }
     QAction *feedbackAction() const { return m_feedbackAction; }
     QAction *aboutAction() const { return m_aboutAction; }
@@ -70,6 +71,7 @@ signals:
     void foldersDropped(const std::vector<QByteArray> &folders);
     void preferencesRequested();
     void savedSpaceRequested();
+    void recentCleanupsRequested();
     void helpRequested();
     void feedbackRequested();
     void aboutRequested();
@@ -99,6 +101,7 @@ private:
     QMenu *m_appMenu = nullptr;
     QAction *m_preferencesAction = nullptr;
     QAction *m_savedSpaceAction = nullptr;
+    QAction *m_recentCleanupsAction = nullptr;
     QAction *m_helpAction = nullptr;
     QAction *m_feedbackAction = nullptr;
     QAction *m_aboutAction = nullptr;
