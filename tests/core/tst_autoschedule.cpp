@@ -1,0 +1,684 @@
+#include "desktop/AutoCleanUnits.h"
+#include "desktop/DesktopNotifications.h"
+#include "desktop/SystemdUserManager.h"
+
+#include "FakeNotificationServer.h"
+#include "FakeSystemdManager.h"
+#include "PrivateSessionBus.h"
+#include "TestSupport.h"
+
+#include <QDBusObjectPath>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUuid>
+
+#include <atomic>
+#include <optional>
+
+using namespace tarnwick;
+
+namespace {
+
+using Frequency = AutoCleanUnits::Frequency;
+
+const QString kTimer = QLatin1String(AutoCleanUnits::kTimerName);
+const QString kSystemd = QLatin1String(SystemdUserManager::kService);
+const QString kSystemdPath = QLatin1String(SystemdUserManager::kPath);
+const QString kNotifications = QLatin1String(DesktopNotifications::kService);
+const QString kNotificationsPath = QLatin1String(DesktopNotifications::kPath);
+
+// The values of key in section of a unit file's text, in order.
+QList<QByteArray> unitValues(const QByteArray &text, const QByteArray &section, const QByteArray &key)
+{
+    QList<QByteArray> values;
+    QByteArray current;
+    for (const QByteArray &line : text.split('\n')) {
+        if (line.startsWith('[') && line.endsWith(']'))
+            current = line.mid(1, line.size() - 2);
+        else if (current == section && line.startsWith(key + '='))
+            values << line.mid(key.size() + 1);
+    }
+    return values;
+}
+
+// The first word of a command line read back as systemd reads it: quoted,
+// with C escapes, "%%" and "$$" standing for one '%' and '$'; a lone '%' or
+// '$' would be a specifier or a variable and fails. Also returns the rest.
+std::optional<std::pair<QByteArray, QByteArray>> readBackFirstWord(const QByteArray &commandLine)
+{
+    if (!commandLine.startsWith('"'))
+        return std::nullopt;
+    QByteArray word;
+    for (qsizetype i = 1; i < commandLine.size(); ++i) {
+        const char c = commandLine.at(i);
+        if (c == '"')
+            return std::pair{word, commandLine.mid(i + 1)};
+        const char next = i + 1 < commandLine.size() ? commandLine.at(i + 1) : '\0';
+        if (c == '\\' && (next == '\\' || next == '"')) {
+            word += next;
+            ++i;
+        } else if (c == '\\' && next == 'x' && i + 3 < commandLine.size()) {
+            bool ok = false;
+            word += char(commandLine.mid(i + 2, 2).toInt(&ok, 16));
+            if (!ok)
+                return std::nullopt;
+            i += 3;
+        } else if (c == '\\') {
+            return std::nullopt;
+        } else if (c == '%' || c == '$') {
+            if (next != c)
+                return std::nullopt;
+            word += c;
+            ++i;
+        } else {
+            word += c;
+        }
+    }
+    return std::nullopt;
+}
+
+bool makeExecutable(const QByteArray &path, mode_t mode = 0755)
+{
+    return TestSupport::writeFile(path, 0) && ::chmod(path.constData(), mode) == 0;
+}
+
+} // namespace
+
+// The automatic clean-up's schedule: the systemd user units Tarnwick writes,
+// turning their timer on and off through the user manager, and the desktop
+// notification that reports a run. D-Bus talks to stand-ins on a private bus.
+class TestAutoSchedule : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void serviceRunsTheProgramQuoted_data();
+    void serviceRunsTheProgramQuoted();
+    void timerFollowsTheFrequency_data();
+    void timerFollowsTheFrequency();
+    void writeAndRemove();
+    void writeRefuses_data();
+    void writeRefuses();
+    void cleanProgramIsFound_data();
+    void cleanProgramIsFound();
+
+    void availability_data();
+    void availability();
+    void enableCallsInOrder();
+    void enableStopsAtTheFirstFailure_data();
+    void enableStopsAtTheFirstFailure();
+    void disableCallsInOrder_data();
+    void disableCallsInOrder();
+    void nothingPretendsWithoutManager();
+    void realUserManager();
+
+    void notificationAsTheServerGetsIt_data();
+    void notificationAsTheServerGetsIt();
+    void actionsFollowTheCapabilities_data();
+    void actionsFollowTheCapabilities();
+    void noServerIsNoError();
+    void waitForAction_data();
+    void waitForAction();
+    void waitEndsWhenStopRises();
+    void closeAsksTheServer();
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_configHome;
+    QByteArray m_savedConfigHome;
+    QByteArray m_savedPath;
+};
+
+void TestAutoSchedule::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_savedConfigHome = qgetenv("XDG_CONFIG_HOME");
+    m_savedPath = qgetenv("PATH");
+    // Not made: write() makes the folders it needs.
+    m_configHome = QFile::encodeName(m_dir.path()) + "/config";
+    qputenv("XDG_CONFIG_HOME", m_configHome);
+}
+
+void TestAutoSchedule::cleanupTestCase()
+{
+    qputenv("XDG_CONFIG_HOME", m_savedConfigHome);
+    qputenv("PATH", m_savedPath);
+}
+
+void TestAutoSchedule::serviceRunsTheProgramQuoted_data()
+{
+    QTest::addColumn<QByteArray>("program");
+    QTest::addColumn<QByteArray>("execStart");
+    QTest::newRow("plain") << QByteArray("/usr/bin/tarnwick-clean")
+                           << QByteArray("\"/usr/bin/tarnwick-clean\" --auto");
+    QTest::newRow("space, percent and dollar")
+        << QByteArray("/home/u/My Tools/100% $HOME/tarnwick-clean")
+        << QByteArray("\"/home/u/My Tools/100%% $$HOME/tarnwick-clean\" --auto");
+    QTest::newRow("quote and backslash") << QByteArray("/opt/a\"b\\c/tarnwick-clean")
+                                         << QByteArray("\"/opt/a\\\"b\\\\c/tarnwick-clean\" --auto");
+    QTest::newRow("specifier and single quote") << QByteArray("/opt/%h/it's/tarnwick-clean")
+                                                << QByteArray("\"/opt/%%h/it's/tarnwick-clean\" --auto");
+    QTest::newRow("line break") << QByteArray("/opt/a\nb/tarnwick-clean")
+                                << QByteArray("\"/opt/a\\x0ab/tarnwick-clean\" --auto");
+    QTest::newRow("utf-8") << QByteArray("/home/\xe7\x94\xa8\xe6\x88\xb7/tarnwick-clean")
+                           << QByteArray("\"/home/\xe7\x94\xa8\xe6\x88\xb7/tarnwick-clean\" --auto");
+}
+
+void TestAutoSchedule::serviceRunsTheProgramQuoted()
+{
+    QFETCH(QByteArray, program);
+    QFETCH(QByteArray, execStart);
+    const QByteArray text = AutoCleanUnits::serviceText(program);
+    QCOMPARE(unitValues(text, "Service", "ExecStart"), QList<QByteArray>{execStart});
+    // Read back as systemd would, the command runs exactly this program.
+    const auto readBack = readBackFirstWord(execStart);
+    QVERIFY(readBack);
+    QCOMPARE(readBack->first, program);
+    QCOMPARE(readBack->second, QByteArray(" --auto"));
+    // Not a line more than the one command: a line break in the path must
+    // not start a directive of its own.
+    QCOMPARE(text.count("ExecStart"), 1);
+    QCOMPARE(unitValues(text, "Service", "Type"), QList<QByteArray>{"oneshot"});
+    QCOMPARE(unitValues(text, "Service", "Nice"), QList<QByteArray>{"19"});
+    QCOMPARE(unitValues(text, "Service", "IOSchedulingClass"), QList<QByteArray>{"idle"});
+    QCOMPARE(unitValues(text, "Service", "KillSignal"), QList<QByteArray>{"SIGTERM"});
+    QCOMPARE(unitValues(text, "Service", "TimeoutStopSec"), QList<QByteArray>{"90"});
+    QCOMPARE(unitValues(text, "Unit", "Documentation"), QList<QByteArray>{"man:tarnwick-clean(1)"});
+    QCOMPARE(unitValues(text, "Unit", "Description").size(), 1);
+    QVERIFY(unitValues(text, "Install", "WantedBy").isEmpty());
+}
+
+void TestAutoSchedule::timerFollowsTheFrequency_data()
+{
+    QTest::addColumn<Frequency>("frequency");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("daily") << Frequency::Daily << QStringLiteral("daily");
+    QTest::newRow("weekly") << Frequency::Weekly << QStringLiteral("weekly");
+    QTest::newRow("monthly") << Frequency::Monthly << QStringLiteral("monthly");
+}
+
+void TestAutoSchedule::timerFollowsTheFrequency()
+{
+    QFETCH(Frequency, frequency);
+    QFETCH(QString, name);
+    QCOMPARE(AutoCleanUnits::frequencyName(frequency), name);
+    QCOMPARE(AutoCleanUnits::frequencyFromName(name), std::optional<Frequency>(frequency));
+    QCOMPARE(AutoCleanUnits::frequencyFromName(name.toUpper()), std::nullopt);
+    QCOMPARE(AutoCleanUnits::frequencyFromName(QStringLiteral("hourly")), std::nullopt);
+    const QByteArray text = AutoCleanUnits::timerText(frequency);
+    QCOMPARE(unitValues(text, "Timer", "OnCalendar"), QList<QByteArray>{name.toLatin1()});
+    QCOMPARE(unitValues(text, "Timer", "Persistent"), QList<QByteArray>{"true"});
+    QCOMPARE(unitValues(text, "Timer", "RandomizedDelaySec"), QList<QByteArray>{"1h"});
+    QCOMPARE(unitValues(text, "Timer", "AccuracySec").size(), 1);
+    QCOMPARE(unitValues(text, "Install", "WantedBy"), QList<QByteArray>{"timers.target"});
+    // The timer starts the service of its own name.
+    QVERIFY(unitValues(text, "Timer", "Unit").isEmpty());
+    QCOMPARE(QByteArray(AutoCleanUnits::kTimerName).chopped(6), QByteArray(AutoCleanUnits::kServiceName).chopped(8));
+}
+
+void TestAutoSchedule::writeAndRemove()
+{
+    const QByteArray folder = m_configHome + "/systemd/user";
+    QCOMPARE(AutoCleanUnits::unitFolder(), folder);
+    QVERIFY(!TestSupport::exists(m_configHome));
+    const QByteArray program("/opt/Tarnwick 2/tarnwick-clean");
+    QString error;
+    QVERIFY2(AutoCleanUnits::write(program, Frequency::Weekly, &error), qPrintable(error));
+    QCOMPARE(TestSupport::readFile(folder + "/tarnwick-autoclean.service"), AutoCleanUnits::serviceText(program));
+    QCOMPARE(TestSupport::readFile(folder + "/tarnwick-autoclean.timer"), AutoCleanUnits::timerText(Frequency::Weekly));
+
+    // A new frequency replaces the timer whole, and no temporary file stays.
+    QVERIFY2(AutoCleanUnits::write(program, Frequency::Monthly, &error), qPrintable(error));
+    QCOMPARE(TestSupport::readFile(folder + "/tarnwick-autoclean.timer"),
+             AutoCleanUnits::timerText(Frequency::Monthly));
+    const QStringList names = QDir(QFile::decodeName(folder)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QCOMPARE(names, (QStringList{QStringLiteral("tarnwick-autoclean.service"), QStringLiteral("tarnwick-autoclean.timer")}));
+
+    // Someone else's unit beside ours stays.
+    QVERIFY(TestSupport::writeFile(folder + "/other.timer", 3));
+    QVERIFY2(AutoCleanUnits::remove(&error), qPrintable(error));
+    QVERIFY(!TestSupport::exists(folder + "/tarnwick-autoclean.service"));
+    QVERIFY(!TestSupport::exists(folder + "/tarnwick-autoclean.timer"));
+    QVERIFY(TestSupport::exists(folder + "/other.timer"));
+    // Already gone is done.
+    QVERIFY2(AutoCleanUnits::remove(&error), qPrintable(error));
+}
+
+void TestAutoSchedule::writeRefuses_data()
+{
+    QTest::addColumn<QByteArray>("program");
+    QTest::addColumn<bool>("folderIsAFile");
+    QTest::newRow("relative program") << QByteArray("tools/tarnwick-clean") << false;
+    QTest::newRow("empty program") << QByteArray() << false;
+    QTest::newRow("program not utf-8") << QByteArray("/opt/caf\xe9/tarnwick-clean") << false;
+    QTest::newRow("a file where the unit folder goes") << QByteArray("/usr/bin/tarnwick-clean") << true;
+}
+
+void TestAutoSchedule::writeRefuses()
+{
+    QFETCH(QByteArray, program);
+    QFETCH(bool, folderIsAFile);
+    QTemporaryDir config;
+    QVERIFY(config.isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    if (folderIsAFile)
+        QVERIFY(TestSupport::writeFile(QFile::encodeName(config.path()) + "/systemd", 1));
+    QString error;
+    const bool written = AutoCleanUnits::write(program, Frequency::Daily, &error);
+    qputenv("XDG_CONFIG_HOME", m_configHome);
+    QVERIFY(!written);
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!TestSupport::exists(QFile::encodeName(config.path()) + "/systemd/user/tarnwick-autoclean.service"));
+    QVERIFY(!TestSupport::exists(QFile::encodeName(config.path()) + "/systemd/user/tarnwick-autoclean.timer"));
+}
+
+void TestAutoSchedule::cleanProgramIsFound_data()
+{
+    QTest::addColumn<QByteArrayList>("executables");
+    QTest::addColumn<QByteArrayList>("plainFiles");
+    QTest::addColumn<QByteArray>("expected");
+    // Paths below the fixture; the program runs from "build/app", PATH is "bin".
+    QTest::newRow("beside the program") << QByteArrayList{"build/app/tarnwick-clean", "build/tools/tarnwick-clean",
+                                                          "bin/tarnwick-clean"}
+                                        << QByteArrayList{} << QByteArray("build/app/tarnwick-clean");
+    QTest::newRow("in the build tree") << QByteArrayList{"build/tools/tarnwick-clean", "bin/tarnwick-clean"}
+                                       << QByteArrayList{} << QByteArray("build/tools/tarnwick-clean");
+    QTest::newRow("on the PATH") << QByteArrayList{"bin/tarnwick-clean"} << QByteArrayList{}
+                                 << QByteArray("bin/tarnwick-clean");
+    QTest::newRow("not executable beside, on the PATH")
+        << QByteArrayList{"bin/tarnwick-clean"}
+        << QByteArrayList{"build/app/tarnwick-clean", "build/tools/tarnwick-clean"} << QByteArray("bin/tarnwick-clean");
+    QTest::newRow("a folder of that name") << QByteArrayList{} << QByteArrayList{} << QByteArray();
+    QTest::newRow("none") << QByteArrayList{} << QByteArrayList{"bin/tarnwick-clean"} << QByteArray();
+}
+
+void TestAutoSchedule::cleanProgramIsFound()
+{
+    QFETCH(QByteArrayList, executables);
+    QFETCH(QByteArrayList, plainFiles);
+    QFETCH(QByteArray, expected);
+    QTemporaryDir fixture;
+    QVERIFY(fixture.isValid());
+    const QByteArray root = TestSupport::realOf(QFile::encodeName(fixture.path()));
+    for (const char *folder : {"build", "build/app", "build/tools", "bin"})
+        QVERIFY(TestSupport::makeDir(root + '/' + folder));
+    if (QByteArray(QTest::currentDataTag()) == "a folder of that name")
+        QVERIFY(TestSupport::makeDir(root + "/bin/tarnwick-clean"));
+    for (const QByteArray &path : executables)
+        QVERIFY(makeExecutable(root + '/' + path));
+    for (const QByteArray &path : plainFiles)
+        QVERIFY(makeExecutable(root + '/' + path, 0644));
+    qputenv("PATH", root + "/bin");
+    const QByteArray found = AutoCleanUnits::cleanProgramFrom(root + "/build/app");
+    qputenv("PATH", m_savedPath);
+    QCOMPARE(found, expected.isEmpty() ? QByteArray() : root + '/' + expected);
+}
+
+void TestAutoSchedule::availability_data()
+{
+    QTest::addColumn<bool>("nameOwned");
+    QTest::addColumn<bool>("managerAnswers");
+    QTest::newRow("nobody on the bus") << false << false;
+    QTest::newRow("name owned, no manager behind it") << true << false;
+    QTest::newRow("a user manager") << true << true;
+}
+
+void TestAutoSchedule::availability()
+{
+    QFETCH(bool, nameOwned);
+    QFETCH(bool, managerAnswers);
+    PrivateSessionBus bus;
+    TW_REQUIRE_PRIVATE_BUS(bus);
+    if (managerAnswers)
+        QVERIFY(bus.serve<FakeSystemdManager>(kSystemd, kSystemdPath));
+    else if (nameOwned)
+        QVERIFY(bus.serve<QObject>(kSystemd, QStringLiteral("/elsewhere")));
+    const SystemdUserManager manager(bus.connect(QStringLiteral("client")));
+    QString why;
+    QString detail;
+    QCOMPARE(manager.isAvailable(&why, &detail), managerAnswers);
+    if (managerAnswers) {
+        QVERIFY(why.isEmpty());
+    } else {
+        QCOMPARE(why, QStringLiteral("Automatic clean-up needs a systemd user session"));
+        QCOMPARE(why, SystemdUserManager::noUserSessionText());
+        QVERIFY(!detail.isEmpty());
+    }
+}
+
+void TestAutoSchedule::enableCallsInOrder()
+{
+    PrivateSessionBus bus;
+    TW_REQUIRE_PRIVATE_BUS(bus);
+    FakeSystemdManager *fake = bus.serve<FakeSystemdManager>(kSystemd, kSystemdPath);
+    QVERIFY(fake);
+    const SystemdUserManager manager(bus.connect(QStringLiteral("client")));
+    QString error;
+    QVERIFY2(manager.enableTimer(kTimer, &error), qPrintable(error));
+    const QList<FakeSystemdManager::Call> calls = fake->calls();
+    QCOMPARE(fake->methods(), (QStringList{QStringLiteral("Reload"), QStringLiteral("EnableUnitFiles"),
+                                           QStringLiteral("StartUnit")}));
+    QCOMPARE(calls.at(0).arguments, QVariantList{});
+    // Not for this boot only (runtime false), over a link someone left (force).
+    QCOMPARE(calls.at(1).arguments, (QVariantList{QStringList{kTimer}, false, true}));
+    QCOMPARE(calls.at(2).arguments, (QVariantList{kTimer, QStringLiteral("replace")}));
+}
+
+void TestAutoSchedule::enableStopsAtTheFirstFailure_data()
+{
+    QTest::addColumn<QString>("failing");
+    QTest::addColumn<QStringList>("called");
+    QTest::newRow("reload") << QStringLiteral("Reload") << QStringList{QStringLiteral("Reload")};
+    QTest::newRow("enable") << QStringLiteral("EnableUnitFiles")
+                            << QStringList{QStringLiteral("Reload"), QStringLiteral("EnableUnitFiles")};
+    QTest::newRow("start") << QStringLiteral("StartUnit")
+                           << QStringList{QStringLiteral("Reload"), QStringLiteral("EnableUnitFiles"),
+                                          QStringLiteral("StartUnit")};
+}
+
+void TestAutoSchedule::enableStopsAtTheFirstFailure()
+{
+    QFETCH(QString, failing);
+    QFETCH(QStringList, called);
+    PrivateSessionBus bus;
+    TW_REQUIRE_PRIVATE_BUS(bus);
+    FakeSystemdManager *fake = bus.serve<FakeSystemdManager>(kSystemd, kSystemdPath);
+    QVERIFY(fake);
+    fake->failNext(failing, QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"),
+                   QStringLiteral("Access denied by the stand-in"));
+    const SystemdUserManager manager(bus.connect(QStringLiteral("client")));
+    QString error;
+    QVERIFY(!manager.enableTimer(kTimer, &error));
+    QCOMPARE(fake->methods(), called);
+    QVERIFY2(error.contains(failing), qPrintable(error));
+    QVERIFY2(error.contains(QStringLiteral("Access denied by the stand-in")), qPrintable(error));
+}
+
+void TestAutoSchedule::disableCallsInOrder_data()
+{
+    QTest::addColumn<bool>("loaded");
+    QTest::addColumn<bool>("fileMissing");
+    QTest::addColumn<QString>("failing");
+    QTest::addColumn<bool>("succeeds");
+    QTest::addColumn<QStringList>("called");
+    const QStringList all{QStringLiteral("StopUnit"), QStringLiteral("DisableUnitFiles"), QStringLiteral("Reload")};
+    QTest::newRow("running timer") << true << false << QString() << true << all;
+    QTest::newRow("timer not loaded") << false << false << QString() << true << all;
+    QTest::newRow("unit file already gone") << false << true << QString() << true << all;
+    QTest::newRow("stop refused") << true << false << QStringLiteral("StopUnit") << false
+                                  << QStringList{QStringLiteral("StopUnit")};
+    QTest::newRow("disable refused") << true << false << QStringLiteral("DisableUnitFiles") << false
+                                     << QStringList{QStringLiteral("StopUnit"), QStringLiteral("DisableUnitFiles")};
+    QTest::newRow("reload refused") << true << false << QStringLiteral("Reload") << false << all;
+}
+
+void TestAutoSchedule::disableCallsInOrder()
+{
+    QFETCH(bool, loaded);
+    QFETCH(bool, fileMissing);
+    QFETCH(QString, failing);
+    QFETCH(bool, succeeds);
+    QFETCH(QStringList, called);
+    PrivateSessionBus bus;
+    TW_REQUIRE_PRIVATE_BUS(bus);
+    FakeSystemdManager *fake = bus.serve<FakeSystemdManager>(kSystemd, kSystemdPath);
+    QVERIFY(fake);
+    if (loaded)
+        fake->setLoaded({kTimer});
+    if (fileMissing)
+        fake->setUnitFilesMissing({kTimer});
+    if (!failing.isEmpty())
+        fake->failNext(failing, QStringLiteral("org.freedesktop.DBus.Error.Failed"), QStringLiteral("Refused here"));
+    const SystemdUserManager manager(bus.connect(QStringLiteral("client")));
+    QString error;
+    QCOMPARE(manager.disableTimer(kTimer, &error), succeeds);
+    QCOMPARE(fake->methods(), called);
+    const QList<FakeSystemdManager::Call> calls = fake->calls();
+    QCOMPARE(calls.at(0).arguments, (QVariantList{kTimer, QStringLiteral("replace")}));
+    if (calls.size() > 1)
+        QCOMPARE(calls.at(1).arguments, (QVariantList{QStringList{kTimer}, false}));
+    if (succeeds)
+        QVERIFY(error.isEmpty());
+    else
+        QVERIFY2(error.contains(failing) && error.contains(QStringLiteral("Refused here")), qPrintable(error));
+}
+
+void TestAutoSchedule::nothingPretendsWithoutManager()
+{
+    PrivateSessionBus bus;
+    TW_REQUIRE_PRIVATE_BUS(bus);
+    const SystemdUserManager manager(bus.connect(QStringLiteral("client")));
+    QString error;
+    QVERIFY(!manager.enableTimer(kTimer, &error));
+    QVERIFY2(error.contains(QStringLiteral("Reload")), qPrintable(error));
+    error.clear();
+    QVERIFY(!manager.disableTimer(kTimer, &error));
+    QVERIFY2(error.contains(QStringLiteral("StopUnit")), qPrintable(error));
+    // A connection to no bus at all.
+    const SystemdUserManager unconnected(QDBusConnection(QStringLiteral("no such connection")));
+    QString why;
+    QVERIFY(!unconnected.isAvailable(&why));
+    QCOMPARE(why, SystemdUserManager::noUserSessionText());
+    QVERIFY(!unconnected.enableTimer(kTimer, &error));
+    QVERIFY(!error.isEmpty());
+}
+
+void TestAutoSchedule::realUserManager()
+{
+    QProcess systemctl;
+    systemctl.start(QStringLiteral("systemctl"), {QStringLiteral("--user"), QStringLiteral("show-environment")});
+    const bool started = systemctl.waitForStarted();
+    const bool answered = started && systemctl.waitForFinished(30000) && systemctl.exitStatus() == QProcess::NormalExit
+        && systemctl.exitCode() == 0;
+    if (!answered)
+        QSKIP(qPrintable(QStringLiteral("no systemd user manager answers here: %1")
+                             .arg(started ? QString::fromLocal8Bit(systemctl.readAllStandardError()).trimmed()
+                                          : systemctl.errorString())));
+    const SystemdUserManager manager;
+    QString why;
+    QString detail;
+    QVERIFY2(manager.isAvailable(&why, &detail), qPrintable(detail));
+
+    // A timer of this test's own, in the user's real unit folder, that would
+    // only run /bin/true in a hundred years.
+    qputenv("XDG_CONFIG_HOME", m_savedConfigHome);
+    const QByteArray folder = AutoCleanUnits::unitFolder();
+    qputenv("XDG_CONFIG_HOME", m_configHome);
+    const QByteArray base = "tarnwick-test-" + QUuid::createUuid().toByteArray(QUuid::Id128);
+    const QString timer = QString::fromLatin1(base + ".timer");
+    QVERIFY(QDir().mkpath(QFile::decodeName(folder)));
+    {
+        QFile service(QFile::decodeName(folder + '/' + base + ".service"));
+        QFile timerFile(QFile::decodeName(folder + '/' + base + ".timer"));
+        QVERIFY(service.open(QIODevice::WriteOnly) && timerFile.open(QIODevice::WriteOnly));
+        service.write(AutoCleanUnits::serviceText("/bin/true"));
+        timerFile.write(AutoCleanUnits::timerText(Frequency::Monthly).replace("OnCalendar=monthly",
+                                                                              "OnCalendar=2126-01-01"));
+    }
+    QString error;
+    const bool enabled = manager.enableTimer(timer, &error);
+    QProcess state;
+    state.start(QStringLiteral("systemctl"), {QStringLiteral("--user"), QStringLiteral("is-active"), timer});
+    state.waitForFinished(30000);
+    const QByteArray active = state.readAllStandardOutput().trimmed();
+    QString disableError;
+    const bool disabled = manager.disableTimer(timer, &disableError);
+    QFile::remove(QFile::decodeName(folder + '/' + base + ".service"));
+    QFile::remove(QFile::decodeName(folder + '/' + base + ".timer"));
+    // Once more, now that the files are gone, so the manager forgets them.
+    QString forgetError;
+    manager.disableTimer(timer, &forgetError);
+    QVERIFY2(enabled, qPrintable(error));
+    QCOMPARE(active, QByteArray("active"));
+    QVERIFY2(disabled, qPrintable(disableError));
+    QVERIFY(!TestSupport::exists(folder + "/timers.target.wants/" + base + ".timer"));
+}
+
+void TestAutoSchedule::notificationAsTheServerGetsIt_data()
+{
+    QTest::addColumn<QList<DesktopNotifications::Action>>("actions");
+    QTest::addColumn<DesktopNotifications::Urgency>("urgency");
+    QTest::addColumn<QStringList>("flatActions");
+    QTest::addColumn<int>("urgencyByte");
+    QTest::newRow("undo and show")
+        << QList<DesktopNotifications::Action>{{QStringLiteral("undo"), QStringLiteral("Undo")},
+                                               {QStringLiteral("show"), QStringLiteral("Show")}}
+        << DesktopNotifications::Urgency::Normal
+        << QStringList{QStringLiteral("undo"), QStringLiteral("Undo"), QStringLiteral("show"), QStringLiteral("Show")}
+        << 1;
+    QTest::newRow("no actions, low") << QList<DesktopNotifications::Action>{} << DesktopNotifications::Urgency::Low
+                                     << QStringList{} << 0;
+}
+
+void TestAutoSchedule::notificationAsTheServerGetsIt()
+{
+    QFETCH(QList<DesktopNotifications::Action>, actions);
+    QFETCH(DesktopNotifications::Urgency, urgency);
+    QFETCH(QStringList, flatActions);
+    QFETCH(int, urgencyByte);
+    PrivateSessionBus bus;
+    TW_REQUIRE_PRIVATE_BUS(bus);
+    FakeNotificationServer *fake = bus.serve<FakeNotificationServer>(kNotifications, kNotificationsPath);
+    QVERIFY(fake);
+    const DesktopNotifications notifications(bus.connect(QStringLiteral("client")));
+    const QString summary = QStringLiteral("Tarnwick moved 12 old files (1.2 GB) to the Trash");
+    const QString body = QStringLiteral("“Summer <b>photos</b>.zip” & 11 more");
+    QString error;
+    QCOMPARE(notifications.notify(summary, body, actions, urgency, &error), 41u);
+    QCOMPARE(fake->notifications().size(), 1);
+    const FakeNotificationServer::Notification got = fake->notifications().first();
+    QCOMPARE(got.appName, QStringLiteral("Tarnwick"));
+    QCOMPARE(got.replacesId, 0u);
+    QCOMPARE(got.appIcon, QStringLiteral("tarnwick"));
+    QCOMPARE(got.summary, summary);
+    QCOMPARE(got.body, body);
+    QCOMPARE(got.actions, flatActions);
+    QCOMPARE(got.expireTimeout, -1);
+    QCOMPARE(got.hints.value(QStringLiteral("desktop-entry")), QVariant(QStringLiteral("tarnwick")));
+    // The urgency hint is a byte on the wire, as servers read it.
+    QCOMPARE(got.hints.value(QStringLiteral("urgency")).metaType(), QMetaType::fromType<uchar>());
+    QCOMPARE(got.hints.value(QStringLiteral("urgency")).toInt(), urgencyByte);
+    QCOMPARE(got.hints.size(), 2);
+}
+
+void TestAutoSchedule::actionsFollowTheCapabilities_data()
+{
+    QTest::addColumn<QStringList>("capabilities");
+    QTest::addColumn<bool>("supported");
+    QTest::newRow("actions") << QStringList{QStringLiteral("body"), QStringLiteral("actions")} << true;
+    QTest::newRow("no actions") << QStringList{QStringLiteral("body"), QStringLiteral("action-icons")} << false;
+    QTest::newRow("nothing") << QStringList{} << false;
+}
+
+void TestAutoSchedule::actionsFollowTheCapabilities()
+{
+    QFETCH(QStringList, capabilities);
+    QFETCH(bool, supported);
+    PrivateSessionBus bus;
+    TW_REQUIRE_PRIVATE_BUS(bus);
+    QVERIFY(bus.serve<FakeNotificationServer>(kNotifications, kNotificationsPath, capabilities));
+    QCOMPARE(DesktopNotifications(bus.connect(QStringLiteral("client"))).supportsActions(), supported);
+}
+
+void TestAutoSchedule::noServerIsNoError()
+{
+    PrivateSessionBus bus;
+    TW_REQUIRE_PRIVATE_BUS(bus);
+    const DesktopNotifications notifications(bus.connect(QStringLiteral("client")));
+    QString error;
+    QCOMPARE(notifications.notify(QStringLiteral("Summary"), QStringLiteral("Body"),
+                                  {{QStringLiteral("undo"), QStringLiteral("Undo")}},
+                                  DesktopNotifications::Urgency::Normal, &error),
+             0u);
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!notifications.supportsActions());
+    QVERIFY(!notifications.close(41));
+    const std::atomic<bool> stop{false};
+    QCOMPARE(notifications.waitForAction(0, -1, stop), QString());
+}
+
+void TestAutoSchedule::waitForAction_data()
+{
+    // What the server emits once the wait has begun, for the notification
+    // with id 41 (the first one), and what the wait answers. The long time
+    // limits only turn a lost signal into a failure rather than a hang.
+    QTest::addColumn<QList<QVariantList>>("emitted");
+    QTest::addColumn<int>("timeoutMs");
+    QTest::addColumn<QString>("answer");
+    const auto invoked = [](uint id, const char *key) {
+        return QVariantList{QStringLiteral("EmitActionInvoked"), id, QLatin1String(key)};
+    };
+    const auto closed = [](uint id) { return QVariantList{QStringLiteral("EmitNotificationClosed"), id, 2u}; };
+    QTest::newRow("undo") << QList<QVariantList>{invoked(41, "undo")} << 60000 << QStringLiteral("undo");
+    QTest::newRow("another notification's action first")
+        << QList<QVariantList>{invoked(7, "undo"), invoked(41, "show")} << 60000 << QStringLiteral("show");
+    QTest::newRow("closed") << QList<QVariantList>{closed(41), invoked(41, "undo")} << 60000 << QString();
+    QTest::newRow("another notification closed first")
+        << QList<QVariantList>{closed(42), invoked(41, "undo")} << 60000 << QStringLiteral("undo");
+    QTest::newRow("time runs out") << QList<QVariantList>{invoked(7, "undo")} << 0 << QString();
+}
+
+void TestAutoSchedule::waitForAction()
+{
+    QFETCH(QList<QVariantList>, emitted);
+    QFETCH(int, timeoutMs);
+    QFETCH(QString, answer);
+    PrivateSessionBus bus;
+    TW_REQUIRE_PRIVATE_BUS(bus);
+    FakeNotificationServer *fake = bus.serve<FakeNotificationServer>(kNotifications, kNotificationsPath);
+    QVERIFY(fake);
+    QVERIFY(bus.serve<FakeNotificationControl>(kNotifications, QLatin1String(FakeNotificationControl::kPath), fake));
+    const QDBusConnection client = bus.connect(QStringLiteral("client"));
+    const DesktopNotifications notifications(client);
+    const uint id = notifications.notify(QStringLiteral("Summary"), QString(),
+                                         {{QStringLiteral("undo"), QStringLiteral("Undo")}});
+    QCOMPARE(id, 41u);
+    // Runs inside the wait's own event loop, once it listens.
+    QTimer::singleShot(0, this, [&] {
+        for (const QVariantList &request : emitted)
+            FakeNotificationControl::request(client, request.first().toString(), request.mid(1));
+    });
+    const std::atomic<bool> stop{false};
+    QCOMPARE(notifications.waitForAction(id, timeoutMs, stop), answer);
+}
+
+void TestAutoSchedule::waitEndsWhenStopRises()
+{
+    PrivateSessionBus bus;
+    TW_REQUIRE_PRIVATE_BUS(bus);
+    FakeNotificationServer *fake = bus.serve<FakeNotificationServer>(kNotifications, kNotificationsPath);
+    QVERIFY(fake);
+    QVERIFY(bus.serve<FakeNotificationControl>(kNotifications, QLatin1String(FakeNotificationControl::kPath), fake));
+    const QDBusConnection client = bus.connect(QStringLiteral("client"));
+    const DesktopNotifications notifications(client);
+    const uint id = notifications.notify(QStringLiteral("Summary"), QString(),
+                                         {{QStringLiteral("undo"), QStringLiteral("Undo")}});
+    QVERIFY(id != 0);
+    // Raised before the wait: nothing is waited for.
+    std::atomic<bool> stop{true};
+    QCOMPARE(notifications.waitForAction(id, -1, stop), QString());
+    // Raised during a wait without end, with no answer coming: the wait ends.
+    stop = false;
+    QTimer::singleShot(0, this, [&] { stop = true; });
+    QCOMPARE(notifications.waitForAction(id, -1, stop), QString());
+}
+
+void TestAutoSchedule::closeAsksTheServer()
+{
+    PrivateSessionBus bus;
+    TW_REQUIRE_PRIVATE_BUS(bus);
+    FakeNotificationServer *fake = bus.serve<FakeNotificationServer>(kNotifications, kNotificationsPath);
+    QVERIFY(fake);
+    const DesktopNotifications notifications(bus.connect(QStringLiteral("client")));
+    QVERIFY(notifications.close(41));
+    QCOMPARE(fake->closeRequests(), QList<uint>{41});
+}
+
+QTEST_GUILESS_MAIN(TestAutoSchedule)
+#include "tst_autoschedule.moc"
