@@ -125,7 +125,6 @@ private slots:
     void noServerIsNoError();
     void waitForAction_data();
     void waitForAction();
-    void waitEndsWhenStopRises();
     void closeAsksTheServer();
 
 private:
@@ -622,6 +621,10 @@ void TestAutoSchedule::waitForAction_data()
     QTest::newRow("another notification closed first")
         << QList<QVariantList>{closed(42), invoked(41, "undo")} << 60000 << QStringLiteral("undo");
     QTest::newRow("time runs out") << QList<QVariantList>{invoked(7, "undo")} << 0 << QString();
+    // A wait without end and no answer coming: only the stop flag ends it.
+    QTest::newRow("stop rises during the wait") << QList<QVariantList>{{QStringLiteral("stop")}} << -1 << QString();
+    QTest::newRow("stop raised before") << QList<QVariantList>{{QStringLiteral("stop")}, invoked(41, "undo")} << -1
+                                        << QString();
 }
 
 void TestAutoSchedule::waitForAction()
@@ -639,34 +642,21 @@ void TestAutoSchedule::waitForAction()
     const uint id = notifications.notify(QStringLiteral("Summary"), QString(),
                                          {{QStringLiteral("undo"), QStringLiteral("Undo")}});
     QCOMPARE(id, 41u);
-    // Runs inside the wait's own event loop, once it listens.
-    QTimer::singleShot(0, this, [&] {
-        for (const QVariantList &request : emitted)
-            FakeNotificationControl::request(client, request.first().toString(), request.mid(1));
+    std::atomic<bool> stop{QByteArray(QTest::currentDataTag()) == "stop raised before"};
+    // Fires inside the wait's own event loop, once it listens; a wait that
+    // returns at once leaves it unfired, and it dies with this function.
+    QTimer trigger;
+    trigger.setSingleShot(true);
+    connect(&trigger, &QTimer::timeout, this, [&] {
+        for (const QVariantList &request : emitted) {
+            if (request.first() == QStringLiteral("stop"))
+                stop = true;
+            else
+                FakeNotificationControl::request(client, request.first().toString(), request.mid(1));
+        }
     });
-    const std::atomic<bool> stop{false};
+    trigger.start(0);
     QCOMPARE(notifications.waitForAction(id, timeoutMs, stop), answer);
-}
-
-void TestAutoSchedule::waitEndsWhenStopRises()
-{
-    PrivateSessionBus bus;
-    TW_REQUIRE_PRIVATE_BUS(bus);
-    FakeNotificationServer *fake = bus.serve<FakeNotificationServer>(kNotifications, kNotificationsPath);
-    QVERIFY(fake);
-    QVERIFY(bus.serve<FakeNotificationControl>(kNotifications, QLatin1String(FakeNotificationControl::kPath), fake));
-    const QDBusConnection client = bus.connect(QStringLiteral("client"));
-    const DesktopNotifications notifications(client);
-    const uint id = notifications.notify(QStringLiteral("Summary"), QString(),
-                                         {{QStringLiteral("undo"), QStringLiteral("Undo")}});
-    QVERIFY(id != 0);
-    // Raised before the wait: nothing is waited for.
-    std::atomic<bool> stop{true};
-    QCOMPARE(notifications.waitForAction(id, -1, stop), QString());
-    // Raised during a wait without end, with no answer coming: the wait ends.
-    stop = false;
-    QTimer::singleShot(0, this, [&] { stop = true; });
-    QCOMPARE(notifications.waitForAction(id, -1, stop), QString());
 }
 
 void TestAutoSchedule::closeAsksTheServer()
