@@ -28,6 +28,7 @@ constexpr const char *kWrittenBy = "# Written by Tarnwick for its automatic clea
 bool isValidUtf8(const QByteArray &bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // Decoding is what raises the decoder's error flag.
     const QString decoded = decoder.decode(bytes);
     return !decoder.hasError();
 }

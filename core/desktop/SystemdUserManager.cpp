@@ -57,7 +57,7 @@ bool SystemdUserManager::isAvailable(QString *why, QString *detail) const
                                       QStringLiteral("NameHasOwner"), {QLatin1String(kService)}, kCallTimeoutMs);
     if (owner.type() != QDBusMessage::ReplyMessage)
         return unavailable(failureText(QStringLiteral("NameHasOwner"), owner));
-    if (owner.arguments().value(0).toBool() != true)
+    if (!owner.arguments().value(0).toBool())
         return unavailable(QStringLiteral("%1 has no owner on the bus").arg(QLatin1String(kService)));
     const QDBusMessage version
         = callOn(m_bus, QLatin1String(kService), QLatin1String(kPath), QStringLiteral("org.freedesktop.DBus.Properties"),

@@ -9,7 +9,9 @@
 
 #include <QDBusObjectPath>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -17,6 +19,7 @@
 
 #include <atomic>
 #include <optional>
+#include <unistd.h>
 
 using namespace tarnwick;
 
@@ -470,53 +473,57 @@ void TestAutoSchedule::nothingPretendsWithoutManager()
 
 void TestAutoSchedule::realUserManager()
 {
-    QProcess systemctl;
-    systemctl.start(QStringLiteral("systemctl"), {QStringLiteral("--user"), QStringLiteral("show-environment")});
-    const bool started = systemctl.waitForStarted();
-    const bool answered = started && systemctl.waitForFinished(30000) && systemctl.exitStatus() == QProcess::NormalExit
-        && systemctl.exitCode() == 0;
-    if (!answered)
-        QSKIP(qPrintable(QStringLiteral("no systemd user manager answers here: %1")
-                             .arg(started ? QString::fromLocal8Bit(systemctl.readAllStandardError()).trimmed()
-                                          : systemctl.errorString())));
+    const auto systemctl = [](const QStringList &arguments, QByteArray *output) {
+        QProcess process;
+        process.start(QStringLiteral("systemctl"), QStringList{QStringLiteral("--user")} + arguments);
+        const bool ran = process.waitForStarted() && process.waitForFinished(30000)
+            && process.exitStatus() == QProcess::NormalExit;
+        *output = ran ? process.readAllStandardOutput().trimmed() + process.readAllStandardError().trimmed()
+                      : process.errorString().toLocal8Bit();
+        return ran && process.exitCode() == 0;
+    };
+    QByteArray said;
+    if (!systemctl({QStringLiteral("show-environment")}, &said))
+        QSKIP(qPrintable(QStringLiteral("no systemd user manager answers here: %1").arg(QString::fromLocal8Bit(said))));
     const SystemdUserManager manager;
     QString why;
     QString detail;
-    QVERIFY2(manager.isAvailable(&why, &detail), qPrintable(detail));
+    if (!manager.isAvailable(&why, &detail))
+        QSKIP(qPrintable(QStringLiteral("the user manager does not answer on the session bus: %1").arg(detail)));
 
     // A timer of this test's own, in the user's real unit folder, that would
-    // only run /bin/true in a hundred years.
+    // only run /bin/true in a hundred years; gone again however the test ends.
     qputenv("XDG_CONFIG_HOME", m_savedConfigHome);
     const QByteArray folder = AutoCleanUnits::unitFolder();
     qputenv("XDG_CONFIG_HOME", m_configHome);
-    const QByteArray base = "tarnwick-test-" + QUuid::createUuid().toByteArray(QUuid::Id128);
-    const QString timer = QString::fromLatin1(base + ".timer");
+    const QByteArray base = folder + "/tarnwick-test-" + QUuid::createUuid().toByteArray(QUuid::Id128);
+    const QString timer = QFileInfo(QFile::decodeName(base + ".timer")).fileName();
+    const auto cleanup = qScopeGuard([&] {
+        QString ignored;
+        manager.disableTimer(timer, &ignored);
+        ::unlink((base + ".service").constData());
+        ::unlink((base + ".timer").constData());
+        // Once more, now that the files are gone, so the manager forgets them.
+        manager.disableTimer(timer, &ignored);
+    });
     QVERIFY(QDir().mkpath(QFile::decodeName(folder)));
-    {
-        QFile service(QFile::decodeName(folder + '/' + base + ".service"));
-        QFile timerFile(QFile::decodeName(folder + '/' + base + ".timer"));
-        QVERIFY(service.open(QIODevice::WriteOnly) && timerFile.open(QIODevice::WriteOnly));
-        service.write(AutoCleanUnits::serviceText("/bin/true"));
-        timerFile.write(AutoCleanUnits::timerText(Frequency::Monthly).replace("OnCalendar=monthly",
-                                                                              "OnCalendar=2126-01-01"));
-    }
+    QFile service(QFile::decodeName(base + ".service"));
+    QFile timerFile(QFile::decodeName(base + ".timer"));
+    QVERIFY(service.open(QIODevice::WriteOnly) && timerFile.open(QIODevice::WriteOnly));
+    QVERIFY(service.write(AutoCleanUnits::serviceText("/bin/true")) > 0);
+    QVERIFY(timerFile.write(AutoCleanUnits::timerText(Frequency::Monthly)
+                                .replace("OnCalendar=monthly", "OnCalendar=2126-01-01"))
+            > 0);
+    service.close();
+    timerFile.close();
+
     QString error;
-    const bool enabled = manager.enableTimer(timer, &error);
-    QProcess state;
-    state.start(QStringLiteral("systemctl"), {QStringLiteral("--user"), QStringLiteral("is-active"), timer});
-    state.waitForFinished(30000);
-    const QByteArray active = state.readAllStandardOutput().trimmed();
-    QString disableError;
-    const bool disabled = manager.disableTimer(timer, &disableError);
-    QFile::remove(QFile::decodeName(folder + '/' + base + ".service"));
-    QFile::remove(QFile::decodeName(folder + '/' + base + ".timer"));
-    // Once more, now that the files are gone, so the manager forgets them.
-    QString forgetError;
-    manager.disableTimer(timer, &forgetError);
-    QVERIFY2(enabled, qPrintable(error));
-    QCOMPARE(active, QByteArray("active"));
-    QVERIFY2(disabled, qPrintable(disableError));
-    QVERIFY(!TestSupport::exists(folder + "/timers.target.wants/" + base + ".timer"));
+    QVERIFY2(manager.enableTimer(timer, &error), qPrintable(error));
+    QVERIFY2(systemctl({QStringLiteral("is-active"), timer}, &said), said.constData());
+    QVERIFY2(systemctl({QStringLiteral("is-enabled"), timer}, &said), said.constData());
+    QVERIFY2(manager.disableTimer(timer, &error), qPrintable(error));
+    QVERIFY(!systemctl({QStringLiteral("is-active"), timer}, &said));
+    QVERIFY(!systemctl({QStringLiteral("is-enabled"), timer}, &said));
 }
 
 void TestAutoSchedule::notificationAsTheServerGetsIt_data()
