@@ -1,6 +1,7 @@
 #include "desktop/AutoCleanUnits.h"
 #include "desktop/DesktopNotifications.h"
 #include "desktop/SystemdUserManager.h"
+#include "support/RunTask.h"
 
 #include "FakeNotificationServer.h"
 #include "FakeSystemdManager.h"
@@ -13,6 +14,7 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTest>
 #include <QTimer>
 #include <QUuid>
@@ -129,6 +131,7 @@ private slots:
     void waitForAction_data();
     void waitForAction();
     void closeAsksTheServer();
+    void worksOnAPoolThread();
 
 private:
     QTemporaryDir m_dir;
@@ -675,6 +678,43 @@ void TestAutoSchedule::closeAsksTheServer()
     const DesktopNotifications notifications(bus.connect(QStringLiteral("client")));
     QVERIFY(notifications.close(41));
     QCOMPARE(fake->closeRequests(), QList<uint>{41});
+}
+
+void TestAutoSchedule::worksOnAPoolThread()
+{
+    PrivateSessionBus bus;
+    TW_REQUIRE_PRIVATE_BUS(bus);
+    FakeSystemdManager *manager = bus.serve<FakeSystemdManager>(kSystemd, kSystemdPath);
+    FakeNotificationServer *server = bus.serve<FakeNotificationServer>(kNotifications, kNotificationsPath);
+    QVERIFY(manager && server);
+    QVERIFY(bus.serve<FakeNotificationControl>(kNotifications, QLatin1String(FakeNotificationControl::kPath), server));
+    const QDBusConnection client = bus.connect(QStringLiteral("client"));
+    // Made here, used there: the application makes them on the UI thread and
+    // runs their blocking calls as a task.
+    const SystemdUserManager systemd(client);
+    const DesktopNotifications notifications(client);
+    QThreadPool pool;
+    QFuture<QStringList> task = RunTask::runTask(pool, [&] {
+        QString error;
+        const bool enabled = systemd.enableTimer(kTimer, &error);
+        const uint id = notifications.notify(QStringLiteral("Summary"), QString(),
+                                             {{QStringLiteral("undo"), QStringLiteral("Undo")}});
+        // The pool thread's own event loop runs the wait and this trigger.
+        QTimer trigger;
+        trigger.setSingleShot(true);
+        QObject::connect(&trigger, &QTimer::timeout, [&] {
+            FakeNotificationControl::request(client, QStringLiteral("EmitActionInvoked"),
+                                             {id, QStringLiteral("undo")});
+        });
+        trigger.start(0);
+        const std::atomic<bool> stop{false};
+        const QString answer = notifications.waitForAction(id, 60000, stop);
+        return QStringList{enabled ? QStringLiteral("enabled") : error, QString::number(id), answer};
+    });
+    task.waitForFinished();
+    QCOMPARE(task.result(), (QStringList{QStringLiteral("enabled"), QStringLiteral("41"), QStringLiteral("undo")}));
+    QCOMPARE(manager->methods(), (QStringList{QStringLiteral("Reload"), QStringLiteral("EnableUnitFiles"),
+                                              QStringLiteral("StartUnit")}));
 }
 
 QTEST_GUILESS_MAIN(TestAutoSchedule)
