@@ -119,7 +119,7 @@ QByteArray serviceText(const QByteArray &program)
 {
     return QByteArray(kWrittenBy)
         + "[Unit]\n"
-          "Description=Tarnwick automatic clean-up of the Downloads folder\n"
+          "Description=Tarnwick automatic clean-up\n"
           "Documentation=man:tarnwick-clean(1)\n"
           "\n"
           "[Service]\n"
@@ -138,7 +138,7 @@ QByteArray timerText(Frequency frequency)
     // and the accuracy lets systemd batch the wake-up with others.
     return QByteArray(kWrittenBy)
         + "[Unit]\n"
-          "Description=Tarnwick automatic clean-up of the Downloads folder ("
+          "Description=Tarnwick automatic clean-up ("
         + frequencyName(frequency).toLatin1()
         + ")\n"
           "Documentation=man:tarnwick-clean(1)\n"

@@ -62,19 +62,27 @@ DesktopNotifications::DesktopNotifications(const QDBusConnection &bus)
 {
 }
 
-bool DesktopNotifications::supportsActions() const
+QStringList DesktopNotifications::capabilities() const
 {
     const QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(kService), QLatin1String(kPath),
                                                              QLatin1String(kInterface),
                                                              QStringLiteral("GetCapabilities"));
     const QDBusMessage reply = m_bus.call(call, QDBus::Block, kCallTimeoutMs);
-    return reply.type() == QDBusMessage::ReplyMessage
-        && reply.arguments().value(0).toStringList().contains(QLatin1String("actions"));
+    return reply.type() == QDBusMessage::ReplyMessage ? reply.arguments().value(0).toStringList() : QStringList();
+}
+
+bool DesktopNotifications::supportsActions() const
+{
+    return capabilities().contains(QLatin1String("actions"));
 }
 
 uint DesktopNotifications::notify(const QString &summary, const QString &body, const QList<Action> &actions,
                                   Urgency urgency, QString *error) const
 {
+    // A server that reads markup in the body would take a file name's '&'
+    // or '<' for markup and show it garbled, or nothing.
+    const QString shownBody
+        = capabilities().contains(QLatin1String("body-markup")) ? body.toHtmlEscaped() : body;
     QStringList flatActions;
     for (const Action &action : actions)
         flatActions << action.key << action.label;
@@ -84,7 +92,7 @@ uint DesktopNotifications::notify(const QString &summary, const QString &body, c
     };
     QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(kService), QLatin1String(kPath),
                                                        QLatin1String(kInterface), QStringLiteral("Notify"));
-    call.setArguments({QLatin1String(kAppName), uint(0), QLatin1String(kAppIcon), summary, body, flatActions, hints,
+    call.setArguments({QLatin1String(kAppName), uint(0), QLatin1String(kAppIcon), summary, shownBody, flatActions, hints,
                        int(-1)});
     const QDBusMessage reply = m_bus.call(call, QDBus::Block, kCallTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage) {

@@ -3,6 +3,7 @@
 #include <QDBusConnection>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 
@@ -46,8 +47,9 @@ public:
     bool supportsActions() const;
 
     // Shows a notification that stays until the server decides (expire
-    // timeout -1). Returns its id, or 0 when no server took it (*error then
-    // says why).
+    // timeout -1). summary and body are plain text (the body is escaped for
+    // a server that reads markup in it). Returns its id, or 0 when no server
+    // took it (*error then says why).
     uint notify(const QString &summary, const QString &body, const QList<Action> &actions = {},
                 Urgency urgency = Urgency::Normal, QString *error = nullptr) const;
 
@@ -62,6 +64,9 @@ public:
     bool close(uint id) const;
 
 private:
+    // What the server says it can do; empty when none answers.
+    QStringList capabilities() const;
+
     QDBusConnection m_bus;
 };
 

@@ -533,33 +533,45 @@ void TestAutoSchedule::notificationAsTheServerGetsIt_data()
 {
     QTest::addColumn<QList<DesktopNotifications::Action>>("actions");
     QTest::addColumn<DesktopNotifications::Urgency>("urgency");
+    QTest::addColumn<QStringList>("capabilities");
     QTest::addColumn<QStringList>("flatActions");
     QTest::addColumn<int>("urgencyByte");
-    QTest::newRow("undo and show")
-        << QList<DesktopNotifications::Action>{{QStringLiteral("undo"), QStringLiteral("Undo")},
-                                               {QStringLiteral("show"), QStringLiteral("Show")}}
-        << DesktopNotifications::Urgency::Normal
-        << QStringList{QStringLiteral("undo"), QStringLiteral("Undo"), QStringLiteral("show"), QStringLiteral("Show")}
-        << 1;
+    QTest::addColumn<QString>("body");
+    const QList<DesktopNotifications::Action> undoAndShow{{QStringLiteral("undo"), QStringLiteral("Undo")},
+                                                          {QStringLiteral("show"), QStringLiteral("Show")}};
+    const QStringList flatUndoAndShow{QStringLiteral("undo"), QStringLiteral("Undo"), QStringLiteral("show"),
+                                      QStringLiteral("Show")};
+    const QString plainBody = QStringLiteral("“Summer <b>photos</b>.zip” & 11 more");
+    QTest::newRow("undo and show") << undoAndShow << DesktopNotifications::Urgency::Normal
+                                   << QStringList{QStringLiteral("actions"), QStringLiteral("body")}
+                                   << flatUndoAndShow << 1 << plainBody;
     QTest::newRow("no actions, low") << QList<DesktopNotifications::Action>{} << DesktopNotifications::Urgency::Low
-                                     << QStringList{} << 0;
+                                     << QStringList{} << QStringList{} << 0 << plainBody;
+    QTest::newRow("server reads markup")
+        << undoAndShow << DesktopNotifications::Urgency::Normal
+        << QStringList{QStringLiteral("actions"), QStringLiteral("body"), QStringLiteral("body-markup")}
+        << flatUndoAndShow << 1 << QStringLiteral("“Summer &lt;b&gt;photos&lt;/b&gt;.zip” &amp; 11 more");
 }
 
 void TestAutoSchedule::notificationAsTheServerGetsIt()
 {
     QFETCH(QList<DesktopNotifications::Action>, actions);
     QFETCH(DesktopNotifications::Urgency, urgency);
+    QFETCH(QStringList, capabilities);
     QFETCH(QStringList, flatActions);
     QFETCH(int, urgencyByte);
+    QFETCH(QString, body);
     PrivateSessionBus bus;
     TW_REQUIRE_PRIVATE_BUS(bus);
-    FakeNotificationServer *fake = bus.serve<FakeNotificationServer>(kNotifications, kNotificationsPath);
+    FakeNotificationServer *fake
+        = bus.serve<FakeNotificationServer>(kNotifications, kNotificationsPath, capabilities);
     QVERIFY(fake);
     const DesktopNotifications notifications(bus.connect(QStringLiteral("client")));
     const QString summary = QStringLiteral("Tarnwick moved 12 old files (1.2 GB) to the Trash");
-    const QString body = QStringLiteral("“Summer <b>photos</b>.zip” & 11 more");
     QString error;
-    QCOMPARE(notifications.notify(summary, body, actions, urgency, &error), 41u);
+    QCOMPARE(notifications.notify(summary, QStringLiteral("“Summer <b>photos</b>.zip” & 11 more"), actions, urgency,
+                                  &error),
+             41u);
     QCOMPARE(fake->notifications().size(), 1);
     const FakeNotificationServer::Notification got = fake->notifications().first();
     QCOMPARE(got.appName, QStringLiteral("Tarnwick"));
