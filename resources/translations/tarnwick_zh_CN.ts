@@ -1259,5 +1259,25 @@
         <source>Action</source>
         <translation>操作</translation>
     </message>
+    <message>
+        <source>%1 failed: %2</source>
+        <translation>%1 失败：%2</translation>
+    </message>
+    <message>
+        <source>Tarnwick could not write “%1”: %2</source>
+        <translation>Tarnwick 无法写入“%1”：%2</translation>
+    </message>
+    <message>
+        <source>Tarnwick could not remove “%1”: %2</source>
+        <translation>Tarnwick 无法删除“%1”：%2</translation>
+    </message>
+    <message>
+        <source>Tarnwick could not make the folder “%1”.</source>
+        <translation>Tarnwick 无法创建文件夹“%1”。</translation>
+    </message>
+    <message>
+        <source>systemd cannot run “%1”: its path must be absolute and valid UTF-8.</source>
+        <translation>systemd 无法运行“%1”：其路径必须是绝对路径且为有效的 UTF-8。</translation>
+    </message>
 </context>
 </TS>
