@@ -74,13 +74,14 @@ void AppWindows::showSavedSpace()
 
 void AppWindows::openRecentCleanups()
 {
-    // Empty until the run log is read here.
     if (!m_recentCleanups) {
         m_recentCleanups = new RecentCleanupsWindow(m_window);
         connect(m_recentCleanups, &RecentCleanupsWindow::restoreRequested, this, &AppWindows::restoreRequested);
         connect(m_recentCleanups, &RecentCleanupsWindow::itemsRequested, this, &AppWindows::cleanupItemsRequested);
     }
     bringUp(m_recentCleanups);
+    // The hub reads the run log afresh each time the window comes up.
+    emit recentCleanupsOpened();
 }
 
 void AppWindows::setAutoCleanState(bool available, const QString &message)

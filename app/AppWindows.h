@@ -39,7 +39,8 @@ public:
     void showSavedSpace();
     // The saved-space window reloads when open (the tally changed).
     void reloadSavedSpace();
-    // The Recent Clean-ups window; its runs are the hub's to give.
+    // The Recent Clean-ups window; its runs are the hub's to give
+    // (recentCleanupsOpened()).
     void openRecentCleanups();
     // The feedback window; its Send opens a mail through the URL opener.
     void openFeedback();
@@ -71,6 +72,8 @@ signals:
     void autoCleanChanged(const AutoCleanRule &rule);
     void restoreRequested(const QString &runId);
     void cleanupItemsRequested(const QString &runId);
+    // The Recent Clean-ups window came up: its runs are wanted.
+    void recentCleanupsOpened();
 
 private:
     // Opens a new message in the user's mail client through a mailto: link

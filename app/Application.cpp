@@ -1,4 +1,5 @@
 #include "Application.h"
+#include "cleanups/RecentCleanupsWindow.h"
 
 #include "AppWindows.h"
 #include "access/FolderGrants.h"
@@ -44,6 +45,7 @@ Application::Application(QObject *parent)
         storeAppData();
     });
     connect(this, &Application::cleanupFinished, m_windows, &AppWindows::reloadSavedSpace);
+    connectAutoClean();
     m_folderOpener = [](const QByteArray &folder) { QDesktopServices::openUrl(DesktopActions::urlOf(folder)); };
 }
 
@@ -114,11 +116,45 @@ void Application::finishLaunch()
             &HomeView::scanOtherFolders);
     bringToFront();
     m_windows->reportSettingsFileProblem();
+    // A rule that is on is applied again, so the timer runs this build's
+    // tarnwick-clean after an upgrade or a move; otherwise the preferences
+    // only need to know whether a user manager answers.
+    if (const AutoCleanRule rule = SettingsRecord::store()->autoCleanRule(); rule.enabled)
+        m_autoCleanFlow.applyRule(rule);
+    else
+        m_autoCleanFlow.checkAvailability();
 
     // The automatic scan needs a stored grant; without one it waits for the
     // button. Exactly what a click on the button does, with its own titles.
     if (SettingsRecord::store()->autoScan() && m_grantRequest->canStartSilently())
         startOrStopScan(m_homeView->scanButtonTitles());
+}
+
+void Application::connectAutoClean()
+{
+    AutoCleanFlow *flow = &m_autoCleanFlow;
+    connect(m_windows, &AppWindows::autoCleanChanged, flow, &AutoCleanFlow::applyRule);
+    connect(flow, &AutoCleanFlow::scheduleApplied, m_windows, &AppWindows::setAutoCleanState);
+    connect(m_windows, &AppWindows::recentCleanupsOpened, flow, &AutoCleanFlow::loadRuns);
+    connect(m_windows, &AppWindows::cleanupItemsRequested, flow, &AutoCleanFlow::loadItems);
+    connect(m_windows, &AppWindows::restoreRequested, flow, &AutoCleanFlow::restore);
+    connect(flow, &AutoCleanFlow::runsLoaded, this, [this](const QList<CleanupRunSummary> &runs) {
+        if (RecentCleanupsWindow *window = m_windows->recentCleanups())
+            window->setRuns(runs);
+    });
+    connect(flow, &AutoCleanFlow::itemsLoaded, this, [this](const QString &id, const QList<CleanupItemSummary> &items) {
+        if (RecentCleanupsWindow *window = m_windows->recentCleanups())
+            window->setItems(id, items);
+    });
+    connect(flow, &AutoCleanFlow::restored, this, [this](const QString &id, int count, const QStringList &problems) {
+        if (RecentCleanupsWindow *window = m_windows->recentCleanups())
+            window->showRestoreOutcome(id, count, problems);
+    });
+    // A clean-up of this window's own is a new run in the list.
+    connect(this, &Application::cleanupFinished, flow, [this] {
+        if (RecentCleanupsWindow *window = m_windows->recentCleanups(); window && window->isVisible())
+            m_autoCleanFlow.loadRuns();
+    });
 }
 
 void Application::bringToFront()

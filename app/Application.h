@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AutoCleanFlow.h"
 #include "CleanupFlow.h"
 #include "ScanFlow.h"
 #include "controls/RoundButtonListener.h"
@@ -57,6 +58,7 @@ public:
     // A clean-up runs what the results view hands over once the user answered.
     bool isCleaningUp() const { return m_cleanupFlow.isRunning(); }
     CleanupFlow &cleanupFlow() { return m_cleanupFlow; }
+    AutoCleanFlow &autoCleanFlow() { return m_autoCleanFlow; }
     // Opens the folder a move went to; the file manager unless replaced (tests).
     void setFolderOpener(std::function<void(const QByteArray &)> opener) { m_folderOpener = std::move(opener); }
 
@@ -90,6 +92,9 @@ signals:
 private:
     void connectViews();
     void connectCleanup();
+    // The automatic clean-up's schedule, the run log and restores, between
+    // the windows and their flow.
+    void connectAutoClean();
     void finishScan(const ScanResult &result);
     // Starts action on records, from the category shown.
     void startCleanup(const std::vector<FileRecordPtr> &records, CleanupJob::Action action,
@@ -119,6 +124,7 @@ private:
     // everything it reaches (the lists among them) is still there.
     ScanFlow m_scanFlow;
     CleanupFlow m_cleanupFlow{m_resultList};
+    AutoCleanFlow m_autoCleanFlow;
 };
 
 } // namespace tarnwick
