@@ -71,7 +71,8 @@ void CleanupJob::run(const std::atomic<bool> &isStop)
     }
     const bool trash = m_action == Action::Trash;
     for (std::size_t i = 0; i < m_items.size(); ++i) {
-        finish(i, trash ? Trash::trashPath(m_items[i].item) : FileOperations::removePath(m_items[i].item));
+        finish(i, trash ? Trash::trashPath(m_items[i].item, &m_exclusions)
+                        : FileOperations::removePath(m_items[i].item, &m_exclusions));
         if (isStop.load())
             break;
     }
@@ -85,6 +86,7 @@ void CleanupJob::runMoves(const std::atomic<bool> &isStop)
     constexpr std::size_t kBatchItems = 2048;
     constexpr auto kBatchTime = std::chrono::milliseconds(500);
     FileOperations::MoveBatch batch(m_destination, isStop);
+    batch.setExclusions(&m_exclusions);
     std::size_t next = 0; // the first item whose outcome is not out yet
     const auto settle = [&] {
         for (FileOpResult &result : batch.takeResults())

@@ -8,6 +8,7 @@
 #include "fileops/FolderWalk.h"
 #include "fileops/ItemIdentity.h"
 #include "fileops/ItemParent.h"
+#include "fileops/ExcludedInside.h"
 #include "fileops/MountTable.h"
 #include "fileops/PathNames.h"
 #include "fileops/UniqueFd.h"
@@ -351,9 +352,11 @@ QByteArray trashNameOf(const QByteArray &name, int attempt)
     return stem + suffix;
 }
 
-FileOpResult trashPath(const ScannedItem &scanned)
+FileOpResult trashPath(const ScannedItem &scanned, const Exclusions *exclusions)
 {
     const QByteArray itemPath = scanned.path();
+    if (exclusions && ExcludedInside::excludesItem(*exclusions, scanned))
+        return ExcludedInside::refusal(itemPath, whatFailed());
     const ItemParent parent = ItemParent::reach(scanned);
     if (parent.error)
         return failure(parent.error, itemPath);
@@ -369,6 +372,13 @@ FileOpResult trashPath(const ScannedItem &scanned)
         if (const int error = mounts.mountedBeneath(parent.fd.get(), name.constData(), item))
             return error == FileOpFailure::kMountedHere ? MountTable::mountedInside(itemPath, whatFailed())
                                                         : failure(error, itemPath);
+        // Nothing of a download in progress is carried into the Trash.
+        if (exclusions) {
+            ExcludedInside inside(*exclusions);
+            if (FileOpResult held = inside.check(parent.fd.get(), name.constData(), item, itemPath, whatFailed());
+                !held.ok())
+                return held;
+        }
     }
 
     // Where the item is now, links resolved: what the record keeps, and how
