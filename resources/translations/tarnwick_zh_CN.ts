@@ -959,5 +959,17 @@
         <source>Sort by Kind</source>
         <translation>按种类排序</translation>
     </message>
+    <message>
+        <source>excluded from clean-ups</source>
+        <translation>已排除在清理之外</translation>
+    </message>
+    <message>
+        <source>something inside is excluded from clean-ups</source>
+        <translation>其中有项目已排除在清理之外</translation>
+    </message>
+    <message>
+        <source>what is excluded from clean-ups inside was kept</source>
+        <translation>其中已排除在清理之外的项目已保留</translation>
+    </message>
 </context>
 </TS>
