@@ -50,6 +50,7 @@ bool CleanupFlow::start(CleanupJob::Action action, std::vector<FileRecordPtr> re
     // makes its items, on its own thread.
     auto job = std::make_shared<CleanupJob>(action, std::move(records), roots, destination);
     job->setScanStartNs(scanStartNs);
+    job->setExclusions(SettingsRecord::store()->exclusions());
     if (m_itemHandler)
         job->setItemHandler(m_itemHandler);
     m_job = job;

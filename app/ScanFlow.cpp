@@ -2,6 +2,7 @@
 
 #include "results/ListOrder.h"
 #include "scan/ScanJob.h"
+#include "settings/SettingsRecord.h"
 #include "support/RunTask.h"
 
 #include <QLocale>
@@ -38,6 +39,7 @@ bool ScanFlow::start(const std::vector<QByteArray> &roots, const ScanThresholds 
     m_stop.store(false);
     auto job = std::make_shared<ScanJob>(roots, thresholds, ScanJob::kAsPlaced);
     job->setSkippedReportPath(skippedReportPath);
+    job->setExclusions(SettingsRecord::store()->exclusions());
     m_job = job;
     // Ranked and sorted here, on the worker: the UI thread gets lists it can
     // show at once.

@@ -98,6 +98,14 @@ const char kUsage[] =
     "made, written, renamed in or changed inside it since the scan started stays,\n"
     "with the folders that lead to it, and is reported; only what went is credited.\n"
     "\n"
+    "What Tarnwick's settings exclude (folders, name patterns, and always the\n"
+    "files of downloads still running: *.part, *.crdownload, ...) is never\n"
+    "touched: --category scans without it, a plan item that is excluded, or lies\n"
+    "in an excluded folder, is refused and left alone, deleting a folder leaves\n"
+    "what is excluded inside it where it is (with the folders that lead to it,\n"
+    "reported as not wholly removed), and a folder holding anything excluded is\n"
+    "neither trashed nor moved.\n"
+    "\n"
     "What a deletion actually freed is added to Tarnwick's tally of freed space\n"
     "(tarnwick/defaults.json in the XDG config folder) and shown in the summary:\n"
     "the blocks of each file whose last link went and of each folder removed, so a\n"
@@ -401,6 +409,25 @@ std::vector<CleanupItem> scannedItems(const Options &options, int &exitStatus, s
     return items;
 }
 
+// Leaves out the items the settings exclude, each named on standard error;
+// answers 1 when there was one, else 0. The job refuses them as well: this
+// keeps them out of the list, the question and the dry run.
+int leaveExcludedOut(std::vector<CleanupItem> &items, const Exclusions &exclusions)
+{
+    int status = 0;
+    std::erase_if(items, [&](const CleanupItem &item) {
+        const QByteArray path = item.item.path();
+        if (!exclusions.excludesItem(std::string_view(item.item.root.constData(), std::size_t(item.item.root.size())),
+                                     std::string_view(path.constData(), std::size_t(path.size()))))
+            return false;
+        std::fprintf(stderr, "tarnwick-clean: %s: excluded from clean-ups; left alone\n",
+                     shown(SafeText::elidedInTheMiddle(path)).c_str());
+        status = 1;
+        return true;
+    });
+    return status;
+}
+
 // Each item with the size the scan saw, a folder marked by a slash.
 void listItems(const std::vector<CleanupItem> &items)
 {
@@ -684,6 +711,8 @@ int main(int argc, char *argv[])
     std::vector<QByteArray> scanned = plan.roots;
     std::vector<CleanupItem> listed =
         options.planGiven ? std::move(plan.items) : scannedItems(options, exitStatus, scanned);
+    const Exclusions exclusions = SettingsRecord::store()->exclusions();
+    exitStatus = std::max(exitStatus, leaveExcludedOut(listed, exclusions));
     if (g_stop.load()) {
         std::puts("Stopped before anything was changed.");
         return 1;
@@ -737,6 +766,7 @@ int main(int argc, char *argv[])
     for (const qint64 type : options.categoryOrder)
         lists.append(QString::fromLatin1(CategoryTable::titleKey(type)));
     job.setRunDetails(false, lists, scanned);
+    job.setExclusions(exclusions);
     runWithProgress(job);
     const std::vector<CleanupJob::Outcome> outcomes = job.takeFinished();
     exitStatus = std::max({exitStatus, reportOutcomes(job, outcomes, selection.refusals, where),

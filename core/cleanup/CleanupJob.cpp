@@ -99,7 +99,8 @@ void CleanupJob::run(const std::atomic<bool> &isStop)
     }
     const bool trash = m_action == Action::Trash;
     for (std::size_t i = 0; i < m_items.size(); ++i) {
-        finish(i, trash ? Trash::trashPath(m_items[i].item) : FileOperations::removePath(m_items[i].item));
+        finish(i, trash ? Trash::trashPath(m_items[i].item, &m_exclusions)
+                        : FileOperations::removePath(m_items[i].item, &m_exclusions));
         if (isStop.load())
             break;
     }
@@ -175,6 +176,7 @@ void CleanupJob::runMoves(const std::atomic<bool> &isStop)
             target.batch = std::make_unique<FileOperations::MoveBatch>(std::move(folder),
                                                                        PathNames::joined(m_destination, month), isStop);
         }
+        target.batch->setExclusions(&m_exclusions);
         return &targets.emplace(month, std::move(target)).first->second;
     };
     const auto pendingCount = [&] {

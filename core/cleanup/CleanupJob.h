@@ -3,6 +3,7 @@
 #include "cleanup/CleanupRun.h"
 #include "fileops/FileOpResult.h"
 #include "fileops/ScannedItem.h"
+#include "model/Exclusions.h"
 #include "model/FileTypeTable.h"
 
 #include <QByteArray>
@@ -75,6 +76,11 @@ public:
     // item made from them carries it, so a folder's removal keeps what came
     // into it later. Set before run().
     void setScanStartNs(qint64 startNs) { m_scanStartNs = startNs; }
+    // What is never touched: an excluded item is refused, a folder's removal
+    // leaves what is excluded inside it, and a folder holding anything
+    // excluded is neither trashed nor moved. Files still downloading are
+    // excluded even when this is never called. Set before run().
+    void setExclusions(const Exclusions &exclusions) { m_exclusions = exclusions; }
 
     // A move puts each item into DESTINATION/YYYY/MM/ by its date added in
     // local time (CleanupItem::dateAddedMs; the item's status now when the
@@ -153,6 +159,7 @@ private:
     std::vector<QByteArray> m_roots;
     bool m_fromRecords = false;
     std::optional<qint64> m_scanStartNs;
+    Exclusions m_exclusions;
     std::atomic<std::size_t> m_count{0};
     QByteArray m_destination;
     std::function<void(const Outcome &)> m_handler;

@@ -26,6 +26,10 @@ inline constexpr int kMountedHere = EXDEV;
 inline constexpr int kNewerContentKept = ENOTEMPTY;
 // The stop flag was raised.
 inline constexpr int kStopped = ECANCELED;
+// The settings exclude the item, or something inside it, from clean-ups:
+// nothing was touched. Always given with a reason of ours, since a plain
+// EPERM says something else.
+inline constexpr int kExcluded = EPERM;
 
 FileOpResult of(int error, const QByteArray &path, const QString &what);
 // The same with a reason of ours, for refusals the errno alone would leave

@@ -1,6 +1,7 @@
 #include "fileops/FileOperations.h"
 
 #include "fileops/ComponentWalk.h"
+#include "fileops/ExcludedInside.h"
 #include "fileops/FileOpFailure.h"
 #include "fileops/FolderAncestors.h"
 #include "fileops/ItemIdentity.h"
@@ -114,9 +115,11 @@ int renameNoReplaceWithoutFlag(int fromDir, const char *from, int toDir, const c
     return error;
 }
 
-FileOpResult removePath(const ScannedItem &item)
+FileOpResult removePath(const ScannedItem &item, const Exclusions *exclusions)
 {
     const QByteArray path = item.path();
+    if (exclusions && ExcludedInside::excludesItem(*exclusions, item))
+        return ExcludedInside::refusal(path, tr("Could not remove"));
     const ItemParent parent = ItemParent::reach(item);
     if (parent.error == ENOENT)
         return FileOpResult::gone(); // nothing left on the way to it
@@ -132,6 +135,7 @@ FileOpResult removePath(const ScannedItem &item)
     expected.inode = item.inode;
     TreeRemoval removal;
     removal.setKeepNewerThan(item.scanStartNs);
+    removal.setKeepExcluded(exclusions);
     return removal.remove(parent.fd.get(), parent.name(), expected, path);
 }
 
@@ -216,6 +220,8 @@ FileOpResult MoveBatch::moveOne(const ScannedItem &source, std::unique_ptr<Pendi
 {
     const QString what = tr("Could not move");
     const QByteArray sourcePath = source.path();
+    if (m_exclusions && ExcludedInside::excludesItem(*m_exclusions, source))
+        return ExcludedInside::refusal(sourcePath, what);
     if (source.root != m_rootPath || !m_rootFd.valid()) {
         m_rootPath = source.root;
         m_rootFd = ComponentWalk::openPath(source.root, O_PATH);
@@ -248,6 +254,7 @@ FileOpResult MoveBatch::moveOne(const ScannedItem &source, std::unique_ptr<Pendi
     // folder above it, by device and inode, so links and mounts on the way
     // to the destination cannot hide it (the copy checks every folder inside).
     FolderAncestors destinationAncestors;
+    bool insideChecked = false;
     if (item.isFolder()) {
         if (const int error = destinationAncestors.read(destinationFd))
             return FileOpFailure::of(error, sourcePath, what);
@@ -260,6 +267,14 @@ FileOpResult MoveBatch::moveOne(const ScannedItem &source, std::unique_ptr<Pendi
             if (const int error = m_mounts->mountedBeneath(parent.fd.get(), name, item))
                 return error == FileOpFailure::kMountedHere ? MountTable::mountedInside(sourcePath, what)
                                                             : FileOpFailure::of(error, sourcePath, what);
+            // Across file systems the precheck's walk looks for it; a rename
+            // is the last step, so it is looked for here first.
+            if (m_exclusions) {
+                ExcludedInside inside(*m_exclusions);
+                if (FileOpResult held = inside.check(parent.fd.get(), name, item, sourcePath, what); !held.ok())
+                    return held;
+                insideChecked = true;
+            }
         }
     }
 
@@ -280,6 +295,7 @@ FileOpResult MoveBatch::moveOne(const ScannedItem &source, std::unique_ptr<Pendi
     // once the copies are on disk.
     MovePrecheck precheck(m_isStop);
     precheck.setDestination(item.isFolder() ? &destinationAncestors : nullptr);
+    precheck.setExclusions(insideChecked ? nullptr : m_exclusions);
     const FileOpResult allowed = precheck.check(parent.fd.get(), name, item, sourcePath);
     if (!allowed.ok())
         return allowed;

@@ -14,6 +14,7 @@
 
 namespace tarnwick {
 
+class Exclusions;
 class MountTable;
 class MoveLeftovers;
 
@@ -51,8 +52,11 @@ int renameNoReplaceWithoutFlag(int fromDir, const char *from, int toDir, const c
 // folder, what changed at or after the scan's start (item.scanStartNs) stays
 // with the folders above it (FileOpFailure::kNewerContentKept): the scan
 // cannot have shown it. The result tells the bytes the removal released
-// (FileOpResult::freedBytes).
-FileOpResult removePath(const ScannedItem &item);
+// (FileOpResult::freedBytes). With exclusions, an item they exclude
+// (ExcludedInside::excludesItem) is refused untouched, and what they exclude
+// inside a folder stays with the folders above it, which answers
+// FileOpFailure::kNewerContentKept as well.
+FileOpResult removePath(const ScannedItem &item, const Exclusions *exclusions = nullptr);
 // The item at path as it is now (ScannedItem::ofPath()), for callers that
 // have no scan: tests and benchmarks.
 FileOpResult removePath(const QByteArray &path);
@@ -97,6 +101,10 @@ public:
     MoveBatch(const MoveBatch &) = delete;
     MoveBatch &operator=(const MoveBatch &) = delete;
 
+    // With exclusions (not owned, kept alive by the caller), an item they
+    // exclude, or a folder holding anything they exclude, is refused before
+    // anything is touched: a move would carry a download in progress away.
+    void setExclusions(const Exclusions *exclusions) { m_exclusions = exclusions; }
     void move(const ScannedItem &source);
     void flush();
     // Items copied whose sources wait for the next flush. Each holds its
@@ -120,6 +128,7 @@ private:
     UniqueFd m_rootFd;
     std::unique_ptr<MoveLeftovers> m_leftovers;
     std::unique_ptr<MountTable> m_mounts;
+    const Exclusions *m_exclusions = nullptr;
     std::deque<Entry> m_entries;
     std::size_t m_pendingCount = 0;
     std::size_t m_pendingLimit = 0;

@@ -1,6 +1,7 @@
 #include "fileops/MovePrecheck.h"
 
 #include "fileops/ComponentWalk.h"
+#include "fileops/ExcludedInside.h"
 #include "fileops/FileOpFailure.h"
 #include "fileops/UniqueFd.h"
 #include "support/Translations.h"
@@ -120,6 +121,8 @@ Step MovePrecheck::enter(FolderWalk &walk)
     for (std::size_t i = 0; i < m_entries.size(); ++i) {
         const char *name = m_entries.name(i);
         const unsigned char type = m_entries.type(i);
+        if (type != DT_UNKNOWN && holdsExcluded(walk, name, type == DT_DIR))
+            return Step::Stop;
         if (type == DT_DIR && !sticky) {
             walk.addFolder(name);
             continue;
@@ -132,6 +135,8 @@ Step MovePrecheck::enter(FolderWalk &walk)
                 continue;
             return refuse(entry.error, walk.pathOf(name));
         }
+        if (type == DT_UNKNOWN && holdsExcluded(walk, name, entry.isFolder()))
+            return Step::Stop;
         if (isSpecial(entry.mode))
             return refuse(EOPNOTSUPP, walk.pathOf(name));
         if (!stickyAllows(self, entry))
@@ -152,6 +157,15 @@ Step MovePrecheck::cannotOpen(FolderWalk &walk, const char *name, int error)
 Step MovePrecheck::leave(FolderWalk &)
 {
     return Step::Continue;
+}
+
+bool MovePrecheck::holdsExcluded(FolderWalk &walk, const char *name, bool isFolder)
+{
+    if (!m_exclusions || !ExcludedInside::excludesEntry(*m_exclusions, walk, name, isFolder))
+        return false;
+    if (m_result.ok())
+        m_result = ExcludedInside::holderRefusal(m_path, Translations::localized("Could not move"));
+    return true;
 }
 
 Step MovePrecheck::refuse(int error, const QByteArray &path)

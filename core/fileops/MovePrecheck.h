@@ -5,6 +5,7 @@
 #include "fileops/FolderAncestors.h"
 #include "fileops/FolderWalk.h"
 #include "fileops/ItemIdentity.h"
+#include "model/Exclusions.h"
 
 #include <QByteArray>
 
@@ -16,7 +17,8 @@ namespace tarnwick {
 // away once the copy is in place? Checks, without changing anything, that every
 // folder to be emptied is writable, that the sticky-bit rule lets this user
 // remove each item from its folder, that nothing in the tree is a mount,
-// a socket or a device, and that no folder of it is the destination or a
+// a socket or a device, that nothing in it is excluded from clean-ups
+// (setExclusions()), and that no folder of it is the destination or a
 // folder above it (by device and inode: a bind mount of a folder inside the
 // item elsewhere would otherwise take the copy into itself until the disk is
 // full). Checking first keeps a move from ending with the item in both
@@ -35,6 +37,9 @@ public:
     // The destination and the folders above it, which no folder of the item
     // may be; kept by the caller while check() runs.
     void setDestination(const FolderAncestors *destination) { m_destination = destination; }
+    // Refuse a folder holding anything these exclude, found on the same
+    // walk; not owned, kept by the caller while check() runs.
+    void setExclusions(const Exclusions *exclusions) { m_exclusions = exclusions; }
 
     // The refusal of a folder that would go inside itself.
     static FileOpResult insideItself(const QByteArray &path);
@@ -48,9 +53,12 @@ private:
     FolderWalk::Step cannotOpen(FolderWalk &walk, const char *name, int error) override;
     FolderWalk::Step leave(FolderWalk &walk) override;
     FolderWalk::Step refuse(int error, const QByteArray &path);
+    // Whether the entry is excluded; the refusal is then the result.
+    bool holdsExcluded(FolderWalk &walk, const char *name, bool isFolder);
 
     const std::atomic<bool> &m_isStop;
     const FolderAncestors *m_destination = nullptr;
+    const Exclusions *m_exclusions = nullptr;
     QByteArray m_path;
     FileOpResult m_result;
     DirectoryListing::Entries m_entries;

@@ -3,6 +3,7 @@
 #include "desktop/UserFolders.h"
 #include "fileops/ComponentWalk.h"
 #include "fileops/DirectoryListing.h"
+#include "fileops/ExcludedInside.h"
 #include "fileops/FileOpFailure.h"
 #include "fileops/FileOperations.h"
 #include "fileops/FolderWalk.h"
@@ -361,9 +362,11 @@ QByteArray trashNameOf(const QByteArray &name, int attempt)
     return stem + suffix;
 }
 
-FileOpResult trashPath(const ScannedItem &scanned)
+FileOpResult trashPath(const ScannedItem &scanned, const Exclusions *exclusions)
 {
     const QByteArray itemPath = scanned.path();
+    if (exclusions && ExcludedInside::excludesItem(*exclusions, scanned))
+        return ExcludedInside::refusal(itemPath, whatFailed());
     const ItemParent parent = ItemParent::reach(scanned);
     if (parent.error)
         return failure(parent.error, itemPath);
@@ -379,6 +382,13 @@ FileOpResult trashPath(const ScannedItem &scanned)
         if (const int error = mounts.mountedBeneath(parent.fd.get(), name.constData(), item))
             return error == FileOpFailure::kMountedHere ? MountTable::mountedInside(itemPath, whatFailed())
                                                         : failure(error, itemPath);
+        // Nothing of a download in progress is carried into the Trash.
+        if (exclusions) {
+            ExcludedInside inside(*exclusions);
+            if (FileOpResult held = inside.check(parent.fd.get(), name.constData(), item, itemPath, whatFailed());
+                !held.ok())
+                return held;
+        }
     }
 
     // Where the item is now, links resolved: what the record keeps, and how

@@ -9,6 +9,8 @@
 
 namespace tarnwick {
 
+class Exclusions;
+
 // Moves scanned items to the desktop's Trash, where the file managers list
 // them and can put them back. An item on the file system of the home trash
 // ($XDG_DATA_HOME/Trash) goes there; any other goes to the trash at the top of
@@ -25,7 +27,9 @@ namespace tarnwick {
 // its root name by name, same device and inode). Runs on the calling thread.
 namespace Trash {
 
-FileOpResult trashPath(const ScannedItem &item);
+// With exclusions, an item they exclude, or a folder holding anything they
+// exclude, is refused before anything is written.
+FileOpResult trashPath(const ScannedItem &item, const Exclusions *exclusions = nullptr);
 
 // $XDG_DATA_HOME/Trash, the trash of the home's file system.
 QByteArray homeTrash();

@@ -90,6 +90,7 @@ FileOpResult TreeRemoval::remove(int parentFd, const char *name, const ItemIdent
     m_result = FileOpResult::success();
     m_freed = 0;
     m_keptNewer = false;
+    m_keptExcluded = false;
     m_expected = expected;
     const ItemIdentity now = ItemIdentity::at(parentFd, name);
     if (!now.ok()) {
@@ -143,6 +144,9 @@ FileOpResult TreeRemoval::remove(int parentFd, const char *name, const ItemIdent
         fail(outcome, m_walk.failedPath());
     if (m_keptNewer)
         fail(FileOpFailure::kNewerContentKept, path);
+    if (m_keptExcluded && m_result.ok())
+        m_result = FileOpFailure::of(FileOpFailure::kNewerContentKept, path, whatFailed(),
+                                     Translations::localized("what is excluded from clean-ups inside was kept"));
     m_result.freedBytes = m_freed;
     return m_result;
 }
@@ -182,6 +186,14 @@ Step TreeRemoval::enter(FolderWalk &walk)
         if (keeps(self.ok() ? std::optional<qint64>(self.ctimeNs()) : std::nullopt))
             return Step::Skip;
     }
+    // A folder is known by its path once it is entered, however it was found.
+    if (m_exclusions && walk.depth() > 0 && !m_exclusions->folders().isEmpty()) {
+        const QByteArray path = walk.pathOf();
+        if (m_exclusions->excludesPath(std::string_view(path.constData(), std::size_t(path.size())))) {
+            m_keptExcluded = true;
+            return Step::Skip;
+        }
+    }
     if (m_onlyCopied && walk.depth() > 0 && !m_onlyCopied->copiedFolder(self)) {
         fail(FileOpFailure::kChangedSinceScan, walk.pathOf());
         return Step::Skip;
@@ -200,6 +212,10 @@ Step TreeRemoval::enter(FolderWalk &walk)
 
 void TreeRemoval::removeEntry(FolderWalk &walk, const char *name, unsigned char type)
 {
+    if (m_exclusions && m_exclusions->excludesName(name)) {
+        m_keptExcluded = true;
+        return;
+    }
     std::optional<quint64> released; // known from a status already taken
     std::optional<qint64> changeNs;   // from the same status
     if (m_onlyCopied) {
@@ -298,7 +314,7 @@ Step TreeRemoval::leave(FolderWalk &walk)
     walk.closeCurrent();
     if (::unlinkat(walk.parentFd(), walk.name(), AT_REMOVEDIR) == 0)
         credit(self.ok() ? self.blocks * 512 : 0);
-    else if (errno != ENOENT && !(errno == ENOTEMPTY && m_keptNewer))
+    else if (errno != ENOENT && !(errno == ENOTEMPTY && (m_keptNewer || m_keptExcluded)))
         fail(errno, walk.pathOf()); // a folder holding what was kept stays, as it should
     return Step::Continue;
 }

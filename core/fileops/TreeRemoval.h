@@ -4,6 +4,7 @@
 #include "fileops/FileOpResult.h"
 #include "fileops/FolderWalk.h"
 #include "fileops/ItemIdentity.h"
+#include "model/Exclusions.h"
 
 #include <QByteArray>
 
@@ -38,6 +39,11 @@ public:
     // have shown it. A kept entry keeps the folders above it, and the
     // removal reports FileOpFailure::kNewerContentKept.
     void setKeepNewerThan(std::optional<qint64> startNs) { m_keepFrom = startNs; }
+    // Keep every entry inside the tree that exclusions exclude (by name, a
+    // folder also by path), with the folders above it; the removal then
+    // reports the folder as not wholly removed. Not owned; null keeps
+    // nothing for this reason.
+    void setKeepExcluded(const Exclusions *exclusions) { m_exclusions = exclusions; }
 
     // Removes name in the open folder parentFd if it still has expected's
     // device and inode; path names it in messages. Nothing there counts as
@@ -59,6 +65,8 @@ private:
     bool m_ownTree = false;
     std::optional<qint64> m_keepFrom;
     bool m_keptNewer = false;
+    const Exclusions *m_exclusions = nullptr;
+    bool m_keptExcluded = false;
     ItemIdentity m_expected;
     FileOpResult m_result;
     quint64 m_freed = 0;

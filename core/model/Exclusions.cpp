@@ -37,6 +37,57 @@ bool isInside(std::string_view path, const QByteArray &folder)
         && (path.size() == f.size() || path[f.size()] == '/');
 }
 
+char asciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+// The literal ASCII characters a glob ends with. A pattern holding a bracket
+// has none: where its set ends is not known without parsing it as fnmatch
+// does, and a shorter check is no wrong one.
+QByteArray literalTail(const QByteArray &pattern)
+{
+    QByteArray tail;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        char c = pattern.at(i);
+        if (c == '[')
+            return {};
+        if (c == '*' || c == '?') {
+            tail.clear();
+            continue;
+        }
+        if (c == '\\') {
+            if (++i == pattern.size())
+                return {};
+            c = pattern.at(i);
+        }
+        if (static_cast<unsigned char>(c) >= 0x80)
+            tail.clear();
+        else
+            tail += asciiLower(c);
+    }
+    return tail;
+}
+
+// False only when name cannot match a pattern ending in tail. Every byte
+// compared is ASCII, so it is a whole character of the name whatever its
+// encoding, and the case folding of ASCII letters is the same in every
+// locale fnmatch may fold in; at a byte above ASCII it cannot tell.
+bool mayEndWith(std::string_view name, const QByteArray &tail)
+{
+    const std::size_t length = std::size_t(tail.size());
+    for (std::size_t i = 0; i < length; ++i) {
+        if (i == name.size())
+            return false;
+        const char c = name[name.size() - 1 - i];
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return true;
+        if (asciiLower(c) != tail.at(qsizetype(length - 1 - i)))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 const QStringList &Exclusions::stillDownloading()
@@ -78,16 +129,25 @@ Exclusions::Exclusions(QStringList folders, QStringList patterns)
     for (const QString &pattern : std::as_const(m_patterns))
         if (isUsablePattern(pattern))
             m_patternBytes.push_back(QFile::encodeName(pattern.trimmed()));
+    for (const QByteArray &pattern : m_patternBytes)
+        m_patternTails.push_back(literalTail(pattern));
 }
 
 bool Exclusions::excludesName(std::string_view name) const
 {
     if (name.empty())
         return false;
-    const std::string text(name);
-    return std::any_of(m_patternBytes.begin(), m_patternBytes.end(), [&](const QByteArray &pattern) {
-        return ::fnmatch(pattern.constData(), text.c_str(), FNM_CASEFOLD) == 0;
-    });
+    // Made only for a name that gets past a tail: most never do.
+    std::string text;
+    for (std::size_t i = 0; i < m_patternBytes.size(); ++i) {
+        if (!mayEndWith(name, m_patternTails[i]))
+            continue;
+        if (text.empty())
+            text.assign(name);
+        if (::fnmatch(m_patternBytes[i].constData(), text.c_str(), FNM_CASEFOLD) == 0)
+            return true;
+    }
+    return false;
 }
 
 bool Exclusions::excludesPath(std::string_view path) const

@@ -64,6 +64,11 @@ private:
     std::vector<QByteArray> m_folderPaths;
     // The user's usable patterns and those of files still downloading.
     std::vector<QByteArray> m_patternBytes;
+    // Of each pattern, the ASCII letters and signs it ends with, in lower
+    // case: a name ending otherwise cannot match, which rules out almost
+    // every name of a scan without calling fnmatch. Empty when the pattern
+    // ends in a wildcard, a bracket or a byte above ASCII.
+    std::vector<QByteArray> m_patternTails;
 };
 
 } // namespace tarnwick

@@ -314,7 +314,13 @@ std::vector<FileOpResult> ScanCollector::scan(ScanEngine &engine, const std::vec
     std::vector<FileOpResult> failures;
     if (!m_now.isValid())
         m_now = QDateTime::currentDateTimeUtc();
-    m_roots = normalisedRoots(roots);
+    m_roots.clear();
+    m_excludedRoots.clear();
+    for (QByteArray &root : normalisedRoots(roots)) {
+        const std::string_view path(root.constData(), std::size_t(root.size()));
+        const bool excluded = engine.exclusions().excludesPath(path);
+        (excluded ? m_excludedRoots : m_roots).push_back(std::move(root));
+    }
     m_resolvedSkippedReportPath = m_skippedReportPath.isEmpty()
         ? QByteArray()
         : PathNames::resolved(m_skippedReportPath).value_or(m_skippedReportPath);

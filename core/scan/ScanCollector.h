@@ -36,7 +36,8 @@ public:
     void setNow(const QDateTime &now) { m_now = now; }
 
     // Walks the normalised roots in order with engine, each taking an equal
-    // share of the progress. Answers what could not be read: each root that
+    // share of the progress; a root the engine's exclusions hold is left out
+    // (excludedRoots()). Answers what could not be read: each root that
     // could not be walked, and each folder inside one that could not be
     // listed (listed itself as a folder, never as an empty one), and each
     // entry whose status could not be taken (not listed). Once isStop
@@ -55,6 +56,8 @@ public:
     static std::vector<QByteArray> normalisedRoots(const std::vector<QByteArray> &roots);
     // The normalised roots of the last scan().
     const std::vector<QByteArray> &roots() const { return m_roots; }
+    // The normalised roots of the last scan() that were excluded, not walked.
+    const std::vector<QByteArray> &excludedRoots() const { return m_excludedRoots; }
 
     quint64 totalSize() const { return m_tSize; }
     // Bytes placed so far in a file-type category (0 to 6). Written by the
@@ -85,6 +88,7 @@ private:
     CategoryTable &m_table;
     ProgressHandler m_progress;
     std::vector<QByteArray> m_roots;
+    std::vector<QByteArray> m_excludedRoots;
     QByteArray m_skippedReportPath;
     QByteArray m_resolvedSkippedReportPath;
     QDateTime m_now;

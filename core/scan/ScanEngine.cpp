@@ -35,6 +35,7 @@ bool ScanEngine::scanFor(const QByteArray &root, double &total, double internal,
     while (m_path.size() > 1 && m_path.back() == '/')
         m_path.pop_back();
     m_libraryPath = UserFolders::realHome().toStdString() + "/Library";
+    m_hasExcludedFolders = !m_exclusions.folders().isEmpty();
     m_total = &total;
     m_isStop = &isStop;
     m_error = FileOpResult::success();
@@ -130,6 +131,11 @@ ScanEngine::Outcome ScanEngine::walk(int rootFd, const ItemStatus &rootStatus, d
         }
 
         const char *name = nameAt(top.nextName++);
+        if (m_exclusions.excludesName(name)) {
+            // Not even its status is taken: a download in progress stays unseen.
+            *m_total += top.childShare;
+            continue;
+        }
         if (top.pathLength != 1 || m_path[0] != '/')
             m_path += '/';
         m_path += name;
@@ -152,6 +158,8 @@ ScanEngine::Outcome ScanEngine::walk(int rootFd, const ItemStatus &rootStatus, d
             if (m_listener)
                 m_listener->didSkipFolder(
                     ScanItem{QByteArray::fromStdString(m_path), status, true, false, depth + 1});
+        } else if (m_hasExcludedFolders && m_exclusions.excludesPath(m_path)) {
+            *m_total += top.childShare;
         } else if (status.device != m_rootDevice || status.isMountRoot) {
             // Another file system, or this one mounted again: its space is not
             // the root's to count, and what is inside is not the root's to list.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fileops/FileOpResult.h"
+#include "model/Exclusions.h"
 #include "scan/ScanEngineListener.h"
 
 #include <QByteArray>
@@ -22,6 +23,9 @@ namespace tarnwick {
 // gone since its folder was listed is not reported at all. The walk never
 // leaves the root's file system: a folder on another device, or the root of a
 // mount, is reported as a folder with nothing inside it walked or reported.
+// What its exclusions name is neither reported nor counted: an entry by its
+// name, a folder by its path (never entered). The root itself is the
+// caller's to check.
 // The walk keeps its own stack, so depth costs no call stack, memory grows
 // linearly with depth, and at most a few dozen folders are open at once
 // (deeper ones are reached again from their child through ".."). Every call
@@ -39,6 +43,10 @@ public:
     ScanEngineListener *listener() const { return m_listener; }
     // Not owned: the caller keeps the listener alive during a walk.
     void setListener(ScanEngineListener *listener) { m_listener = listener; }
+
+    // What the walks leave out; set between walks, never during one.
+    const Exclusions &exclusions() const { return m_exclusions; }
+    void setExclusions(const Exclusions &exclusions) { m_exclusions = exclusions; }
 
     // Walks root with the given share of progress, added to total. Returns true
     // when the whole root was walked, folders that could not be listed inside
@@ -84,6 +92,8 @@ private:
     const char *nameAt(std::size_t index) const { return m_names.data() + m_nameOffsets[index]; }
 
     ScanEngineListener *m_listener = nullptr;
+    Exclusions m_exclusions;
+    bool m_hasExcludedFolders = false; // spares a walk without any a path check per folder
 
     // Per-walk state, valid during scanFor() only.
     std::string m_path;

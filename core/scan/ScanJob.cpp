@@ -55,6 +55,7 @@ ScanResult ScanJob::run(const std::atomic<bool> &isStop)
     result.startedAtNs = fileClockStartNs();
     result.failures = m_collector.scan(m_engine, m_roots, isStop);
     result.roots = m_collector.roots();
+    result.excludedRoots = m_collector.excludedRoots();
     // Read before the sort: a stop that comes during the sort changes nothing.
     result.stopped = isStop.load();
     if (m_sortIndex != kAsPlaced)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/Exclusions.h"
 #include "model/ScanThresholds.h"
 #include "scan/ScanCollector.h"
 #include "scan/ScanEngine.h"
@@ -38,6 +39,8 @@ public:
 
     // A path whose own report is left out entirely: no record, no progress.
     void setSkippedReportPath(const QByteArray &path) { m_collector.setSkippedReportPath(path); }
+    // What the scan leaves out, copied: set before run().
+    void setExclusions(const Exclusions &exclusions) { m_engine.setExclusions(exclusions); }
     // Fixes "now" for the dates of the scan; tests inject it.
     void setNow(const QDateTime &now) { m_collector.setNow(now); }
     // Called on run()'s thread after each placed item, besides the atomics.

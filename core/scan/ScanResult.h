@@ -18,6 +18,9 @@ namespace tarnwick {
 struct ScanResult {
     // The folders walked: the roots asked for, links resolved, each folder once.
     std::vector<QByteArray> roots;
+    // Roots asked for that are excluded folders or lie inside one, resolved
+    // like the others: never walked, and not among roots.
+    std::vector<QByteArray> excludedRoots;
     std::shared_ptr<CategoryTable> table;
     // What could not be read, in walk order: each root that could not be
     // walked, and each folder inside a root that could not be listed (the

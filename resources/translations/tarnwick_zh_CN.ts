@@ -1279,5 +1279,17 @@
         <source>systemd cannot run “%1”: its path must be absolute and valid UTF-8.</source>
         <translation>systemd 无法运行“%1”：其路径必须是绝对路径且为有效的 UTF-8。</translation>
     </message>
+    <message>
+        <source>excluded from clean-ups</source>
+        <translation>已排除在清理之外</translation>
+    </message>
+    <message>
+        <source>something inside is excluded from clean-ups</source>
+        <translation>其中有项目已排除在清理之外</translation>
+    </message>
+    <message>
+        <source>what is excluded from clean-ups inside was kept</source>
+        <translation>其中已排除在清理之外的项目已保留</translation>
+    </message>
 </context>
 </TS>

@@ -544,7 +544,21 @@ enum class Fault {
     OutsideTheRoots,
     NoInode,
     InodeBeyondExact,
+    ExcludedItem,
+    InExcludedFolder,
+    FolderHoldingPartialDownload,
 };
+
+// The settings' exclusions, written into the defaults file beside what it holds.
+bool addExclusions(const QByteArray &config, const QStringList &folders, const QStringList &patterns)
+{
+    QJsonObject content = QJsonDocument::fromJson(readFile(defaultsPath(config))).object();
+    QJsonObject record = content.value(QStringLiteral("DeleteData")).toObject();
+    record.insert(QStringLiteral("excludedFolders"), QJsonArray::fromStringList(folders));
+    record.insert(QStringLiteral("excludedPatterns"), QJsonArray::fromStringList(patterns));
+    content.insert(QStringLiteral("DeleteData"), record);
+    return writeJson(defaultsPath(config), content);
+}
 
 void TestCleanTool::planFaults_data()
 {
@@ -586,6 +600,12 @@ void TestCleanTool::planFaults_data()
         {"photo.jpg"}, "notes.txt: no device and inode to recognise it by; left alone");
     row("inode past what JSON numbers keep exactly", Fault::InodeBeyondExact, false, {"notes.txt"}, 1, {}, {},
         "notes.txt: no device and inode to recognise it by; left alone");
+    row("item the settings exclude", Fault::ExcludedItem, false, {"notes.txt", "photo.jpg"}, 1, {"photo.jpg"},
+        {"photo.jpg"}, "notes.txt: excluded from clean-ups; left alone");
+    row("item in an excluded folder", Fault::InExcludedFolder, false, {"unpacked/song.flac", "photo.jpg"}, 1,
+        {"photo.jpg"}, {"photo.jpg"}, "unpacked/song.flac: excluded from clean-ups; left alone");
+    row("folder holding a partial download", Fault::FolderHoldingPartialDownload, false, {"unpacked"}, 1,
+        {"unpacked/song.flac"}, {"unpacked/song.flac"}, "what is excluded from clean-ups inside was kept");
 }
 
 void TestCleanTool::planFaults()
@@ -621,10 +641,20 @@ void TestCleanTool::planFaults()
         {"photo.jpg", 20000},  {"notes.txt", 3000},     {"video.mkv", 300000},     {"keep.txt", 100},
         {"unpacked/", 0},      {"unpacked/song.flac", 30000}, {"locked/", 0},      {"locked/inside.pdf", 5000}};
     QVERIFY(fixture.add(tree));
+    // Before the scan, which does not list it: the folder is listed all the same.
+    if (Fault(fault) == Fault::FolderHoldingPartialDownload)
+        QVERIFY(writeFile(fixture.at("unpacked/film.mkv.part"), 4000, 'f'));
     const QByteArray seeded = readFile(defaultsPath(fixture.config));
     const QJsonObject report = scanReport(fixture.root, fixture.config);
     QVERIFY(!report.isEmpty());
-    const Tally expected = creditedTally(report, fixture.at(credited));
+    Tally expected = creditedTally(report, fixture.at(credited));
+    if (Fault(fault) == Fault::FolderHoldingPartialDownload) {
+        // What the folder freed is credited to the folder's type.
+        const Tally inside = expected;
+        expected = kSeed;
+        for (std::size_t type = 0; type < expected.size(); ++type)
+            expected[4] += inside[type] - kSeed[type];
+    }
     QJsonObject plan = planWith(report, fixture.at(planned));
     QByteArray destination = fixture.dest;
     std::unique_ptr<QTemporaryDir> elsewhere;
@@ -638,6 +668,14 @@ void TestCleanTool::planFaults()
     case Fault::None:
     case Fault::FromStandardInput:
     case Fault::FolderAndChild:
+    case Fault::FolderHoldingPartialDownload:
+        break;
+    // Excluded once the report was made, as a user may after a scan.
+    case Fault::ExcludedItem:
+        QVERIFY(addExclusions(fixture.config, {}, {QStringLiteral("notes.*")}));
+        break;
+    case Fault::InExcludedFolder:
+        QVERIFY(addExclusions(fixture.config, {QFile::decodeName(fixture.at("unpacked"))}, {}));
         break;
     case Fault::ReadOnlyFolder:
         QVERIFY(::chmod(fixture.at("locked").constData(), 0555) == 0);
@@ -742,6 +780,9 @@ void TestCleanTool::planFaults()
         break;
     case Fault::OutsideTheRoots:
         QVERIFY(holds(fixture.outside + "/notes.txt", 3000, 'o'));
+        break;
+    case Fault::FolderHoldingPartialDownload:
+        QVERIFY(holds(fixture.at("unpacked/film.mkv.part"), 4000, 'f'));
         break;
     default:
         break;

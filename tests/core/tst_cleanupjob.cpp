@@ -9,9 +9,11 @@
 
 #include "TestSupport.h"
 
+#include <QDirIterator>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cerrno>
 #include <unistd.h>
 
@@ -39,6 +41,40 @@ Scanned scan(const QByteArray &root)
     ScanJob job({root}, ScanThresholds{}, 0);
     const std::atomic<bool> isStop{false};
     return {job.run(isStop)};
+}
+
+// The item at root/relative as a scan of root would have seen it.
+CleanupItem itemAt(const QByteArray &root, const QByteArray &relative)
+{
+    CleanupItem item;
+    item.item = ScannedItem::ofPath(root + '/' + relative);
+    item.item.root = root;
+    item.item.relativePath = relative;
+    item.isFolder = ItemStatus::ofPath(root + '/' + relative).isFolder();
+    return item;
+}
+
+// Runs one action on items with exclusions and answers the outcomes.
+std::vector<CleanupJob::Outcome> runWith(CleanupJob::Action action, std::vector<CleanupItem> items,
+                                         const QByteArray &destination, const Exclusions &exclusions)
+{
+    CleanupJob job(action, std::move(items), destination);
+    job.setExclusions(exclusions);
+    std::atomic<bool> isStop{false};
+    job.run(isStop);
+    return job.takeFinished();
+}
+
+// Every path below folder, relative to it, sorted.
+QList<QByteArray> treeOf(const QByteArray &folder)
+{
+    QList<QByteArray> paths;
+    QDirIterator it(QFile::decodeName(folder), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        paths << QFile::encodeName(it.next()).mid(folder.size() + 1);
+    std::sort(paths.begin(), paths.end());
+    return paths;
 }
 
 FileRecordPtr record(const QByteArray &path)
@@ -69,6 +105,11 @@ private slots:
     void anotherItemBornUnderTheSameInodeIsRefused_data();
     void anotherItemBornUnderTheSameInodeIsRefused();
     void removeRecordsLeavesEveryList();
+    void excludedItemIsRefused_data();
+    void excludedItemIsRefused();
+    void deletionKeepsWhatIsExcludedInside();
+    void folderHoldingExcludedIsNotCarriedAway_data();
+    void folderHoldingExcludedIsNotCarriedAway();
 };
 
 void TestCleanupJob::outermost_data()
@@ -395,6 +436,138 @@ void TestCleanupJob::removeRecordsLeavesEveryList()
     QVERIFY(table->at(CategoryTable::Folders).contents().empty());
     QCOMPARE(table->at(CategoryTable::LargeFiles).contents(), (std::vector<FileRecordPtr>{other}));
     QVERIFY(table->at(CategoryTable::Recent).tempContents().empty());
+}
+
+void TestCleanupJob::excludedItemIsRefused_data()
+{
+    QTest::addColumn<int>("action");
+    QTest::addColumn<QByteArray>("relative");
+    QTest::addColumn<QStringList>("folders"); // excluded, relative to the scan root
+    QTest::addColumn<QStringList>("patterns");
+    const int remove = int(CleanupJob::Action::Delete);
+    const int trash = int(CleanupJob::Action::Trash);
+    const int move = int(CleanupJob::Action::Move);
+    QTest::newRow("a partial download, deleted") << remove << QByteArray("x.part") << QStringList() << QStringList();
+    QTest::newRow("a partial download, trashed") << trash << QByteArray("x.part") << QStringList() << QStringList();
+    QTest::newRow("a partial download, moved") << move << QByteArray("x.part") << QStringList() << QStringList();
+    QTest::newRow("the user's pattern, deleted")
+        << remove << QByteArray("disk.iso") << QStringList() << QStringList{"*.iso"};
+    QTest::newRow("the excluded folder, deleted")
+        << remove << QByteArray("keep") << QStringList{"keep"} << QStringList();
+    QTest::newRow("the excluded folder, moved") << move << QByteArray("keep") << QStringList{"keep"} << QStringList();
+    QTest::newRow("a file in an excluded folder, trashed")
+        << trash << QByteArray("keep/a.txt") << QStringList{"keep"} << QStringList();
+    QTest::newRow("a file below a folder still downloading, deleted")
+        << remove << QByteArray("Album.download/track.mp3") << QStringList() << QStringList();
+}
+
+void TestCleanupJob::excludedItemIsRefused()
+{
+    QFETCH(int, action);
+    QFETCH(QByteArray, relative);
+    QFETCH(QStringList, folders);
+    QFETCH(QStringList, patterns);
+    QTemporaryDir dir;
+    const QByteArray base = TestSupport::realOf(QFile::encodeName(dir.path()));
+    const QByteArray root = base + "/dl";
+    QVERIFY(TestSupport::makeDir(root) && TestSupport::makeDir(base + "/kept") && TestSupport::makeDir(base + "/data"));
+    QVERIFY(TestSupport::makeDir(root + "/keep") && TestSupport::makeDir(root + "/Album.download"));
+    for (const char *file : {"x.part", "disk.iso", "keep/a.txt", "Album.download/track.mp3"})
+        QVERIFY(TestSupport::writeFile(root + '/' + file, 3000));
+    qputenv("XDG_DATA_HOME", base + "/data");
+    QStringList excludedFolders;
+    for (const QString &folder : folders)
+        excludedFolders << QFile::decodeName(root) + '/' + folder;
+    const QList<QByteArray> before = treeOf(base);
+
+    const std::vector<CleanupJob::Outcome> outcomes = runWith(
+        CleanupJob::Action(action), {itemAt(root, relative)}, base + "/kept", Exclusions(excludedFolders, patterns));
+    QCOMPARE(outcomes.size(), std::size_t(1));
+    const FileOpResult &result = outcomes.front().result;
+    QCOMPARE(result.errorCode, FileOpFailure::kExcluded);
+    QVERIFY2(result.message.contains("excluded from clean-ups"), qPrintable(result.message));
+    QCOMPARE(result.freedBytes, quint64(0));
+    // Nothing anywhere changed: not the item, not the destination, not the Trash.
+    QCOMPARE(treeOf(base), before);
+}
+
+void TestCleanupJob::deletionKeepsWhatIsExcludedInside()
+{
+    QTemporaryDir dir;
+    const QByteArray root = TestSupport::realOf(QFile::encodeName(dir.path()));
+    for (const char *folder : {"/pack", "/pack/deep", "/pack/ex", "/pack/ex/in", "/pack/plain"})
+        QVERIFY(TestSupport::makeDir(root + folder));
+    for (const char *file : {"/pack/a.txt", "/pack/x.part", "/pack/deep/b.txt", "/pack/deep/y.crdownload",
+                             "/pack/ex/in/c.txt", "/pack/plain/d.txt"})
+        QVERIFY(TestSupport::writeFile(root + file, 5000));
+    const Exclusions exclusions({QFile::decodeName(root + "/pack/ex")}, {});
+
+    const std::vector<CleanupJob::Outcome> outcomes =
+        runWith(CleanupJob::Action::Delete, {itemAt(root, "pack")}, {}, exclusions);
+    QCOMPARE(outcomes.size(), std::size_t(1));
+    const FileOpResult &result = outcomes.front().result;
+    // Not wholly removed, and what went is what it freed.
+    QCOMPARE(result.errorCode, FileOpFailure::kNewerContentKept);
+    QVERIFY2(result.message.contains("excluded from clean-ups"), qPrintable(result.message));
+    QVERIFY(result.freedBytes >= 3 * 5000);
+    QCOMPARE(treeOf(root), (QList<QByteArray>{"pack", "pack/deep", "pack/deep/y.crdownload", "pack/ex", "pack/ex/in",
+                                              "pack/ex/in/c.txt", "pack/x.part"}));
+}
+
+void TestCleanupJob::folderHoldingExcludedIsNotCarriedAway_data()
+{
+    QTest::addColumn<int>("action");
+    QTest::addColumn<bool>("acrossFileSystems");
+    QTest::addColumn<QByteArray>("inside"); // what is excluded in the folder
+    const int trash = int(CleanupJob::Action::Trash);
+    const int move = int(CleanupJob::Action::Move);
+    QTest::newRow("a partial download, trashed") << trash << false << QByteArray("deep/x.part");
+    QTest::newRow("a partial download, moved") << move << false << QByteArray("deep/x.part");
+    QTest::newRow("a partial download, moved to another disk") << move << true << QByteArray("deep/x.part");
+    QTest::newRow("an excluded folder, trashed") << trash << false << QByteArray("deep/ex");
+    QTest::newRow("an excluded folder, moved") << move << false << QByteArray("deep/ex");
+    QTest::newRow("an excluded folder, moved to another disk") << move << true << QByteArray("deep/ex");
+}
+
+void TestCleanupJob::folderHoldingExcludedIsNotCarriedAway()
+{
+    QFETCH(int, action);
+    QFETCH(bool, acrossFileSystems);
+    QFETCH(QByteArray, inside);
+    QTemporaryDir dir;
+    QTemporaryDir other(QStringLiteral("/dev/shm/tst_cleanupjob-XXXXXX"));
+    const QByteArray base = TestSupport::realOf(QFile::encodeName(dir.path()));
+    const QByteArray root = base + "/dl";
+    QByteArray destination = base + "/kept";
+    if (acrossFileSystems) {
+        if (!other.isValid()
+            || ItemStatus::ofPath(QFile::encodeName(other.path())).device == ItemStatus::ofPath(base).device)
+            QSKIP("no other file system at /dev/shm here");
+        destination = TestSupport::realOf(QFile::encodeName(other.path()));
+    }
+    QVERIFY(TestSupport::makeDir(root) && TestSupport::makeDir(base + "/kept") && TestSupport::makeDir(base + "/data"));
+    for (const char *folder : {"/pack", "/pack/deep", "/pack/deep/ex"})
+        QVERIFY(TestSupport::makeDir(root + folder));
+    for (const char *file : {"/pack/a.txt", "/pack/deep/x.part", "/pack/deep/ex/c.txt"})
+        QVERIFY(TestSupport::writeFile(root + file, 5000));
+    qputenv("XDG_DATA_HOME", base + "/data");
+    // Only what the row names is excluded: the partial file is always, the
+    // folder only when listed, so the other row takes its file's name out of it.
+    if (inside == "deep/ex")
+        QVERIFY(::rename((root + "/pack/deep/x.part").constData(), (root + "/pack/deep/x.txt").constData()) == 0);
+    const Exclusions exclusions(inside == "deep/ex" ? QStringList{QFile::decodeName(root + "/pack/deep/ex")}
+                                                    : QStringList(),
+                                {});
+    const QList<QByteArray> before = treeOf(base);
+
+    const std::vector<CleanupJob::Outcome> outcomes =
+        runWith(CleanupJob::Action(action), {itemAt(root, "pack")}, destination, exclusions);
+    QCOMPARE(outcomes.size(), std::size_t(1));
+    const FileOpResult &result = outcomes.front().result;
+    QCOMPARE(result.errorCode, FileOpFailure::kExcluded);
+    QVERIFY2(result.message.contains("excluded from clean-ups"), qPrintable(result.message));
+    QCOMPARE(treeOf(base), before);
+    QCOMPARE(treeOf(destination), QList<QByteArray>());
 }
 
 QTEST_GUILESS_MAIN(TestCleanupJob)

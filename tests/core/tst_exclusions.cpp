@@ -34,6 +34,16 @@ private slots:
             << QStringList{"*/x"} << QByteArray("a") << false;
         QTest::newRow("bytes that are not UTF-8") << QStringList{"*.iso"} << QByteArray("caf\xe9.iso") << true;
         QTest::newRow("empty name") << QStringList{"*"} << QByteArray() << false;
+        QTest::newRow("a set at the end") << QStringList{"*.[ip]so"} << QByteArray("x.ISO") << true;
+        QTest::newRow("an escaped star at the end") << QStringList{"a\\*"} << QByteArray("a*") << true;
+        QTest::newRow("an escaped star is no wildcard") << QStringList{"a\\*"} << QByteArray("ab") << false;
+        QTest::newRow("a star inside, the end in another case")
+            << QStringList{"IMG*.JPG"} << QByteArray("img_1.jpg") << true;
+        QTest::newRow("a name shorter than the pattern's end")
+            << QStringList{"Thumbs.db"} << QByteArray("s.db") << false;
+        QTest::newRow("a name ending in a byte above ASCII")
+            << QStringList{"*.iso"} << QByteArray("x.iso\xc3\xa9") << false;
+        QTest::newRow("a question mark at the end") << QStringList{"*.tx?"} << QByteArray("a.txt") << true;
     }
 
     void names()

@@ -1,4 +1,5 @@
 #include "results/ResultList.h"
+#include "fileops/ItemStatus.h"
 #include "scan/ScanJob.h"
 #include "settings/SettingsRecord.h"
 
@@ -6,6 +7,7 @@
 #include "TestSupport.h"
 
 #include <QScopeGuard>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -20,6 +22,53 @@ using namespace TestSupport;
 
 namespace
 {
+
+// Every path the scan listed, in any list, each once.
+QSet<QByteArray> pathsListed(const CategoryTable &table)
+{
+    QSet<QByteArray> paths;
+    for (qint64 type = 0; type < CategoryTable::Count; ++type)
+        for (const auto &f : table.at(type).contents())
+            paths.insert(f->filePath());
+    return paths;
+}
+
+qint64 sizeListed(const CategoryTable &table, const QByteArray &path)
+{
+    for (qint64 type = 0; type < CategoryTable::Count; ++type)
+        for (const auto &f : table.at(type).contents())
+            if (f->filePath() == path)
+                return f->fileSize();
+    return -1;
+}
+
+// A Downloads folder with what the user excluded in it: partial downloads,
+// disk images by a pattern, a folder by its path, one spelt through a link,
+// and neighbours that only look alike.
+struct ExcludedFixture
+{
+    QByteArray root;
+    Exclusions exclusions;
+};
+
+bool makeExcludedFixture(const QTemporaryDir &dir, ExcludedFixture &fixture)
+{
+    const QByteArray root = realOf(QFile::encodeName(dir.path()));
+    fixture.root = root;
+    const bool made = writeFile(root + "/a.part", 8192) && writeFile(root + "/b.crdownload", 8192)
+        && writeFile(root + "/disk.iso", 8192) && writeFile(root + "/movie.mkv", 8192) && makeDir(root + "/keep")
+        && writeFile(root + "/keep/in.txt", 8192) && makeDir(root + "/keep/deeper")
+        && writeFile(root + "/keep/deeper/x.txt", 8192) && makeDir(root + "/keep2")
+        && writeFile(root + "/keep2/y.txt", 8192) && makeDir(root + "/sub") && writeFile(root + "/sub/c.part", 65536)
+        && writeFile(root + "/sub/d.txt", 8192) && makeDir(root + "/real") && makeDir(root + "/real/dl") && writeFile(root + "/real/dl/z.txt", 8192)
+        && writeFile(root + "/real/ok.txt", 8192) && makeDir(root + "/Album.download")
+        && writeFile(root + "/Album.download/track.mp3", 8192)
+        && ::symlink((root + "/real").constData(), (root + "/via").constData()) == 0;
+    // Made once the link is there, as the settings are read after the user made it.
+    fixture.exclusions = Exclusions({QFile::decodeName(root + "/keep"), QFile::decodeName(root + "/via/dl")},
+                                    {QStringLiteral("*.iso")});
+    return made;
+}
 
 QList<QByteArray> namesIn(const Category &category)
 {
@@ -47,6 +96,11 @@ private slots:
     void unreadableFoldersAreListedAndNamed_data();
     void unreadableFoldersAreListedAndNamed();
     void deepChainRecordsKeepTheirPaths();
+    void exclusionsLeaveItemsOut_data();
+    void exclusionsLeaveItemsOut();
+    void excludedBytesAreNotCounted();
+    void excludedRootIsNotScanned_data();
+    void excludedRootIsNotScanned();
 };
 
 void TestScanJob::resultHoldsTheSortedTable_data()
@@ -323,6 +377,100 @@ void TestScanJob::deepChainRecordsKeepTheirPaths()
     freeing->start();
     QVERIFY(freeing->wait(60000));
     QVERIFY(last.expired());
+}
+
+void TestScanJob::exclusionsLeaveItemsOut_data()
+{
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<bool>("listed");
+    QTest::newRow("Firefox's partial file") << QByteArray("a.part") << false;
+    QTest::newRow("Chromium's partial file") << QByteArray("b.crdownload") << false;
+    QTest::newRow("the user's pattern") << QByteArray("disk.iso") << false;
+    QTest::newRow("a partial file deeper down") << QByteArray("sub/c.part") << false;
+    QTest::newRow("a folder still downloading") << QByteArray("Album.download") << false;
+    QTest::newRow("what it holds") << QByteArray("Album.download/track.mp3") << false;
+    QTest::newRow("the excluded folder") << QByteArray("keep") << false;
+    QTest::newRow("a file in it") << QByteArray("keep/in.txt") << false;
+    QTest::newRow("a folder in it") << QByteArray("keep/deeper") << false;
+    QTest::newRow("deeper in it") << QByteArray("keep/deeper/x.txt") << false;
+    QTest::newRow("a folder excluded through a link") << QByteArray("real/dl") << false;
+    QTest::newRow("a file in that one") << QByteArray("real/dl/z.txt") << false;
+    QTest::newRow("a finished download") << QByteArray("movie.mkv") << true;
+    QTest::newRow("a sibling sharing the excluded name's start") << QByteArray("keep2") << true;
+    QTest::newRow("in that sibling") << QByteArray("keep2/y.txt") << true;
+    QTest::newRow("the folder of a partial file") << QByteArray("sub") << true;
+    QTest::newRow("beside a partial file") << QByteArray("sub/d.txt") << true;
+    QTest::newRow("beside the folder excluded through a link") << QByteArray("real/ok.txt") << true;
+}
+
+void TestScanJob::exclusionsLeaveItemsOut()
+{
+    QFETCH(QByteArray, path);
+    QFETCH(bool, listed);
+    QTemporaryDir dir;
+    ExcludedFixture fixture;
+    QVERIFY(makeExcludedFixture(dir, fixture));
+    ScanJob job({fixture.root}, ScanThresholds{}, 0);
+    job.setExclusions(fixture.exclusions);
+    const std::atomic<bool> isStop{false};
+    const ScanResult result = job.run(isStop);
+    QVERIFY(result.failures.empty());
+    QCOMPARE(pathsListed(*result.table).contains(fixture.root + '/' + path), listed);
+    QCOMPARE(job.progress(), 1.0);
+}
+
+void TestScanJob::excludedBytesAreNotCounted()
+{
+    QTemporaryDir dir;
+    ExcludedFixture fixture;
+    QVERIFY(makeExcludedFixture(dir, fixture));
+    ScanJob job({fixture.root}, ScanThresholds{}, 0);
+    job.setExclusions(fixture.exclusions);
+    const std::atomic<bool> isStop{false};
+    const ScanResult result = job.run(isStop);
+    const CategoryTable &table = *result.table;
+    const QByteArray &root = fixture.root;
+    // A folder's size is what is listed inside it.
+    const auto blocksOf = [](const QByteArray &path) { return qint64(ItemStatus::ofPath(path).allocatedBytes()); };
+    QCOMPARE(sizeListed(table, root + "/sub"), blocksOf(root + "/sub/d.txt"));
+    QCOMPARE(sizeListed(table, root + "/real"), blocksOf(root + "/real/ok.txt"));
+    qint64 listedFiles = 0;
+    for (const QByteArray &path : pathsListed(table))
+        if (!ItemStatus::ofPath(path).isFolder())
+            listedFiles += blocksOf(path);
+    QCOMPARE(listedFiles, 4 * blocksOf(root + "/movie.mkv")); // movie.mkv, y.txt, d.txt, ok.txt
+}
+
+void TestScanJob::excludedRootIsNotScanned_data()
+{
+    QTest::addColumn<QByteArray>("asked");
+    QTest::addColumn<QByteArray>("excludedFolder");
+    QTest::newRow("the root itself") << QByteArray("d") << QByteArray("d");
+    QTest::newRow("a root inside an excluded folder") << QByteArray("d/inner") << QByteArray("d");
+    QTest::newRow("a root reached through a link") << QByteArray("link") << QByteArray("d");
+}
+
+void TestScanJob::excludedRootIsNotScanned()
+{
+    QFETCH(QByteArray, asked);
+    QFETCH(QByteArray, excludedFolder);
+    QTemporaryDir dir;
+    const QByteArray base = realOf(QFile::encodeName(dir.path()));
+    QVERIFY(makeDir(base + "/d"));
+    QVERIFY(makeDir(base + "/d/inner"));
+    QVERIFY(writeFile(base + "/d/inner/f.txt", 10));
+    QVERIFY(makeDir(base + "/other"));
+    QVERIFY(writeFile(base + "/other/g.txt", 10));
+    QVERIFY(::symlink((base + "/d").constData(), (base + "/link").constData()) == 0);
+    ScanJob job({base + '/' + asked, base + "/other"}, ScanThresholds{}, 0);
+    job.setExclusions(Exclusions({QFile::decodeName(base + '/' + excludedFolder)}, {}));
+    const std::atomic<bool> isStop{false};
+    const ScanResult result = job.run(isStop);
+    QVERIFY(result.failures.empty());
+    const QByteArray resolved = asked == "link" ? base + "/d" : base + '/' + asked;
+    QCOMPARE(result.excludedRoots, std::vector<QByteArray>{resolved});
+    QCOMPARE(result.roots, std::vector<QByteArray>{base + "/other"});
+    QCOMPARE(pathsListed(*result.table), QSet<QByteArray>{base + "/other/g.txt"});
 }
 
 QTEST_GUILESS_MAIN(TestScanJob)

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -122,6 +123,8 @@ private slots:
     void titlesFollowTheLanguage();
     void fullOutputIsAnError();
     void brokenSettingsFileIsLeftAlone();
+    void exclusionsLeaveItemsOut_data();
+    void exclusionsLeaveItemsOut();
     void cleanupTestCase() { ::unlink((m_root + "/caf\xe9.pdf").constData()); }
 
 private:
@@ -434,6 +437,59 @@ void TestScanTool::titlesFollowTheLanguage()
     const QJsonObject images = category(QJsonDocument::fromJson(run.out).object(), 0);
     QCOMPARE(images.value(QStringLiteral("key")).toString(), QStringLiteral("Images")); // keys never change
     QCOMPARE(images.value(QStringLiteral("title")).toString(), QString::fromUtf8("\xe5\x9b\xbe\xe7\x89\x87"));
+}
+
+void TestScanTool::exclusionsLeaveItemsOut_data()
+{
+    QTest::addColumn<QStringList>("asked"); // relative to the tree
+    QTest::addColumn<QStringList>("listed"); // names in any list, sorted
+    QTest::addColumn<QByteArray>("said");
+    QTest::newRow("partial downloads, the user's pattern and folder left out")
+        << QStringList{"."} << QStringList{"keep2", "movie.mkv", "y.txt"} << QByteArray();
+    QTest::newRow("an excluded root is named, not scanned")
+        << QStringList{"keep"} << QStringList() << QByteArray("/keep is excluded from scans\n");
+    QTest::newRow("a root inside an excluded folder, beside one that is not")
+        << QStringList{"keep/sub", "keep2"} << QStringList{"y.txt"} << QByteArray("/keep/sub is excluded from scans\n");
+}
+
+void TestScanTool::exclusionsLeaveItemsOut()
+{
+    QFETCH(QStringList, asked);
+    QFETCH(QStringList, listed);
+    QFETCH(QByteArray, said);
+    QTemporaryDir config;
+    QTemporaryDir tree;
+    const QByteArray root = realOf(QFile::encodeName(tree.path()));
+    QVERIFY(writeFile(root + "/a.part", 100) && writeFile(root + "/b.crdownload", 100));
+    QVERIFY(writeFile(root + "/disk.iso", 100) && writeFile(root + "/movie.mkv", 100));
+    QVERIFY(makeDir(root + "/keep") && makeDir(root + "/keep/sub") && writeFile(root + "/keep/sub/in.txt", 100));
+    QVERIFY(makeDir(root + "/keep2") && writeFile(root + "/keep2/y.txt", 100));
+    QVERIFY(QDir().mkpath(config.filePath(QStringLiteral("tarnwick"))));
+    QFile defaults(config.filePath(QStringLiteral("tarnwick/defaults.json")));
+    QVERIFY(defaults.open(QIODevice::WriteOnly));
+    const QJsonObject record{
+        {QStringLiteral("excludedFolders"), QJsonArray{QFile::decodeName(root + "/keep")}},
+        {QStringLiteral("excludedPatterns"), QJsonArray{QStringLiteral("*.iso")}}};
+    defaults.write(QJsonDocument(QJsonObject{{QStringLiteral("DeleteData"), record}}).toJson());
+    defaults.close();
+
+    QStringList arguments{QStringLiteral("--json")};
+    for (const QString &folder : asked)
+        arguments << QFile::decodeName(root) + '/' + folder;
+    const Run run = runTool(arguments, config.path());
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    const QJsonObject report = QJsonDocument::fromJson(run.out).object();
+    QStringList names;
+    for (int type = 0; type < 12; ++type)
+        for (const QString &name : itemNames(category(report, type)))
+            if (!names.contains(name))
+                names << name;
+    names.sort();
+    QCOMPARE(names, listed);
+    if (said.isEmpty())
+        QCOMPARE(run.err, QByteArray());
+    else
+        QCOMPARE(run.err, "tarnwick-scan: " + root + said);
 }
 
 QTEST_GUILESS_MAIN(TestScanTool)

@@ -22,6 +22,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -84,6 +85,7 @@ private slots:
     void foldersThatCouldNotBeReadAreShown();
     void damagedSettingsFileIsReportedAtLaunch();
     void eachCategoryKeepsItsSortAcrossScansAndLaunches();
+    void scanLeavesOutWhatTheSettingsExclude();
 
 private:
     void storeGrant(bool on);
@@ -678,6 +680,32 @@ void TestScanFlow::eachCategoryKeepsItsSortAcrossScansAndLaunches()
 
     SettingsRecord::store()->setSortKeys({});
     QVERIFY(app.storeAppData());
+}
+
+void TestScanFlow::scanLeavesOutWhatTheSettingsExclude()
+{
+    QVERIFY(writeFile(downloads() + "/holiday.jpg", 3000));
+    QVERIFY(writeFile(downloads() + "/film.mkv.part", 30000));
+    QVERIFY(makeDir(downloads() + "/keep") && writeFile(downloads() + "/keep/inside.jpg", 3000));
+    QVERIFY(makeDir(downloads() + "/keep2") && writeFile(downloads() + "/keep2/beside.jpg", 3000));
+    // In the settings file, which the application reads as it launches.
+    SettingsRecord::store()->setExclusions(Exclusions({QFile::decodeName(downloads() + "/keep")}, {}));
+    QVERIFY(SettingsRecord::storeTo(SettingsFile::standardUserDefaults()));
+    const auto forget = qScopeGuard([] {
+        SettingsRecord::store()->setExclusions(Exclusions());
+        SettingsRecord::storeTo(SettingsFile::standardUserDefaults());
+    });
+    SettingsRecord::setStore(std::make_shared<SettingsRecord>());
+    storeGrant(true);
+
+    Application app;
+    QSignalSpy finished(&app, &Application::scanFinished);
+    launch(app);
+    QVERIFY(finished.wait(10000));
+    const auto &c = app.categories();
+    QCOMPARE(namesIn(*c[CategoryTable::Images]), (QStringList{QStringLiteral("beside.jpg"), QStringLiteral("holiday.jpg")}));
+    QCOMPARE(namesIn(*c[CategoryTable::Folders]), QStringList{QStringLiteral("keep2")});
+    QCOMPARE(recordCount(app), 3);
 }
 
 QTEST_MAIN(TestScanFlow)

@@ -86,6 +86,7 @@ ScanResult scanFolders(const char *tool, const std::vector<QByteArray> &folders,
     }
 
     ScanJob job(readable, SettingsRecord::store()->scanThresholds(), 0);
+    job.setExclusions(SettingsRecord::store()->exclusions());
     const bool showProgress = ::isatty(STDERR_FILENO) == 1;
     auto lastShown = std::chrono::steady_clock::now();
     if (showProgress) {
@@ -100,6 +101,10 @@ ScanResult scanFolders(const char *tool, const std::vector<QByteArray> &folders,
     ScanResult result = job.run(stop);
     if (showProgress)
         std::fputs("\r\033[K", stderr);
+    // Asked for, but never to be scanned: said, and no failure.
+    for (const QByteArray &root : result.excludedRoots)
+        std::fprintf(stderr, "%s: %s is excluded from scans\n", tool,
+                     shown(SafeText::elidedInTheMiddle(root)).c_str());
     for (const FileOpResult &failure : result.failures) {
         std::fprintf(stderr, "%s: %s\n", tool, shown(failure.message.toLocal8Bit()).c_str());
         exitStatus = 1;

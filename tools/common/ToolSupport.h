@@ -41,7 +41,9 @@ SettingsFile settingsForTally();
 // loaded. Every folder is checked first, so a typo is reported at once and the
 // rest still scan; a link names the folder it leads to. Each problem goes to
 // standard error after "tool: " and sets exitStatus to 1; while it runs, the
-// progress shows on standard error when that is a terminal.
+// progress shows on standard error when that is a terminal. The settings'
+// exclusions hold: a folder that is excluded is named as such on standard
+// error and not scanned, which is no problem of the exit status.
 ScanResult scanFolders(const char *tool, const std::vector<QByteArray> &folders, const std::atomic<bool> &stop,
                        int &exitStatus);
 
