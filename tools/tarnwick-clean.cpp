@@ -6,7 +6,9 @@
 #include "cleanup/RunLog.h"
 #include "cleanup/RunRestore.h"
 #include "cleanup/ScanRoots.h"
+#include "common/AutoClean.h"
 #include "common/ToolSupport.h"
+#include "desktop/DesktopNotifications.h"
 #include "fileops/FileOpFailure.h"
 #include "fileops/ItemStatus.h"
 #include "fileops/PathNames.h"
@@ -21,6 +23,7 @@
 #include "support/Translations.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QString>
 
 #include <algorithm>
@@ -51,6 +54,7 @@ const char kUsage[] =
     "Usage: tarnwick-clean (--delete | --trash | --move-to DIR) [--dry-run] [--yes]\n"
     "                      (--category KEY... FOLDER... | --plan FILE)\n"
     "       tarnwick-clean --restore RUN\n"
+    "       tarnwick-clean --auto [--dry-run]\n"
     "\n"
     "Deletes, trashes or moves items as Tarnwick does: each only while it is still\n"
     "the item the scan saw, reached from its scanned folder without following a\n"
@@ -79,6 +83,8 @@ const char kUsage[] =
     "  --yes           do it without asking\n"
     "  --restore RUN   put back what the run RUN trashed or moved (its id, or\n"
     "                  \"last\" for the newest run)\n"
+    "  --auto          clean up as Tarnwick's preferences say (\"Clean up\n"
+    "                  automatically\"): what its systemd user timer runs\n"
     "  -h, --help      show this help\n"
     "\n"
     "An item in two lists, or written two ways (\"/d//a\", \"/d/./a/\"), is handled\n"
@@ -125,6 +131,18 @@ const char kUsage[] =
     "and only while it is the item the run put there; folders on its way that\n"
     "went since are made again. A second --restore of a run tries only what did\n"
     "not come back. Deletions write no record: they cannot be undone.\n"
+    "\n"
+    "--auto reads the rule from the settings and does nothing while it is off. It\n"
+    "scans only the Downloads folder and the folders granted to Tarnwick that the\n"
+    "rule names (any other is named and left alone), takes the lists it chose\n"
+    "(Old Files; Large Files older than its days; Empty Folders) and trashes them,\n"
+    "moves them into year/month folders of its folder, or deletes them for good\n"
+    "only when the rule says so. Two automatic runs never overlap: a second one\n"
+    "says so and does nothing. A run that did something is recorded as any other\n"
+    "and shown in a desktop notification with \"Undo\" (put it back) and \"Show\"\n"
+    "(open Tarnwick's Recent Clean-ups); the program waits for either up to an\n"
+    "hour, or until the notification is closed. With nothing to do it stays\n"
+    "silent. --auto --dry-run prints what it would do.\n"
     "\n"
     "Names in messages show control characters as \\xNN.\n"
     "\n"
@@ -181,6 +199,7 @@ struct Options
     QByteArray planFile;
     std::vector<QByteArray> folders;
     QByteArray restoreRun;
+    bool autoRun = false;
 };
 
 int usageError(const std::string &message)
@@ -225,7 +244,7 @@ int parseArguments(int argc, char *argv[], Options &options)
         const QByteArray name = arg.startsWith("--") && equals > 0 ? arg.left(equals) : arg;
         const bool takesValue = name == "--category" || name == "--move-to" || name == "--plan" || name == "--restore";
         const bool isFlag = name == "--" || name == "-h" || name == "--help" || name == "--delete" || name == "--trash"
-                            || name == "--dry-run" || name == "--yes";
+                            || name == "--dry-run" || name == "--yes" || name == "--auto";
         if (!takesValue && !isFlag)
             return usageError("unknown option '" + shown(arg) + "'");
         QByteArray value;
@@ -253,6 +272,8 @@ int parseArguments(int argc, char *argv[], Options &options)
             options.dryRun = true;
         } else if (arg == "--yes") {
             options.yes = true;
+        } else if (arg == "--auto") {
+            options.autoRun = true;
         } else if (name == "--move-to") {
             if (options.move)
                 return usageError("--move-to given twice");
@@ -284,6 +305,12 @@ int parseArguments(int argc, char *argv[], Options &options)
         if (options.remove || options.move || options.trash || options.planGiven || !options.categories.empty()
             || !options.folders.empty() || options.dryRun)
             return usageError("--restore takes no other action, list or folder");
+        return -1;
+    }
+    if (options.autoRun) {
+        if (options.remove || options.move || options.trash || options.planGiven || !options.categories.empty()
+            || !options.folders.empty())
+            return usageError("--auto takes its action, lists and folders from the settings");
         return -1;
     }
     if (int(options.remove) + int(options.move) + int(options.trash) != 1)
@@ -395,14 +422,18 @@ const char *refusalText(CleanupPlan::Refusal reason)
 
 // Scans the folders as tarnwick-scan does and takes the items of the lists
 // asked for; exitStatus becomes 1 when a folder could not be read.
-std::vector<CleanupItem> scannedItems(const Options &options, int &exitStatus, std::vector<QByteArray> &scanned)
+std::vector<CleanupItem> scannedItems(const Options &options, int &exitStatus, std::vector<QByteArray> &scanned,
+                                      const AutoCleanRule *rule)
 {
+    const QDateTime now = QDateTime::currentDateTime();
     const ScanResult result = ToolSupport::scanFolders("tarnwick-clean", options.folders, g_stop, exitStatus);
     scanned = result.roots;
     std::vector<CleanupItem> items;
     const ScanRoots roots(result.roots);
     for (const qint64 type : options.categoryOrder)
         for (const FileRecordPtr &record : result.table->at(type).contents()) {
+            if (rule && !AutoClean::takes(*rule, type, *record, now))
+                continue;
             items.push_back(CleanupJob::itemOf(*record, roots));
             items.back().item.scanStartNs = result.startedAtNs;
         }
@@ -661,6 +692,128 @@ int creditTally(const CleanupJob &job, const std::vector<CleanupJob::Outcome> &o
     return 1;
 }
 
+// --auto: the options the rule in the settings stands for, after checking
+// that it is on and that no other automatic run is under way. Answers the
+// exit status when there is nothing to run, else -1.
+int prepareAutomaticRun(Options &options, AutoCleanRule &rule, AutoClean::RunLock &lock)
+{
+    if (!ToolSupport::loadSettings("tarnwick-clean", options.dryRun ? ToolSupport::SettingsUse::Look
+                                                                      : ToolSupport::SettingsUse::Act))
+        return 2;
+    rule = SettingsRecord::store()->autoCleanRule();
+    if (!rule.enabled) {
+        std::puts("Automatic clean-up is off in Tarnwick's preferences: nothing done.");
+        return 0;
+    }
+    if (!rule.takesAnything()) {
+        std::puts("The automatic clean-up takes no list: nothing done.");
+        return 0;
+    }
+    QString why;
+    if (!options.dryRun && !lock.acquire(&why)) {
+        std::printf("Not cleaning up: %s.\n", shown(why.toLocal8Bit()).c_str());
+        return 0;
+    }
+    int status = -1;
+    SettingsFile defaults = ToolSupport::settingsForTally();
+    AutoClean::Folders folders = AutoClean::foldersOf(rule, defaults);
+    for (const std::string &refused : folders.refused) {
+        std::fprintf(stderr, "tarnwick-clean: %s\n", shown(QByteArray::fromStdString(refused)).c_str());
+        status = 1;
+    }
+    if (folders.accepted.empty()) {
+        std::puts("No folder to clean up.");
+        return std::max(status, 0);
+    }
+    options.folders = std::move(folders.accepted);
+    options.categoryOrder = AutoClean::listsOf(rule);
+    options.categories.insert(options.categoryOrder.begin(), options.categoryOrder.end());
+    options.yes = true;
+    switch (rule.action) {
+    case AutoCleanRule::Action::Trash:
+        options.trash = true;
+        break;
+    case AutoCleanRule::Action::Delete:
+        options.remove = true;
+        break;
+    case AutoCleanRule::Action::Archive: {
+        const QByteArray folder = QFile::encodeName(rule.archiveFolder);
+        const ItemStatus target = ItemStatus::ofTarget(folder);
+        if (!folder.startsWith('/') || !target.ok() || !target.isFolder()) {
+            std::fprintf(stderr, "tarnwick-clean: the folder to move into, %s, is not there: nothing done\n",
+                         shown(folder).c_str());
+            return 1;
+        }
+        options.move = true;
+        options.destination = folder;
+        break;
+    }
+    }
+    return status;
+}
+
+// After an automatic run that did something: the notification, and what the
+// user answers there. Undo puts the run back; Show opens the Recent
+// Clean-ups. Answers 1 when an Undo could not put everything back.
+int notifyAndAnswer(const CleanupJob &job, const std::vector<CleanupJob::Outcome> &outcomes, const AutoCleanRule &rule)
+{
+    std::size_t done = 0;
+    qint64 bytes = 0;
+    for (const CleanupJob::Outcome &outcome : outcomes)
+        if (outcome.result.ok() && !outcome.result.alreadyGone) {
+            ++done;
+            bytes = Saturating::add(bytes, job.items()[outcome.index].size);
+        }
+    if (done == 0)
+        return 0;
+    DesktopNotifications notifications;
+    const bool undoable = job.action() != CleanupJob::Action::Delete && !job.runRecord().id.isEmpty();
+    QList<DesktopNotifications::Action> actions;
+    if (notifications.supportsActions()) {
+        if (undoable)
+            actions << DesktopNotifications::Action{QStringLiteral("undo"), Translations::localized("Undo")};
+        actions << DesktopNotifications::Action{QStringLiteral("show"), Translations::localized("Show")};
+    }
+    const quint32 id = notifications.notify(AutoClean::summaryText(rule, done, bytes), QString(), actions);
+    if (id == 0 || actions.isEmpty())
+        return 0;
+    const QString answer = notifications.waitForAction(id, AutoClean::kAnswerWaitMs, g_stop);
+    if (answer == QLatin1String("show")) {
+        AutoClean::showRecentCleanups();
+        return 0;
+    }
+    if (answer != QLatin1String("undo"))
+        return 0;
+    const RunLog log;
+    std::optional<CleanupRun> run = log.read(job.runRecord().id);
+    if (!run)
+        return 1;
+    std::size_t back = 0;
+    std::size_t notBack = 0;
+    const RunRestore::Result result = RunRestore::restore(*run, log, g_stop, [&](const RunRestore::Outcome &outcome) {
+        if (outcome.state == CleanupRun::RestoreState::Restored) {
+            ++back;
+            std::printf("Put back: %s\n", shown(run->items[outcome.index].originalPath).c_str());
+        } else {
+            ++notBack;
+            std::fflush(stdout);
+            std::fprintf(stderr, "tarnwick-clean: %s\n", shown(outcome.result.message.toLocal8Bit()).c_str());
+        }
+    });
+    std::fflush(stdout);
+    const QString summary = notBack == 0 ? Translations::localized("Tarnwick put back %1").arg(TextFormat::itemCountString(qint64(back)))
+                                         : Translations::localized("Tarnwick put back %1; %2 could not be put back")
+                                               .arg(TextFormat::itemCountString(qint64(back)),
+                                                    TextFormat::countString(qint64(notBack)));
+    const QList<DesktopNotifications::Action> show{
+        {QStringLiteral("show"), Translations::localized("Show")}};
+    const quint32 told = notifications.notify(summary, QString(), notBack && notifications.supportsActions() ? show : QList<DesktopNotifications::Action>());
+    if (told != 0 && notBack && notifications.supportsActions()
+        && notifications.waitForAction(told, AutoClean::kAnswerWaitMs, g_stop) == QLatin1String("show"))
+        AutoClean::showRecentCleanups();
+    return result.allBack && result.recordError.isEmpty() ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -673,6 +826,11 @@ int main(int argc, char *argv[])
         return status;
     if (!options.restoreRun.isEmpty())
         return restoreRun(options.restoreRun);
+    AutoCleanRule autoRule;
+    AutoClean::RunLock autoLock;
+    if (options.autoRun)
+        if (const int status = prepareAutomaticRun(options, autoRule, autoLock); status >= 0)
+            return status;
     const bool remove = options.remove;
 
     QByteArray destination;
@@ -710,7 +868,8 @@ int main(int argc, char *argv[])
         return 2;
     std::vector<QByteArray> scanned = plan.roots;
     std::vector<CleanupItem> listed =
-        options.planGiven ? std::move(plan.items) : scannedItems(options, exitStatus, scanned);
+        options.planGiven ? std::move(plan.items)
+                          : scannedItems(options, exitStatus, scanned, options.autoRun ? &autoRule : nullptr);
     const Exclusions exclusions = SettingsRecord::store()->exclusions();
     exitStatus = std::max(exitStatus, leaveExcludedOut(listed, exclusions));
     if (g_stop.load()) {
@@ -765,8 +924,9 @@ int main(int argc, char *argv[])
     QStringList lists;
     for (const qint64 type : options.categoryOrder)
         lists.append(QString::fromLatin1(CategoryTable::titleKey(type)));
-    job.setRunDetails(false, lists, scanned);
+    job.setRunDetails(options.autoRun, lists, scanned);
     job.setExclusions(exclusions);
+    job.setSortIntoMonths(options.autoRun && options.move);
     runWithProgress(job);
     const std::vector<CleanupJob::Outcome> outcomes = job.takeFinished();
     exitStatus = std::max({exitStatus, reportOutcomes(job, outcomes, selection.refusals, where),
@@ -774,6 +934,12 @@ int main(int argc, char *argv[])
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::fprintf(stderr, "tarnwick-clean: could not write the summary: %s\n", std::strerror(errno));
         exitStatus = 1;
+    }
+    if (options.autoRun) {
+        // The next timer's run may start while the user reads the
+        // notification: it must not wait for this one.
+        autoLock.release();
+        exitStatus = std::max(exitStatus, notifyAndAnswer(job, outcomes, autoRule));
     }
     return exitStatus;
 }

@@ -1291,5 +1291,61 @@
         <source>what is excluded from clean-ups inside was kept</source>
         <translation>其中已排除在清理之外的项目已保留</translation>
     </message>
+    <message>
+        <source>1 old file</source>
+        <translation>1 个旧文件</translation>
+    </message>
+    <message>
+        <source>%1 old files</source>
+        <translation>%1 个旧文件</translation>
+    </message>
+    <message>
+        <source>Tarnwick moved %1 (%2) to %3</source>
+        <translation>Tarnwick 已将%1（%2）移至 %3</translation>
+    </message>
+    <message>
+        <source>Tarnwick deleted %1 (%2)</source>
+        <translation>Tarnwick 已删除%1（%2）</translation>
+    </message>
+    <message>
+        <source>Tarnwick moved %1 (%2) to the Trash</source>
+        <translation>Tarnwick 已将%1（%2）移至废纸篓</translation>
+    </message>
+    <message>
+        <source>Tarnwick put back %1</source>
+        <translation>Tarnwick 已放回%1</translation>
+    </message>
+    <message>
+        <source>Tarnwick put back %1; %2 could not be put back</source>
+        <translation>Tarnwick 已放回%1；%2 项无法放回</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>撤销</translation>
+    </message>
+    <message>
+        <source>Show</source>
+        <translation>显示</translation>
+    </message>
+    <message>
+        <source>tarnwick-clean was not found beside Tarnwick</source>
+        <translation>未在 Tarnwick 旁找到 tarnwick-clean</translation>
+    </message>
+    <message>
+        <source>This clean-up&apos;s record can no longer be read.</source>
+        <translation>无法再读取这次清理的记录。</translation>
+    </message>
+    <message>
+        <source>Put back</source>
+        <translation>已放回</translation>
+    </message>
+    <message>
+        <source>Moved</source>
+        <translation>已移动</translation>
+    </message>
+    <message>
+        <source>In the Trash</source>
+        <translation>在废纸篓中</translation>
+    </message>
 </context>
 </TS>

@@ -10,7 +10,11 @@
 #include "support/TextFormat.h"
 #include "support/Translations.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include <cerrno>
@@ -122,6 +126,22 @@ void RunLock::release()
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
+}
+
+bool showRecentCleanups()
+{
+    // Beside this program when installed, in the build tree's app folder
+    // when run from there, else wherever PATH finds it.
+    const QString here = QCoreApplication::applicationDirPath();
+    QString program;
+    for (const QString &candidate : {here + QStringLiteral("/tarnwick"), here + QStringLiteral("/../app/tarnwick")})
+        if (QFileInfo info(candidate); info.isFile() && info.isExecutable()) {
+            program = info.absoluteFilePath();
+            break;
+        }
+    if (program.isEmpty())
+        program = QStandardPaths::findExecutable(QStringLiteral("tarnwick"));
+    return !program.isEmpty() && QProcess::startDetached(program, {QStringLiteral("--recent-cleanups")});
 }
 
 QString summaryText(const AutoCleanRule &rule, std::size_t count, qint64 bytes)

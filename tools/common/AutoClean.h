@@ -54,6 +54,14 @@ private:
     int m_fd = -1;
 };
 
+// How long a run waits for the user's answer to its notification before it
+// ends: the next timer's run must not find this one still going.
+constexpr int kAnswerWaitMs = 60 * 60 * 1000;
+
+// Opens the application's Recent Clean-ups (in the running window when there
+// is one), detached from this program; false when it cannot be started.
+bool showRecentCleanups();
+
 // The notification's heading for a run that handled count items of bytes:
 // "Tarnwick moved 12 old files (1.2 GB) to the Trash".
 QString summaryText(const AutoCleanRule &rule, std::size_t count, qint64 bytes);
