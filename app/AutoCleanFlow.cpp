@@ -224,8 +224,9 @@ void AutoCleanFlow::restore(const QString &id)
         },
         [this, id](const Answer &answer) {
             emit restored(id, answer.restoredCount, answer.problems);
+            // The window keeps what it was told and reads the run's items
+            // again with the runs.
             loadRuns();
-            loadItems(id);
         });
 }
 

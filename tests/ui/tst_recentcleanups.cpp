@@ -224,6 +224,15 @@ void TestRecentCleanups::restoreOutcomeShown()
     // What could not be put back can be tried again; a run put back whole cannot.
     QCOMPARE(window.restoreButton()->isEnabled(), canRetry);
     QCOMPARE(window.runList()->topLevelItem(0)->text(2).endsWith(QLatin1String("(put back)")), !canRetry);
+
+    // The runs read again after the restore keep its word on screen, and ask
+    // for the run's items afresh.
+    QSignalSpy itemsWanted(&window, &RecentCleanupsWindow::itemsRequested);
+    window.setRuns({run("old", "2026-11-01T09:00:00"), run("new", "2026-12-01T09:00:00")});
+    QCOMPARE(window.outcomeLabel()->text(), text);
+    QCOMPARE(window.problemList()->count(), problems.size());
+    QCOMPARE(itemsWanted.count(), 1);
+    QCOMPARE(itemsWanted.first().first().toString(), QStringLiteral("new"));
 }
 
 void TestRecentCleanups::emptyState()

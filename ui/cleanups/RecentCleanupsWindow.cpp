@@ -172,6 +172,13 @@ void RecentCleanupsWindow::setRuns(const QList<CleanupRunSummary> &runs)
             m_runs->setCurrentItem(m_runs->topLevelItem(at >= 0 ? int(at) : 0));
     }
     m_stack->setCurrentIndex(m_runList.isEmpty() ? 0 : 1);
+    // The same run still selected (the list read again after its restore):
+    // what the restore said stays on screen, and its items are read again.
+    if (!keep.isEmpty() && selectedId() == keep) {
+        updateRestore();
+        emit itemsRequested(keep);
+        return;
+    }
     selectionChanged();
 }
 
