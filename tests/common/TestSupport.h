@@ -39,10 +39,19 @@ inline bool makeDir(const QByteArray &path)
     return ::mkdir(path.constData(), 0755) == 0;
 }
 
+// The whole file by its raw name: names that are not UTF-8 included, which a
+// QFile opened by a decoded name could miss.
 inline QByteArray readFile(const QByteArray &path)
 {
-    QFile file(QFile::decodeName(path));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    QFile file;
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return {};
+    }
+    return file.readAll();
 }
 
 inline bool exists(const QByteArray &path)

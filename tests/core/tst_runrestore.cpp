@@ -27,16 +27,6 @@ using State = CleanupRun::RestoreState;
 
 namespace {
 
-// The whole file by its raw name: names that are not UTF-8 included.
-QByteArray contentOf(const QByteArray &path)
-{
-    QFile file;
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
-        return {};
-    return file.readAll();
-}
-
 bool writeText(const QByteArray &path, const QByteArray &text)
 {
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -232,15 +222,15 @@ void TestRunRestore::trashedItemsComeBack()
     QVERIFY2(result.recordError.isEmpty(), qPrintable(result.recordError));
     for (const QByteArray &name : fixture)
         if (!name.endsWith('/'))
-            QCOMPARE(contentOf(at(name)), name);
+            QCOMPARE(readFile(at(name)), name);
     for (const CleanupRun::Item &item : run.items) {
         QVERIFY(!exists(item.placedAt));
         QVERIFY(!exists(item.trashInfoPath));
     }
     QCOMPARE(QDir(QFile::decodeName(trash() + "/files")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("other")});
-    QVERIFY(!contentOf(trash() + "/directorysizes").contains("sub"));
-    QVERIFY(!contentOf(trash() + "/directorysizes").contains("folder"));
+    QVERIFY(!readFile(trash() + "/directorysizes").contains("sub"));
+    QVERIFY(!readFile(trash() + "/directorysizes").contains("folder"));
     QCOMPARE(statesOf(run.id), std::vector<State>(std::size_t(trashed.size()), State::Restored));
     // A second restore has nothing left to do.
     const RunRestore::Result again = restoreFromLog(run.id);
@@ -291,8 +281,8 @@ void TestRunRestore::trashedItemsThatCannotComeBack()
         QVERIFY(makeDir(at("target")));
         QVERIFY(::symlink("target", at("keep").constData()) == 0);
     }
-    const QByteArray inTrashBefore = contentOf(trashed.placedAt);
-    const QByteArray recordBefore = contentOf(trashed.trashInfoPath);
+    const QByteArray inTrashBefore = readFile(trashed.placedAt);
+    const QByteArray recordBefore = readFile(trashed.trashInfoPath);
 
     const RunRestore::Result result = restoreFromLog(run.id);
     QCOMPARE(result.outcomes.size(), std::size_t(1));
@@ -301,14 +291,14 @@ void TestRunRestore::trashedItemsThatCannotComeBack()
     QVERIFY(!result.outcomes.front().result.message.isEmpty());
     QCOMPARE(statesOf(run.id), std::vector<State>{state});
     // Nothing moved: the Trash and the place it came from are as they were.
-    QCOMPARE(contentOf(trashed.placedAt), inTrashBefore);
-    QCOMPARE(contentOf(trashed.trashInfoPath), recordBefore);
+    QCOMPARE(readFile(trashed.placedAt), inTrashBefore);
+    QCOMPARE(readFile(trashed.trashInfoPath), recordBefore);
     if (change == "clash")
-        QCOMPARE(contentOf(at("keep/item.txt")), QByteArray("newer"));
+        QCOMPARE(readFile(at("keep/item.txt")), QByteArray("newer"));
     if (change == "link")
         QVERIFY(!exists(at("target/item.txt")));
     if (change == "parent")
-        QCOMPARE(contentOf(at("keep")), QByteArray("a file"));
+        QCOMPARE(readFile(at("keep")), QByteArray("a file"));
 
     // Once the clash is out of the way, the item comes back after all.
     if (change == "clash") {
@@ -316,7 +306,7 @@ void TestRunRestore::trashedItemsThatCannotComeBack()
         const RunRestore::Result again = restoreFromLog(run.id);
         QCOMPARE(again.outcomes.size(), std::size_t(1));
         QCOMPARE(again.outcomes.front().state, State::Restored);
-        QCOMPARE(contentOf(at("keep/item.txt")), QByteArray("keep/item.txt"));
+        QCOMPARE(readFile(at("keep/item.txt")), QByteArray("keep/item.txt"));
         QVERIFY(!exists(trashed.trashInfoPath));
     }
 }
@@ -361,9 +351,9 @@ void TestRunRestore::movedItemsComeBack()
     const RunRestore::Result result = restoreFromLog(run.id);
     QVERIFY(result.allBack);
     QCOMPARE(statesOf(run.id), std::vector<State>(3, State::Restored));
-    QCOMPARE(contentOf(at("film.mkv")), QByteArray("film.mkv"));
-    QCOMPARE(contentOf(at("caf\xe9/inside.txt")), QByteArray("caf\xe9/inside.txt"));
-    QCOMPARE(contentOf(at("line\nbreak.txt")), QByteArray("line\nbreak.txt"));
+    QCOMPARE(readFile(at("film.mkv")), QByteArray("film.mkv"));
+    QCOMPARE(readFile(at("caf\xe9/inside.txt")), QByteArray("caf\xe9/inside.txt"));
+    QCOMPARE(readFile(at("line\nbreak.txt")), QByteArray("line\nbreak.txt"));
     for (const CleanupRun::Item &item : run.items)
         QVERIFY(!exists(item.placedAt));
 }
@@ -412,15 +402,15 @@ void TestRunRestore::monthFolders()
 
     // Another month is not held up by the one that failed.
     QVERIFY(outcomes[1].result.ok());
-    QCOMPARE(contentOf(archive + "/2024/01/new.zip"), QByteArray("new.zip"));
+    QCOMPARE(readFile(archive + "/2024/01/new.zip"), QByteArray("new.zip"));
     QCOMPARE(outcomes[0].result.ok(), moved);
     if (moved) {
-        QCOMPARE(contentOf(archive + "/2019/12/old.zip"), QByteArray("old.zip"));
+        QCOMPARE(readFile(archive + "/2019/12/old.zip"), QByteArray("old.zip"));
         QVERIFY(!exists(at("old.zip")));
         struct stat sb;
         QVERIFY(::lstat((archive + "/2019/12").constData(), &sb) == 0 && S_ISDIR(sb.st_mode));
     } else {
-        QCOMPARE(contentOf(at("old.zip")), QByteArray("old.zip"));
+        QCOMPARE(readFile(at("old.zip")), QByteArray("old.zip"));
         QVERIFY(outcomes[0].result.message.contains(QStringLiteral("2019")));
         QVERIFY(QDir(QFile::decodeName(elsewhere)).isEmpty());
         QVERIFY(!job.runRecord().items[0].failure.isEmpty());

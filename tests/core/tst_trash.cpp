@@ -30,19 +30,9 @@ using namespace TestSupport;
 
 namespace {
 
-// The whole file, by its raw name: names that are not UTF-8 included.
-QByteArray contentOf(const QByteArray &path)
-{
-    QFile file;
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
-        return {};
-    return file.readAll();
-}
-
 QByteArray infoOf(const QByteArray &trash, const QByteArray &name)
 {
-    return contentOf(trash + "/info/" + name + ".trashinfo");
+    return readFile(trash + "/info/" + name + ".trashinfo");
 }
 
 // The value of key in a trash record; empty when the line is missing.
@@ -125,7 +115,7 @@ void TestTrash::recordKeepsPathAndDate()
     const FileOpResult result = Trash::trashPath(ScannedItem::ofPath(path));
     QVERIFY2(result.ok(), qPrintable(result.message));
     QVERIFY(!exists(path));
-    QCOMPARE(contentOf(m_trash + "/files/" + name), QByteArray(100, 'k'));
+    QCOMPARE(readFile(m_trash + "/files/" + name), QByteArray(100, 'k'));
     const QByteArray info = infoOf(m_trash, name);
     QVERIFY(info.startsWith("[Trash Info]\n"));
     // The home trash keeps the whole path, every folder on the way encoded too.
@@ -168,8 +158,8 @@ void TestTrash::sameNamesGetTheirOwnPlaces()
     const QByteArray first = Trash::trashNameOf(name, 1);
     QCOMPARE(Trash::trashNameOf(name, 2), second);
     QVERIFY(first.size() + qsizetype(sizeof(".trashinfo") - 1) <= NAME_MAX);
-    QCOMPARE(contentOf(m_trash + "/files/" + first), QByteArray("1"));
-    QCOMPARE(contentOf(m_trash + "/files/" + second), QByteArray("22"));
+    QCOMPARE(readFile(m_trash + "/files/" + first), QByteArray("1"));
+    QCOMPARE(readFile(m_trash + "/files/" + second), QByteArray("22"));
     QVERIFY(QByteArray::fromPercentEncoding(field(infoOf(m_trash, first), "Path")).endsWith("/one/" + name));
     QVERIFY(QByteArray::fromPercentEncoding(field(infoOf(m_trash, second), "Path")).endsWith("/two/" + name));
     // QTemporaryDir cannot remove a name that is not UTF-8.

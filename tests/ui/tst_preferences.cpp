@@ -102,6 +102,17 @@ private:
     QTemporaryDir m_home;
 };
 
+namespace {
+
+// The hub's automatic clean-up tasks finished and their answers delivered.
+void settle(Application &app)
+{
+    app.autoCleanFlow().waitForIdle();
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
 void TestPreferences::initTestCase()
 {
     QVERIFY(m_home.isValid());
@@ -667,6 +678,9 @@ void TestPreferences::windowsMadeLaterTakeTheScheduleState()
     SettingsRecord::store()->setAutoCleanRule(rule);
     Application app;
     launch(app);
+    // What the hub asked at launch (the schedule) is answered before the
+    // test tells the windows its own.
+    settle(app);
     SettingsRecord::store()->setAutoCleanRule(rule);
     QList<AutoCleanRule> changed;
     connect(app.windows(), &AppWindows::autoCleanChanged, this, [&changed](const AutoCleanRule &r) { changed << r; });
@@ -687,6 +701,8 @@ void TestPreferences::windowsMadeLaterTakeTheScheduleState()
 
     // The Recent Clean-ups window's requests reach the hub's side.
     app.windows()->openRecentCleanups();
+    settle(app); // the run log, read when the window came up
+    items.clear();
     RecentCleanupsWindow *cleanups = app.windows()->recentCleanups();
     CleanupRunSummary run;
     run.id = QStringLiteral("run-1");
