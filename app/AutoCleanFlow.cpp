@@ -9,6 +9,7 @@
 #include "support/Translations.h"
 
 #include <QFile>
+#include <QFutureWatcher>
 
 namespace tarnwick {
 
@@ -35,9 +36,8 @@ AutoCleanUnits::Frequency frequencyOf(AutoCleanRule::Frequency frequency)
 
 // Turns the timer on or off as the rule says, never claiming a timer that
 // is not there: any step that fails is the answer.
-ScheduleAnswer applySchedule(const AutoCleanRule &rule)
+ScheduleAnswer applySchedule(const SystemdUserManager &manager, const AutoCleanRule &rule)
 {
-    const SystemdUserManager manager;
     ScheduleAnswer answer;
     QString why;
     if (!manager.isAvailable(&why)) {
@@ -118,6 +118,7 @@ CleanupRunSummary summaryOf(const CleanupRun &run)
 
 AutoCleanFlow::AutoCleanFlow(QObject *parent)
     : QObject(parent)
+    , m_manager(std::make_shared<SystemdUserManager>())
 {
     m_schedulePool.setMaxThreadCount(1);
 }
@@ -131,15 +132,18 @@ AutoCleanFlow::~AutoCleanFlow()
 template <typename Work, typename Done>
 void AutoCleanFlow::run(QThreadPool &pool, int *generation, Work work, Done done)
 {
+    using Result = std::decay_t<decltype(work())>;
     const int mine = ++*generation;
-    auto future = runTask(pool, std::move(work));
+    auto *watcher = new QFutureWatcher<Result>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [watcher, generation, mine, done = std::move(done)] {
+        watcher->deleteLater();
+        if (*generation == mine && watcher->future().resultCount() > 0)
+            done(watcher->future().result());
+    });
+    const QFuture<Result> future = runTask(pool, std::move(work));
+    watcher->setFuture(future);
     m_running.removeIf([](const QFuture<void> &f) { return f.isFinished(); });
     m_running << QFuture<void>(future);
-    using Result = std::decay_t<decltype(future.result())>;
-    future.then(this, [generation, mine, done = std::move(done)](QFuture<Result> finished) {
-        if (*generation == mine)
-            done(finished.result());
-    });
 }
 
 void AutoCleanFlow::waitForIdle()
@@ -151,16 +155,16 @@ void AutoCleanFlow::waitForIdle()
 
 void AutoCleanFlow::checkAvailability()
 {
-    run(m_schedulePool, &m_scheduleGeneration, [] {
+    run(m_schedulePool, &m_scheduleGeneration, [manager = m_manager] {
         ScheduleAnswer answer;
-        answer.available = SystemdUserManager().isAvailable(&answer.message);
+        answer.available = manager->isAvailable(&answer.message);
         return answer;
     }, [this](const ScheduleAnswer &answer) { emit scheduleApplied(answer.available, answer.message); });
 }
 
 void AutoCleanFlow::applyRule(const AutoCleanRule &rule)
 {
-    run(m_schedulePool, &m_scheduleGeneration, [rule] { return applySchedule(rule); },
+    run(m_schedulePool, &m_scheduleGeneration, [manager = m_manager, rule] { return applySchedule(*manager, rule); },
         [this](const ScheduleAnswer &answer) { emit scheduleApplied(answer.available, answer.message); });
 }
 

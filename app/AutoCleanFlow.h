@@ -15,6 +15,8 @@
 
 namespace tarnwick {
 
+class SystemdUserManager;
+
 // The automatic clean-up's side of the hub: applies the schedule the
 // preferences chose (writes the systemd user units and turns their timer on
 // or off through the user manager), reads the run log for the Recent
@@ -59,6 +61,9 @@ private:
     template <typename Work, typename Done>
     void run(QThreadPool &pool, int *generation, Work work, Done done);
 
+    // Made here, on the UI thread, with its connection to the session bus:
+    // the tasks only call through it.
+    std::shared_ptr<const SystemdUserManager> m_manager;
     // The schedule's steps run one at a time, in the order asked: a quick
     // on-off-on must end on.
     QThreadPool m_schedulePool;
