@@ -977,7 +977,7 @@
     </message>
     <message>
         <source>its Trash record does not name this place</source>
-        <translation>它的废纸篓记录指向的不是这个位置</translation>
+        <translation>它的回收站记录指向的不是这个位置</translation>
     </message>
     <message>
         <source>“%1” is a link or no folder, and nothing goes through it</source>
@@ -1309,7 +1309,7 @@
     </message>
     <message>
         <source>Tarnwick moved %1 (%2) to the Trash</source>
-        <translation>Tarnwick 已将%1（%2）移至废纸篓</translation>
+        <translation>Tarnwick 已将%1（%2）移至回收站</translation>
     </message>
     <message>
         <source>Tarnwick put back %1</source>
@@ -1345,7 +1345,7 @@
     </message>
     <message>
         <source>In the Trash</source>
-        <translation>在废纸篓中</translation>
+        <translation>在回收站中</translation>
     </message>
 </context>
 </TS>
