@@ -711,8 +711,13 @@ int prepareAutomaticRun(Options &options, AutoCleanRule &rule, AutoClean::RunLoc
     }
     QString why;
     if (!options.dryRun && !lock.acquire(&why)) {
-        std::printf("Not cleaning up: %s.\n", shown(why.toLocal8Bit()).c_str());
-        return 0;
+        if (lock.heldElsewhere()) {
+            std::printf("Not cleaning up: %s.\n", shown(why.toLocal8Bit()).c_str());
+            return 0;
+        }
+        std::fprintf(stderr, "tarnwick-clean: cannot take the automatic clean-up's lock: %s\n",
+                     shown(why.toLocal8Bit()).c_str());
+        return 1;
     }
     int status = -1;
     SettingsFile defaults = ToolSupport::settingsForTally();

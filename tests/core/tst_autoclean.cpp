@@ -42,6 +42,8 @@ struct Home
     QByteArray config = base + "/config";
     QByteArray archive = base + "/archive";
     QByteArray outside = base + "/outside";
+    // Not made: on a fresh account no state folder exists before the first run.
+    QByteArray state = base + "/account/.local/state";
 
     bool make(const QJsonObject &archiveRecord)
     {
@@ -63,7 +65,7 @@ struct Home
         env.insert(QStringLiteral("HOME"), QFile::decodeName(base));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), QFile::decodeName(config));
         env.insert(QStringLiteral("XDG_DATA_HOME"), QFile::decodeName(base + "/data"));
-        env.insert(QStringLiteral("XDG_STATE_HOME"), QFile::decodeName(base + "/state"));
+        env.insert(QStringLiteral("XDG_STATE_HOME"), QFile::decodeName(state));
         env.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en"));
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
         return env;
@@ -252,8 +254,8 @@ void TestAutoClean::secondRunWaitsNot()
     QVERIFY(home.make(QJsonObject{
         {"autoClean", QJsonObject{{"enabled", true}, {"emptyFolders", true}, {"oldFiles", false}}}}));
     QVERIFY(QDir().mkpath(QFile::decodeName(home.downloads) + QStringLiteral("/empty1")));
-    QVERIFY(QDir().mkpath(QFile::decodeName(home.base) + QStringLiteral("/state/tarnwick")));
-    const int fd = ::open((home.base + "/state/tarnwick/autoclean.lock").constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    QVERIFY(QDir().mkpath(QFile::decodeName(home.state) + QStringLiteral("/tarnwick")));
+    const int fd = ::open((home.state + "/tarnwick/autoclean.lock").constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     QVERIFY(fd >= 0);
     const auto closeLock = qScopeGuard([fd] { ::close(fd); });
     QCOMPARE(::flock(fd, LOCK_EX | LOCK_NB), 0);

@@ -100,12 +100,13 @@ RunLock::~RunLock()
 
 bool RunLock::acquire(QString *why)
 {
+    // The state folder may not exist yet on a fresh account: it is made as
+    // the run records make it, for the owner only.
     const QByteArray folder = UserFolders::stateHome() + "/tarnwick";
-    for (const QByteArray &f : {UserFolders::stateHome(), folder})
-        if (::mkdir(f.constData(), 0700) != 0 && errno != EEXIST) {
-            *why = QString::fromLocal8Bit(std::strerror(errno));
-            return false;
-        }
+    if (const int error = PathNames::makeFolders(folder)) {
+        *why = QString::fromLocal8Bit(std::strerror(error));
+        return false;
+    }
     const QByteArray path = folder + "/autoclean.lock";
     m_fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (m_fd < 0) {
@@ -113,8 +114,9 @@ bool RunLock::acquire(QString *why)
         return false;
     }
     if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
-        *why = errno == EWOULDBLOCK ? QStringLiteral("another automatic clean-up is running")
-                                    : QString::fromLocal8Bit(std::strerror(errno));
+        m_heldElsewhere = errno == EWOULDBLOCK;
+        *why = m_heldElsewhere ? QStringLiteral("another automatic clean-up is running")
+                               : QString::fromLocal8Bit(std::strerror(errno));
         release();
         return false;
     }

@@ -49,9 +49,13 @@ public:
     // False with why when another run holds it or the file cannot be made.
     bool acquire(QString *why);
     void release();
+    // After a failed acquire(): another run holds the lock, which is no
+    // fault; anything else is.
+    bool heldElsewhere() const { return m_heldElsewhere; }
 
 private:
     int m_fd = -1;
+    bool m_heldElsewhere = false;
 };
 
 // How long a run waits for the user's answer to its notification before it
