@@ -693,7 +693,9 @@ void TestPreferences::windowsMadeLaterTakeTheScheduleState()
     QVERIFY(!section->switchBox()->isChecked());
     QVERIFY(!section->switchBox()->isEnabled());
     QCOMPARE(section->statusLabel()->text(), QStringLiteral("Automatic clean-up needs a systemd user session"));
-    QVERIFY(!SettingsRecord::store()->autoCleanRule().enabled);
+    // Stored on, seen from a session without a user manager: the timer is
+    // another session's, and the rule stays as stored.
+    QVERIFY(SettingsRecord::store()->autoCleanRule().enabled);
     app.windows()->setAutoCleanState(true, QString());
     section->switchBox()->click();
     QCOMPARE(changed.size(), 1);

@@ -257,6 +257,7 @@ void AutoCleanSection::switchToggled(bool on)
         refuse(Translations::localized("Choose at least one kind of item and one folder to clean up automatically."));
         return;
     }
+    m_turnedOnHere = on;
     commit();
 }
 
@@ -371,11 +372,18 @@ void AutoCleanSection::setAutoCleanState(bool available, const QString &message)
             const QSignalBlocker blocker(m_switch);
             m_switch->setChecked(false);
         }
-        AutoCleanRule rule = m_store->autoCleanRule();
-        rule.enabled = false;
-        m_store->setAutoCleanRule(rule);
-        emit recordChanged();
+        // What the user just turned on and could not be set up goes off in
+        // the record too. A rule stored on, seen from a session where no
+        // user manager answers (a remote login), stays as stored: its timer
+        // belongs to the desktop session, which still runs it.
+        if (available || m_turnedOnHere) {
+            AutoCleanRule rule = m_store->autoCleanRule();
+            rule.enabled = false;
+            m_store->setAutoCleanRule(rule);
+            emit recordChanged();
+        }
     }
+    m_turnedOnHere = false;
     updateControls();
 }
 

@@ -90,6 +90,8 @@ private:
     FolderAsker m_askFolder;
     bool m_reloading = false;
     bool m_available = true;
+    // The switch was turned on here and the hub has not answered yet.
+    bool m_turnedOnHere = false;
     // A refusal or an error from applying the schedule, until the next change.
     QString m_problem;
     int m_actionIndex = 0;
