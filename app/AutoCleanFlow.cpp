@@ -21,19 +21,6 @@ struct ScheduleAnswer
     QString message;
 };
 
-AutoCleanUnits::Frequency frequencyOf(AutoCleanRule::Frequency frequency)
-{
-    switch (frequency) {
-    case AutoCleanRule::Frequency::Daily:
-        return AutoCleanUnits::Frequency::Daily;
-    case AutoCleanRule::Frequency::Monthly:
-        return AutoCleanUnits::Frequency::Monthly;
-    case AutoCleanRule::Frequency::Weekly:
-        break;
-    }
-    return AutoCleanUnits::Frequency::Weekly;
-}
-
 // Turns the timer on or off as the rule says, never claiming a timer that
 // is not there: any step that fails is the answer.
 ScheduleAnswer applySchedule(const SystemdUserManager &manager, const AutoCleanRule &rule)
@@ -58,7 +45,7 @@ ScheduleAnswer applySchedule(const SystemdUserManager &manager, const AutoCleanR
     if (program.isEmpty())
         return {true, Translations::localized("tarnwick-clean was not found beside Tarnwick")};
     QString error;
-    if (!AutoCleanUnits::write(program, frequencyOf(rule.frequency), &error) || !manager.enableTimer(timer, &error))
+    if (!AutoCleanUnits::write(program, rule.frequency, &error) || !manager.enableTimer(timer, &error))
         return {true, error};
     return answer;
 }

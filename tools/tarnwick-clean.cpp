@@ -643,6 +643,42 @@ int recordRun(const CleanupJob &job)
     return 0;
 }
 
+// What a restore came to: items put back now, and items it placed that are
+// still not back (a clash, gone, or not reached before a stop).
+struct PutBackCount
+{
+    std::size_t back = 0;
+    std::size_t notBack = 0;
+    bool complete = false; // all back, and the record says so
+};
+
+// Puts run back, naming each item on standard output or, when it could not
+// come back, why on standard error; then the summary.
+PutBackCount putBackReported(CleanupRun &run, const RunLog &log)
+{
+    PutBackCount count;
+    const RunRestore::Result result = RunRestore::restore(run, log, g_stop, [&](const RunRestore::Outcome &outcome) {
+        if (outcome.result.ok()) {
+            ++count.back;
+            std::printf("Put back: %s\n", shown(run.items[outcome.index].originalPath).c_str());
+        } else {
+            std::fflush(stdout);
+            std::fprintf(stderr, "tarnwick-clean: %s\n", shown(outcome.result.message.toLocal8Bit()).c_str());
+        }
+    });
+    count.notBack = std::size_t(
+        std::count_if(run.items.begin(), run.items.end(), [](const CleanupRun::Item &item) { return item.restorable(); }));
+    std::printf("Put back %s of run %s.\n", countText(count.back).c_str(), run.id.constData());
+    if (!result.allBack)
+        std::printf("Not put back: %s.\n", countText(count.notBack).c_str());
+    if (!result.recordError.isEmpty())
+        std::fprintf(stderr, "tarnwick-clean: could not update the record of the run: %s\n",
+                     shown(result.recordError.toLocal8Bit()).c_str());
+    std::fflush(stdout);
+    count.complete = result.allBack && result.recordError.isEmpty();
+    return count;
+}
+
 // --restore: puts back what a recorded run trashed or moved.
 int restoreRun(const QByteArray &id)
 {
@@ -651,28 +687,7 @@ int restoreRun(const QByteArray &id)
     if (!run)
         return usageError("no run " + shown(id) + " in " + shown(log.folder()));
     installStopHandlers();
-    std::size_t back = 0;
-    const RunRestore::Result result =
-        RunRestore::restore(*run, log, g_stop, [&back, &run](const RunRestore::Outcome &outcome) {
-            if (outcome.result.ok()) {
-                ++back;
-                std::printf("Put back: %s\n", shown(run->items[outcome.index].originalPath).c_str());
-            } else {
-                std::fflush(stdout);
-                std::fprintf(stderr, "tarnwick-clean: %s\n", shown(outcome.result.message.toLocal8Bit()).c_str());
-            }
-        });
-    std::printf("Put back %s of run %s.\n", countText(back).c_str(), run->id.constData());
-    if (!result.allBack)
-        std::printf("Not put back: %s.\n",
-                    countText(std::size_t(std::count_if(run->items.begin(), run->items.end(),
-                                                        [](const CleanupRun::Item &item) { return item.restorable(); })))
-                        .c_str());
-    if (!result.recordError.isEmpty())
-        std::fprintf(stderr, "tarnwick-clean: could not update the record of the run: %s\n",
-                     shown(result.recordError.toLocal8Bit()).c_str());
-    std::fflush(stdout);
-    return result.allBack && result.recordError.isEmpty() ? 0 : 1;
+    return putBackReported(*run, log).complete ? 0 : 1;
 }
 
 // The application's tally: what a deletion freed, per file type, added to
@@ -772,12 +787,13 @@ int notifyAndAnswer(const CleanupJob &job, const std::vector<CleanupJob::Outcome
     if (done == 0)
         return 0;
     DesktopNotifications notifications;
+    const DesktopNotifications::Action showAction{QStringLiteral("show"), Translations::localized("Show")};
     const bool undoable = job.action() != CleanupJob::Action::Delete && !job.runRecord().id.isEmpty();
     QList<DesktopNotifications::Action> actions;
     if (notifications.supportsActions()) {
         if (undoable)
             actions << DesktopNotifications::Action{QStringLiteral("undo"), Translations::localized("Undo")};
-        actions << DesktopNotifications::Action{QStringLiteral("show"), Translations::localized("Show")};
+        actions << showAction;
     }
     const quint32 id = notifications.notify(AutoClean::summaryText(rule, done, bytes), QString(), actions);
     if (id == 0 || actions.isEmpty())
@@ -793,30 +809,22 @@ int notifyAndAnswer(const CleanupJob &job, const std::vector<CleanupJob::Outcome
     std::optional<CleanupRun> run = log.read(job.runRecord().id);
     if (!run)
         return 1;
-    std::size_t back = 0;
-    std::size_t notBack = 0;
-    const RunRestore::Result result = RunRestore::restore(*run, log, g_stop, [&](const RunRestore::Outcome &outcome) {
-        if (outcome.state == CleanupRun::RestoreState::Restored) {
-            ++back;
-            std::printf("Put back: %s\n", shown(run->items[outcome.index].originalPath).c_str());
-        } else {
-            ++notBack;
-            std::fflush(stdout);
-            std::fprintf(stderr, "tarnwick-clean: %s\n", shown(outcome.result.message.toLocal8Bit()).c_str());
-        }
-    });
-    std::fflush(stdout);
-    const QString summary = notBack == 0 ? Translations::localized("Tarnwick put back %1").arg(TextFormat::itemCountString(qint64(back)))
-                                         : Translations::localized("Tarnwick put back %1; %2 could not be put back")
-                                               .arg(TextFormat::itemCountString(qint64(back)),
-                                                    TextFormat::countString(qint64(notBack)));
-    const QList<DesktopNotifications::Action> show{
-        {QStringLiteral("show"), Translations::localized("Show")}};
-    const quint32 told = notifications.notify(summary, QString(), notBack && notifications.supportsActions() ? show : QList<DesktopNotifications::Action>());
-    if (told != 0 && notBack && notifications.supportsActions()
+    const PutBackCount count = putBackReported(*run, log);
+    const QString back = TextFormat::itemCountString(qint64(count.back));
+    const QString summary = count.notBack == 0
+                                ? Translations::localized("Tarnwick put back %1").arg(back)
+                                : Translations::localized("Tarnwick put back %1; %2 could not be put back")
+                                      .arg(back, TextFormat::countString(qint64(count.notBack)));
+    // What could not come back is for the Recent Clean-ups to show.
+    const bool offerShow = count.notBack != 0 && notifications.supportsActions();
+    QList<DesktopNotifications::Action> show;
+    if (offerShow)
+        show << showAction;
+    const quint32 told = notifications.notify(summary, QString(), show);
+    if (told != 0 && offerShow
         && notifications.waitForAction(told, AutoClean::kAnswerWaitMs, g_stop) == QLatin1String("show"))
         AutoClean::showRecentCleanups();
-    return result.allBack && result.recordError.isEmpty() ? 0 : 1;
+    return count.complete ? 0 : 1;
 }
 
 } // namespace

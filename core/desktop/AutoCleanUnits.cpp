@@ -192,19 +192,29 @@ bool remove(QString *error)
 
 QByteArray cleanProgram()
 {
-    return cleanProgramFrom(QFile::encodeName(QCoreApplication::applicationDirPath()));
+    return siblingProgram(kCleanProgramName, "tools");
 }
 
 QByteArray cleanProgramFrom(const QByteArray &programFolder)
 {
+    return siblingProgramFrom(programFolder, kCleanProgramName, "tools");
+}
+
+QByteArray siblingProgram(const char *name, const char *buildFolder)
+{
+    return siblingProgramFrom(QFile::encodeName(QCoreApplication::applicationDirPath()), name, buildFolder);
+}
+
+QByteArray siblingProgramFrom(const QByteArray &programFolder, const char *name, const char *buildFolder)
+{
     if (!programFolder.isEmpty()) {
-        for (const QByteArray &candidate : {programFolder + '/' + kCleanProgramName,
-                                            programFolder + "/../tools/" + kCleanProgramName}) {
+        for (const QByteArray &candidate :
+             {programFolder + '/' + name, programFolder + "/../" + buildFolder + '/' + name}) {
             if (isExecutableFile(candidate))
                 return QFile::encodeName(QDir::cleanPath(QFileInfo(QFile::decodeName(candidate)).absoluteFilePath()));
         }
     }
-    const QString onPath = QStandardPaths::findExecutable(QLatin1String(kCleanProgramName));
+    const QString onPath = QStandardPaths::findExecutable(QLatin1String(name));
     if (!onPath.isEmpty() && isExecutableFile(QFile::encodeName(onPath)))
         return QFile::encodeName(QFileInfo(onPath).absoluteFilePath());
     return {};

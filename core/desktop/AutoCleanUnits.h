@@ -54,6 +54,11 @@ bool remove(QString *error = nullptr);
 // empty when none is an executable file.
 QByteArray cleanProgram();
 QByteArray cleanProgramFrom(const QByteArray &programFolder);
+// The same search for any of Tarnwick's programs: name beside the running
+// program, else in the build tree's buildFolder ("tools", "app") next to
+// its own, else on the PATH.
+QByteArray siblingProgram(const char *name, const char *buildFolder);
+QByteArray siblingProgramFrom(const QByteArray &programFolder, const char *name, const char *buildFolder);
 
 } // namespace AutoCleanUnits
 

@@ -1,5 +1,7 @@
 #include "settings/AutoCleanRule.h"
 
+#include "settings/SettingsFile.h"
+
 #include <QJsonArray>
 
 #include <algorithm>
@@ -14,11 +16,6 @@ constexpr std::array<std::pair<AutoCleanRule::Action, const char *>, 3> kActions
     {AutoCleanRule::Action::Trash, "trash"},
     {AutoCleanRule::Action::Archive, "move"},
     {AutoCleanRule::Action::Delete, "delete"},
-}};
-constexpr std::array<std::pair<AutoCleanRule::Frequency, const char *>, 3> kFrequencies{{
-    {AutoCleanRule::Frequency::Daily, "daily"},
-    {AutoCleanRule::Frequency::Weekly, "weekly"},
-    {AutoCleanRule::Frequency::Monthly, "monthly"},
 }};
 
 template <typename Enum, std::size_t N>
@@ -41,26 +38,12 @@ bool enumOf(const std::array<std::pair<Enum, const char *>, N> &words, const QJs
     return false;
 }
 
-QStringList stringsOf(const QJsonValue &v)
-{
-    QStringList out;
-    for (const QJsonValue &item : v.toArray())
-        if (item.isString() && !item.toString().isEmpty())
-            out << item.toString();
-    return out;
-}
-
 QString where(const char *key)
 {
     return QStringLiteral("DeleteData.%1.%2").arg(QLatin1String(AutoCleanRule::kKey), QLatin1String(key));
 }
 
 } // namespace
-
-QString AutoCleanRule::calendarOf(Frequency frequency)
-{
-    return QLatin1String(wordOf(kFrequencies, frequency));
-}
 
 QJsonObject AutoCleanRule::toJson() const
 {
@@ -72,7 +55,7 @@ QJsonObject AutoCleanRule::toJson() const
         {QStringLiteral("emptyFolders"), emptyFolders},
         {QStringLiteral("action"), QLatin1String(wordOf(kActions, action))},
         {QStringLiteral("archiveFolder"), archiveFolder},
-        {QStringLiteral("frequency"), calendarOf(frequency)},
+        {QStringLiteral("frequency"), AutoCleanUnits::frequencyName(frequency)},
         {QStringLiteral("folders"), QJsonArray::fromStringList(folders)},
     };
 }
@@ -92,9 +75,10 @@ AutoCleanRule AutoCleanRule::fromJson(const QJsonValue &value)
     if (const QJsonValue v = o.value(QLatin1String("largeFilesDays")); v.isDouble())
         rule.largeFilesDays = std::clamp(v.toInteger(rule.largeFilesDays), kMinDays, kMaxDays);
     enumOf(kActions, o.value(QLatin1String("action")), &rule.action);
-    enumOf(kFrequencies, o.value(QLatin1String("frequency")), &rule.frequency);
+    if (const std::optional<Frequency> frequency = AutoCleanUnits::frequencyFromName(o.value(QLatin1String("frequency")).toString()))
+        rule.frequency = *frequency;
     rule.archiveFolder = o.value(QLatin1String("archiveFolder")).toString();
-    rule.folders = stringsOf(o.value(QLatin1String("folders")));
+    rule.folders = SettingsFile::textsFromJson(o.value(QLatin1String("folders")));
     return rule;
 }
 
@@ -120,17 +104,13 @@ QString AutoCleanRule::problem(const QJsonValue &value)
     Action action;
     if (const QJsonValue v = o.value(QLatin1String("action")); !v.isUndefined() && !enumOf(kActions, v, &action))
         problems << QStringLiteral("%1 is not \"trash\", \"move\" or \"delete\"").arg(where("action"));
-    Frequency frequency;
     if (const QJsonValue v = o.value(QLatin1String("frequency"));
-        !v.isUndefined() && !enumOf(kFrequencies, v, &frequency))
+        !v.isUndefined() && !(v.isString() && AutoCleanUnits::frequencyFromName(v.toString())))
         problems << QStringLiteral("%1 is not \"daily\", \"weekly\" or \"monthly\"").arg(where("frequency"));
     if (const QJsonValue v = o.value(QLatin1String("archiveFolder")); !v.isUndefined() && !v.isString())
         problems << QStringLiteral("%1 is not a text").arg(where("archiveFolder"));
-    if (const QJsonValue v = o.value(QLatin1String("folders")); !v.isUndefined()) {
-        const QJsonArray list = v.toArray();
-        if (!v.isArray() || std::any_of(list.begin(), list.end(), [](const QJsonValue &f) { return !f.isString(); }))
-            problems << QStringLiteral("%1 is not a list of texts").arg(where("folders"));
-    }
+    if (const QJsonValue v = o.value(QLatin1String("folders")); !v.isUndefined() && !SettingsFile::isTextList(v))
+        problems << QStringLiteral("%1 is not a list of texts").arg(where("folders"));
     return problems.join(QStringLiteral("; "));
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "desktop/AutoCleanUnits.h"
+
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
@@ -16,7 +18,8 @@ namespace tarnwick {
 struct AutoCleanRule
 {
     enum class Action { Trash, Archive, Delete };
-    enum class Frequency { Daily, Weekly, Monthly };
+    // The timer's own: its name is the calendar word the settings store.
+    using Frequency = AutoCleanUnits::Frequency;
 
     // The settings key the rule is stored under.
     static constexpr const char *kKey = "autoClean";
@@ -40,10 +43,6 @@ struct AutoCleanRule
 
     // Whether the rule takes anything at all.
     bool takesAnything() const { return oldFiles || largeFiles || emptyFolders; }
-
-    // The timer's calendar word for the frequency ("daily", "weekly",
-    // "monthly").
-    static QString calendarOf(Frequency frequency);
 
     QJsonObject toJson() const;
     // Anything missing or of the wrong type reads as the default; the strict

@@ -354,6 +354,21 @@ qint64 SettingsFile::integerFromJson(const QJsonValue &v)
     return static_cast<qint64>(d);
 }
 
+QStringList SettingsFile::textsFromJson(const QJsonValue &v)
+{
+    QStringList texts;
+    for (const QJsonValue &item : v.toArray())
+        if (item.isString() && !item.toString().isEmpty())
+            texts << item.toString();
+    return texts;
+}
+
+bool SettingsFile::isTextList(const QJsonValue &v)
+{
+    const QJsonArray list = v.toArray();
+    return v.isArray() && std::all_of(list.begin(), list.end(), [](const QJsonValue &item) { return item.isString(); });
+}
+
 bool SettingsFile::synchronize(QString *error)
 {
     QMutexLocker locker(&m_mutex);

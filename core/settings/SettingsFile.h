@@ -71,6 +71,11 @@ public:
     qint64 integerForKey(const QString &key) const;
     // The same reading for any JSON value, such as a key of a nested object.
     static qint64 integerFromJson(const QJsonValue &v);
+    // A list of texts as the settings keep folders and patterns: its texts
+    // that are not empty, anything else in it ignored.
+    static QStringList textsFromJson(const QJsonValue &v);
+    // Whether v is an array of texts only: the strict reading of such a list.
+    static bool isTextList(const QJsonValue &v);
     // Under a lock on "<file>.lock": reads the file again, applies this store's
     // changes since the last synchronize() to it, and writes it atomically
     // (file 0600, missing folders 0700); the memory copy then holds what was

@@ -115,24 +115,12 @@ const QLatin1String kMoveDestinationKey("lastMoveDestination");
 const QLatin1String kExcludedFoldersKey("excludedFolders");
 const QLatin1String kExcludedPatternsKey("excludedPatterns");
 
-QStringList textsOf(const QJsonValue &v)
-{
-    QStringList out;
-    for (const QJsonValue &item : v.toArray())
-        if (item.isString() && !item.toString().isEmpty())
-            out << item.toString();
-    return out;
-}
-
 // A list the tools act by: anything but a list of texts is a problem, since
 // reading it as empty would touch what the user excluded.
 QString textListProblem(const QJsonObject &archive, QLatin1String key)
 {
     const QJsonValue v = archive.value(key);
-    if (v.isUndefined())
-        return {};
-    const QJsonArray list = v.toArray();
-    if (v.isArray() && std::all_of(list.begin(), list.end(), [](const QJsonValue &item) { return item.isString(); }))
+    if (v.isUndefined() || SettingsFile::isTextList(v))
         return {};
     return QStringLiteral("%1.%2 is %3, not a list of texts")
         .arg(QLatin1String(SettingsRecord::kDefaultsKey), key, shownValue(v));
@@ -350,7 +338,8 @@ std::shared_ptr<SettingsRecord> SettingsRecord::decode(const QJsonValue &value)
     record->setSortKeys(sortKeysFromJson(archive.value(QLatin1String("sortKeys"))));
     record->setAutoCleanRule(AutoCleanRule::fromJson(archive.value(QLatin1String(AutoCleanRule::kKey))));
     record->setExclusions(
-        Exclusions(textsOf(archive.value(kExcludedFoldersKey)), textsOf(archive.value(kExcludedPatternsKey))));
+        Exclusions(SettingsFile::textsFromJson(archive.value(kExcludedFoldersKey)),
+                   SettingsFile::textsFromJson(archive.value(kExcludedPatternsKey))));
     record->m_saved = record->encode();
     return record;
 }

@@ -1,6 +1,7 @@
 #include "common/AutoClean.h"
 
 #include "access/GrantStore.h"
+#include "desktop/AutoCleanUnits.h"
 #include "desktop/UserFolders.h"
 #include "fileops/PathNames.h"
 #include "model/FileRecord.h"
@@ -10,11 +11,8 @@
 #include "support/TextFormat.h"
 #include "support/Translations.h"
 
-#include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QUrl>
 
 #include <cerrno>
@@ -132,18 +130,9 @@ void RunLock::release()
 
 bool showRecentCleanups()
 {
-    // Beside this program when installed, in the build tree's app folder
-    // when run from there, else wherever PATH finds it.
-    const QString here = QCoreApplication::applicationDirPath();
-    QString program;
-    for (const QString &candidate : {here + QStringLiteral("/tarnwick"), here + QStringLiteral("/../app/tarnwick")})
-        if (QFileInfo info(candidate); info.isFile() && info.isExecutable()) {
-            program = info.absoluteFilePath();
-            break;
-        }
-    if (program.isEmpty())
-        program = QStandardPaths::findExecutable(QStringLiteral("tarnwick"));
-    return !program.isEmpty() && QProcess::startDetached(program, {QStringLiteral("--recent-cleanups")});
+    const QByteArray program = AutoCleanUnits::siblingProgram("tarnwick", "app");
+    return !program.isEmpty()
+        && QProcess::startDetached(QFile::decodeName(program), {QStringLiteral("--recent-cleanups")});
 }
 
 QString summaryText(const AutoCleanRule &rule, std::size_t count, qint64 bytes)
