@@ -116,11 +116,11 @@ void Application::finishLaunch()
             &HomeView::scanOtherFolders);
     bringToFront();
     m_windows->reportSettingsFileProblem();
-    // A rule that is on is applied again, so the timer runs this build's
-    // tarnwick-clean after an upgrade or a move; otherwise the preferences
-    // only need to know whether a user manager answers.
+    // A rule that is on is applied again when its units are not this
+    // build's (an upgrade, a move); the preferences need to know whether a
+    // user manager answers in any case.
     if (const AutoCleanRule rule = SettingsRecord::store()->autoCleanRule(); rule.enabled)
-        m_autoCleanFlow.applyRule(rule);
+        m_autoCleanFlow.refreshRule(rule);
     else
         m_autoCleanFlow.checkAvailability();
 

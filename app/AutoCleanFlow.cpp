@@ -21,6 +21,13 @@ struct ScheduleAnswer
     QString message;
 };
 
+ScheduleAnswer availabilityOf(const SystemdUserManager &manager)
+{
+    ScheduleAnswer answer;
+    answer.available = manager.isAvailable(&answer.message);
+    return answer;
+}
+
 // Turns the timer on or off as the rule says, never claiming a timer that
 // is not there: any step that fails is the answer.
 ScheduleAnswer applySchedule(const SystemdUserManager &manager, const AutoCleanRule &rule)
@@ -142,16 +149,24 @@ void AutoCleanFlow::waitForIdle()
 
 void AutoCleanFlow::checkAvailability()
 {
-    run(m_schedulePool, &m_scheduleGeneration, [manager = m_manager] {
-        ScheduleAnswer answer;
-        answer.available = manager->isAvailable(&answer.message);
-        return answer;
-    }, [this](const ScheduleAnswer &answer) { emit scheduleApplied(answer.available, answer.message); });
+    run(m_schedulePool, &m_scheduleGeneration, [manager = m_manager] { return availabilityOf(*manager); }, [this](const ScheduleAnswer &answer) { emit scheduleApplied(answer.available, answer.message); });
 }
 
 void AutoCleanFlow::applyRule(const AutoCleanRule &rule)
 {
     run(m_schedulePool, &m_scheduleGeneration, [manager = m_manager, rule] { return applySchedule(*manager, rule); },
+        [this](const ScheduleAnswer &answer) { emit scheduleApplied(answer.available, answer.message); });
+}
+
+void AutoCleanFlow::refreshRule(const AutoCleanRule &rule)
+{
+    run(m_schedulePool, &m_scheduleGeneration,
+        [manager = m_manager, rule] {
+            const QByteArray program = AutoCleanUnits::cleanProgram();
+            if (!rule.enabled || program.isEmpty() || !AutoCleanUnits::isWritten(program, rule.frequency))
+                return applySchedule(*manager, rule);
+            return availabilityOf(*manager);
+        },
         [this](const ScheduleAnswer &answer) { emit scheduleApplied(answer.available, answer.message); });
 }
 

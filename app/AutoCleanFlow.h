@@ -37,6 +37,11 @@ public:
     // Writes the units and turns the timer on when the rule is on; turns it
     // off and removes them when not. scheduleApplied() tells how it went.
     void applyRule(const AutoCleanRule &rule);
+    // At launch: applyRule() when the units on disk are not what the rule
+    // wants (a rule turned on elsewhere, a build moved or upgraded), else
+    // only checkAvailability(), so a launch does not make the user manager
+    // reload every unit file.
+    void refreshRule(const AutoCleanRule &rule);
     // The run log, newest first: runsLoaded().
     void loadRuns();
     // One run's items: itemsLoaded().

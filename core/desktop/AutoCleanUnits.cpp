@@ -1,6 +1,7 @@
 #include "desktop/AutoCleanUnits.h"
 
 #include "desktop/UserFolders.h"
+#include "support/RegularFile.h"
 #include "support/Translations.h"
 
 #include <QCoreApplication>
@@ -174,6 +175,19 @@ bool write(const QByteArray &program, Frequency frequency, QString *error)
     // The service first: a timer never points at a service that is not there.
     return saveAtomically(folder + '/' + kServiceName, serviceText(program), error)
         && saveAtomically(folder + '/' + kTimerName, timerText(frequency), error);
+}
+
+bool isWritten(const QByteArray &program, Frequency frequency)
+{
+    const QByteArray folder = unitFolder();
+    const auto holds = [](const QByteArray &path, const QByteArray &text) {
+        QByteArray found;
+        QString error;
+        return RegularFile::readAll(path, &found, &error, text.size() + 1) == RegularFile::Outcome::Read
+            && found == text;
+    };
+    return holds(folder + '/' + kServiceName, serviceText(program))
+        && holds(folder + '/' + kTimerName, timerText(frequency));
 }
 
 bool remove(QString *error)

@@ -46,6 +46,10 @@ QString unusableProgram(const QByteArray &program);
 // the folders on the way. False with *error set when anything fails.
 bool write(const QByteArray &program, Frequency frequency, QString *error = nullptr);
 
+// Whether unitFolder() holds exactly what write() would put there: then a
+// launch has nothing to tell the user manager.
+bool isWritten(const QByteArray &program, Frequency frequency);
+
 // Deletes both unit files; one already missing is fine.
 bool remove(QString *error = nullptr);
 

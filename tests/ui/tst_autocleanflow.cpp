@@ -30,6 +30,7 @@ private slots:
     void scheduleFollowsTheRule_data();
     void scheduleFollowsTheRule();
     void aFailedStepIsTheAnswer();
+    void launchReappliesOnlyWhatChanged();
     void runsListedAndPutBack();
 
 private:
@@ -143,6 +144,34 @@ void TestAutoCleanFlow::aFailedStepIsTheAnswer()
     const QString message = applied.first().at(1).toString();
     QVERIFY2(message.contains(QLatin1String("StartUnit")) && message.contains(QLatin1String("not allowed")),
              qPrintable(message));
+}
+
+// A launch tells the user manager nothing when the units on disk are what
+// the rule wants, and sets the timer up again when they are not.
+void TestAutoCleanFlow::launchReappliesOnlyWhatChanged()
+{
+    if (!m_manager)
+        QSKIP("needs the stand-in manager of the rows before");
+    const QByteArray program = AutoCleanUnits::cleanProgram();
+    QVERIFY(!program.isEmpty());
+    QVERIFY(AutoCleanUnits::write(program, AutoCleanUnits::Frequency::Weekly));
+    AutoCleanRule rule;
+    rule.enabled = true;
+    rule.frequency = AutoCleanRule::Frequency::Weekly;
+    AutoCleanFlow flow;
+    QSignalSpy applied(&flow, &AutoCleanFlow::scheduleApplied);
+    qsizetype before = m_manager->calls().size();
+    flow.refreshRule(rule);
+    QTRY_COMPARE(applied.count(), 1);
+    QCOMPARE(applied.first().at(0).toBool(), true);
+    QCOMPARE(m_manager->methods().mid(before), QStringList());
+
+    rule.frequency = AutoCleanRule::Frequency::Monthly;
+    before = m_manager->calls().size();
+    flow.refreshRule(rule);
+    QTRY_COMPARE(applied.count(), 2);
+    QCOMPARE(m_manager->methods().mid(before), (QStringList{"Reload", "EnableUnitFiles", "StartUnit"}));
+    QVERIFY(readFile(unitPath(AutoCleanUnits::kTimerName)).contains("OnCalendar=monthly"));
 }
 
 // A run recorded by tarnwick-clean is listed with what it did, its items
