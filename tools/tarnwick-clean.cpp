@@ -296,7 +296,7 @@ int parseArguments(int argc, char *argv[], Options &options)
             const std::optional<qint64> type = categoryNamed(value);
             if (!type)
                 return usageError("unknown category '" + shown(value) + "'; the keys are " + knownKeys()
-                                  + ", or the numbers 0 to 11");
+                                  + ", or the numbers 0 to " + std::to_string(CategoryTable::Count - 1));
             if (options.categories.insert(*type).second)
                 options.categoryOrder.push_back(*type);
         }

@@ -17,6 +17,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <span>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -106,7 +107,7 @@ void printJson(const ScanResult &result, const Options &options, FILE *out)
             + ", \"smallerSize\": " + std::to_string(settings.smallerSize)
             + ", \"inDays\": " + std::to_string(settings.inDays)
             + ", \"outDays\": " + std::to_string(settings.outDays) + "},\n  \"categories\": [";
-    for (qint64 type = 0; type < CategoryTable::Count; ++type) {
+    for (qint64 type = 0; type < CategoryTable::Duplicates; ++type) {
         const Category &category = table.at(type);
         text += type ? ",\n    {" : "\n    {";
         text += "\"type\": " + std::to_string(type) + ", \"key\": ";
@@ -162,10 +163,12 @@ int displayWidth(const QString &text)
 
 void printTable(const CategoryTable &table, FILE *out)
 {
+    // Duplicates is filled only by a content search, which prints its own table.
+    const auto lists = std::span(table.categories()).first(CategoryTable::Duplicates);
     int width = 0;
-    for (const auto &category : table.categories())
+    for (const auto &category : lists)
         width = std::max(width, displayWidth(category->title()));
-    for (const auto &category : table.categories()) {
+    for (const auto &category : lists) {
         const QString padding(width - displayWidth(category->title()), QLatin1Char(' '));
         std::fprintf(out, "%s %8zu  %s\n", (category->title() + padding).toUtf8().constData(),
                      category->contents().size(), TextFormat::decimalSizeString(category->size()).toUtf8().constData());

@@ -13,7 +13,7 @@ class Category;
 using CategoryPtr = std::shared_ptr<Category>;
 
 // One entry of the category table: the records it lists, the records its search
-// hides and its browsing state. The table owns its twelve categories for the
+// hides and its browsing state. The table owns its thirteen categories for the
 // whole run; the scan thread fills the lists, the UI thread reads them after the
 // scan hands them over.
 class Category : public Record

@@ -9,8 +9,8 @@
 
 namespace tarnwick {
 
-// The one table of the twelve categories: the seven file types, into which
-// every scanned item falls once, then the five smart groups. The category
+// The one table of the thirteen categories: the seven file types, into which
+// every scanned item falls once, then the six smart groups. The category
 // table, the tally counters, the chart nodes, the icons, the tools' reports
 // and every view derive from it. Constant data; any thread.
 namespace FileTypeTable
@@ -26,8 +26,9 @@ struct Row {
     int chartRow; // row of the saved-space chart, 0 lowest; -1 for none
 };
 
-// The file types first (0 to 6), then the smart groups (7 to 11).
-inline constexpr std::array<Row, 12> kRows { {
+// The file types first (0 to 6), then the smart groups (7 to 12). Duplicates
+// comes last: it is filled after the scan, by a content search of its own.
+inline constexpr std::array<Row, 13> kRows { {
     { 0, QT_TRANSLATE_NOOP("Tarnwick", "Images"), QT_TRANSLATE_NOOP("Tarnwick", "Images"), "pictrue", ChartNodeKind::photo,
         "pictures", 6 },
     { 1, QT_TRANSLATE_NOOP("Tarnwick", "Movies"), QT_TRANSLATE_NOOP("Tarnwick", "Movies"), "movie", ChartNodeKind::video,
@@ -47,6 +48,7 @@ inline constexpr std::array<Row, 12> kRows { {
     { 9, QT_TRANSLATE_NOOP("Tarnwick", "Large Files"), nullptr, nullptr, ChartNodeKind::unknown, "large", -1 },
     { 10, QT_TRANSLATE_NOOP("Tarnwick", "Empty Folders"), nullptr, nullptr, ChartNodeKind::unknown, "emptyf", -1 },
     { 11, QT_TRANSLATE_NOOP("Tarnwick", "Small Files"), nullptr, nullptr, ChartNodeKind::unknown, "tiny", -1 },
+    { 12, QT_TRANSLATE_NOOP("Tarnwick", "Duplicates"), nullptr, nullptr, ChartNodeKind::unknown, "duplicates", -1 },
 } };
 
 inline constexpr qint64 kFileTypeCount = 7;

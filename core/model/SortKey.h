@@ -27,6 +27,21 @@ inline constexpr qint32 kCount = 5;
 // One key per category, in the order of the file-type table.
 using PerCategory = std::array<qint32, FileTypeTable::kRows.size()>;
 
+// The key of a category nothing was stored for: Name, but for Duplicates,
+// whose copies are worth seeing newest first (the one fetched again).
+inline constexpr Key defaultFor(std::size_t category)
+{
+    return category == FileTypeTable::kRows.size() - 1 ? DateAdded : Name;
+}
+
+inline constexpr PerCategory defaults()
+{
+    PerCategory keys {};
+    for (std::size_t type = 0; type < keys.size(); ++type)
+        keys[type] = defaultFor(type);
+    return keys;
+}
+
 // The key a number names; a number that names none (from a damaged file or
 // an older program) is Name.
 inline constexpr Key of(qint64 number)

@@ -10,8 +10,10 @@
 
 namespace tarnwick {
 
-// The twelve lists a scan fills: seven file-type categories, into which every
-// item falls once, and five smart groups that take an item besides. A scan job
+// The thirteen lists of a scan: seven file-type categories, into which every
+// item falls once, and six smart groups that take an item besides. The scan
+// fills all but Duplicates, which a content search fills after it
+// (DuplicateGroups). A scan job
 // makes and fills one on its pool thread; once the job hands it over in its
 // result, only the UI thread touches it (Application and the views that hold
 // the result), and the command-line tools own theirs.
@@ -31,10 +33,11 @@ public:
         LargeFiles,
         EmptyFolders,
         SmallFiles,
+        Duplicates,
         Count
     };
 
-    // Builds the twelve categories with their translated titles; placement
+    // Builds the thirteen categories with their translated titles; placement
     // uses thresholds for the smart groups.
     explicit CategoryTable(const ScanThresholds &thresholds = {})
         : m_thresholds(thresholds)

@@ -81,11 +81,12 @@ bool readBool(const QJsonObject &archive, const char *key)
     return v.isDouble() && v.toDouble() != 0.0;
 }
 
-// The stored sort keys: whatever is not a number naming an order, or is
-// missing, is Name; a damaged entry never costs the others.
+// The stored sort keys: whatever is not a number naming an order is Name,
+// whatever is missing (a file of a program with fewer lists) its category's
+// default; a damaged entry never costs the others.
 SortKey::PerCategory sortKeysFromJson(const QJsonValue &v)
 {
-    SortKey::PerCategory keys{};
+    SortKey::PerCategory keys = SortKey::defaults();
     const QJsonArray stored = v.toArray();
     for (std::size_t type = 0; type < keys.size() && qsizetype(type) < stored.size(); ++type) {
         const QJsonValue key = stored.at(qsizetype(type));

@@ -40,7 +40,7 @@ public:
     static constexpr qint64 kLargestIndex = 3;
     static constexpr qint64 kLargestDaysIndex = 2;
 
-    SettingsRecord() = default;
+    SettingsRecord() { setSortKeys(SortKey::defaults()); }
     SettingsRecord(const SettingsRecord &) = delete;
     SettingsRecord &operator=(const SettingsRecord &) = delete;
 

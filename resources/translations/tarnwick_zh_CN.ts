@@ -104,6 +104,10 @@
         <translation>小文件</translation>
     </message>
     <message>
+        <source>Duplicates</source>
+        <translation>重复文件</translation>
+    </message>
+    <message>
         <source>Pictures</source>
         <translation>图片</translation>
     </message>

@@ -332,8 +332,8 @@ void TestCleanTool::usageErrors_data()
     QTest::newRow("plan without its file") << QStringList{del, yes, plan} << QByteArray("option '--plan' needs a value");
     QTest::newRow("unknown category") << QStringList{del, yes, category, QStringLiteral("Old Stuff"), root}
                                       << QByteArray("unknown category 'Old Stuff'");
-    QTest::newRow("category number past the lists") << QStringList{del, yes, category, QStringLiteral("12"), root}
-                                                    << QByteArray("unknown category '12'");
+    QTest::newRow("category number past the lists") << QStringList{del, yes, category, QStringLiteral("13"), root}
+                                                    << QByteArray("unknown category '13'");
     QTest::newRow("missing plan") << QStringList{del, yes, plan, QStringLiteral("ROOT/no-such-plan.json")}
                                   << QByteArray("no-such-plan.json: No such file or directory");
     QTest::newRow("plan that is a folder") << QStringList{del, yes, plan, root} << QByteArray(": Is a directory");

@@ -339,12 +339,12 @@ void TestPlacement::sortByNameIsByteOrderInEveryList()
 void TestPlacement::tableOrderAndTitles()
 {
     CategoryTable table;
-    QCOMPARE(table.categories().size(), std::size_t(12));
+    QCOMPARE(table.categories().size(), std::size_t(13));
     const char *titles[] = {"Images", "Movies", "Music", "Archives", "Folders", "PDF Documents", "Other",
-                            "Recent", "Old Files", "Large Files", "Empty Folders", "Small Files"};
+                            "Recent", "Old Files", "Large Files", "Empty Folders", "Small Files", "Duplicates"};
     const char *icons[] = {"pictures", "movies", "audio", "archive", "folders", "pdf", "other",
-                           "recent", "older", "large", "emptyf", "tiny"};
-    for (qint64 i = 0; i < 12; ++i) {
+                           "recent", "older", "large", "emptyf", "tiny", "duplicates"};
+    for (qint64 i = 0; i < 13; ++i) {
         QCOMPARE(table.at(i).contentType(), i);
         QCOMPARE(table.at(i).title(), QString::fromLatin1(titles[i]));
         QCOMPARE(table.at(i).attachImage(), QString::fromLatin1(icons[i]));

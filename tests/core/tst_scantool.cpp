@@ -167,6 +167,7 @@ void TestScanTool::jsonReportsTheTwelveLists()
     const QJsonObject settings = report.value(QStringLiteral("settings")).toObject();
     QCOMPARE(settings.value(QStringLiteral("miniSize")).toInteger(), 5000000);
     QCOMPARE(settings.value(QStringLiteral("smallerSize")).toInteger(), 5000);
+    // Duplicates comes only with --duplicates, under a key of its own.
     QCOMPARE(report.value(QStringLiteral("categories")).toArray().size(), 12);
 
     QCOMPARE(itemNames(category(report, 0)), QStringList{QStringLiteral("holiday.JPG")});

@@ -528,7 +528,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath("defaults.json");
-        const SortKey::PerCategory keys{1, 2, 3, 4, 0, 1, 4, 3, 2, 1, 0, 2};
+        const SortKey::PerCategory keys{1, 2, 3, 4, 0, 1, 4, 3, 2, 1, 0, 2, 3};
         SettingsRecord::store()->setSortKeys(keys);
         {
             SettingsFile defaults(path);
@@ -536,9 +536,9 @@ private slots:
             QVERIFY2(SettingsRecord::storeTo(defaults, &error), qPrintable(error));
         }
         QCOMPARE(SettingsFile(path).value("DeleteData").toObject().value("sortKeys").toArray(),
-                 (QJsonArray{1, 2, 3, 4, 0, 1, 4, 3, 2, 1, 0, 2}));
+                 (QJsonArray{1, 2, 3, 4, 0, 1, 4, 3, 2, 1, 0, 2, 3}));
         SettingsRecord::setStore(nullptr);
-        QVERIFY(SettingsRecord::store()->sortKeys() == SortKey::PerCategory{});
+        QVERIFY(SettingsRecord::store()->sortKeys() == SortKey::defaults());
         SettingsFile reread(path);
         QVERIFY(SettingsRecord::readFrom(reread));
         QVERIFY(SettingsRecord::store()->sortKeys() == keys);
@@ -602,17 +602,18 @@ private slots:
     {
         QTest::addColumn<QByteArray>("stored"); // the JSON text of "sortKeys"
         QTest::addColumn<QList<qint32>>("keys");
-        const QList<qint32> names(12, 0);
+        // Duplicates, stored by no older program, starts newest first.
+        const QList<qint32> names{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2};
         QTest::newRow("missing") << QByteArray() << names;
         QTest::newRow("not an array") << QByteArray("3") << names;
         QTest::newRow("an object") << QByteArray(R"({"0": 1})") << names;
         QTest::newRow("short: the rest are Name") << QByteArray("[4, 2]")
-                                                  << QList<qint32>{4, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+                                                  << QList<qint32>{4, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2};
         QTest::newRow("entries that name no order")
             << QByteArray(R"([5, -1, 1.5, "2", null, true, 1e30, [1], 3, 4, 1, 2])")
-            << QList<qint32>{0, 0, 0, 0, 0, 0, 0, 0, 3, 4, 1, 2};
+            << QList<qint32>{0, 0, 0, 0, 0, 0, 0, 0, 3, 4, 1, 2, 2};
         QTest::newRow("longer: the rest is left") << QByteArray("[1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 4, 4]")
-                                                  << QList<qint32>(12, 1);
+                                                  << QList<qint32>{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 4};
     }
 
     void damagedSortKeysReadAsName()

@@ -205,8 +205,8 @@ void TestResultsView::everyCategoryShowsAtTheOpeningSize()
     view.resize(MainWindow::kOpeningViewSize);
     QCoreApplication::processEvents();
     CategoryListView *list = view.featureTable();
-    QCOMPARE(list->model()->rowCount(), 12);
-    for (int row = 0; row < 12; ++row) {
+    QCOMPARE(list->model()->rowCount(), 13);
+    for (int row = 0; row < 13; ++row) {
         const QRect at = list->visualRect(list->model()->index(row, 0));
         QVERIFY2(list->viewport()->rect().contains(at),
                  qPrintable(list->model()->index(row, 0).data().toString() + QStringLiteral(" is out of sight")));

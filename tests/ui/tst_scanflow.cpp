@@ -172,7 +172,7 @@ void TestScanFlow::automaticScanReachesTheResults()
     QCOMPARE(namesIn(*c[CategoryTable::EmptyFolders]), QStringList{QStringLiteral("empty")});
     // The category list shows what was found.
     const QAbstractItemModel *list = app.resultsView()->featureTable()->model();
-    QCOMPARE(list->rowCount(), 12);
+    QCOMPARE(list->rowCount(), 13);
     QCOMPARE(list->index(CategoryTable::Movies, 0).data().toString(), QStringLiteral("Movies"));
     QCOMPARE(list->index(CategoryTable::Movies, 0).data(CategoryListModel::CountTextRole).toString(),
              QStringLiteral("1 item"));

@@ -469,7 +469,7 @@ void TestTheme::categoryIcons_data()
 {
     QTest::addColumn<QString>("name");
     const QStringList names = Icons::categoryIconNames();
-    QCOMPARE(names.size(), 12);
+    QCOMPARE(names.size(), 13);
     for (const QString &name : names)
         QTest::newRow(qPrintable(name)) << name;
     QTest::newRow("additional_tools") << QStringLiteral("additional_tools");

@@ -8,7 +8,7 @@ namespace tarnwick {
 
 class ResultList;
 
-// The category list as a model: the twelve categories of the result list's
+// The category list as a model: the thirteen categories of the result list's
 // table, each with its title, icon name, item count and size. Follows the
 // result list's signals. Owned by the results view; UI thread.
 class CategoryListModel : public QAbstractListModel

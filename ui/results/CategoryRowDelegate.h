@@ -12,7 +12,7 @@ class CategoryRowDelegate : public QStyledItemDelegate
     Q_OBJECT
 
 public:
-    static constexpr int kRowHeight = 52;
+    static constexpr int kRowHeight = 48;
 
     explicit CategoryRowDelegate(QObject *parent = nullptr);
 

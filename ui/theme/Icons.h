@@ -11,7 +11,7 @@ namespace tarnwick {
 // under ":/icons". Pure apart from reading those resources; UI thread.
 namespace Icons {
 
-// The twelve category icon names, in category order.
+// The thirteen category icon names, in category order.
 QStringList categoryIconNames();
 
 // The named icon at px x px, transparent where the drawing is empty; a null
