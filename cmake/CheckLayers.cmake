@@ -5,7 +5,7 @@
 # ui/: every folder may include core/; theme, controls and charts are shared,
 # in that order; the feature folders (cleanups, grant, home, preferences,
 # results, shell) include the shared ones and never each other. app/ sees everything.
-set(core_order model support desktop fileops settings access scan cleanup results)
+set(core_order model support desktop fileops settings access scan duplicates cleanup results)
 set(ui_shared theme controls charts)
 
 set(problems "")

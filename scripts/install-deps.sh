@@ -7,12 +7,12 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-svg-dev qt6-pdf-dev qt6-translations-l10n
   qt6-image-formats-plugins
-  libgl-dev fonts-dejavu-core shared-mime-info libarchive-dev libicu-dev dbus-daemon
+  libgl-dev fonts-dejavu-core shared-mime-info libarchive-dev libicu-dev libssl-dev dbus-daemon
   librsvg2-bin desktop-file-utils appstream dpkg-dev
   acl attr e2fsprogs mount
 )
 if [[ "${TW_WITH_BENCH_TOOLS:-0}" == 1 ]]; then
-  packages+=(ncdu gdu time xvfb)
+  packages+=(ncdu gdu time xvfb jdupes rmlint)
 fi
 
 missing=()

@@ -30,6 +30,9 @@ inline constexpr int kStopped = ECANCELED;
 // nothing was touched. Always given with a reason of ours, since a plain
 // EPERM says something else.
 inline constexpr int kExcluded = EPERM;
+// A duplicate was kept because no other copy of its content stands as it was
+// compared: the last copy never goes. Always given with a reason of ours.
+inline constexpr int kLastCopyKept = ENOTUNIQ;
 
 FileOpResult of(int error, const QByteArray &path, const QString &what);
 // The same with a reason of ours, for refusals the errno alone would leave

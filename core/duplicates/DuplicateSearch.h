@@ -1,0 +1,73 @@
+#pragma once
+
+#include "duplicates/DuplicateGroups.h"
+#include "model/FileRecord.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+#include <cstddef>
+#include <vector>
+
+namespace tarnwick {
+
+class CategoryTable;
+
+// Finds the files of a scan whose content equals another's, reading no more
+// than it must: files are grouped by size first (the scan's, free), and a
+// file of a size no other file has is never opened; then by a digest of its
+// first and last 4 KiB; only then is the whole content hashed (SHA-256),
+// each file read once, in order, in large reads. Hard links of one inode are
+// one file. Full digests are kept in a cache (HashCache) keyed by device,
+// inode, size and modification and change times, so a search of files that
+// did not change since the last one reads nothing.
+//
+// Made on the thread that owns the table (it copies what it needs of the
+// records there, and never touches the records again but to hand them back
+// in the result); run() works on any one thread and hashes on a few threads
+// of its own (the work waits on the disk, not the processor). Progress may
+// be read from any thread while it runs.
+class DuplicateSearch
+{
+public:
+    // Every regular file of the table's file-type lists (links, folders and
+    // empty files never are duplicates), listed or hidden by a search.
+    // cacheFile: where digests are kept between searches; empty keeps none.
+    explicit DuplicateSearch(const CategoryTable &table, QString cacheFile = defaultCacheFile());
+    // The same over records of the caller's (tests, benchmarks).
+    explicit DuplicateSearch(std::vector<FileRecordPtr> records, QString cacheFile = defaultCacheFile());
+    ~DuplicateSearch();
+
+    DuplicateSearch(const DuplicateSearch &) = delete;
+    DuplicateSearch &operator=(const DuplicateSearch &) = delete;
+
+    // $XDG_CACHE_HOME/tarnwick/content-digests (~/.cache when unset).
+    static QString defaultCacheFile();
+
+    // The whole search; once isStop is raised it ends soon (within a read)
+    // and answers no groups. Call once.
+    DuplicateGroups run(const std::atomic<bool> &isStop);
+
+    // Bytes that must be read, as far as known so far, and bytes read: the
+    // progress "x of y". Any thread.
+    quint64 bytesToRead() const { return m_bytesToRead.load(std::memory_order_relaxed); }
+    quint64 bytesRead() const { return m_bytesRead.load(std::memory_order_relaxed); }
+    // True once since the last call when the progress moved. Any thread.
+    bool takeProgressChange() { return m_changed.exchange(false, std::memory_order_acquire); }
+
+    // Files this search opened to read: what tells a test that a search
+    // answered from its cache. After run().
+    std::size_t filesOpened() const { return m_filesOpened.load(std::memory_order_relaxed); }
+
+private:
+    struct Candidate;
+    std::vector<Candidate> m_candidates;
+    QString m_cacheFile;
+    std::atomic<quint64> m_bytesToRead { 0 };
+    std::atomic<quint64> m_bytesRead { 0 };
+    std::atomic<bool> m_changed { false };
+    std::atomic<std::size_t> m_filesOpened { 0 };
+};
+
+} // namespace tarnwick
