@@ -62,6 +62,8 @@ void CleanupJob::prepare()
     for (const std::size_t i : outermostRecords(m_records)) {
         items.push_back(itemOf(*m_records[i], roots));
         items.back().item.scanStartNs = m_scanStartNs;
+        if (const auto guard = m_copyGuards.find(m_records[i].get()); guard != m_copyGuards.end())
+            items.back().copyGuard = guard->second;
         recordOfItem.push_back(i);
     }
     std::vector<std::shared_ptr<FileRecord>> kept;
@@ -99,8 +101,11 @@ void CleanupJob::run(const std::atomic<bool> &isStop)
     }
     const bool trash = m_action == Action::Trash;
     for (std::size_t i = 0; i < m_items.size(); ++i) {
-        finish(i, trash ? Trash::trashPath(m_items[i].item, &m_exclusions)
-                        : FileOperations::removePath(m_items[i].item, &m_exclusions));
+        if (std::optional<FileOpResult> refusal = guardRefusal(m_items[i]))
+            finish(i, std::move(*refusal));
+        else
+            finish(i, trash ? Trash::trashPath(m_items[i].item, &m_exclusions)
+                            : FileOperations::removePath(m_items[i].item, &m_exclusions));
         if (isStop.load())
             break;
     }
@@ -227,6 +232,25 @@ void CleanupJob::runMoves(const std::atomic<bool> &isStop)
     // What was copied before a stop is finished: both copies exist until then.
     flush();
     settle();
+}
+
+std::optional<FileOpResult> CleanupJob::guardRefusal(const CleanupItem &item) const
+{
+    if (!item.copyGuard)
+        return std::nullopt;
+    const int error = item.copyGuard->check();
+    if (error == 0)
+        return std::nullopt;
+    const QString what = m_action == Action::Trash ? Translations::localized("Could not move to the Trash")
+                                                   : Translations::localized("Could not remove");
+    if (error == FileOpFailure::kLastCopyKept)
+        return FileOpFailure::of(error, item.item.path(), what,
+                                 Translations::localized("no other copy of its content is left as it was "
+                                                         "compared, and the last copy is kept"));
+    if (error == FileOpFailure::kChangedSinceScan)
+        return FileOpFailure::of(error, item.item.path(), what,
+                                 Translations::localized("it changed after its content was compared"));
+    return FileOpFailure::of(error, item.item.path(), what);
 }
 
 void CleanupJob::recordOutcome(std::size_t index, const FileOpResult &result)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cleanup/CleanupRun.h"
+#include "fileops/CopyGuard.h"
 #include "fileops/FileOpResult.h"
 #include "fileops/ScannedItem.h"
 #include "model/Exclusions.h"
@@ -15,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace tarnwick {
@@ -33,6 +35,10 @@ struct CleanupItem
     // Its date added (birth time, else modification time), ms since the
     // epoch: where a move sorted into months puts it.
     std::optional<qint64> dateAddedMs;
+    // A copy of a content found elsewhere too: deleted or trashed only while
+    // it is unchanged since the comparison and another copy still stands.
+    // A move keeps the content, and needs no guard.
+    std::optional<CopyGuard> copyGuard;
 };
 
 // Deletes, trashes or moves a list of scanned items, one after the other, on the
@@ -81,6 +87,10 @@ public:
     // excluded is neither trashed nor moved. Files still downloading are
     // excluded even when this is never called. Set before run().
     void setExclusions(const Exclusions &exclusions) { m_exclusions = exclusions; }
+    // For a job made from records: the guards of those records that are
+    // copies of a content (DuplicateGroups::guardsFor), made on the thread
+    // that owns the groups. Set before run().
+    void setCopyGuards(std::unordered_map<const FileRecord *, CopyGuard> guards) { m_copyGuards = std::move(guards); }
 
     // A move puts each item into DESTINATION/YYYY/MM/ by its date added in
     // local time (CleanupItem::dateAddedMs; the item's status now when the
@@ -152,6 +162,8 @@ private:
     void runMoves(const std::atomic<bool> &isStop);
     void recordOutcome(std::size_t index, const FileOpResult &result);
     void finish(std::size_t index, FileOpResult result);
+    // The refusal of an item whose copy guard holds it back, if any.
+    std::optional<FileOpResult> guardRefusal(const CleanupItem &item) const;
 
     Action m_action;
     std::vector<CleanupItem> m_items;
@@ -160,6 +172,7 @@ private:
     bool m_fromRecords = false;
     std::optional<qint64> m_scanStartNs;
     Exclusions m_exclusions;
+    std::unordered_map<const FileRecord *, CopyGuard> m_copyGuards;
     std::atomic<std::size_t> m_count{0};
     QByteArray m_destination;
     std::function<void(const Outcome &)> m_handler;

@@ -1,5 +1,6 @@
 #include "cleanup/CleanupJob.h"
 #include "cleanup/ScanRoots.h"
+#include "duplicates/DuplicateGroups.h"
 #include "fileops/FileOpFailure.h"
 #include "fileops/ItemStatus.h"
 #include "model/FileRecord.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace tarnwick;
@@ -110,6 +112,8 @@ private slots:
     void deletionKeepsWhatIsExcludedInside();
     void folderHoldingExcludedIsNotCarriedAway_data();
     void folderHoldingExcludedIsNotCarriedAway();
+    void lastCopyOfAContentIsKept_data();
+    void lastCopyOfAContentIsKept();
 };
 
 void TestCleanupJob::outermost_data()
@@ -568,6 +572,95 @@ void TestCleanupJob::folderHoldingExcludedIsNotCarriedAway()
     QVERIFY2(result.message.contains("excluded from clean-ups"), qPrintable(result.message));
     QCOMPARE(treeOf(base), before);
     QCOMPARE(treeOf(destination), QList<QByteArray>());
+}
+
+
+// Three copies of one content, compared; some are checked, something
+// happens to them before the clean-up runs. A copy goes only while it is as
+// compared and another copy still stands: the content never goes whole.
+void TestCleanupJob::lastCopyOfAContentIsKept_data()
+{
+    QTest::addColumn<QByteArrayList>("checked"); // in the order the clean-up takes them
+    QTest::addColumn<QByteArray>("meanwhile"); // "gone:NAME" or "changed:NAME", after the comparison
+    QTest::addColumn<QList<int>>("errors"); // per checked copy, 0 for removed
+    QTest::addColumn<QByteArrayList>("left");
+    const int last = FileOpFailure::kLastCopyKept;
+    const int changed = FileOpFailure::kChangedSinceScan;
+    QTest::newRow("all but one checked") << QByteArrayList{"a (1).bin", "a (2).bin"} << QByteArray()
+                                         << QList<int>{0, 0} << QByteArrayList{"a.bin"};
+    QTest::newRow("every copy checked: the last stays")
+        << QByteArrayList{"a.bin", "a (1).bin", "a (2).bin"} << QByteArray() << QList<int>{0, 0, last}
+        << QByteArrayList{"a (2).bin"};
+    QTest::newRow("the others went meanwhile") << QByteArrayList{"a (1).bin"} << QByteArray("gone:a.bin,a (2).bin")
+                                               << QList<int>{last} << QByteArrayList{"a (1).bin"};
+    QTest::newRow("the others changed meanwhile")
+        << QByteArrayList{"a (1).bin"} << QByteArray("changed:a.bin,a (2).bin") << QList<int>{last}
+        << QByteArrayList{"a (1).bin", "a (2).bin", "a.bin"};
+    QTest::newRow("one other went, one stands") << QByteArrayList{"a (1).bin"} << QByteArray("gone:a.bin")
+                                                << QList<int>{0} << QByteArrayList{"a (2).bin"};
+    QTest::newRow("the checked copy changed since the comparison")
+        << QByteArrayList{"a (1).bin", "a (2).bin"} << QByteArray("changed:a (1).bin") << QList<int>{changed, 0}
+        << QByteArrayList{"a (1).bin", "a.bin"};
+}
+
+void TestCleanupJob::lastCopyOfAContentIsKept()
+{
+    QFETCH(QByteArrayList, checked);
+    QFETCH(QByteArray, meanwhile);
+    QFETCH(QList<int>, errors);
+    QFETCH(QByteArrayList, left);
+    QTemporaryDir dir;
+    const QByteArray root = TestSupport::realOf(QFile::encodeName(dir.path()));
+    for (const char *name : {"a.bin", "a (1).bin", "a (2).bin"})
+        QVERIFY(TestSupport::writeFile(root + '/' + name, 3000, 'c'));
+    const Scanned scanned = scan(root);
+
+    // The comparison, as the content search reports it.
+    DuplicateGroup group;
+    group.size = 3000;
+    group.digest = QByteArray(32, 'd');
+    std::vector<FileRecordPtr> picked;
+    for (const FileRecordPtr &record : scanned.result.table->at(CategoryTable::Other).contents()) {
+        struct stat st {};
+        QVERIFY(::stat(record->filePath().constData(), &st) == 0);
+        group.copies.push_back({record, qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                                qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec});
+    }
+    QCOMPARE(group.copies.size(), std::size_t(3));
+    const DuplicateGroups groups({group});
+    for (const QByteArray &name : checked)
+        for (const DuplicateCopy &copy : group.copies)
+            if (copy.record->fileName() == name)
+                picked.push_back(copy.record);
+    QCOMPARE(picked.size(), std::size_t(checked.size()));
+
+    if (!meanwhile.isEmpty()) {
+        const QByteArrayList parts = meanwhile.split(':');
+        for (const QByteArray &name : parts[1].split(',')) {
+            const QByteArray path = root + '/' + name;
+            if (parts[0] == "gone") {
+                QVERIFY(::unlink(path.constData()) == 0);
+            } else {
+                // Same size, other content, a modification time of its own.
+                QTest::qWait(20);
+                QVERIFY(TestSupport::writeFile(path, 3000, 'x'));
+            }
+        }
+    }
+
+    CleanupJob job(CleanupJob::Action::Delete, picked, scanned.result.roots);
+    job.setCopyGuards(groups.guardsFor(picked));
+    std::atomic<bool> isStop{false};
+    job.run(isStop);
+    const std::vector<CleanupJob::Outcome> outcomes = job.takeFinished();
+    QCOMPARE(outcomes.size(), std::size_t(checked.size()));
+    for (const CleanupJob::Outcome &outcome : outcomes) {
+        const QByteArray name = job.items()[outcome.index].item.relativePath;
+        QCOMPARE(outcome.result.errorCode, errors[checked.indexOf(name)]);
+        if (!outcome.result.ok())
+            QVERIFY(!outcome.result.message.isEmpty());
+    }
+    QCOMPARE(treeOf(root), left);
 }
 
 QTEST_GUILESS_MAIN(TestCleanupJob)
