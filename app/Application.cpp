@@ -4,6 +4,7 @@
 #include "AppWindows.h"
 #include "access/FolderGrants.h"
 #include "desktop/UserFolders.h"
+#include "duplicates/DuplicateSearch.h"
 #include "grant/DownloadsGrantRequest.h"
 #include "home/HomeView.h"
 #include "preferences/PreferencesWindow.h"
@@ -39,6 +40,8 @@ Application::Application(QObject *parent)
     connect(m_window.get(), &MainWindow::mainWindowClosing, this, [] { QCoreApplication::quit(); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, &Application::prepareToQuit);
     connect(&m_scanFlow, &ScanFlow::finished, this, &Application::finishScan);
+    connect(&m_duplicateFlow, &DuplicateFlow::progressed, &m_resultList, &ResultList::setDuplicateSearchProgress);
+    connect(&m_duplicateFlow, &DuplicateFlow::finished, this, &Application::finishDuplicateSearch);
     // Each category keeps the order chosen for it across scans and launches.
     connect(&m_resultList, &ResultList::sortKeysChanged, this, [this] {
         SettingsRecord::store()->setSortKeys(m_resultList.sortKeys());
@@ -169,6 +172,7 @@ void Application::prepareToQuit()
     m_terminated = true;
     // The job never waits for this thread, so waiting for it cannot deadlock.
     m_scanFlow.stopAndWait();
+    m_duplicateFlow.stopAndWait();
     // A deletion stops after the item in hand; what it did is applied and
     // its tally written, as at its normal end.
     m_cleanupFlow.stop();
@@ -192,6 +196,8 @@ void Application::showView(qint64 feature)
     m_window->setTitleVisible(feature == 0);
     if (feature == 0)
         m_homeView->resetCharts();
+    else if (m_duplicatesPending && !m_duplicateFlow.isRunning())
+        startDuplicateSearch();
     m_displayView = feature == 0 ? static_cast<QWidget *>(m_homeView.get()) : m_resultsView.get();
     m_window->showView(m_displayView);
 }
@@ -200,6 +206,8 @@ void Application::back()
 {
     if (m_resultsView->isMaskShown())
         m_resultsView->setMasked(false);
+    // Nobody waits for it on the home view; the results shown again start it anew.
+    m_duplicateFlow.stop();
     m_homeView->reloadSavedSpaceChart();
     m_homeView->setLastResultsAvailable(!m_result.isEmpty());
     showView(0);
@@ -236,8 +244,13 @@ void Application::scan(const std::vector<QByteArray> &roots, TitleCallback callB
 
 void Application::finishScan(const ScanResult &result)
 {
+    // The search of the earlier table answers now, before that table goes.
+    m_duplicateFlow.stopAndWait();
     ScanResult previous = std::exchange(m_result, result);
     m_resultList.setTable(m_result.table, m_scanSortKeys);
+    // A stopped scan was asked to do no more; a search of part of the
+    // folders would also miss copies.
+    m_duplicatesPending = !m_result.stopped && !m_result.isEmpty();
     m_resultsView->setResult(m_result);
     // A large earlier result takes a while to free; the window need not wait.
     if (previous.table)
@@ -251,6 +264,23 @@ void Application::finishScan(const ScanResult &result)
         callBack(Translations::localized("Scan"));
     m_homeView->completeScan();
     emit scanFinished();
+}
+
+void Application::startDuplicateSearch()
+{
+    if (!m_duplicateFlow.start(*m_result.table, DuplicateSearch::defaultCacheFile()))
+        return;
+    m_resultList.setDuplicateSearchProgress(0, 0);
+}
+
+void Application::finishDuplicateSearch(const std::shared_ptr<DuplicateGroups> &groups)
+{
+    if (!groups) {
+        m_resultList.endDuplicateSearch();
+        return;
+    }
+    m_duplicatesPending = false;
+    m_resultList.setDuplicates(groups);
 }
 
 void Application::connectCleanup()

@@ -2,6 +2,7 @@
 
 #include "AutoCleanFlow.h"
 #include "CleanupFlow.h"
+#include "DuplicateFlow.h"
 #include "ScanFlow.h"
 #include "controls/RoundButtonListener.h"
 #include "results/ResultList.h"
@@ -96,6 +97,10 @@ private:
     // the windows and their flow.
     void connectAutoClean();
     void finishScan(const ScanResult &result);
+    // The content search of the shown scan: started after a complete scan,
+    // and again when its results are shown once more after Back stopped it.
+    void startDuplicateSearch();
+    void finishDuplicateSearch(const std::shared_ptr<DuplicateGroups> &groups);
     // Starts action on records, from the category shown.
     void startCleanup(const std::vector<FileRecordPtr> &records, CleanupJob::Action action,
                       const QByteArray &destination);
@@ -124,6 +129,9 @@ private:
     // everything it reaches (the lists among them) is still there.
     ScanFlow m_scanFlow;
     CleanupFlow m_cleanupFlow{m_resultList};
+    DuplicateFlow m_duplicateFlow;
+    // The shown scan wants a content search that has not answered yet.
+    bool m_duplicatesPending = false;
     AutoCleanFlow m_autoCleanFlow;
 };
 

@@ -2,6 +2,7 @@
 
 #include "cleanup/RunLog.h"
 #include "cleanup/ScanRoots.h"
+#include "duplicates/DuplicateGroups.h"
 #include "fileops/FileOpFailure.h"
 #include "fileops/PathNames.h"
 #include "results/ResultList.h"
@@ -48,7 +49,13 @@ bool CleanupFlow::start(CleanupJob::Action action, std::vector<FileRecordPtr> re
     // A checked item inside a checked folder goes with its folder: handled
     // and credited once, through the folder. The job sorts that out, and
     // makes its items, on its own thread.
+    // Copies of a content are guarded by what their search compared, as
+    // the lists know it now.
+    std::unordered_map<const FileRecord *, CopyGuard> guards;
+    if (const DuplicateGroups *groups = m_lists.duplicates())
+        guards = groups->guardsFor(records);
     auto job = std::make_shared<CleanupJob>(action, std::move(records), roots, destination);
+    job->setCopyGuards(std::move(guards));
     job->setScanStartNs(scanStartNs);
     job->setExclusions(SettingsRecord::store()->exclusions());
     if (m_itemHandler)

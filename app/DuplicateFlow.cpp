@@ -1,0 +1,72 @@
+#include "DuplicateFlow.h"
+
+#include "duplicates/DuplicateSearch.h"
+#include "support/RunTask.h"
+
+#include <QThreadPool>
+
+namespace tarnwick {
+
+namespace {
+// Ten times a second: a percentage in a list row needs no more.
+constexpr int kProgressIntervalMs = 100;
+} // namespace
+
+DuplicateFlow::DuplicateFlow(QObject *parent)
+    : QObject(parent)
+{
+    m_progressTimer.setInterval(kProgressIntervalMs);
+    connect(&m_progressTimer, &QTimer::timeout, this, &DuplicateFlow::pollProgress);
+    connect(&m_watcher, &QFutureWatcherBase::finished, this, &DuplicateFlow::deliver);
+}
+
+DuplicateFlow::~DuplicateFlow()
+{
+    // The task reads the stop flag and the search: both must outlive it.
+    stopAndWait();
+}
+
+bool DuplicateFlow::start(const CategoryTable &table, const QString &cacheFile)
+{
+    if (m_search)
+        return false;
+    m_stop.store(false);
+    auto search = std::make_shared<DuplicateSearch>(table, cacheFile);
+    m_search = search;
+    m_task = runTask(*QThreadPool::globalInstance(), [search, stop = &m_stop] {
+        DuplicateGroups groups = search->run(*stop);
+        return stop->load() ? std::shared_ptr<DuplicateGroups>()
+                            : std::make_shared<DuplicateGroups>(std::move(groups));
+    });
+    m_watcher.setFuture(m_task);
+    m_progressTimer.start();
+    return true;
+}
+
+void DuplicateFlow::stopAndWait()
+{
+    m_stop.store(true);
+    m_task.waitForFinished();
+    deliver();
+}
+
+void DuplicateFlow::pollProgress()
+{
+    if (m_search && m_search->takeProgressChange())
+        emit progressed(m_search->bytesRead(), m_search->bytesToRead());
+}
+
+void DuplicateFlow::deliver()
+{
+    // Already delivered by stopAndWait(), or a watcher's word about a task
+    // that is not this one's.
+    if (!m_search || !m_task.isFinished())
+        return;
+    m_progressTimer.stop();
+    m_search.reset();
+    const std::shared_ptr<DuplicateGroups> groups = m_task.result();
+    m_task = {};
+    emit finished(groups);
+}
+
+} // namespace tarnwick

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "duplicates/DuplicateGroups.h"
+
+#include <QFuture>
+#include <QFutureWatcher>
+#include <QObject>
+#include <QTimer>
+
+#include <atomic>
+#include <memory>
+
+namespace tarnwick {
+
+class CategoryTable;
+class DuplicateSearch;
+
+// One content search at a time, after a scan: the search copies what it
+// needs of the table on this thread, then runs as one task on the global
+// pool (hashing on a few threads of its own) while a timer polls its
+// progress; its groups come back to this thread whole, through the future's
+// watcher. The task never waits for this thread, so stopAndWait() and the
+// destructor may wait for it. Owned by the hub; UI thread, but for stop().
+class DuplicateFlow : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit DuplicateFlow(QObject *parent = nullptr);
+    // Stops a running search and waits for its task; its result is dropped.
+    ~DuplicateFlow() override;
+
+    // Starts a search of table's files, with the cache file (empty: none);
+    // false when one runs already.
+    bool start(const CategoryTable &table, const QString &cacheFile);
+    // Asks the running search to stop; finished() still comes, with no
+    // groups. Any thread.
+    void stop() { m_stop.store(true); }
+    // Stops the running search, waits for its task and emits finished()
+    // now, so nothing of it arrives after a later start().
+    void stopAndWait();
+    // From start() until finished() is emitted.
+    bool isRunning() const { return m_search != nullptr; }
+
+signals:
+    // Bytes read of bytes to read, as far as known.
+    void progressed(quint64 bytesRead, quint64 bytesToRead);
+    // The search has ended: its groups, or null when it was stopped.
+    void finished(std::shared_ptr<DuplicateGroups> groups);
+
+private:
+    void pollProgress();
+    void deliver();
+
+    std::shared_ptr<DuplicateSearch> m_search;
+    std::atomic<bool> m_stop { false };
+    QTimer m_progressTimer;
+    QFuture<std::shared_ptr<DuplicateGroups>> m_task;
+    QFutureWatcher<std::shared_ptr<DuplicateGroups>> m_watcher;
+};
+
+} // namespace tarnwick
