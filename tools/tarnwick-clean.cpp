@@ -9,6 +9,7 @@
 #include "common/AutoClean.h"
 #include "common/ToolSupport.h"
 #include "desktop/DesktopNotifications.h"
+#include "duplicates/DuplicateSearch.h"
 #include "fileops/FileOpFailure.h"
 #include "fileops/ItemStatus.h"
 #include "fileops/PathNames.h"
@@ -41,6 +42,7 @@
 #include <set>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -52,7 +54,7 @@ using ToolSupport::shown;
 
 const char kUsage[] =
     "Usage: tarnwick-clean (--delete | --trash | --move-to DIR) [--dry-run] [--yes]\n"
-    "                      (--category KEY... FOLDER... | --plan FILE)\n"
+    "                      (--category KEY... [--keep WHICH] FOLDER... | --plan FILE)\n"
     "       tarnwick-clean --restore RUN\n"
     "       tarnwick-clean --auto [--dry-run]\n"
     "\n"
@@ -71,8 +73,16 @@ const char kUsage[] =
     "                  and an item whose copy would lose any of it stays\n"
     "  --category KEY  scan each FOLDER as tarnwick-scan does (same settings) and\n"
     "                  take the items of one list: its \"key\" in tarnwick-scan --json\n"
-    "                  in any case (\"Old Files\", \"images\") or its \"type\" (0-11);\n"
-    "                  repeat it for more lists\n"
+    "                  in any case (\"Old Files\", \"images\") or its \"type\" (0-11),\n"
+    "                  or \"Duplicates\" (12) with --keep; repeat it for more lists\n"
+    "  --keep WHICH    with --category Duplicates: compare the contents of the\n"
+    "                  files scanned (as tarnwick-scan --duplicates does) and take\n"
+    "                  every copy of each content but one: the \"newest\", the\n"
+    "                  \"oldest\" (by date added) or the one with the \"shortest\"\n"
+    "                  name (report.pdf over report (1).pdf). A copy is deleted or\n"
+    "                  trashed only while it is unchanged since the comparison and\n"
+    "                  another copy still stands unchanged: the last copy of a\n"
+    "                  content is never taken, whichever lists asked for it\n"
     "  --plan FILE     take the items of a tarnwick-scan --json report, edited down\n"
     "                  to what should go if you like; FILE \"-\" is standard input.\n"
     "                  FILE must be a regular file of at most 1 GiB (standard input\n"
@@ -200,7 +210,19 @@ struct Options
     std::vector<QByteArray> folders;
     QByteArray restoreRun;
     bool autoRun = false;
+    std::optional<DuplicateGroups::Keep> keep;
 };
+
+std::optional<DuplicateGroups::Keep> keepNamed(const QByteArray &name)
+{
+    if (name == "newest")
+        return DuplicateGroups::Keep::Newest;
+    if (name == "oldest")
+        return DuplicateGroups::Keep::Oldest;
+    if (name == "shortest")
+        return DuplicateGroups::Keep::ShortestName;
+    return std::nullopt;
+}
 
 int usageError(const std::string &message)
 {
@@ -242,7 +264,8 @@ int parseArguments(int argc, char *argv[], Options &options)
         // "--name value" and "--name=value" alike.
         const qsizetype equals = arg.indexOf('=');
         const QByteArray name = arg.startsWith("--") && equals > 0 ? arg.left(equals) : arg;
-        const bool takesValue = name == "--category" || name == "--move-to" || name == "--plan" || name == "--restore";
+        const bool takesValue = name == "--category" || name == "--move-to" || name == "--plan" || name == "--restore"
+                                || name == "--keep";
         const bool isFlag = name == "--" || name == "-h" || name == "--help" || name == "--delete" || name == "--trash"
                             || name == "--dry-run" || name == "--yes" || name == "--auto";
         if (!takesValue && !isFlag)
@@ -288,6 +311,12 @@ int parseArguments(int argc, char *argv[], Options &options)
                 return usageError("--plan needs a file");
             options.planGiven = true;
             options.planFile = value;
+        } else if (name == "--keep") {
+            if (options.keep)
+                return usageError("--keep given twice");
+            options.keep = keepNamed(value);
+            if (!options.keep)
+                return usageError("--keep takes newest, oldest or shortest, not '" + shown(value) + "'");
         } else if (name == "--restore") {
             if (value.isEmpty() || !options.restoreRun.isEmpty())
                 return usageError("--restore needs one run id, or \"last\"");
@@ -303,13 +332,13 @@ int parseArguments(int argc, char *argv[], Options &options)
     }
     if (!options.restoreRun.isEmpty()) {
         if (options.remove || options.move || options.trash || options.planGiven || !options.categories.empty()
-            || !options.folders.empty() || options.dryRun)
+            || !options.folders.empty() || options.dryRun || options.keep)
             return usageError("--restore takes no other action, list or folder");
         return -1;
     }
     if (options.autoRun) {
         if (options.remove || options.move || options.trash || options.planGiven || !options.categories.empty()
-            || !options.folders.empty())
+            || !options.folders.empty() || options.keep)
             return usageError("--auto takes its action, lists and folders from the settings");
         return -1;
     }
@@ -319,6 +348,10 @@ int parseArguments(int argc, char *argv[], Options &options)
         return usageError("give --category with folders, or --plan");
     if (!options.categories.empty() && options.folders.empty())
         return usageError("--category needs at least one folder to scan");
+    if (options.categories.count(CategoryTable::Duplicates) != 0 && !options.keep)
+        return usageError("--category Duplicates needs --keep newest, oldest or shortest: which copy stays");
+    if (options.keep && options.categories.count(CategoryTable::Duplicates) == 0)
+        return usageError("--keep goes with --category Duplicates");
     if (options.planGiven && !options.folders.empty())
         return usageError("--plan takes no folders: the report names them");
     return -1;
@@ -420,6 +453,33 @@ const char *refusalText(CleanupPlan::Refusal reason)
     return "";
 }
 
+// The copies among the table's files, progress on a terminal; none when
+// stopped.
+DuplicateGroups compareContents(const CategoryTable &table)
+{
+    DuplicateSearch search(table);
+    const bool showProgress = ::isatty(STDERR_FILENO) == 1;
+    std::atomic<bool> done{false};
+    std::thread progress;
+    if (showProgress)
+        progress = std::thread([&] {
+            while (!done.load()) {
+                const quint64 toRead = search.bytesToRead();
+                if (toRead > 0)
+                    std::fprintf(stderr, "\rComparing contents... %5.1f%%",
+                                 100.0 * double(search.bytesRead()) / double(toRead));
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        });
+    DuplicateGroups groups = search.run(g_stop);
+    done.store(true);
+    if (progress.joinable()) {
+        progress.join();
+        std::fputs("\r\033[K", stderr);
+    }
+    return g_stop.load() ? DuplicateGroups() : std::move(groups);
+}
+
 // Scans the folders as tarnwick-scan does and takes the items of the lists
 // asked for; exitStatus becomes 1 when a folder could not be read.
 std::vector<CleanupItem> scannedItems(const Options &options, int &exitStatus, std::vector<QByteArray> &scanned,
@@ -430,13 +490,35 @@ std::vector<CleanupItem> scannedItems(const Options &options, int &exitStatus, s
     scanned = result.roots;
     std::vector<CleanupItem> items;
     const ScanRoots roots(result.roots);
-    for (const qint64 type : options.categoryOrder)
-        for (const FileRecordPtr &record : result.table->at(type).contents()) {
+    const DuplicateGroups groups = options.keep ? compareContents(*result.table) : DuplicateGroups();
+    for (const qint64 type : options.categoryOrder) {
+        std::vector<FileRecordPtr> records = result.table->at(type).contents();
+        if (type == CategoryTable::Duplicates) {
+            records.clear();
+            for (const DuplicateGroup &group : groups.groups()) {
+                const std::size_t kept = DuplicateGroups::keptCopy(group, *options.keep);
+                for (std::size_t i = 0; i < group.copies.size(); ++i)
+                    if (i != kept)
+                        records.push_back(group.copies[i].record);
+            }
+            const char *which = *options.keep == DuplicateGroups::Keep::Newest   ? "newest"
+                                : *options.keep == DuplicateGroups::Keep::Oldest ? "oldest"
+                                                                                 : "shortest-named";
+            const std::size_t count = groups.groups().size();
+            if (count == 1)
+                std::printf("Duplicates: 1 content found more than once keeps its %s copy.\n", which);
+            else if (count > 1)
+                std::printf("Duplicates: %zu contents found more than once each keep their %s copy.\n", count, which);
+        }
+        for (const FileRecordPtr &record : records) {
             if (rule && !AutoClean::takes(*rule, type, *record, now))
                 continue;
             items.push_back(CleanupJob::itemOf(*record, roots));
             items.back().item.scanStartNs = result.startedAtNs;
+            // Whichever list took it, a copy of a content never goes as its last.
+            items.back().copyGuard = groups.guardFor(*record);
         }
+    }
     return items;
 }
 
