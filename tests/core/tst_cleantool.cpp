@@ -37,6 +37,7 @@ QProcessEnvironment toolEnvironment(const QByteArray &config)
     // environment of the test says.
     env.insert(QStringLiteral("XDG_DATA_HOME"), QFile::decodeName(config) + QStringLiteral("/data"));
     env.insert(QStringLiteral("XDG_STATE_HOME"), QFile::decodeName(config) + QStringLiteral("/state"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), QFile::decodeName(config) + QStringLiteral("/cache"));
     env.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en"));
     return env;
 }
@@ -286,6 +287,8 @@ private slots:
     void settingsBrokenBeforeTheTallyAreKept();
     void runsAreRecordedAndRestored_data();
     void runsAreRecordedAndRestored();
+    void keepsOneCopyOfEachContent_data();
+    void keepsOneCopyOfEachContent();
 };
 
 void TestCleanTool::initTestCase()
@@ -330,6 +333,15 @@ void TestCleanTool::usageErrors_data()
     QTest::newRow("plan with folders") << QStringList{del, yes, plan, QStringLiteral("PLAN"), root}
                                        << QByteArray("--plan takes no folders");
     QTest::newRow("plan without its file") << QStringList{del, yes, plan} << QByteArray("option '--plan' needs a value");
+    const QString keep = QStringLiteral("--keep");
+    const QString duplicates = QStringLiteral("Duplicates");
+    QTest::newRow("Duplicates without --keep") << QStringList{del, yes, category, duplicates, root}
+                                               << QByteArray("--category Duplicates needs --keep");
+    QTest::newRow("--keep without Duplicates")
+        << QStringList{del, yes, category, QStringLiteral("Images"), keep, QStringLiteral("newest"), root}
+        << QByteArray("--keep goes with --category Duplicates");
+    QTest::newRow("--keep of no choice") << QStringList{del, yes, category, duplicates, keep, QStringLiteral("largest"), root}
+                                         << QByteArray("--keep takes newest, oldest or shortest, not 'largest'");
     QTest::newRow("unknown category") << QStringList{del, yes, category, QStringLiteral("Old Stuff"), root}
                                       << QByteArray("unknown category 'Old Stuff'");
     QTest::newRow("category number past the lists") << QStringList{del, yes, category, QStringLiteral("13"), root}
@@ -1079,6 +1091,51 @@ void TestCleanTool::runsAreRecordedAndRestored()
     const Run again = runClean({QStringLiteral("--restore"), QStringLiteral("last")}, fixture.config);
     QCOMPARE(again.exitCode, exitCode);
     QVERIFY(!again.out.contains("Put back: "));
+}
+
+// Three copies of one content made one after the other, two of another,
+// a file alone: each content keeps the copy asked for, and nothing else goes.
+void TestCleanTool::keepsOneCopyOfEachContent_data()
+{
+    QTest::addColumn<QString>("keep");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QStringList>("left");
+    const QStringList alone{QStringLiteral("notes.txt")};
+    QTest::newRow("newest") << QStringLiteral("newest") << QStringLiteral("--delete")
+                            << (alone + QStringList{QStringLiteral("report (2).pdf"), QStringLiteral("song (1).mp3")});
+    QTest::newRow("oldest") << QStringLiteral("oldest") << QStringLiteral("--delete")
+                            << (alone + QStringList{QStringLiteral("report (1).pdf"), QStringLiteral("song.mp3")});
+    QTest::newRow("shortest, trashed")
+        << QStringLiteral("shortest") << QStringLiteral("--trash")
+        << (alone + QStringList{QStringLiteral("report.pdf"), QStringLiteral("song.mp3")});
+}
+
+void TestCleanTool::keepsOneCopyOfEachContent()
+{
+    QFETCH(QString, keep);
+    QFETCH(QString, action);
+    QFETCH(QStringList, left);
+    Fixture fixture;
+    QVERIFY(fixture.make());
+    // Made in this order, each later one newer by its date added.
+    const QList<std::pair<QByteArray, qint64>> made{{"report (1).pdf", 9000}, {"song.mp3", 7000},
+                                                    {"report.pdf", 9000},     {"song (1).mp3", 7000},
+                                                    {"report (2).pdf", 9000}, {"notes.txt", 9000}};
+    for (const auto &entry : made) {
+        QVERIFY(fixture.add({entry}));
+        QTest::qWait(15);
+    }
+    // notes.txt has the size of the reports, not their content.
+    QVERIFY(TestSupport::writeFile(fixture.at("notes.txt"), 9000, 'x'));
+    const Run run = runClean({action, QStringLiteral("--yes"), QStringLiteral("--category"), QStringLiteral("duplicates"),
+                              QStringLiteral("--keep"), keep, QFile::decodeName(fixture.root)},
+                             fixture.config);
+    QVERIFY2(run.exitCode == 0, run.all().constData());
+    QVERIFY2(run.out.contains("2 contents found more than once"), run.out.constData());
+    QStringList there = QDir(QFile::decodeName(fixture.root)).entryList(QDir::Files);
+    there.sort();
+    left.sort();
+    QCOMPARE(there, left);
 }
 
 QTEST_GUILESS_MAIN(TestCleanTool)
