@@ -108,6 +108,14 @@
         <translation>重复文件</translation>
     </message>
     <message>
+        <source>no other copy of its content is left as it was compared, and the last copy is kept</source>
+        <translation>其内容已没有与比较时相同的其他副本，最后一份副本予以保留</translation>
+    </message>
+    <message>
+        <source>it changed after its content was compared</source>
+        <translation>比较其内容之后它已被更改</translation>
+    </message>
+    <message>
         <source>Pictures</source>
         <translation>图片</translation>
     </message>
