@@ -23,7 +23,9 @@ DuplicateFlow::DuplicateFlow(QObject *parent)
 DuplicateFlow::~DuplicateFlow()
 {
     // The task reads the stop flag and the search: both must outlive it.
-    stopAndWait();
+    // Nobody is told: whoever listens may be going too.
+    m_stop.store(true);
+    m_task.waitForFinished();
 }
 
 bool DuplicateFlow::start(const CategoryTable &table, const QString &cacheFile)
