@@ -33,7 +33,6 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QToolButton>
 #include <QTest>
 #include <QWindow>
 
@@ -1040,7 +1039,7 @@ void TestResultsView::keepOneOnlyInDuplicates()
     QFETCH(QStringList, checked);
     Copies copies;
     QVERIFY(copies.show());
-    QToolButton *keepOne = copies.view.keepOneButton();
+    QPushButton *keepOne = copies.view.keepOneButton();
     copies.list.setDuplicateSearchProgress(0, 100);
     QVERIFY(keepOne->isVisible());
     QVERIFY(!keepOne->isEnabled());

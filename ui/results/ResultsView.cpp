@@ -157,12 +157,11 @@ ResultsView::ResultsView(QWidget *parent)
     m_sortPop->setObjectName(QStringLiteral("sort_pop_btn"));
     tools->addWidget(m_selectAll);
     tools->addStretch();
-    m_keepOne = new QToolButton(this);
+    // A push button: its menu's arrow has room beside the text, as the sort
+    // pop-up's has.
+    m_keepOne = new QPushButton(Translations::localized("Keep One"), this);
     m_keepOne->setObjectName(QStringLiteral("keepOneButton"));
-    m_keepOne->setText(Translations::localized("Keep One"));
     m_keepOne->setToolTip(Translations::localized("Checks every copy but one in each group of duplicates."));
-    m_keepOne->setPopupMode(QToolButton::InstantPopup);
-    m_keepOne->setToolButtonStyle(Qt::ToolButtonTextOnly);
     {
         auto *menu = new QMenu(m_keepOne);
         menu->setObjectName(QStringLiteral("keepOneMenu"));

@@ -76,7 +76,7 @@ public:
     TranslatedComboBox *sortPopButton() const { return m_sortPop; }
     TranslatedCheckBox *selectAllButton() const { return m_selectAll; }
     // Duplicates' "Keep One" menu: checks all copies but one in each group.
-    QToolButton *keepOneButton() const { return m_keepOne; }
+    QPushButton *keepOneButton() const { return m_keepOne; }
     // Under the list: how many items the list shows checked and what removing
     // them frees, and how many more are checked in other categories.
     QLabel *checkedLabel() const { return m_checkedLabel; }
@@ -237,7 +237,7 @@ private:
     ThumbnailLoader *m_thumbnails = nullptr;
     TranslatedComboBox *m_sortPop = nullptr;
     TranslatedCheckBox *m_selectAll = nullptr;
-    QToolButton *m_keepOne = nullptr;
+    QPushButton *m_keepOne = nullptr;
     QLabel *m_checkedLabel = nullptr;
     QPushButton *m_checkedElsewhere = nullptr;
     // Checked records of the whole table, -1 when to be counted again, and
