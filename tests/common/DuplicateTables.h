@@ -18,9 +18,10 @@ namespace tarnwick {
 // the Duplicates list. Groups, most reclaimable first:
 //   B, 300 bytes each: b2.bin, B10.bin
 //   A, 100 bytes each: a-copy.txt, Z report.md, m.txt
-//   C, 50 bytes each:  c.png, d.png (d.png has no dates)
+//   C, 100 bytes each: c.png, d.png (d.png has no dates)
 // Dates and types differ inside each group, so every sort key orders a
-// group's copies its own way. Header only; any test thread.
+// group's copies its own way; A and C are of one size, so only the groups
+// keep their copies apart in a sort by size. Header only; any test thread.
 class DuplicateTables
 {
 public:
@@ -48,7 +49,7 @@ public:
         std::vector<DuplicateGroup> groups(3);
         for (const Copy &copy : copies) {
             DuplicateGroup &group = groups[std::size_t(copy.group - 'A')];
-            group.size = copy.group == 'B' ? 300 : copy.group == 'A' ? 100 : 50;
+            group.size = copy.group == 'B' ? 300 : 100;
             group.digest = QByteArray(32, copy.group);
             FileRecordPtr record = FileRecord::create();
             record->setFilePath(QByteArray("/d/") + copy.name);
