@@ -498,6 +498,10 @@ void ResultsView::contentsChanged()
         return;
     // Rows that scrolled away or left the list need no thumbnail any more.
     m_thumbnails->cancelPending();
+    // Only Duplicates has rows of two heights (its group headers); the other
+    // lists keep the quick layout of equal rows.
+    if (m_list && m_list->table())
+        m_contentTable->setUniformItemSizes(m_list->currentCategory().contentType() != CategoryTable::Duplicates);
     // The item previewed stays so while the list shows it, in another
     // category or after a search as well.
     const bool kept = m_contentTable->reloadKeepingSelection(true);
@@ -505,9 +509,6 @@ void ResultsView::contentsChanged()
     checksChanged();
     if (!m_list || !m_list->table())
         return;
-    // Only Duplicates has rows of two heights; the other lists keep the
-    // quick layout of equal rows.
-    m_contentTable->setUniformItemSizes(m_list->currentCategory().contentType() != CategoryTable::Duplicates);
     updateListState();
     const bool empty = m_fileModel->rowCount() == 0;
     // Under the mask the box stays off until the mask goes.
