@@ -5,8 +5,10 @@
 #include "results/SelectionBand.h"
 #include "support/Translations.h"
 #include "theme/AccentColour.h"
+#include "theme/Appearance.h"
 #include "theme/CheckIndicator.h"
 #include "theme/Icons.h"
+#include "theme/Palette.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -58,8 +60,11 @@ void FileRowDelegate::paintGroup(QPainter &painter, const QStyleOptionViewItem &
     painter.save();
     // A rail down the left edge of the group's rows, joined from row to row,
     // ties the copies together under their header.
-    QColor rail = AccentColour::projectColor(option.palette);
-    rail.setAlphaF(0.55);
+    // The accent as it is, unless it would fade into the list's surface.
+    const QColor behind = Palette::colourFor(Palette::Surface::ContentArea, Appearance::isDarkUI(option.widget),
+                                             option.palette);
+    QColor rail = Palette::readableOn(AccentColour::projectColor(option.palette), behind);
+    rail.setAlphaF(0.6);
     const bool first = row != option.rect;
     painter.fillRect(QRect(row.left() + 5, row.top() + (first ? 6 : 0), 3, row.height() - (first ? 6 : 0)), rail);
     if (first) {
