@@ -158,6 +158,57 @@ void run(const char *source, std::vector<FileRecordPtr> records)
     std::fflush(stdout);
 }
 
+// Duplicates of about 100,000 copies in groups of two to four, every copy
+// also in Other: the groups put in (kept to the listed records, filled,
+// sorted by date added), the switches to each sort, Keep One, and a removal
+// of a thousand copies, which leaves some copies alone.
+void runDuplicates(std::vector<FileRecordPtr> records)
+{
+    std::mt19937 random(20261213);
+    const QDateTime base(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC);
+    std::vector<DuplicateGroup> groups;
+    for (std::size_t i = 0; i < records.size();) {
+        DuplicateGroup group;
+        group.size = records[i]->fileSize();
+        group.digest = QByteArray::number(qulonglong(groups.size())).leftJustified(32, '.');
+        const std::size_t copies = std::min<std::size_t>(2 + random() % 3, records.size() - i);
+        for (std::size_t c = 0; c < copies; ++c, ++i) {
+            records[i]->setCreateTime(base.addSecs(qint64(random() % 30000000)));
+            records[i]->setLastAccessTime(base.addSecs(qint64(random() % 30000000)));
+            group.copies.push_back({records[i], qint64(random()), 0});
+        }
+        groups.push_back(std::move(group));
+    }
+    auto table = std::make_shared<CategoryTable>();
+    table->at(CategoryTable::Other).contents() = records;
+    ListOrder::arrangeTable(*table, SortKey::defaults());
+    ResultList results;
+    results.setTable(table, SortKey::defaults());
+    results.selectCategory(CategoryTable::Duplicates);
+    auto found = std::make_shared<DuplicateGroups>(std::move(groups));
+    const std::size_t groupCount = found->groups().size();
+    const double put = msOf([&] { results.setDuplicates(found); });
+    std::vector<double> toSize, toName, toAdded, toUsed, toKind, keepOne;
+    for (int round = 0; round < kRounds; ++round) {
+        toSize.push_back(msOf([&] { results.setSortIndex(SortKey::Size); }));
+        toAdded.push_back(msOf([&] { results.setSortIndex(SortKey::DateAdded); }));
+        toUsed.push_back(msOf([&] { results.setSortIndex(SortKey::LastUsed); }));
+        toKind.push_back(msOf([&] { results.setSortIndex(SortKey::Kind); }));
+        toName.push_back(msOf([&] { results.setSortIndex(SortKey::Name); }));
+        keepOne.push_back(msOf([&] { results.keepOneInEachGroup(DuplicateGroups::Keep::ShortestName); }));
+    }
+    std::vector<FileRecord *> gone;
+    for (std::size_t i = 0; i < records.size(); i += records.size() / 1000)
+        gone.push_back(records[i].get());
+    const double remove = msOf([&] { results.removeRecords(gone); });
+    std::printf("source=duplicates copies=%zu groups=%zu set_duplicates_ms=%.2f sort_size_ms=%.2f sort_added_ms=%.2f "
+                "sort_used_ms=%.2f sort_kind_ms=%.2f sort_name_ms=%.2f keep_one_ms=%.2f remove_1000_ms=%.2f "
+                "groups_after=%zu\n",
+                records.size(), groupCount, put, median(toSize), median(toAdded), median(toUsed), median(toKind),
+                median(toName), median(keepOne), remove, results.duplicates()->groups().size());
+    std::fflush(stdout);
+}
+
 } // namespace
 
 // Times the data side of the results view over one category of about
@@ -183,5 +234,6 @@ int main(int argc, char **argv)
                      root.constData());
     for (const char *flavour : {"downloads", "nfd", "cjk"})
         run(flavour, syntheticRecords(flavour));
+    runDuplicates(syntheticRecords("downloads"));
     return 0;
 }

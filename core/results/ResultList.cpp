@@ -5,6 +5,8 @@
 #include "results/NameRanks.h"
 
 #include <algorithm>
+#include <limits>
+#include <optional>
 
 namespace tarnwick {
 
@@ -55,6 +57,10 @@ void ResultList::setTable(std::shared_ptr<CategoryTable> table, const SortKey::P
     // names are of no use to this one.
     m_search.clear();
     m_folderSizes.clear();
+    // Groups of an earlier table name records this one does not list.
+    m_duplicates.reset();
+    m_duplicateProgress = {0, 0};
+    m_checkingDuplicates = false;
     for (std::size_t type = 0; type < m_table->categories().size(); ++type) {
         const SortKey::Key key = SortKey::of(type < sortedBy.size() ? sortedBy[type] : SortKey::Name);
         m_table->categories()[type]->browsing().setSort(key);
@@ -137,10 +143,24 @@ std::size_t ResultList::removeRecords(const std::vector<FileRecord *> &gone, con
     for (std::size_t type = 0; type < m_orderOf.size(); ++type)
         if (m_orderOf[type] == SortKey::Size)
             m_orderOf[type] = -1;
+    // Copies that go leave their groups; a copy left alone in its group has
+    // no duplicate any more and leaves Duplicates, but no other list.
+    std::unordered_set<const FileRecord *> goneCopies;
+    Category &duplicates = m_table->at(CategoryTable::Duplicates);
+    if (m_duplicates)
+        for (const auto *list : {&duplicates.contents(), &duplicates.tempContents()})
+            for (const FileRecordPtr &record : *list)
+                if (isGone(record))
+                    goneCopies.insert(record.get());
     std::size_t removed = 0;
     for (const CategoryPtr &category : m_table->categories()) {
         removed += std::size_t(std::erase_if(category->contents(), isGone));
         removed += std::size_t(std::erase_if(category->tempContents(), isGone));
+    }
+    if (!goneCopies.empty() && m_duplicates->forget(goneCopies)) {
+        const auto alone = [this](const FileRecordPtr &record) { return !m_duplicates->groupOf(record.get()); };
+        removed += std::size_t(std::erase_if(duplicates.contents(), alone));
+        removed += std::size_t(std::erase_if(duplicates.tempContents(), alone));
     }
     for (FileRecord *record : gone)
         record->setMarked(false);
@@ -190,6 +210,10 @@ SortKey::PerCategory ResultList::sortKeys() const
 
 void ResultList::sortContents(std::vector<FileRecordPtr> &list, qint64 by)
 {
+    if (m_duplicates && &list == &m_table->at(CategoryTable::Duplicates).contents()) {
+        sortDuplicates(list, by);
+        return;
+    }
     // A record that came into the lists after the ranking has no rank: the
     // whole table is ranked again, so ranks compare across its lists.
     if (!NameRanks::isRanked(list))
@@ -244,6 +268,105 @@ void ResultList::setIsSelectAllValue(bool on)
     if (m_isSelectAll == on)
         return;
     m_isSelectAll = on;
+    emit isSelectAllChanged(m_isSelectAll);
+}
+
+void ResultList::sortDuplicates(std::vector<FileRecordPtr> &list, qint64 by)
+{
+    const SortKey::Key key = SortKey::of(by);
+    const bool newestFirst = key == SortKey::DateAdded || key == SortKey::LastUsed;
+    if (!NameRanks::isRanked(list))
+        NameRanks::rankTable(*m_table);
+    // By the key (by name for the dates, which come next), then group by
+    // group: the stable sort keeps the key's order inside each group.
+    ListOrder::sortRanked(list, newestFirst ? SortKey::Name : key);
+    struct Entry
+    {
+        quint64 group; // a record in no group after every group
+        qint64 newest; // minus the date, for newest first; undated last
+        std::size_t position;
+    };
+    std::vector<Entry> entries(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const FileRecord &record = *list[i];
+        qint64 newest = 0;
+        if (newestFirst) {
+            const QDateTime &when = key == SortKey::DateAdded ? record.createTime() : record.lastAccessTime();
+            newest = when.isValid() ? -when.toMSecsSinceEpoch() : std::numeric_limits<qint64>::max();
+        }
+        entries[i] = {quint64(m_duplicates->groupIndexOf(&record)), newest, i};
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
+        return a.group != b.group ? a.group < b.group : a.newest < b.newest;
+    });
+    std::vector<FileRecordPtr> sorted;
+    sorted.reserve(list.size());
+    for (const Entry &entry : entries)
+        sorted.push_back(std::move(list[entry.position]));
+    list = std::move(sorted);
+}
+
+void ResultList::setDuplicateSearchProgress(quint64 bytesRead, quint64 bytesToRead)
+{
+    m_checkingDuplicates = true;
+    m_duplicateProgress = {bytesRead, bytesToRead};
+    emit categoriesChanged();
+}
+
+void ResultList::setDuplicates(std::shared_ptr<DuplicateGroups> groups)
+{
+    m_checkingDuplicates = false;
+    m_duplicateProgress = {0, 0};
+    m_duplicates = groups ? std::move(groups) : std::make_shared<DuplicateGroups>();
+    m_duplicates->keepListedIn(*m_table);
+    fillDuplicates();
+}
+
+void ResultList::endDuplicateSearch()
+{
+    m_checkingDuplicates = false;
+    m_duplicateProgress = {0, 0};
+    m_duplicates.reset();
+    fillDuplicates();
+}
+
+void ResultList::fillDuplicates()
+{
+    std::optional<ContentsChange> change;
+    if (currentType() == CategoryTable::Duplicates)
+        change.emplace(*this);
+    Category &duplicates = m_table->at(CategoryTable::Duplicates);
+    // Filling the list starts its browsing afresh; the user's sort and
+    // search of the list stay.
+    const qint32 sortKey = duplicates.browsing().sort();
+    const QString keyWord = duplicates.browsing().keyWord();
+    if (m_duplicates)
+        m_duplicates->fillCategory(*m_table);
+    else
+        duplicates.reSet();
+    duplicates.browsing().setSort(sortKey);
+    qint64 &order = m_orderOf[CategoryTable::Duplicates];
+    order = SortKey::of(sortKey);
+    sortContents(duplicates.contents(), order);
+    if (!keyWord.isEmpty())
+        m_search.beginSearch(duplicates, keyWord);
+    emit categoriesChanged();
+    if (change)
+        updateContents(false);
+}
+
+void ResultList::keepOneInEachGroup(DuplicateGroups::Keep choice)
+{
+    if (!m_duplicates)
+        return;
+    for (const DuplicateGroup &group : m_duplicates->groups()) {
+        const std::size_t kept = DuplicateGroups::keptCopy(group, choice);
+        for (std::size_t i = 0; i < group.copies.size(); ++i)
+            group.copies[i].record->setIsChecked(i == kept ? 0 : 1);
+    }
+    // As the select-all box tells it: every list shows new states.
+    emit checkStatesChanged();
+    m_isSelectAll = areAllChecked(contents());
     emit isSelectAllChanged(m_isSelectAll);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "duplicates/DuplicateGroups.h"
 #include "model/SortKey.h"
 #include "results/FolderSizes.h"
 #include "results/ResultSearch.h"
@@ -13,6 +14,7 @@
 #include <array>
 #include <memory>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace tarnwick {
@@ -101,6 +103,26 @@ public:
     // Heap bytes the name search keeps for this table.
     std::size_t searchBytes() const { return m_search.bytesUsed(); }
 
+    // The content search that fills Duplicates after a scan. While it runs
+    // the list is "checking" and empty; its progress is bytes read of bytes
+    // to read (throttled by the caller). Each call emits categoriesChanged.
+    void setDuplicateSearchProgress(quint64 bytesRead, quint64 bytesToRead);
+    // The search ended with groups (null: none): kept to the records still
+    // listed, since a clean-up may have taken some meanwhile, they fill
+    // Duplicates in its sort, its search applied again.
+    void setDuplicates(std::shared_ptr<DuplicateGroups> groups);
+    // The search was stopped or failed: Duplicates stays empty.
+    void endDuplicateSearch();
+    bool isCheckingDuplicates() const { return m_checkingDuplicates; }
+    std::pair<quint64, quint64> duplicateSearchProgress() const { return m_duplicateProgress; }
+    // The groups Duplicates shows, null before any result.
+    const DuplicateGroups *duplicates() const { return m_duplicates.get(); }
+    // Checks every copy of each group but the one choice keeps, which is
+    // unchecked: every copy, whether the search of Duplicates lists it or
+    // hides it, so a group's check states do not depend on what the search
+    // shows (an action on the list still takes only the listed ones).
+    void keepOneInEachGroup(DuplicateGroups::Keep choice);
+
 signals:
     // The category rows' sizes and counts may have changed.
     void categoriesChanged();
@@ -133,6 +155,11 @@ private:
     void sortContents(std::vector<FileRecordPtr> &list, qint64 by);
     void setIsSelectAllValue(bool on);
     std::size_t currentType() const;
+    // Duplicates' order: each group's copies together, groups in the groups'
+    // order, the copies of a group by the key (dates newest first).
+    void sortDuplicates(std::vector<FileRecordPtr> &list, qint64 by);
+    // Puts the groups into Duplicates, keeping its sort key and search.
+    void fillDuplicates();
 
     std::shared_ptr<CategoryTable> m_table;
     ResultSearch m_search;
@@ -144,6 +171,9 @@ private:
     qint64 m_sortIndex = 0;
     bool m_isSelectAll = false;
     int m_changeDepth = 0;
+    std::shared_ptr<DuplicateGroups> m_duplicates;
+    std::pair<quint64, quint64> m_duplicateProgress{0, 0};
+    bool m_checkingDuplicates = false;
 };
 
 } // namespace tarnwick

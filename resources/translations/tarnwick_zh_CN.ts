@@ -1359,5 +1359,53 @@
         <source>In the Trash</source>
         <translation>在回收站中</translation>
     </message>
+    <message>
+        <source>Checking…</source>
+        <translation>正在检查…</translation>
+    </message>
+    <message>
+        <source>Checking… %1%</source>
+        <translation>正在检查… %1%</translation>
+    </message>
+    <message>
+        <source>%1 copies, %2 each, %3 reclaimable</source>
+        <translation>%1 个副本，每个 %2，可释放 %3</translation>
+    </message>
+    <message>
+        <source>Keep One</source>
+        <translation>保留一个</translation>
+    </message>
+    <message>
+        <source>Checks every copy but one in each group of duplicates.</source>
+        <translation>在每组重复文件中勾选除一个以外的所有副本。</translation>
+    </message>
+    <message>
+        <source>Check All but the Newest in Each Group</source>
+        <translation>勾选每组中除最新一个以外的全部</translation>
+    </message>
+    <message>
+        <source>Check All but the Oldest in Each Group</source>
+        <translation>勾选每组中除最旧一个以外的全部</translation>
+    </message>
+    <message>
+        <source>Check All but the One with the Shortest Name in Each Group</source>
+        <translation>勾选每组中除名称最短一个以外的全部</translation>
+    </message>
+    <message>
+        <source>Checking for duplicates…</source>
+        <translation>正在查找重复文件…</translation>
+    </message>
+    <message>
+        <source>No duplicates found</source>
+        <translation>未找到重复文件</translation>
+    </message>
+    <message>
+        <source>A copy stays in each of %1 groups of duplicates.</source>
+        <translation>%1 组重复文件各保留一个副本。</translation>
+    </message>
+    <message>
+        <source>A copy stays in its group of duplicates.</source>
+        <translation>这组重复文件会保留一个副本。</translation>
+    </message>
 </context>
 </TS>

@@ -1,5 +1,7 @@
 #include "results/ResultList.h"
 
+#include "DuplicateTables.h"
+
 #include <QSignalSpy>
 #include <QTest>
 
@@ -42,6 +44,8 @@ private slots:
     void rowsDriveTheBox();
     void checkedInOneCategoryCheckedInAll();
     void selectAllTakesOnlyWhatASearchShows();
+    void keepOneInEachGroup_data();
+    void keepOneInEachGroup();
 };
 
 void TestCheckState::areAllChecked_data()
@@ -173,4 +177,45 @@ void TestCheckState::selectAllTakesOnlyWhatASearchShows()
 }
 
 QTEST_GUILESS_MAIN(TestCheckState)
+
+// Keep One checks every copy of each group but the one kept, which it
+// unchecks, whether the search of Duplicates shows the copy or hides it;
+// the views hear it as they hear the select-all box.
+void TestCheckState::keepOneInEachGroup_data()
+{
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<QList<QByteArray>>("kept");
+    QTest::newRow("newest") << int(DuplicateGroups::Keep::Newest)
+                            << QList<QByteArray>{"b2.bin", "Z report.md", "c.png"};
+    QTest::newRow("oldest, an undated copy counting as oldest")
+        << int(DuplicateGroups::Keep::Oldest) << QList<QByteArray>{"B10.bin", "m.txt", "d.png"};
+    QTest::newRow("shortest name, then oldest")
+        << int(DuplicateGroups::Keep::ShortestName) << QList<QByteArray>{"b2.bin", "m.txt", "d.png"};
+}
+
+void TestCheckState::keepOneInEachGroup()
+{
+    QFETCH(int, choice);
+    QFETCH(QList<QByteArray>, kept);
+    const DuplicateTables fixture;
+    ResultList results;
+    results.setTable(fixture.table, SortKey::defaults());
+    results.setDuplicates(fixture.groups);
+    results.selectCategory(CategoryTable::Duplicates);
+    results.beginSearch(QStringLiteral("."));
+    results.beginSearch(QStringLiteral(".t"));
+    // The kept copies checked, the others not: each must turn over.
+    for (const FileRecordPtr &record : fixture.table->at(kOther).contents())
+        record->setIsChecked(kept.contains(record->fileName().toByteArray()) ? 1 : 0);
+    QSignalSpy states(&results, &ResultList::checkStatesChanged);
+    QSignalSpy box(&results, &ResultList::isSelectAllChanged);
+    results.keepOneInEachGroup(DuplicateGroups::Keep(choice));
+    for (const FileRecordPtr &record : fixture.table->at(kOther).contents())
+        QVERIFY2(record->isChecked() == (kept.contains(record->fileName().toByteArray()) ? 0 : 1),
+                 record->filePath().constData());
+    QCOMPARE(states.count(), 1);
+    QVERIFY(!box.isEmpty());
+    QCOMPARE(box.last().at(0).toBool(), results.isSelectAll());
+}
+
 #include "tst_checkstate.moc"

@@ -1,6 +1,8 @@
 #include "results/ListOrder.h"
 #include "results/ResultList.h"
 
+#include "DuplicateTables.h"
+
 #include <QCollator>
 #include <QSignalSpy>
 #include <QTest>
@@ -113,6 +115,11 @@ private slots:
     void searchThenClearKeepsTheOrder();
     void keysSurviveARescan();
     void largeTableRanksAsASmallOne();
+    void duplicatesKeepTheirGroupsInEveryOrder_data();
+    void duplicatesKeepTheirGroupsInEveryOrder();
+    void duplicatesSearchThenClearKeepsTheGroups();
+    void removedCopiesLeaveTheirGroups_data();
+    void removedCopiesLeaveTheirGroups();
 };
 
 void TestResultSort::sort_data()
@@ -468,4 +475,122 @@ void TestResultSort::largeTableRanksAsASmallOne()
 }
 
 QTEST_GUILESS_MAIN(TestResultSort)
+
+// Whatever the key, Duplicates lists each group's copies together, groups
+// most reclaimable first; inside a group the key orders, the dates newest
+// first. Chosen while the search runs or afterwards, the order is the same.
+void TestResultSort::duplicatesKeepTheirGroupsInEveryOrder_data()
+{
+    QTest::addColumn<qint64>("key");
+    QTest::addColumn<QList<QByteArray>>("names");
+    QTest::newRow("name") << qint64(SortKey::Name)
+                          << QList<QByteArray>{"b2.bin", "B10.bin", "a-copy.txt", "m.txt", "Z report.md", "c.png", "d.png"};
+    QTest::newRow("size: equal in a group, so by name")
+        << qint64(SortKey::Size)
+        << QList<QByteArray>{"b2.bin", "B10.bin", "a-copy.txt", "m.txt", "Z report.md", "c.png", "d.png"};
+    QTest::newRow("date added, newest first, undated last")
+        << qint64(SortKey::DateAdded)
+        << QList<QByteArray>{"b2.bin", "B10.bin", "Z report.md", "a-copy.txt", "m.txt", "c.png", "d.png"};
+    QTest::newRow("last used, newest first")
+        << qint64(SortKey::LastUsed)
+        << QList<QByteArray>{"B10.bin", "b2.bin", "a-copy.txt", "m.txt", "Z report.md", "c.png", "d.png"};
+    QTest::newRow("kind, then name")
+        << qint64(SortKey::Kind)
+        << QList<QByteArray>{"B10.bin", "b2.bin", "Z report.md", "a-copy.txt", "m.txt", "c.png", "d.png"};
+}
+
+void TestResultSort::duplicatesKeepTheirGroupsInEveryOrder()
+{
+    QFETCH(qint64, key);
+    QFETCH(QList<QByteArray>, names);
+    const DuplicateTables fixture;
+    ResultList results;
+    results.setTable(fixture.table, SortKey::defaults());
+    results.selectCategory(CategoryTable::Duplicates);
+    results.setDuplicateSearchProgress(0, 0);
+    results.setSortIndex(key);
+    QSignalSpy reset(&results, &ResultList::contentsReset);
+    results.setDuplicates(fixture.groups);
+    QCOMPARE(reset.count(), 1);
+    QCOMPARE(DuplicateTables::namesOf(results.contents()), names);
+    results.setSortIndex(key == SortKey::Name ? SortKey::Size : SortKey::Name);
+    results.setSortIndex(key);
+    QCOMPARE(DuplicateTables::namesOf(results.contents()), names);
+    // The other lists keep their own order: dates oldest first.
+    results.selectCategory(kOther);
+    results.setSortIndex(SortKey::DateAdded);
+    QCOMPARE(DuplicateTables::namesOf(results.contents()).first(), QByteArray("m.txt"));
+}
+
+// A search of Duplicates shows the matching copies in their groups' order,
+// and clearing it brings every copy back into its group.
+void TestResultSort::duplicatesSearchThenClearKeepsTheGroups()
+{
+    const DuplicateTables fixture;
+    ResultList results;
+    results.setTable(fixture.table, SortKey::defaults());
+    results.selectCategory(CategoryTable::Duplicates);
+    results.setSortIndex(SortKey::Size);
+    results.beginSearch(QStringLiteral("b"));
+    // The groups arrive while the search is on: it still applies.
+    results.setDuplicates(fixture.groups);
+    QCOMPARE(DuplicateTables::namesOf(results.contents()), (QList<QByteArray>{"b2.bin", "B10.bin"}));
+    results.beginSearch(QStringLiteral("."));
+    results.beginSearch(QStringLiteral("t"));
+    QCOMPARE(DuplicateTables::namesOf(results.contents()), (QList<QByteArray>{"a-copy.txt", "m.txt", "Z report.md"}));
+    results.beginSearch(QString());
+    QCOMPARE(DuplicateTables::namesOf(results.contents()),
+             (QList<QByteArray>{"b2.bin", "B10.bin", "a-copy.txt", "m.txt", "Z report.md", "c.png", "d.png"}));
+}
+
+// Removed copies leave their groups; a copy left alone leaves Duplicates,
+// listed or hidden by its search, and stays in its other lists as it was.
+void TestResultSort::removedCopiesLeaveTheirGroups_data()
+{
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QList<QByteArray>>("gone");
+    QTest::addColumn<QList<QByteArray>>("duplicates");
+    QTest::addColumn<int>("groups");
+    QTest::newRow("one of three: the group stays")
+        << QString() << QList<QByteArray>{"m.txt"}
+        << QList<QByteArray>{"B10.bin", "b2.bin", "a-copy.txt", "Z report.md", "c.png", "d.png"} << 3;
+    QTest::newRow("one of two: the other leaves Duplicates")
+        << QString() << QList<QByteArray>{"b2.bin"}
+        << QList<QByteArray>{"a-copy.txt", "m.txt", "Z report.md", "c.png", "d.png"} << 2;
+    QTest::newRow("the copy left alone is hidden by the search")
+        << QStringLiteral("b2") << QList<QByteArray>{"b2.bin"}
+        << QList<QByteArray>{"a-copy.txt", "m.txt", "Z report.md", "c.png", "d.png"} << 2;
+    QTest::newRow("two groups lose a copy each")
+        << QString() << QList<QByteArray>{"d.png", "B10.bin", "a-copy.txt"}
+        << QList<QByteArray>{"m.txt", "Z report.md"} << 1;
+}
+
+void TestResultSort::removedCopiesLeaveTheirGroups()
+{
+    QFETCH(QString, search);
+    QFETCH(QList<QByteArray>, gone);
+    QFETCH(QList<QByteArray>, duplicates);
+    QFETCH(int, groups);
+    const DuplicateTables fixture;
+    ResultList results;
+    results.setTable(fixture.table, SortKey::defaults());
+    results.setDuplicates(fixture.groups);
+    results.selectCategory(CategoryTable::Duplicates);
+    results.setSortIndex(SortKey::LastUsed);
+    results.beginSearch(search);
+    // Checked copies stay as they are, wherever they stay.
+    fixture.named("B10.bin")->setIsChecked(1);
+    std::vector<FileRecord *> records;
+    for (const QByteArray &name : gone)
+        records.push_back(fixture.named(name).get());
+    const std::size_t before = fixture.table->at(kOther).contents().size();
+    results.removeRecords(records);
+    results.beginSearch(QString());
+    QCOMPARE(DuplicateTables::namesOf(results.contents()), duplicates);
+    QCOMPARE(int(results.duplicates()->groups().size()), groups);
+    QCOMPARE(fixture.table->at(kOther).contents().size(), before - std::size_t(gone.size()));
+    if (const FileRecordPtr kept = fixture.named("B10.bin"))
+        QCOMPARE(kept->isChecked(), qint64(1));
+}
+
 #include "tst_resultsort.moc"

@@ -12,8 +12,10 @@
 #include "preferences/AutoCleanSection.h"
 #include "preferences/PreferencesWindow.h"
 #include "results/FileListView.h"
+#include "results/ResultList.h"
 #include "results/MoveProgressDialog.h"
 #include "results/ResultsView.h"
+#include "scan/ScanJob.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsRecord.h"
 #include "shell/FeedbackWindow.h"
@@ -28,6 +30,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
 #include <QScopeGuard>
@@ -106,6 +109,8 @@ private slots:
     void cleanupViews();
     void secondaryWindows_data();
     void secondaryWindows();
+    void duplicates_data();
+    void duplicates();
 
 private:
     QTemporaryDir m_config;
@@ -424,4 +429,91 @@ void TestLooks::secondaryWindows()
 }
 
 QTEST_MAIN(TestLooks)
+
+void TestLooks::duplicates_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<QString>("state");
+    for (bool dark : {false, true})
+        for (const char *state : {"checking", "groups", "keep-one"})
+            QTest::addRow("%s %s", dark ? "dark" : "light", state) << dark << QString::fromLatin1(state);
+}
+
+// Duplicates while the content search runs, with its groups, and with the
+// Keep One menu open.
+void TestLooks::duplicates()
+{
+    QFETCH(bool, dark);
+    QFETCH(QString, state);
+    QApplication::setPalette(ThemeTestPalettes::make(dark));
+    SettingsRecord::setStore(std::make_shared<SettingsRecord>());
+    QTemporaryDir folder;
+    const QByteArray root = QFile::encodeName(folder.path()) + "/Downloads";
+    QVERIFY(TestSupport::makeDir(root));
+    QImage picture(320, 200, QImage::Format_RGB32);
+    picture.fill(QColor(40, 120, 200));
+    // Copies by content: the groups below name them.
+    const QList<QList<QByteArray>> copies = {
+        {"setup-3.2.1.deb", "setup-3.2.1 (1).deb", "old/setup-3.2.1.deb"},
+        {"holiday-01.jpg", "holiday-01 (1).jpg"},
+        {"invoice-2026-03.pdf", "mail/invoice-2026-03.pdf"},
+    };
+    const qint64 sizes[] = {2'400'000, 0, 180'000};
+    QVERIFY(TestSupport::makeDir(root + "/old"));
+    QVERIFY(TestSupport::makeDir(root + "/mail"));
+    for (qsizetype g = 0; g < copies.size(); ++g)
+        for (const QByteArray &name : copies[g])
+            QVERIFY(sizes[g] == 0 ? picture.save(QFile::decodeName(root + '/' + name), "PNG")
+                                  : TestSupport::writeFile(root + '/' + name, sizes[g], char('a' + g)));
+    QVERIFY(TestSupport::writeFile(root + "/notes.txt", 2000, 'n'));
+    ScanJob job({root}, ScanThresholds{}, 0);
+    const std::atomic<bool> isStop{false};
+    const ScanResult result = job.run(isStop);
+    ResultList list;
+    list.setTable(result.table, SortKey::defaults());
+
+    std::vector<DuplicateGroup> groups(std::size_t(copies.size()));
+    for (qsizetype g = 0; g < copies.size(); ++g) {
+        for (const QByteArray &name : copies[g]) {
+            FileRecordPtr record;
+            result.table->forEachRecord([&](const FileRecordPtr &each) {
+                if (each->filePath() == root + '/' + name)
+                    record = each;
+            });
+            QVERIFY(record);
+            groups[std::size_t(g)].size = QFileInfo(QFile::decodeName(record->filePath())).size();
+            groups[std::size_t(g)].digest = QByteArray(32, char('a' + g));
+            groups[std::size_t(g)].copies.push_back({record, 0, 0});
+        }
+    }
+
+    ResultsView view;
+    view.setResultList(&list);
+    view.setResult(result);
+    view.resize(1100, 680);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    list.selectCategory(CategoryTable::Duplicates);
+    list.setDuplicateSearchProgress(0, 0);
+    if (state == QLatin1String("checking")) {
+        list.setDuplicateSearchProgress(4'200'000, 10'000'000);
+    } else {
+        list.setDuplicates(std::make_shared<DuplicateGroups>(std::move(groups)));
+        view.contentTable()->setCurrentIndex(view.contentTable()->model()->index(1, 0));
+    }
+    QTest::qWait(300); // thumbnails and the preview arrive from workers
+    QPushButton *keepOne = view.keepOneButton();
+    QVERIFY(keepOne->isVisible());
+    QVERIFY(keepOne->parentWidget()->rect().contains(keepOne->geometry()));
+    if (state == QLatin1String("keep-one")) {
+        keepOne->menu()->popup(keepOne->mapToGlobal(QPoint(0, keepOne->height())));
+        QTest::qWait(100);
+    }
+    const QImage shot = windowWithSheets(&view);
+    keep(shot, QStringLiteral("duplicates-%1-%2").arg(dark ? QStringLiteral("dark") : QStringLiteral("light"), state));
+    keepOne->menu()->hide();
+    const QColor corner = shot.pixelColor(4, shot.height() - 4);
+    QCOMPARE(corner.lightness() < 128, dark);
+}
+
 #include "tst_looks.moc"

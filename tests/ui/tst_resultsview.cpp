@@ -1,5 +1,6 @@
 #include "controls/RoundButton.h"
 #include "controls/TranslatedComboBox.h"
+#include "results/CategoryListModel.h"
 #include "results/CategoryListView.h"
 #include "results/FileListArea.h"
 #include "results/FileListModel.h"
@@ -81,8 +82,87 @@ private slots:
     void moveChooserOpensWhereTheLastMoveWent_data();
     void moveChooserOpensWhereTheLastMoveWent();
     void sortPopUpFollowsTheCategory();
+    void duplicatesShowAHeaderAboveEachGroup();
+    void keepOneOnlyInDuplicates_data();
+    void keepOneOnlyInDuplicates();
+    void duplicatesSayTheyAreBeingChecked_data();
+    void duplicatesSayTheyAreBeingChecked();
+    void confirmationsCountTheGroupsKeepingACopy_data();
+    void confirmationsCountTheGroupsKeepingACopy();
 
 private:
+    // A scan of copies in a folder of its own, and their groups as a content
+    // search finds them, most reclaimable first:
+    //   photo.jpg, photo-2.jpg: 2 copies of 5000 bytes
+    //   report.pdf, report (1).pdf, old report.pdf: 3 copies of 2000 bytes
+    // and notes.txt, a copy of nothing. Dates added are set, days ago.
+    struct Copies
+    {
+        QTemporaryDir dir;
+        ScanResult result;
+        ResultList list;
+        std::shared_ptr<DuplicateGroups> groups;
+        ResultsView view;
+
+        FileRecordPtr named(const QByteArray &name) const
+        {
+            for (const CategoryPtr &category : list.categories())
+                for (const FileRecordPtr &record : category->contents())
+                    if (record->fileName() == name)
+                        return record;
+            return nullptr;
+        }
+        // The view over the scan, Duplicates shown, the groups not in yet.
+        bool show()
+        {
+            const QByteArray root = QFile::encodeName(dir.path());
+            const std::pair<QByteArray, qint64> files[] = {
+                {"photo.jpg", 5000},      {"photo-2.jpg", 5000},    {"report.pdf", 2000},
+                {"report (1).pdf", 2000}, {"old report.pdf", 2000}, {"notes.txt", 700}};
+            for (const auto &[name, size] : files)
+                if (!writeFile(root + '/' + name, size))
+                    return false;
+            ScanJob job({root}, ScanThresholds{}, 0);
+            const std::atomic<bool> isStop{false};
+            result = job.run(isStop);
+            list.setTable(result.table, SortKey::defaults());
+            const QDateTime now = QDateTime::currentDateTimeUtc();
+            const std::pair<QByteArray, int> added[] = {{"photo.jpg", 10}, {"photo-2.jpg", 1}, {"report.pdf", 5},
+                                                        {"report (1).pdf", 2}, {"old report.pdf", 20}};
+            std::vector<DuplicateGroup> found(2);
+            for (const auto &[name, days] : added) {
+                const FileRecordPtr record = named(name);
+                if (!record)
+                    return false;
+                record->setCreateTime(now.addDays(-days));
+                DuplicateGroup &group = found[name.startsWith("photo") ? 0 : 1];
+                group.size = name.startsWith("photo") ? 5000 : 2000; // the content's bytes
+                group.digest = QByteArray(32, name.startsWith("photo") ? 'p' : 'r');
+                group.copies.push_back({record, 0, 0});
+            }
+            groups = std::make_shared<DuplicateGroups>(std::move(found));
+            view.setResultList(&list);
+            view.setResult(result);
+            view.resize(900, 600);
+            view.show();
+            list.selectCategory(CategoryTable::Duplicates);
+            return QTest::qWaitForWindowExposed(&view);
+        }
+        // The names of the checked records, in byte order.
+        QStringList checkedNames() const
+        {
+            QStringList names;
+            for (const CategoryPtr &category : list.categories())
+                if (category->contentType() <= CategoryTable::Other)
+                    for (const FileRecordPtr &record : category->contents())
+                        if (record->isChecked() == 1)
+                            names << record->displayName();
+            names.sort();
+            names.removeDuplicates();
+            return names;
+        }
+    };
+
     // The view over the fixture's scan, on screen.
     bool showResults(ResultsView &view)
     {
@@ -903,4 +983,180 @@ void TestResultsView::infoLineGivesWayFromTheFolder()
     const QRegularExpression pattern(
         QRegularExpression::anchoredPattern(QRegularExpression::escape(expected).replace(QStringLiteral("\\*"), QStringLiteral(".*….*"))));
     QVERIFY2(pattern.match(line).hasMatch(), qPrintable(line + QStringLiteral(" / ") + expected));
+}
+
+// Each group of Duplicates opens with a header over its first listed copy,
+// painted in that row and heard with it; the row's box is where it is drawn.
+void TestResultsView::duplicatesShowAHeaderAboveEachGroup()
+{
+    Copies copies;
+    QVERIFY(copies.show());
+    copies.list.setDuplicates(copies.groups);
+    const QAbstractItemModel *model = copies.view.contentTable()->model();
+    QCOMPARE(model->rowCount(), 5);
+    const QString photos = QStringLiteral("2 copies, %1 each, %1 reclaimable").arg(TextFormat::decimalSizeString(5000));
+    const QString reports = QStringLiteral("3 copies, %1 each, %2 reclaimable")
+                                .arg(TextFormat::decimalSizeString(2000), TextFormat::decimalSizeString(4000));
+    const auto header = [model](int row) { return model->index(row, 0).data(FileListModel::GroupHeaderRole).toString(); };
+    QCOMPARE(header(0), photos);
+    QCOMPARE(header(1), QString());
+    QCOMPARE(header(2), reports);
+    QCOMPARE(header(3), QString());
+    QVERIFY(model->index(0, 0).data(Qt::AccessibleTextRole).toString().startsWith(photos + QStringLiteral(". photo-2.jpg")));
+    QVERIFY(!model->index(1, 0).data(Qt::AccessibleTextRole).toString().contains(QStringLiteral("copies")));
+    // The first row is taller by its header; the others are rows as elsewhere.
+    FileListView *table = copies.view.contentTable();
+    const QRect first = table->visualRect(model->index(0, 0));
+    QCOMPARE(first.height(), FileRowDelegate::kRowHeight + FileRowDelegate::kGroupHeaderHeight);
+    QCOMPARE(table->visualRect(model->index(1, 0)).height(), FileRowDelegate::kRowHeight);
+    QCOMPARE(table->visualRect(model->index(2, 0)).top(), first.bottom() + 1 + FileRowDelegate::kRowHeight);
+    const QRect box = FileRowDelegate::geometryFor(FileRowDelegate::itemRect(first, model->index(0, 0))).check;
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, box.center());
+    QCOMPARE(copies.checkedNames(), QStringList{QStringLiteral("photo-2.jpg")});
+    // A search that hides a group's first copies: the header goes to the first shown.
+    copies.list.beginSearch(QStringLiteral("(1)"));
+    QCOMPARE(model->rowCount(), 1);
+    QCOMPARE(header(0), reports);
+    // Elsewhere no row has a header.
+    copies.list.beginSearch(QString());
+    copies.list.selectCategory(CategoryTable::Images);
+    QCOMPARE(header(0), QString());
+    QCOMPARE(model->index(0, 0).data(FileListModel::GroupRole).toLongLong(), qint64(-1));
+}
+
+void TestResultsView::keepOneOnlyInDuplicates_data()
+{
+    QTest::addColumn<int>("action");
+    QTest::addColumn<QStringList>("checked");
+    QTest::newRow("all but the newest") << 0 << QStringList{"old report.pdf", "photo.jpg", "report.pdf"};
+    QTest::newRow("all but the oldest") << 1 << QStringList{"photo-2.jpg", "report (1).pdf", "report.pdf"};
+    QTest::newRow("all but the shortest name") << 2 << QStringList{"old report.pdf", "photo-2.jpg", "report (1).pdf"};
+}
+
+void TestResultsView::keepOneOnlyInDuplicates()
+{
+    QFETCH(int, action);
+    QFETCH(QStringList, checked);
+    Copies copies;
+    QVERIFY(copies.show());
+    QPushButton *keepOne = copies.view.keepOneButton();
+    copies.list.setDuplicateSearchProgress(0, 100);
+    QVERIFY(keepOne->isVisible());
+    QVERIFY(!keepOne->isEnabled());
+    copies.list.setDuplicates(copies.groups);
+    QVERIFY(keepOne->isEnabled());
+    copies.list.selectCategory(CategoryTable::Images);
+    QVERIFY(!keepOne->isVisible());
+    copies.list.selectCategory(CategoryTable::Duplicates);
+    QVERIFY(keepOne->isVisible());
+    // The kept copy starts checked: it is unchecked.
+    copies.named("report.pdf")->setIsChecked(1);
+    copies.named("photo.jpg")->setIsChecked(1);
+    QCOMPARE(keepOne->menu()->actions().size(), 3);
+    keepOne->menu()->actions().at(action)->trigger();
+    QCOMPARE(copies.checkedNames(), checked);
+    // The rows and the selection bar follow.
+    const QAbstractItemModel *model = copies.view.contentTable()->model();
+    int checkedRows = 0;
+    for (int row = 0; row < model->rowCount(); ++row)
+        checkedRows += model->index(row, 0).data(Qt::CheckStateRole).toInt() == Qt::Checked ? 1 : 0;
+    QCOMPARE(checkedRows, 3);
+    QVERIFY2(copies.view.checkedLabel()->text().startsWith(QStringLiteral("3 checked")),
+             qPrintable(copies.view.checkedLabel()->text()));
+    // No groups: nothing to keep.
+    copies.list.setDuplicates(nullptr);
+    QVERIFY(!keepOne->isEnabled());
+}
+
+// While the content search runs, Duplicates' row says how far it is and its
+// list that it is checking; then the row counts and the list shows what was
+// found, or says that nothing was.
+void TestResultsView::duplicatesSayTheyAreBeingChecked_data()
+{
+    QTest::addColumn<quint64>("read");
+    QTest::addColumn<quint64>("toRead");
+    QTest::addColumn<QString>("info");
+    QTest::newRow("nothing to read yet") << quint64(0) << quint64(0) << QStringLiteral("Checking…");
+    QTest::newRow("under way") << quint64(42) << quint64(100) << QStringLiteral("Checking… 42%");
+    QTest::newRow("nearly: rounded down") << quint64(999) << quint64(1000) << QStringLiteral("Checking… 99%");
+    QTest::newRow("beyond 32 bits") << quint64(3) * (quint64(1) << 33) << quint64(12) * (quint64(1) << 33)
+                                    << QStringLiteral("Checking… 25%");
+    QTest::newRow("all read") << quint64(7) << quint64(7) << QStringLiteral("Checking… 100%");
+}
+
+void TestResultsView::duplicatesSayTheyAreBeingChecked()
+{
+    QFETCH(quint64, read);
+    QFETCH(quint64, toRead);
+    QFETCH(QString, info);
+    Copies copies;
+    QVERIFY(copies.show());
+    const QModelIndex row = copies.view.featureTable()->model()->index(CategoryTable::Duplicates, 0);
+    FileListArea *area = copies.view.contentSuperView();
+    copies.list.setDuplicateSearchProgress(read, toRead);
+    QVERIFY(copies.list.isCheckingDuplicates());
+    QCOMPARE(row.data(CategoryListModel::InfoTextRole).toString(), info);
+    QCOMPARE(row.data(Qt::AccessibleTextRole).toString(), QStringLiteral("Duplicates, ") + info);
+    QVERIFY(area->isShowingEmpty());
+    QVERIFY(area->emptyLabel()->isVisible());
+    QCOMPARE(area->emptyLabel()->text(), QStringLiteral("Checking for duplicates…"));
+
+    copies.list.setDuplicates(std::make_shared<DuplicateGroups>());
+    QVERIFY(!copies.list.isCheckingDuplicates());
+    QCOMPARE(row.data(CategoryListModel::InfoTextRole).toString(),
+             TextFormat::itemCountString(0) + QStringLiteral(" · ") + TextFormat::decimalSizeString(0));
+    QCOMPARE(area->emptyLabel()->text(), QStringLiteral("No duplicates found"));
+    QVERIFY(area->emptyLabel()->isVisible());
+
+    copies.list.setDuplicateSearchProgress(read, toRead);
+    copies.list.setDuplicates(copies.groups);
+    QCOMPARE(row.data(CategoryListModel::InfoTextRole).toString(),
+             TextFormat::itemCountString(5) + QStringLiteral(" · ")
+                 + TextFormat::decimalSizeString(row.data(CategoryListModel::SizeRole).toLongLong()));
+    QVERIFY(!area->isShowingEmpty());
+    QVERIFY(!area->emptyLabel()->isVisible());
+}
+
+// The questions of a clean-up that takes copies say how many groups keep one.
+void TestResultsView::confirmationsCountTheGroupsKeepingACopy_data()
+{
+    QTest::addColumn<bool>("trash");
+    QTest::addColumn<QList<QByteArray>>("names");
+    QTest::addColumn<QString>("says");
+    const QString two = QStringLiteral("A copy stays in each of 2 groups of duplicates.");
+    const QString one = QStringLiteral("A copy stays in its group of duplicates.");
+    QTest::newRow("delete: a copy of each group") << false << QList<QByteArray>{"photo.jpg", "report.pdf"} << two;
+    QTest::newRow("trash: a copy of each group") << true << QList<QByteArray>{"photo.jpg", "report.pdf"} << two;
+    QTest::newRow("delete: two copies of one group")
+        << false << QList<QByteArray>{"report.pdf", "old report.pdf", "notes.txt"} << one;
+    QTest::newRow("trash: every copy of one group") << true << QList<QByteArray>{"photo.jpg", "photo-2.jpg"} << one;
+    QTest::newRow("delete: no copy") << false << QList<QByteArray>{"notes.txt"} << QString();
+}
+
+void TestResultsView::confirmationsCountTheGroupsKeepingACopy()
+{
+    QFETCH(bool, trash);
+    QFETCH(QList<QByteArray>, names);
+    QFETCH(QString, says);
+    Copies copies;
+    QVERIFY(copies.show());
+    copies.list.setDuplicates(copies.groups);
+    std::vector<FileRecordPtr> records;
+    for (const QByteArray &name : names)
+        records.push_back(copies.named(name));
+    QSignalSpy deleted(&copies.view, &ResultsView::deleteRequested);
+    QSignalSpy trashed(&copies.view, &ResultsView::trashRequested);
+    if (trash)
+        copies.view.askToTrash(records);
+    else
+        copies.view.askToDelete({}, records);
+    auto *box = copies.view.findChild<QMessageBox *>(trash ? QStringLiteral("trashConfirmation")
+                                                           : QStringLiteral("deleteConfirmation"));
+    QVERIFY(box && box->isVisible());
+    if (says.isEmpty())
+        QVERIFY2(!box->informativeText().contains(QStringLiteral("A copy stays")), qPrintable(box->informativeText()));
+    else
+        QVERIFY2(box->informativeText().endsWith(QStringLiteral("\n\n") + says), qPrintable(box->informativeText()));
+    box->reject();
+    QCOMPARE(deleted.count() + trashed.count(), 0);
 }

@@ -2,6 +2,7 @@
 
 #include "results/ResultList.h"
 #include "support/TextFormat.h"
+#include "support/Translations.h"
 
 namespace tarnwick {
 
@@ -35,6 +36,20 @@ qint64 CategoryListModel::sizeOf(int row) const
     return size;
 }
 
+QString CategoryListModel::infoOf(int row) const
+{
+    if (row == CategoryTable::Duplicates && m_list->isCheckingDuplicates()) {
+        const auto [read, toRead] = m_list->duplicateSearchProgress();
+        if (toRead == 0)
+            return Translations::localized("Checking…");
+        // Rounded down: 100% only once everything is read.
+        const quint64 percent = read >= toRead ? 100 : quint64(static_cast<long double>(read) * 100 / toRead);
+        return Translations::localized("Checking… %1%").arg(percent);
+    }
+    return TextFormat::itemCountString(qint64(m_list->categories()[std::size_t(row)]->contents().size()))
+        + QStringLiteral(" \u00b7 ") + TextFormat::decimalSizeString(sizeOf(row));
+}
+
 void CategoryListModel::refreshAll()
 {
     m_sizes.clear();
@@ -60,6 +75,8 @@ QVariant CategoryListModel::data(const QModelIndex &index, int role) const
         return category.title();
     case Qt::AccessibleTextRole:
     case Qt::ToolTipRole:
+        if (index.row() == CategoryTable::Duplicates && m_list->isCheckingDuplicates())
+            return category.title() + QStringLiteral(", ") + infoOf(index.row());
         return category.title() + QStringLiteral(", ") + TextFormat::itemCountString(count) + QStringLiteral(", ")
             + TextFormat::decimalSizeString(sizeOf(index.row()));
     case IconNameRole:
@@ -72,6 +89,8 @@ QVariant CategoryListModel::data(const QModelIndex &index, int role) const
         return TextFormat::itemCountString(count);
     case SizeTextRole:
         return TextFormat::decimalSizeString(sizeOf(index.row()));
+    case InfoTextRole:
+        return infoOf(index.row());
     default:
         return {};
     }

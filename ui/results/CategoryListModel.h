@@ -22,6 +22,7 @@ public:
         SizeRole,                        // bytes of the listed records (qint64)
         CountTextRole,                   // "3 items"
         SizeTextRole,                    // "1.2 MB"
+        InfoTextRole,                    // the line under the title: "3 items · 1.2 MB", or "Checking… 42%"
     };
 
     explicit CategoryListModel(QObject *parent = nullptr);
@@ -37,6 +38,9 @@ private:
     // A category's size adds up its records; asked several times per row on
     // every paint, it is worked out once per change of the lists.
     qint64 sizeOf(int row) const;
+    // The line under a row's title: its count and size, or while the
+    // content search runs, how far it is for Duplicates.
+    QString infoOf(int row) const;
 
     ResultList *m_list = nullptr;
     mutable std::vector<qint64> m_sizes; // -1: not known since the last change

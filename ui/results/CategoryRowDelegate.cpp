@@ -62,8 +62,7 @@ void CategoryRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     QColor secondary = text;
     secondary.setAlphaF(0.7);
     painter->setPen(secondary);
-    const QString info = index.data(CategoryListModel::CountTextRole).toString() + QStringLiteral(" \u00b7 ")
-        + index.data(CategoryListModel::SizeTextRole).toString();
+    const QString info = index.data(CategoryListModel::InfoTextRole).toString();
     painter->drawText(QRect(textRect.left(), textRect.center().y(), textRect.width(), textRect.height() / 2),
                       Qt::AlignLeft | Qt::AlignVCenter,
                       QFontMetrics(infoFont).elidedText(info, Qt::ElideRight, textRect.width()));

@@ -71,17 +71,29 @@ QMessageBox *desktopFailure(QWidget *parent, const char *objectName, const QStri
     return box;
 }
 
+// What a clean-up of copies leaves of their groups, as a paragraph after
+// informative; none when it takes no copy.
+QString withCopiesLeft(const QString &informative, qint64 groups)
+{
+    if (groups <= 0)
+        return informative;
+    const QString left = groups >= 2 ? tr("A copy stays in each of %1 groups of duplicates.").arg(TextFormat::countString(groups))
+                                     : tr("A copy stays in its group of duplicates.");
+    return informative + QStringLiteral("\n\n") + left;
+}
+
 } // namespace
 
 namespace CleanupDialogs {
 
-QMessageBox *deleteConfirmation(QWidget *parent, qint64 count, qint64 bytes)
+QMessageBox *deleteConfirmation(QWidget *parent, qint64 count, qint64 bytes, qint64 groupsKeepingACopy)
 {
     QMessageBox *box = windowModalBox(
         parent, QMessageBox::Warning,
         tr("Delete %1, freeing %2?").arg(TextFormat::itemCountString(count), TextFormat::deleteSizeString(bytes)),
-        tr("The files will be deleted immediately, freeing %1 of storage. You can’t undo this action.")
-            .arg(TextFormat::deleteSizeString(bytes)));
+        withCopiesLeft(tr("The files will be deleted immediately, freeing %1 of storage. You can’t undo this action.")
+                           .arg(TextFormat::deleteSizeString(bytes)),
+                       groupsKeepingACopy));
     box->setObjectName(QStringLiteral("deleteConfirmation"));
     QPushButton *remove = box->addButton(tr("Delete"), QMessageBox::DestructiveRole);
     remove->setObjectName(QStringLiteral("confirmDelete"));
@@ -97,13 +109,14 @@ QMessageBox *deleteConfirmation(QWidget *parent, qint64 count, qint64 bytes)
     return box;
 }
 
-QMessageBox *trashConfirmation(QWidget *parent, qint64 count, qint64 bytes)
+QMessageBox *trashConfirmation(QWidget *parent, qint64 count, qint64 bytes, qint64 groupsKeepingACopy)
 {
     QMessageBox *box = windowModalBox(
         parent, QMessageBox::Question, tr("Move the selected items to the Trash?"),
-        tr("%1 (%2) will go to the Trash, from where you can put them back. Their space is freed only when "
-           "the Trash is emptied, so it is not counted as saved space until then.")
-            .arg(TextFormat::itemCountString(count), TextFormat::deleteSizeString(bytes)));
+        withCopiesLeft(tr("%1 (%2) will go to the Trash, from where you can put them back. Their space is freed only when "
+                          "the Trash is emptied, so it is not counted as saved space until then.")
+                           .arg(TextFormat::itemCountString(count), TextFormat::deleteSizeString(bytes)),
+                       groupsKeepingACopy));
     box->setObjectName(QStringLiteral("trashConfirmation"));
     QPushButton *trash = box->addButton(tr("Move to Trash"), QMessageBox::AcceptRole);
     trash->setObjectName(QStringLiteral("confirmTrash"));

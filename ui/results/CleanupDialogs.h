@@ -22,7 +22,9 @@ namespace CleanupDialogs {
 
 // "Delete 6,110 items, freeing 43.0 MB?": count items freeing bytes, with
 // Delete as the default button, Cancel, and a "Do not ask again" box.
-QMessageBox *deleteConfirmation(QWidget *parent, qint64 count, qint64 bytes);
+// groupsKeepingACopy: the groups of duplicates some of the items are copies
+// in, each of which keeps a copy; the question says so.
+QMessageBox *deleteConfirmation(QWidget *parent, qint64 count, qint64 bytes, qint64 groupsKeepingACopy = 0);
 // Whether the confirmation's answer was Delete, and whether its box is on.
 bool confirmedDelete(const QMessageBox *box);
 bool suppressionChecked(const QMessageBox *box);
@@ -30,7 +32,7 @@ bool suppressionChecked(const QMessageBox *box);
 // "Move the selected items to the Trash?", with count items of bytes, saying
 // they can be put back and that their space is not counted as saved until the
 // Trash is emptied; Move to Trash as the default button, and Cancel.
-QMessageBox *trashConfirmation(QWidget *parent, qint64 count, qint64 bytes);
+QMessageBox *trashConfirmation(QWidget *parent, qint64 count, qint64 bytes, qint64 groupsKeepingACopy = 0);
 bool confirmedTrash(const QMessageBox *box);
 
 // Nothing checked: for a deletion the application's name with "No selected

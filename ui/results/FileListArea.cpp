@@ -44,16 +44,18 @@ void FileListArea::setContent(QWidget *content)
     box->addStretch();
 }
 
-void FileListArea::showEmpty(bool empty, const QString &search)
+void FileListArea::showEmpty(bool empty, const QString &search, const QString &message)
 {
     m_empty = empty;
     m_emptiedBySearch = empty && !search.isEmpty();
     if (m_content)
         m_content->setVisible(!empty);
-    m_emptyLabel->setVisible(m_emptiedBySearch);
+    m_emptyLabel->setVisible(m_emptiedBySearch || (empty && !message.isEmpty()));
     m_clearSearch->setVisible(m_emptiedBySearch);
     if (m_emptiedBySearch)
         m_emptyLabel->setText(Translations::localized("No items match “%1”.").arg(search));
+    else if (empty)
+        m_emptyLabel->setText(message);
     update();
 }
 

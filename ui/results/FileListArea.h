@@ -20,8 +20,10 @@ public:
 
     // The list inside, whose emptiness this view follows.
     void setContent(QWidget *content);
-    // empty: the list has no rows; search: the search text that emptied it.
-    void showEmpty(bool empty, const QString &search = QString());
+    // empty: the list has no rows; search: the search text that emptied it;
+    // message: what an empty list without a search says under the icon
+    // (none: the icon alone).
+    void showEmpty(bool empty, const QString &search = QString(), const QString &message = QString());
     bool isShowingEmpty() const { return m_empty; }
     QLabel *emptyLabel() const { return m_emptyLabel; }
     QPushButton *clearSearchButton() const { return m_clearSearch; }

@@ -69,8 +69,15 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
         QString text = record->displayName() + QStringLiteral(", ") + data(index, InfoRole).toString();
         if (const QString folder = folderOf(*record); !folder.isEmpty())
             text += QStringLiteral(", ") + Translations::localized("in %1").arg(folder);
+        // The header is painted above the row: a screen reader hears it first.
+        if (const QString header = groupHeaderAt(index.row()); !header.isEmpty())
+            text = header + QStringLiteral(". ") + text;
         return text;
     }
+    case GroupRole:
+        return groupIndexAt(index.row());
+    case GroupHeaderRole:
+        return groupHeaderAt(index.row());
     case Qt::CheckStateRole:
         return record->isChecked() == 1 ? Qt::Checked : record->isChecked() < 0 ? Qt::PartiallyChecked : Qt::Unchecked;
     case InfoRole:
@@ -128,6 +135,28 @@ void FileListModel::setChecked(const QModelIndexList &rows, bool on)
     // follow.
     m_list->checkRecord(*lastRecord, on);
     emit dataChanged(index(first), index(last), {Qt::CheckStateRole});
+}
+
+qint64 FileListModel::groupIndexAt(int row) const
+{
+    const FileRecord *record = recordAt(row);
+    const DuplicateGroups *groups = m_list ? m_list->duplicates() : nullptr;
+    if (!record || !groups || m_list->currentCategory().contentType() != CategoryTable::Duplicates)
+        return -1;
+    return groups->groupIndexOf(record);
+}
+
+QString FileListModel::groupHeaderAt(int row) const
+{
+    const qint64 group = groupIndexAt(row);
+    // A search may hide a group's first copies: the header goes above the
+    // first one listed.
+    if (group < 0 || (row > 0 && groupIndexAt(row - 1) == group))
+        return {};
+    const DuplicateGroup &copies = m_list->duplicates()->groups()[std::size_t(group)];
+    return Translations::localized("%1 copies, %2 each, %3 reclaimable")
+        .arg(TextFormat::countString(qint64(copies.copies.size())), TextFormat::decimalSizeString(copies.size),
+             TextFormat::decimalSizeString(copies.reclaimable()));
 }
 
 QString FileListModel::folderOf(const FileRecord &record) const

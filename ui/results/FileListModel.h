@@ -30,6 +30,8 @@ public:
         SizeRole,                    // bytes (qint64)
         RecordRole,                  // the record (FileRecord *), valid until the next reset
         FolderRole,                  // the folder it is in, from its scanned folder ("Summer/out"); empty at the top
+        GroupRole,                   // in Duplicates, the index of the row's group (qint64); else -1
+        GroupHeaderRole,             // on the first row of a group in Duplicates: "3 copies, 2 MB each, 4 MB reclaimable"
     };
 
     explicit FileListModel(QObject *parent = nullptr);
@@ -58,6 +60,10 @@ public:
 
 private:
     static QByteArray joined(const std::vector<QByteArrayView> &reversed);
+    // The index of the group row's record is a copy in while Duplicates is
+    // shown, else -1.
+    qint64 groupIndexAt(int row) const;
+    QString groupHeaderAt(int row) const;
     static QString linkInfo(const FileRecord &record);
 
     ResultList *m_list = nullptr;

@@ -36,7 +36,9 @@ void FileListView::updateGeometries()
         return;
     const int rows = model()->rowCount(rootIndex());
     const int rowHeight = rows > 0 ? sizeHintForRow(0) : 0;
-    verticalScrollBar()->setRange(0, scrollMaximumFor(rows * rowHeight, viewport()->height()));
+    // Rows of several heights (group headers) are measured by the list.
+    const int content = uniformItemSizes() ? rows * rowHeight : contentsSize().height();
+    verticalScrollBar()->setRange(0, scrollMaximumFor(content, viewport()->height()));
 }
 
 void FileListView::rememberSelection()

@@ -4,8 +4,11 @@
 #include "results/FileListModel.h"
 #include "results/SelectionBand.h"
 #include "support/Translations.h"
+#include "theme/AccentColour.h"
+#include "theme/Appearance.h"
 #include "theme/CheckIndicator.h"
 #include "theme/Icons.h"
+#include "theme/Palette.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -35,24 +38,73 @@ FileRowDelegate::Geometry FileRowDelegate::geometryFor(const QRect &row)
     return g;
 }
 
-QSize FileRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+QRect FileRowDelegate::itemRect(const QRect &cell, const QModelIndex &index)
 {
-    return QSize(option.rect.width() > 0 ? option.rect.width() : 300, kRowHeight);
+    if (index.data(FileListModel::GroupHeaderRole).toString().isEmpty())
+        return cell;
+    return cell.adjusted(0, kGroupHeaderHeight, 0, 0);
+}
+
+QSize FileRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const bool header = !index.data(FileListModel::GroupHeaderRole).toString().isEmpty();
+    return QSize(option.rect.width() > 0 ? option.rect.width() : 300, kRowHeight + (header ? kGroupHeaderHeight : 0));
+}
+
+void FileRowDelegate::paintGroup(QPainter &painter, const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    if (index.data(FileListModel::GroupRole).toLongLong() < 0)
+        return;
+    const QRect row = itemRect(option.rect, index);
+    const QColor text = option.palette.color(QPalette::Text);
+    painter.save();
+    // A rail down the left edge of the group's rows, joined from row to row,
+    // ties the copies together under their header.
+    // The accent as it is, unless it would fade into the list's surface.
+    const QColor behind = Palette::colourFor(Palette::Surface::ContentArea, Appearance::isDarkUI(option.widget),
+                                             option.palette);
+    QColor rail = Palette::readableOn(AccentColour::projectColor(option.palette), behind);
+    rail.setAlphaF(0.6);
+    const bool first = row != option.rect;
+    painter.fillRect(QRect(row.left() + 5, row.top() + (first ? 6 : 0), 3, row.height() - (first ? 6 : 0)), rail);
+    if (first) {
+        const QRect band(option.rect.left(), option.rect.top(), option.rect.width(), kGroupHeaderHeight);
+        // Groups after the first are set off by a hairline.
+        if (index.row() > 0) {
+            QColor line = text;
+            line.setAlphaF(0.12);
+            painter.fillRect(QRect(band.left() + 16, band.top(), band.width() - 32, 1), line);
+        }
+        QFont font = option.font;
+        font.setPointSizeF(font.pointSizeF() * 0.9);
+        font.setWeight(QFont::DemiBold);
+        painter.setFont(font);
+        QColor secondary = text;
+        secondary.setAlphaF(0.75);
+        painter.setPen(secondary);
+        const QRect textRect = band.adjusted(16, 8, -16, 0);
+        painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
+                         QFontMetrics(font).elidedText(index.data(FileListModel::GroupHeaderRole).toString(),
+                                                       Qt::ElideRight, textRect.width()));
+    }
+    painter.restore();
 }
 
 void FileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                             const QModelIndex &index) const
 {
     const QWidget *widget = option.widget;
-    const Geometry g = geometryFor(option.rect);
+    const QRect row = itemRect(option.rect, index);
+    const Geometry g = geometryFor(row);
     const bool selected = option.state & QStyle::State_Selected;
     const bool hovered = option.state & QStyle::State_MouseOver;
     if (selected)
-        SelectionBand::drawSelectionInRect(*painter, option.rect, widget);
+        SelectionBand::drawSelectionInRect(*painter, row, widget);
     // The current row of a focused list is outlined, selected or not: a
     // keyboard user sees where Space and the arrows act.
     if (option.state & QStyle::State_HasFocus)
-        SelectionBand::drawFocusInRect(*painter, option.rect, widget);
+        SelectionBand::drawFocusInRect(*painter, row, widget);
+    paintGroup(*painter, option, index);
 
     QStyle *style = widget ? widget->style() : QApplication::style();
     QStyleOptionButton box;
@@ -113,7 +165,7 @@ bool FileRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, cons
     const auto *mouse = static_cast<QMouseEvent *>(event);
     if (mouse->button() != Qt::LeftButton)
         return false;
-    const Geometry g = geometryFor(option.rect);
+    const Geometry g = geometryFor(itemRect(option.rect, index));
     const QPoint at = mouse->position().toPoint();
     // A generous target: the whole square around the box, not only its 18 px.
     if (g.check.adjusted(-8, -12, 8, 12).contains(at)) {
@@ -148,7 +200,7 @@ QString FileRowDelegate::infoLine(const QFontMetrics &metrics, const QString &in
 bool FileRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
                                 const QModelIndex &index)
 {
-    if (event->type() == QEvent::ToolTip && geometryFor(option.rect).reveal.contains(event->pos())) {
+    if (event->type() == QEvent::ToolTip && geometryFor(itemRect(option.rect, index)).reveal.contains(event->pos())) {
         QToolTip::showText(event->globalPos(), Translations::localized("Show in Folder"), view);
         return true;
     }

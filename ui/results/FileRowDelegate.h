@@ -20,6 +20,9 @@ class FileRowDelegate : public QStyledItemDelegate
 
 public:
     static constexpr int kRowHeight = 64;
+    // Above the first row of each group of copies in Duplicates: the
+    // group's header, painted as part of that row (a row stays a record).
+    static constexpr int kGroupHeaderHeight = 30;
 
     // Where a row's parts lie, as a pure function of its rectangle.
     struct Geometry
@@ -31,6 +34,9 @@ public:
         QRect reveal;
     };
     static Geometry geometryFor(const QRect &row);
+    // The part of a cell that is the row itself: below its group's header,
+    // when it has one.
+    static QRect itemRect(const QRect &cell, const QModelIndex &index);
 
     // The picture of a row's file, such as a thumbnail. Without one, or when
     // it gives none, the delegate shows the type's icon (FileIcons).
@@ -55,6 +61,9 @@ signals:
     void revealRequested(const QModelIndex &index);
 
 private:
+    // The group's header above the row and the rail that joins its copies.
+    static void paintGroup(QPainter &painter, const QStyleOptionViewItem &option, const QModelIndex &index);
+
     IconProvider m_iconProvider;
 };
 

@@ -52,6 +52,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace tarnwick {
 
@@ -156,6 +157,29 @@ ResultsView::ResultsView(QWidget *parent)
     m_sortPop->setObjectName(QStringLiteral("sort_pop_btn"));
     tools->addWidget(m_selectAll);
     tools->addStretch();
+    // A push button: its menu's arrow has room beside the text, as the sort
+    // pop-up's has.
+    m_keepOne = new QPushButton(Translations::localized("Keep One"), this);
+    m_keepOne->setObjectName(QStringLiteral("keepOneButton"));
+    m_keepOne->setToolTip(Translations::localized("Checks every copy but one in each group of duplicates."));
+    {
+        auto *menu = new QMenu(m_keepOne);
+        menu->setObjectName(QStringLiteral("keepOneMenu"));
+        const std::pair<const char *, DuplicateGroups::Keep> choices[] = {
+            {"Check All but the Newest in Each Group", DuplicateGroups::Keep::Newest},
+            {"Check All but the Oldest in Each Group", DuplicateGroups::Keep::Oldest},
+            {"Check All but the One with the Shortest Name in Each Group", DuplicateGroups::Keep::ShortestName},
+        };
+        for (const auto &[text, choice] : choices)
+            menu->addAction(Translations::localized(text), this, [this, choice = choice] {
+                if (m_list && m_list->table())
+                    m_list->keepOneInEachGroup(choice);
+            });
+        m_keepOne->setMenu(menu);
+    }
+    m_keepOne->hide();
+    tools->addWidget(m_keepOne);
+    tools->addSpacing(8);
     tools->addWidget(m_sortPop);
 
     m_contentSuperView = new FileListArea(this);
@@ -404,6 +428,7 @@ void ResultsView::setResultList(ResultList *list)
         if (m_list->table() == m_result.table)
             showScannedTotal();
     });
+    connect(m_list, &ResultList::categoriesChanged, this, &ResultsView::updateListState);
 }
 
 void ResultsView::setResult(const ScanResult &result)
@@ -473,6 +498,10 @@ void ResultsView::contentsChanged()
         return;
     // Rows that scrolled away or left the list need no thumbnail any more.
     m_thumbnails->cancelPending();
+    // Only Duplicates has rows of two heights (its group headers); the other
+    // lists keep the quick layout of equal rows.
+    if (m_list && m_list->table())
+        m_contentTable->setUniformItemSizes(m_list->currentCategory().contentType() != CategoryTable::Duplicates);
     // The item previewed stays so while the list shows it, in another
     // category or after a search as well.
     const bool kept = m_contentTable->reloadKeepingSelection(true);
@@ -480,8 +509,8 @@ void ResultsView::contentsChanged()
     checksChanged();
     if (!m_list || !m_list->table())
         return;
+    updateListState();
     const bool empty = m_fileModel->rowCount() == 0;
-    m_contentSuperView->showEmpty(empty, empty ? m_list->currentCategory().browsing().keyWord() : QString());
     // Under the mask the box stays off until the mask goes.
     if (!isMaskShown())
         m_selectAll->setEnabled(!empty);
@@ -737,7 +766,45 @@ void ResultsView::setMasked(bool masked)
         }
         m_selectAll->setEnabled(m_fileModel->rowCount() > 0);
         updateSelectionSummary();
+        updateListState();
     }
+}
+
+void ResultsView::updateListState()
+{
+    if (!m_list || !m_list->table() || m_fileModel->isResetting())
+        return;
+    const bool shown = m_list->currentCategory().contentType() == CategoryTable::Duplicates;
+    m_keepOne->setVisible(shown);
+    const DuplicateGroups *groups = m_list->duplicates();
+    // Under the mask it stays off until the mask goes.
+    if (!isMaskShown())
+        m_keepOne->setEnabled(!m_list->isCheckingDuplicates() && groups && !groups->isEmpty());
+    const bool empty = m_fileModel->rowCount() == 0;
+    m_contentSuperView->showEmpty(empty, empty ? m_list->currentCategory().browsing().keyWord() : QString(),
+                                  emptyListMessage());
+}
+
+QString ResultsView::emptyListMessage() const
+{
+    if (m_list->currentCategory().contentType() != CategoryTable::Duplicates)
+        return {};
+    if (m_list->isCheckingDuplicates())
+        return Translations::localized("Checking for duplicates…");
+    // Before a search, or after one that was stopped, nothing is known.
+    return m_list->duplicates() ? Translations::localized("No duplicates found") : QString();
+}
+
+qint64 ResultsView::groupsWithCopiesIn(const std::vector<FileRecordPtr> &records) const
+{
+    const DuplicateGroups *groups = m_list ? m_list->duplicates() : nullptr;
+    if (!groups)
+        return 0;
+    std::unordered_set<qint64> touched;
+    for (const FileRecordPtr &record : records)
+        if (const qint64 group = groups->groupIndexOf(record.get()); group >= 0)
+            touched.insert(group);
+    return qint64(touched.size());
 }
 
 void ResultsView::updateMaskHole()
@@ -841,7 +908,8 @@ void ResultsView::askToDelete(TitleCallback callBack, std::optional<std::vector<
         start(records, std::move(callBack));
         return;
     }
-    QMessageBox *box = CleanupDialogs::deleteConfirmation(dialogParent(), qint64(records.size()), bytesToFree(records));
+    QMessageBox *box = CleanupDialogs::deleteConfirmation(dialogParent(), qint64(records.size()), bytesToFree(records),
+                                                          groupsWithCopiesIn(records));
     // The sheet is window-modal: the lists cannot change until it closes.
     connect(box, &QMessageBox::finished, this,
             [this, box, &category, start, records = std::move(records), callBack = std::move(callBack)](int) {
@@ -913,7 +981,7 @@ void ResultsView::askToTrash(std::optional<std::vector<FileRecordPtr>> chosen)
     }
     qint64 itemCount = 0;
     const qint64 bytes = bytesToFree(records, &itemCount);
-    QMessageBox *box = CleanupDialogs::trashConfirmation(dialogParent(), itemCount, bytes);
+    QMessageBox *box = CleanupDialogs::trashConfirmation(dialogParent(), itemCount, bytes, groupsWithCopiesIn(records));
     connect(box, &QMessageBox::finished, this, [this, box, chosen = std::move(chosen)](int) {
         if (!CleanupDialogs::confirmedTrash(box) || !mayStartCleanup())
             return;

@@ -75,6 +75,8 @@ public:
     QLineEdit *searchField() const { return m_searchField; }
     TranslatedComboBox *sortPopButton() const { return m_sortPop; }
     TranslatedCheckBox *selectAllButton() const { return m_selectAll; }
+    // Duplicates' "Keep One" menu: checks all copies but one in each group.
+    QPushButton *keepOneButton() const { return m_keepOne; }
     // Under the list: how many items the list shows checked and what removing
     // them frees, and how many more are checked in other categories.
     QLabel *checkedLabel() const { return m_checkedLabel; }
@@ -210,6 +212,12 @@ private:
     QWidget *dialogParent();
     bool mayStartCleanup() const;
     static void leaveDeleting(Category &category, const TitleCallback &callBack);
+    // The empty list's state and the Keep One menu follow the list shown and
+    // Duplicates' search for copies.
+    void updateListState();
+    QString emptyListMessage() const;
+    // The groups of duplicates records holds copies of.
+    qint64 groupsWithCopiesIn(const std::vector<FileRecordPtr> &records) const;
 
     ResultList *m_list = nullptr;
     ScanResult m_result;
@@ -229,6 +237,7 @@ private:
     ThumbnailLoader *m_thumbnails = nullptr;
     TranslatedComboBox *m_sortPop = nullptr;
     TranslatedCheckBox *m_selectAll = nullptr;
+    QPushButton *m_keepOne = nullptr;
     QLabel *m_checkedLabel = nullptr;
     QPushButton *m_checkedElsewhere = nullptr;
     // Checked records of the whole table, -1 when to be counted again, and
