@@ -1,34 +1,315 @@
 #include "duplicates/DuplicateSearch.h"
 
+#include "desktop/FileTypes.h"
+#include "desktop/UserFolders.h"
+#include "duplicates/HashCache.h"
 #include "scan/CategoryTable.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <thread>
 
 namespace tarnwick {
 
-// Placeholder until the content search lands: finds nothing.
-struct DuplicateSearch::Candidate
-{
-};
+namespace {
 
-DuplicateSearch::DuplicateSearch(const CategoryTable &, QString cacheFile)
-    : m_cacheFile(std::move(cacheFile))
+// Reading waits on the disk: a few threads keep it busy (and a solid-state
+// disk's queue filled) without one thread per core.
+constexpr std::size_t kThreads = 4;
+
+// Calls work(index, buffer) for every index below count on up to kThreads
+// threads, the calling one among them, and returns when all are done. The
+// buffer is the thread's, ContentDigest::kReadBytes long when withBuffer.
+template <typename Work>
+void forEachIndex(std::size_t count, bool withBuffer, const Work &work)
 {
+    std::atomic<std::size_t> next { 0 };
+    const auto loop = [&] {
+        QByteArray buffer;
+        if (withBuffer)
+            buffer.resize(qsizetype(ContentDigest::kReadBytes));
+        for (std::size_t i = next++; i < count; i = next++)
+            work(i, buffer);
+    };
+    std::vector<std::thread> helpers;
+    for (std::size_t t = 1; t < std::min(kThreads, count); ++t)
+        helpers.emplace_back(loop);
+    loop();
+    for (std::thread &helper : helpers)
+        helper.join();
 }
 
-DuplicateSearch::DuplicateSearch(std::vector<FileRecordPtr>, QString cacheFile)
+qint64 nanoseconds(const struct statx_timestamp &when)
+{
+    return qint64(when.tv_sec) * 1000000000 + when.tv_nsec;
+}
+
+} // namespace
+
+// A file that shares its length with another, through the stages.
+struct DuplicateSearch::Work
+{
+    enum class State : quint8 {
+        Unknown, // not read yet
+        Edges, // digest holds the first look's
+        Whole, // digest holds the full one
+        Dropped, // gone, changed, unreadable or told apart
+    };
+    quint32 file = 0;
+    State state = State::Unknown;
+    bool isRead = false; // the full digest was read by this run, not cached
+    Digest digest {};
+};
+
+DuplicateSearch::DuplicateSearch(const CategoryTable &table, QString cacheFile)
     : m_cacheFile(std::move(cacheFile))
 {
+    table.forEachRecord([this](const FileRecordPtr &record) { addRecord(record); });
+}
+
+DuplicateSearch::DuplicateSearch(std::vector<FileRecordPtr> records, QString cacheFile)
+    : m_cacheFile(std::move(cacheFile))
+{
+    for (const FileRecordPtr &record : records)
+        addRecord(record);
 }
 
 DuplicateSearch::~DuplicateSearch() = default;
 
-QString DuplicateSearch::defaultCacheFile()
+void DuplicateSearch::addRecord(const FileRecordPtr &record)
 {
-    return {};
+    // The scan's size is the blocks a file takes, not its length (a sparse
+    // file and its dense copy differ), so even a file of no blocks may hold a
+    // content: the length comes from the status read in run().
+    if (!record || record->isLink() || FileTypes::isFolderType(record->fileType()))
+        return;
+    const QByteArray path = record->filePath();
+    if (path.isEmpty())
+        return;
+    m_files.push_back({record, m_paths.size()});
+    m_paths.append(path.constData(), std::size_t(path.size()));
+    m_paths.push_back('\0');
+    ContentKey key;
+    key.device = record->device();
+    key.inode = record->inode();
+    m_keys.push_back(key);
 }
 
-DuplicateGroups DuplicateSearch::run(const std::atomic<bool> &)
+QString DuplicateSearch::defaultCacheFile()
 {
-    return {};
+    const QByteArray home = UserFolders::cacheHome();
+    return home.isEmpty() ? QString() : QFile::decodeName(home + "/tarnwick/content-digests");
+}
+
+void DuplicateSearch::readStatus(std::size_t file)
+{
+    ContentKey &key = m_keys[file];
+    struct statx now {};
+    const bool same = ::statx(AT_FDCWD, pathOf(file), AT_SYMLINK_NOFOLLOW,
+                              STATX_TYPE | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_CTIME, &now)
+                          == 0
+                      && S_ISREG(now.stx_mode) && makedev(now.stx_dev_major, now.stx_dev_minor) == key.device
+                      && now.stx_ino == key.inode;
+    key.size = same ? qint64(now.stx_size) : 0;
+    key.modifiedNs = same ? nanoseconds(now.stx_mtime) : 0;
+    key.changedNs = same ? nanoseconds(now.stx_ctime) : 0;
+}
+
+void DuplicateSearch::addBytesToRead(qint64 bytes)
+{
+    m_bytesToRead.fetch_add(quint64(bytes), std::memory_order_relaxed);
+    m_changed.store(true, std::memory_order_release);
+}
+
+void DuplicateSearch::addBytesRead(qint64 bytes)
+{
+    m_bytesRead.fetch_add(quint64(bytes), std::memory_order_relaxed);
+    m_changed.store(true, std::memory_order_release);
+}
+
+DuplicateGroups DuplicateSearch::run(const std::atomic<bool> &isStop)
+{
+    // Lengths: one status each, no open.
+    forEachIndex(m_files.size(), false, [&](std::size_t i, QByteArray &) {
+        if (!isStop.load(std::memory_order_relaxed))
+            readStatus(i);
+    });
+    if (isStop.load())
+        return {};
+
+    // Files by length; a file of a length no other has is done. Hard links
+    // of one inode are one file, the name met first.
+    std::vector<quint32> order;
+    for (std::size_t i = 0; i < m_files.size(); ++i)
+        if (m_keys[i].size > 0)
+            order.push_back(quint32(i));
+    std::sort(order.begin(), order.end(), [this](quint32 a, quint32 b) {
+        const ContentKey &ka = m_keys[a];
+        const ContentKey &kb = m_keys[b];
+        return std::tie(ka.size, ka.device, ka.inode, a) < std::tie(kb.size, kb.device, kb.inode, b);
+    });
+    order.erase(std::unique(order.begin(), order.end(),
+                            [this](quint32 a, quint32 b) {
+                                return m_keys[a].device == m_keys[b].device && m_keys[a].inode == m_keys[b].inode;
+                            }),
+                order.end());
+    std::vector<Work> works;
+    for (std::size_t begin = 0, end = 0; begin < order.size(); begin = end) {
+        for (end = begin + 1; end < order.size() && m_keys[order[end]].size == m_keys[order[begin]].size;)
+            ++end;
+        if (end - begin >= 2)
+            for (std::size_t i = begin; i < end; ++i)
+                works.push_back({order[i]});
+    }
+    order = {};
+    const auto sizeOf = [this](const Work &work) { return m_keys[work.file].size; };
+    const auto forEachBucket = [&](const auto &visit) {
+        for (std::size_t begin = 0, end = 0; begin < works.size(); begin = end) {
+            for (end = begin + 1; end < works.size() && sizeOf(works[end]) == sizeOf(works[begin]);)
+                ++end;
+            visit(begin, end);
+        }
+    };
+
+    // Digests kept from earlier searches; then what the rest must read. A
+    // file whose length is shared with a kept digest is compared whole.
+    HashCache cache(m_cacheFile);
+    cache.load();
+    std::vector<std::size_t> firstLooks;
+    std::vector<std::size_t> wholeReads;
+    forEachBucket([&](std::size_t begin, std::size_t end) {
+        bool anyKept = false;
+        for (std::size_t i = begin; i < end; ++i)
+            if (const std::optional<Digest> kept = cache.find(m_keys[works[i].file])) {
+                works[i].state = Work::State::Whole;
+                works[i].digest = *kept;
+                anyKept = true;
+            }
+        for (std::size_t i = begin; i < end; ++i) {
+            if (works[i].state != Work::State::Unknown)
+                continue;
+            const qint64 size = sizeOf(works[i]);
+            if (size <= ContentDigest::kWholeAtFirstLook) {
+                firstLooks.push_back(i);
+                addBytesToRead(size);
+            } else if (anyKept) {
+                wholeReads.push_back(i);
+                addBytesToRead(size);
+            } else {
+                firstLooks.push_back(i);
+                addBytesToRead(2 * ContentDigest::kEdgeBytes + size);
+            }
+        }
+    });
+    // Near each other on disk, most likely.
+    const auto byInode = [&](std::size_t a, std::size_t b) {
+        return m_keys[works[a].file].inode < m_keys[works[b].file].inode;
+    };
+
+    std::atomic<bool> isStopped { false };
+    const auto readInto = [&](std::size_t index, ContentDigest::Part part, QByteArray &buffer) {
+        Work &work = works[index];
+        const ContentKey &key = m_keys[work.file];
+        ContentDigest::Reading reading;
+        reading.buffer = &buffer;
+        reading.isStop = &isStop;
+        reading.onOpen = [this] { m_filesOpened.fetch_add(1, std::memory_order_relaxed); };
+        qint64 readHere = 0;
+        reading.onRead = [this, &readHere](qint64 bytes) {
+            readHere += bytes;
+            addBytesRead(bytes);
+        };
+        const ContentDigest::Outcome outcome = ContentDigest::digestOf(
+            QByteArray::fromRawData(pathOf(work.file), qsizetype(std::strlen(pathOf(work.file)))), key, part,
+            reading, work.digest);
+        if (outcome == ContentDigest::Outcome::Stopped) {
+            isStopped = true;
+            return;
+        }
+        const bool whole = part == ContentDigest::Part::Whole || key.size <= ContentDigest::kWholeAtFirstLook;
+        if (outcome == ContentDigest::Outcome::Done) {
+            work.state = whole ? Work::State::Whole : Work::State::Edges;
+            work.isRead = whole;
+            return;
+        }
+        work.state = Work::State::Dropped;
+        // What it read stays read; what it would still have read goes.
+        const qint64 planned = whole ? key.size : 2 * ContentDigest::kEdgeBytes + key.size;
+        m_bytesToRead.fetch_sub(quint64(planned - readHere), std::memory_order_relaxed);
+        m_changed.store(true, std::memory_order_release);
+    };
+
+    std::sort(firstLooks.begin(), firstLooks.end(), byInode);
+    forEachIndex(firstLooks.size(), true, [&](std::size_t i, QByteArray &buffer) {
+        readInto(firstLooks[i], ContentDigest::Part::Edges, buffer);
+    });
+    if (isStop.load() || isStopped)
+        return {};
+
+    // A first look that no other file of its length shares ends the file.
+    forEachBucket([&](std::size_t begin, std::size_t end) {
+        std::vector<std::size_t> looked;
+        for (std::size_t i = begin; i < end; ++i)
+            if (works[i].state == Work::State::Edges)
+                looked.push_back(i);
+        std::sort(looked.begin(), looked.end(), [&](std::size_t a, std::size_t b) { return works[a].digest < works[b].digest; });
+        for (std::size_t j = 0; j < looked.size(); ++j) {
+            const bool shared = (j > 0 && works[looked[j - 1]].digest == works[looked[j]].digest)
+                                || (j + 1 < looked.size() && works[looked[j + 1]].digest == works[looked[j]].digest);
+            if (shared) {
+                wholeReads.push_back(looked[j]);
+            } else {
+                works[looked[j]].state = Work::State::Dropped;
+                m_bytesToRead.fetch_sub(quint64(sizeOf(works[looked[j]])), std::memory_order_relaxed);
+                m_changed.store(true, std::memory_order_release);
+            }
+        }
+    });
+
+    std::sort(wholeReads.begin(), wholeReads.end(), byInode);
+    forEachIndex(wholeReads.size(), true, [&](std::size_t i, QByteArray &buffer) {
+        readInto(wholeReads[i], ContentDigest::Part::Whole, buffer);
+    });
+    if (isStop.load() || isStopped)
+        return {};
+
+    for (const Work &work : works)
+        if (work.isRead && work.state == Work::State::Whole)
+            cache.insert(m_keys[work.file], work.digest);
+    cache.save();
+
+    // Same length and same full digest: one content.
+    std::vector<std::size_t> whole;
+    for (std::size_t i = 0; i < works.size(); ++i)
+        if (works[i].state == Work::State::Whole)
+            whole.push_back(i);
+    std::sort(whole.begin(), whole.end(), [&](std::size_t a, std::size_t b) {
+        return std::tie(m_keys[works[a].file].size, works[a].digest, works[a].file)
+               < std::tie(m_keys[works[b].file].size, works[b].digest, works[b].file);
+    });
+    std::vector<DuplicateGroup> groups;
+    for (std::size_t begin = 0, end = 0; begin < whole.size(); begin = end) {
+        const Work &first = works[whole[begin]];
+        for (end = begin + 1; end < whole.size() && sizeOf(works[whole[end]]) == sizeOf(first)
+                              && works[whole[end]].digest == first.digest;)
+            ++end;
+        if (end - begin < 2)
+            continue;
+        DuplicateGroup group;
+        group.size = sizeOf(first);
+        group.digest = QByteArray(reinterpret_cast<const char *>(first.digest.data()), qsizetype(first.digest.size()));
+        for (std::size_t i = begin; i < end; ++i) {
+            const ContentKey &key = m_keys[works[whole[i]].file];
+            group.copies.push_back({m_files[works[whole[i]].file].record, key.modifiedNs, key.changedNs});
+        }
+        groups.push_back(std::move(group));
+    }
+    return DuplicateGroups(std::move(groups));
 }
 
 } // namespace tarnwick

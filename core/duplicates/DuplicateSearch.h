@@ -1,5 +1,6 @@
 #pragma once
 
+#include "duplicates/ContentDigest.h"
 #include "duplicates/DuplicateGroups.h"
 #include "model/FileRecord.h"
 
@@ -8,6 +9,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <string>
 #include <vector>
 
 namespace tarnwick {
@@ -15,13 +17,16 @@ namespace tarnwick {
 class CategoryTable;
 
 // Finds the files of a scan whose content equals another's, reading no more
-// than it must: files are grouped by size first (the scan's, free), and a
-// file of a size no other file has is never opened; then by a digest of its
-// first and last 4 KiB; only then is the whole content hashed (SHA-256),
-// each file read once, in order, in large reads. Hard links of one inode are
-// one file. Full digests are kept in a cache (HashCache) keyed by device,
-// inode, size and modification and change times, so a search of files that
-// did not change since the last one reads nothing.
+// than it must: files are grouped by length first (one status call each, no
+// open: the scan's size is the blocks a file takes, which a sparse file and
+// its dense copy do not share), and a file of a length no other file has is
+// never opened; then by a digest of its first and last 4 KiB; only then is
+// the whole content hashed (SHA-256), each file read once, in order, in large
+// reads. Two files are one content only when length and full digest agree.
+// Hard links of one inode are one file. Full digests are kept in a cache
+// (HashCache) keyed by device, inode, length and modification and change
+// times, so a search of files that did not change since the last one reads
+// nothing.
 //
 // Made on the thread that owns the table (it copies what it needs of the
 // records there, and never touches the records again but to hand them back
@@ -61,8 +66,29 @@ public:
     std::size_t filesOpened() const { return m_filesOpened.load(std::memory_order_relaxed); }
 
 private:
-    struct Candidate;
-    std::vector<Candidate> m_candidates;
+    // A file as the worker needs it, copied on the owning thread: the
+    // record only to be handed back, the path as an offset into m_paths.
+    struct File
+    {
+        FileRecordPtr record;
+        std::size_t pathOffset = 0;
+    };
+    struct Work;
+
+    void addRecord(const FileRecordPtr &record);
+    const char *pathOf(std::size_t file) const { return m_paths.data() + m_files[file].pathOffset; }
+    // Sets the device and inode of the scan's file; answers the whole key now,
+    // or a size of 0 when the file is gone, another one or no regular file.
+    void readStatus(std::size_t file);
+    void addBytesToRead(qint64 bytes);
+    void addBytesRead(qint64 bytes);
+
+    std::vector<File> m_files;
+    // One per file: the device and inode the scan saw, the rest once read.
+    std::vector<ContentKey> m_keys;
+    // Every path followed by a NUL: a scan holds one record per item, so a
+    // path is paid for once, not per string object.
+    std::string m_paths;
     QString m_cacheFile;
     std::atomic<quint64> m_bytesToRead { 0 };
     std::atomic<quint64> m_bytesRead { 0 };
