@@ -54,16 +54,13 @@ qint64 nanoseconds(const struct statx_timestamp &when)
 // A file that shares its length with another, through the stages.
 struct DuplicateSearch::Work
 {
-    enum class State : quint8 {
-        Unknown, // not read yet
-        Edges, // digest holds the first look's
-        Whole, // digest holds the full one
-        Dropped, // gone, changed, unreadable or told apart
-    };
     quint32 file = 0;
-    State state = State::Unknown;
-    bool isRead = false; // the full digest was read by this run, not cached
-    Digest digest {};
+    bool hasEdges = false;
+    bool hasWhole = false;
+    bool isDropped = false; // gone, changed, unreadable or told apart
+    bool isRead = false; // this run found a digest of it the cache lacks
+    Digest edges {}; // the first look's digest (for a small file, the full one)
+    Digest whole {};
 };
 
 DuplicateSearch::DuplicateSearch(const CategoryTable &table, QString cacheFile)
@@ -176,45 +173,43 @@ DuplicateGroups DuplicateSearch::run(const std::atomic<bool> &isStop)
         }
     };
 
-    // Digests kept from earlier searches; then what the rest must read. A
-    // file whose length is shared with a kept digest is compared whole.
+    // Digests kept from earlier searches; then what the rest must read.
     HashCache cache(m_cacheFile);
     cache.load();
+    const auto isSmall = [&](const Work &work) { return sizeOf(work) <= ContentDigest::kWholeAtFirstLook; };
     std::vector<std::size_t> firstLooks;
-    std::vector<std::size_t> wholeReads;
-    forEachBucket([&](std::size_t begin, std::size_t end) {
-        bool anyKept = false;
-        for (std::size_t i = begin; i < end; ++i)
-            if (const std::optional<Digest> kept = cache.find(m_keys[works[i].file])) {
-                works[i].state = Work::State::Whole;
-                works[i].digest = *kept;
-                anyKept = true;
-            }
-        for (std::size_t i = begin; i < end; ++i) {
-            if (works[i].state != Work::State::Unknown)
-                continue;
-            const qint64 size = sizeOf(works[i]);
-            if (size <= ContentDigest::kWholeAtFirstLook) {
-                firstLooks.push_back(i);
-                addBytesToRead(size);
-            } else if (anyKept) {
-                wholeReads.push_back(i);
-                addBytesToRead(size);
-            } else {
-                firstLooks.push_back(i);
-                addBytesToRead(2 * ContentDigest::kEdgeBytes + size);
-            }
+    for (std::size_t i = 0; i < works.size(); ++i) {
+        Work &work = works[i];
+        if (const std::optional<HashCache::Digests> kept = cache.find(m_keys[work.file])) {
+            work.hasEdges = true;
+            work.edges = kept->edges;
+            work.hasWhole = kept->whole.has_value() || isSmall(work);
+            work.whole = isSmall(work) ? kept->edges : kept->whole.value_or(Digest {});
         }
-    });
+        if (!work.hasEdges) {
+            firstLooks.push_back(i);
+            addBytesToRead(isSmall(work) ? sizeOf(work) : 2 * ContentDigest::kEdgeBytes);
+        }
+        if (!work.hasWhole && !isSmall(work))
+            addBytesToRead(sizeOf(work));
+    }
     // Near each other on disk, most likely.
     const auto byInode = [&](std::size_t a, std::size_t b) {
         return m_keys[works[a].file].inode < m_keys[works[b].file].inode;
+    };
+    // What a dropped file would still have read goes from the bytes to read.
+    const auto drop = [&](Work &work, qint64 readOfIt) {
+        work.isDropped = true;
+        qint64 planned = work.hasEdges ? 0 : (isSmall(work) ? sizeOf(work) : 2 * ContentDigest::kEdgeBytes);
+        if (!work.hasWhole && !isSmall(work))
+            planned += sizeOf(work);
+        m_bytesToRead.fetch_sub(quint64(planned - readOfIt), std::memory_order_relaxed);
+        m_changed.store(true, std::memory_order_release);
     };
 
     std::atomic<bool> isStopped { false };
     const auto readInto = [&](std::size_t index, ContentDigest::Part part, QByteArray &buffer) {
         Work &work = works[index];
-        const ContentKey &key = m_keys[work.file];
         ContentDigest::Reading reading;
         reading.buffer = &buffer;
         reading.isStop = &isStop;
@@ -224,24 +219,23 @@ DuplicateGroups DuplicateSearch::run(const std::atomic<bool> &isStop)
             readHere += bytes;
             addBytesRead(bytes);
         };
+        Digest digest;
         const ContentDigest::Outcome outcome = ContentDigest::digestOf(
-            QByteArray::fromRawData(pathOf(work.file), qsizetype(std::strlen(pathOf(work.file)))), key, part,
-            reading, work.digest);
+            QByteArray::fromRawData(pathOf(work.file), qsizetype(std::strlen(pathOf(work.file)))), m_keys[work.file],
+            part, reading, digest);
         if (outcome == ContentDigest::Outcome::Stopped) {
             isStopped = true;
-            return;
+        } else if (outcome != ContentDigest::Outcome::Done) {
+            drop(work, readHere);
+        } else if (part == ContentDigest::Part::Edges) {
+            work.hasEdges = work.isRead = true;
+            work.edges = digest;
+            work.hasWhole = isSmall(work);
+            work.whole = digest;
+        } else {
+            work.hasWhole = work.isRead = true;
+            work.whole = digest;
         }
-        const bool whole = part == ContentDigest::Part::Whole || key.size <= ContentDigest::kWholeAtFirstLook;
-        if (outcome == ContentDigest::Outcome::Done) {
-            work.state = whole ? Work::State::Whole : Work::State::Edges;
-            work.isRead = whole;
-            return;
-        }
-        work.state = Work::State::Dropped;
-        // What it read stays read; what it would still have read goes.
-        const qint64 planned = whole ? key.size : 2 * ContentDigest::kEdgeBytes + key.size;
-        m_bytesToRead.fetch_sub(quint64(planned - readHere), std::memory_order_relaxed);
-        m_changed.store(true, std::memory_order_release);
     };
 
     std::sort(firstLooks.begin(), firstLooks.end(), byInode);
@@ -251,23 +245,23 @@ DuplicateGroups DuplicateSearch::run(const std::atomic<bool> &isStop)
     if (isStop.load() || isStopped)
         return {};
 
-    // A first look that no other file of its length shares ends the file.
+    // A first look that no other file of its length shares ends the file;
+    // the others are compared whole.
+    std::vector<std::size_t> wholeReads;
     forEachBucket([&](std::size_t begin, std::size_t end) {
         std::vector<std::size_t> looked;
         for (std::size_t i = begin; i < end; ++i)
-            if (works[i].state == Work::State::Edges)
+            if (!works[i].isDropped)
                 looked.push_back(i);
-        std::sort(looked.begin(), looked.end(), [&](std::size_t a, std::size_t b) { return works[a].digest < works[b].digest; });
+        std::sort(looked.begin(), looked.end(), [&](std::size_t a, std::size_t b) { return works[a].edges < works[b].edges; });
         for (std::size_t j = 0; j < looked.size(); ++j) {
-            const bool shared = (j > 0 && works[looked[j - 1]].digest == works[looked[j]].digest)
-                                || (j + 1 < looked.size() && works[looked[j + 1]].digest == works[looked[j]].digest);
-            if (shared) {
+            Work &work = works[looked[j]];
+            const bool shared = (j > 0 && works[looked[j - 1]].edges == work.edges)
+                                || (j + 1 < looked.size() && works[looked[j + 1]].edges == work.edges);
+            if (!shared)
+                drop(work, 0);
+            else if (!work.hasWhole)
                 wholeReads.push_back(looked[j]);
-            } else {
-                works[looked[j]].state = Work::State::Dropped;
-                m_bytesToRead.fetch_sub(quint64(sizeOf(works[looked[j]])), std::memory_order_relaxed);
-                m_changed.store(true, std::memory_order_release);
-            }
         }
     });
 
@@ -279,30 +273,31 @@ DuplicateGroups DuplicateSearch::run(const std::atomic<bool> &isStop)
         return {};
 
     for (const Work &work : works)
-        if (work.isRead && work.state == Work::State::Whole)
-            cache.insert(m_keys[work.file], work.digest);
+        if (work.isRead && work.hasEdges)
+            cache.insert(m_keys[work.file],
+                         {work.edges, work.hasWhole && !isSmall(work) ? std::optional<Digest>(work.whole) : std::nullopt});
     cache.save();
 
     // Same length and same full digest: one content.
     std::vector<std::size_t> whole;
     for (std::size_t i = 0; i < works.size(); ++i)
-        if (works[i].state == Work::State::Whole)
+        if (works[i].hasWhole && !works[i].isDropped)
             whole.push_back(i);
     std::sort(whole.begin(), whole.end(), [&](std::size_t a, std::size_t b) {
-        return std::tie(m_keys[works[a].file].size, works[a].digest, works[a].file)
-               < std::tie(m_keys[works[b].file].size, works[b].digest, works[b].file);
+        return std::tie(m_keys[works[a].file].size, works[a].whole, works[a].file)
+               < std::tie(m_keys[works[b].file].size, works[b].whole, works[b].file);
     });
     std::vector<DuplicateGroup> groups;
     for (std::size_t begin = 0, end = 0; begin < whole.size(); begin = end) {
         const Work &first = works[whole[begin]];
         for (end = begin + 1; end < whole.size() && sizeOf(works[whole[end]]) == sizeOf(first)
-                              && works[whole[end]].digest == first.digest;)
+                              && works[whole[end]].whole == first.whole;)
             ++end;
         if (end - begin < 2)
             continue;
         DuplicateGroup group;
         group.size = sizeOf(first);
-        group.digest = QByteArray(reinterpret_cast<const char *>(first.digest.data()), qsizetype(first.digest.size()));
+        group.digest = QByteArray(reinterpret_cast<const char *>(first.whole.data()), qsizetype(first.whole.size()));
         for (std::size_t i = begin; i < end; ++i) {
             const ContentKey &key = m_keys[works[whole[i]].file];
             group.copies.push_back({m_files[works[whole[i]].file].record, key.modifiedNs, key.changedNs});

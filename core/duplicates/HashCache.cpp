@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -19,7 +18,10 @@ namespace {
 constexpr char kMagic[8] = {'T', 'W', 'D', 'I', 'G', 'E', 'S', 'T'};
 constexpr quint32 kVersion = 1;
 constexpr std::size_t kHeaderBytes = sizeof(kMagic) + 4 + 4 + 8;
-constexpr std::size_t kEntryBytes = 5 * 8 + sizeof(Digest);
+// The key's five numbers, a flag word (bit 0: the full digest is known), the
+// first look's digest and the full one (zeros when not known).
+constexpr std::size_t kEntryBytes = 6 * 8 + 2 * sizeof(Digest);
+constexpr quint64 kHasWhole = 1;
 constexpr std::size_t kTrailerBytes = sizeof(Digest);
 
 void appendNumber(QByteArray &out, quint64 value)
@@ -109,49 +111,55 @@ void HashCache::load()
         Entry entry;
         entry.key = {numberAt(at), numberAt(at + 8), qint64(numberAt(at + 16)), qint64(numberAt(at + 24)),
                      qint64(numberAt(at + 32))};
-        std::memcpy(entry.digest.data(), at + 40, sizeof(Digest));
+        const quint64 flags = numberAt(at + 40);
+        std::memcpy(entry.digests.edges.data(), at + 48, sizeof(Digest));
+        if (flags & kHasWhole) {
+            entry.digests.whole.emplace();
+            std::memcpy(entry.digests.whole->data(), at + 48 + sizeof(Digest), sizeof(Digest));
+        }
         m_entries.push_back(entry);
     }
     std::sort(m_entries.begin(), m_entries.end(), [](const Entry &a, const Entry &b) { return a.key < b.key; });
 }
 
-std::optional<Digest> HashCache::find(const ContentKey &key)
+std::optional<HashCache::Digests> HashCache::find(const ContentKey &key)
 {
     const auto at = std::lower_bound(m_entries.begin(), m_entries.end(), key,
                                      [](const Entry &entry, const ContentKey &k) { return entry.key < k; });
     if (at == m_entries.end() || at->key != key)
         return std::nullopt;
     at->isUsed = true;
-    return at->digest;
+    return at->digests;
 }
 
-void HashCache::insert(const ContentKey &key, const Digest &digest)
+void HashCache::insert(const ContentKey &key, const Digests &digests)
 {
     if (!m_file.isEmpty())
-        m_added.push_back({key, digest, true});
+        m_added.push_back({key, digests, true});
 }
 
 bool HashCache::save()
 {
     if (m_added.empty())
         return true;
-    // What this run saw first; then older entries, unless this run saw their
-    // file with another status (that content is gone).
+    // What this run saw first (what it found over what was kept for the same
+    // key); then older entries, unless this run saw their file with another
+    // status (that content is gone).
     std::vector<Entry> kept = m_added;
-    std::set<std::pair<quint64, quint64>> seenFiles;
-    for (const Entry &entry : m_added)
-        seenFiles.emplace(entry.key.device, entry.key.inode);
     for (const Entry &entry : m_entries)
-        if (entry.isUsed) {
+        if (entry.isUsed)
             kept.push_back(entry);
-            seenFiles.emplace(entry.key.device, entry.key.inode);
-        }
+    std::vector<std::pair<quint64, quint64>> seenFiles;
+    for (const Entry &entry : kept)
+        seenFiles.emplace_back(entry.key.device, entry.key.inode);
+    std::sort(seenFiles.begin(), seenFiles.end());
     for (const Entry &entry : m_entries)
-        if (!entry.isUsed && kept.size() < kMaxEntries && !seenFiles.count({entry.key.device, entry.key.inode}))
+        if (!entry.isUsed && kept.size() < kMaxEntries
+            && !std::binary_search(seenFiles.begin(), seenFiles.end(), std::pair(entry.key.device, entry.key.inode)))
             kept.push_back(entry);
     if (kept.size() > kMaxEntries)
         kept.resize(kMaxEntries);
-    std::sort(kept.begin(), kept.end(), [](const Entry &a, const Entry &b) { return a.key < b.key; });
+    std::stable_sort(kept.begin(), kept.end(), [](const Entry &a, const Entry &b) { return a.key < b.key; });
     kept.erase(std::unique(kept.begin(), kept.end(), [](const Entry &a, const Entry &b) { return a.key == b.key; }),
                kept.end());
     if (!write(kept))
@@ -175,7 +183,10 @@ bool HashCache::write(const std::vector<Entry> &entries) const
         appendNumber(bytes, quint64(entry.key.size));
         appendNumber(bytes, quint64(entry.key.modifiedNs));
         appendNumber(bytes, quint64(entry.key.changedNs));
-        bytes.append(reinterpret_cast<const char *>(entry.digest.data()), sizeof(Digest));
+        appendNumber(bytes, entry.digests.whole ? kHasWhole : 0);
+        bytes.append(reinterpret_cast<const char *>(entry.digests.edges.data()), sizeof(Digest));
+        const Digest whole = entry.digests.whole.value_or(Digest {});
+        bytes.append(reinterpret_cast<const char *>(whole.data()), sizeof(Digest));
     }
     const Digest check = digestOfBytes(bytes.constData(), std::size_t(bytes.size()));
     bytes.append(reinterpret_cast<const char *>(check.data()), sizeof(Digest));

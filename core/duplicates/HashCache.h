@@ -11,9 +11,10 @@
 
 namespace tarnwick {
 
-// The full digests of earlier content searches, kept in one file between
-// runs so that a file unchanged since (same device, inode, length,
-// modification and change times) is not read again. The file is binary with a
+// The digests of earlier content searches, kept in one file between runs so
+// that a file unchanged since (same device, inode, length, modification and
+// change times) is not read again: the first look's always, the full one
+// where a search needed it. The file is binary with a
 // versioned header and a digest of its own over what it holds: one that cannot
 // be read, is cut short or is not ours is ignored and written anew, never an
 // error. It holds at most kMaxEntries; entries this run did not look up go
@@ -28,12 +29,18 @@ public:
     // An empty file name keeps nothing.
     explicit HashCache(QString file);
 
+    struct Digests
+    {
+        Digest edges {}; // ContentDigest::Part::Edges
+        std::optional<Digest> whole;
+    };
+
     // Reads the file; what cannot be used is left out.
     void load();
-    // The digest kept for key, if any; marks it as used by this run.
-    std::optional<Digest> find(const ContentKey &key);
-    // A digest found by this run.
-    void insert(const ContentKey &key, const Digest &digest);
+    // The digests kept for key, if any; marks them as used by this run.
+    std::optional<Digests> find(const ContentKey &key);
+    // Digests found by this run, over what was kept for the key.
+    void insert(const ContentKey &key, const Digests &digests);
     // Writes the file when this run added to it; answers false only when a
     // write was needed and failed.
     bool save();
@@ -44,7 +51,7 @@ private:
     struct Entry
     {
         ContentKey key;
-        Digest digest {};
+        Digests digests;
         bool isUsed = false;
     };
 
