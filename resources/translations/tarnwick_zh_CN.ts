@@ -1351,5 +1351,9 @@
         <source>In the Trash</source>
         <translation>在回收站中</translation>
     </message>
+    <message>
+        <source>%1 copies of %2 each, %3 to free</source>
+        <translation>%1 个副本，每个 %2，可释放 %3</translation>
+    </message>
 </context>
 </TS>
