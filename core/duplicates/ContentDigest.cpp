@@ -118,6 +118,8 @@ Outcome digestOf(const QByteArray &path, const ContentKey &key, Part part, const
     sha.reset();
     char *buffer = reading.buffer->data();
     if (part == Part::Edges && key.size > kWholeAtFirstLook) {
+        // Two small reads: the kernel's read-ahead would fetch much more.
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
         if (!readAt(fd, buffer, kEdgeBytes, 0) || !readAt(fd, buffer + kEdgeBytes, kEdgeBytes, key.size - kEdgeBytes))
             return isFileOf(fd, key) ? Outcome::Unreadable : Outcome::Changed;
         sha.add(buffer, std::size_t(2 * kEdgeBytes));

@@ -63,9 +63,34 @@ struct DuplicateSearch::Work
     Digest whole {};
 };
 
+namespace {
+
+// The scan's size is the blocks a file takes, not its length (a sparse file
+// and its dense copy differ), so even a file of no blocks may hold a content:
+// the length comes from the status read in run().
+bool isCandidate(const FileRecordPtr &record)
+{
+    return record && record->pathNode() && !record->isLink() && !FileTypes::isFolderType(record->fileType());
+}
+
+} // namespace
+
 DuplicateSearch::DuplicateSearch(const CategoryTable &table, QString cacheFile)
     : m_cacheFile(std::move(cacheFile))
 {
+    // Counted first: the copies are kept for the whole search, and a vector
+    // grown by doubling would hold up to twice what they need.
+    std::size_t count = 0;
+    std::size_t pathBytes = 0;
+    table.forEachRecord([&](const FileRecordPtr &record) {
+        if (isCandidate(record)) {
+            ++count;
+            pathBytes += std::size_t(record->pathNode()->pathSize()) + 1;
+        }
+    });
+    m_files.reserve(count);
+    m_keys.reserve(count);
+    m_paths.reserve(pathBytes);
     table.forEachRecord([this](const FileRecordPtr &record) { addRecord(record); });
 }
 
@@ -80,14 +105,9 @@ DuplicateSearch::~DuplicateSearch() = default;
 
 void DuplicateSearch::addRecord(const FileRecordPtr &record)
 {
-    // The scan's size is the blocks a file takes, not its length (a sparse
-    // file and its dense copy differ), so even a file of no blocks may hold a
-    // content: the length comes from the status read in run().
-    if (!record || record->isLink() || FileTypes::isFolderType(record->fileType()))
+    if (!isCandidate(record))
         return;
     const QByteArray path = record->filePath();
-    if (path.isEmpty())
-        return;
     m_files.push_back({record, m_paths.size()});
     m_paths.append(path.constData(), std::size_t(path.size()));
     m_paths.push_back('\0');
