@@ -116,6 +116,10 @@ Outcome digestOf(const QByteArray &path, const ContentKey &key, Part part, const
 
     thread_local Sha256 sha;
     sha.reset();
+    const qint64 wanted = part == Part::Edges ? std::min(key.size, kWholeAtFirstLook)
+                                              : std::min<qint64>(key.size, qint64(kReadBytes));
+    if (reading.buffer->size() < wanted)
+        reading.buffer->resize(wanted);
     char *buffer = reading.buffer->data();
     if (part == Part::Edges && key.size > kWholeAtFirstLook) {
         // Two small reads: the kernel's read-ahead would fetch much more.
@@ -131,7 +135,7 @@ Outcome digestOf(const QByteArray &path, const ContentKey &key, Part part, const
         while (offset < key.size) {
             if (reading.isStop->load(std::memory_order_relaxed))
                 return Outcome::Stopped;
-            const qint64 bytes = std::min<qint64>(qint64(kReadBytes), key.size - offset);
+            const qint64 bytes = std::min<qint64>(wanted, key.size - offset);
             if (!readAt(fd, buffer, bytes, offset))
                 return isFileOf(fd, key) ? Outcome::Unreadable : Outcome::Changed;
             sha.add(buffer, std::size_t(bytes));

@@ -15,6 +15,9 @@ namespace tarnwick {
 
 // A SHA-256 digest, raw.
 using Digest = std::array<unsigned char, 32>;
+// The first half of one: what tells files apart by their first look, where a
+// match only means a full read, never a duplicate.
+using EdgeDigest = std::array<unsigned char, 16>;
 
 // What names one content of a file between two looks at it: the file
 // (device, inode) and its status (length, modification and change times, ns).
@@ -78,7 +81,7 @@ enum class Outcome {
 
 struct Reading
 {
-    // At least kReadBytes, the caller's (one per thread).
+    // The caller's (one per thread), grown here to what a read needs.
     QByteArray *buffer = nullptr;
     const std::atomic<bool> *isStop = nullptr;
     // Called after each read with the bytes it gave.

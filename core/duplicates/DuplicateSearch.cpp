@@ -24,15 +24,13 @@ constexpr std::size_t kThreads = 4;
 
 // Calls work(index, buffer) for every index below count on up to kThreads
 // threads, the calling one among them, and returns when all are done. The
-// buffer is the thread's, ContentDigest::kReadBytes long when withBuffer.
+// buffer is the thread's, for its reads.
 template <typename Work>
-void forEachIndex(std::size_t count, bool withBuffer, const Work &work)
+void forEachIndex(std::size_t count, const Work &work)
 {
     std::atomic<std::size_t> next { 0 };
     const auto loop = [&] {
         QByteArray buffer;
-        if (withBuffer)
-            buffer.resize(qsizetype(ContentDigest::kReadBytes));
         for (std::size_t i = next++; i < count; i = next++)
             work(i, buffer);
     };
@@ -59,8 +57,8 @@ struct DuplicateSearch::Work
     bool hasWhole = false;
     bool isDropped = false; // gone, changed, unreadable or told apart
     bool isRead = false; // this run found a digest of it the cache lacks
-    Digest edges {}; // the first look's digest (for a small file, the full one)
-    Digest whole {};
+    EdgeDigest edges {}; // the first look's
+    Digest whole {}; // for a small file, the first look's whole
 };
 
 namespace {
@@ -81,16 +79,9 @@ DuplicateSearch::DuplicateSearch(const CategoryTable &table, QString cacheFile)
     // Counted first: the copies are kept for the whole search, and a vector
     // grown by doubling would hold up to twice what they need.
     std::size_t count = 0;
-    std::size_t pathBytes = 0;
-    table.forEachRecord([&](const FileRecordPtr &record) {
-        if (isCandidate(record)) {
-            ++count;
-            pathBytes += std::size_t(record->pathNode()->pathSize()) + 1;
-        }
-    });
+    table.forEachRecord([&](const FileRecordPtr &record) { count += isCandidate(record) ? 1 : 0; });
     m_files.reserve(count);
     m_keys.reserve(count);
-    m_paths.reserve(pathBytes);
     table.forEachRecord([this](const FileRecordPtr &record) { addRecord(record); });
 }
 
@@ -107,10 +98,7 @@ void DuplicateSearch::addRecord(const FileRecordPtr &record)
 {
     if (!isCandidate(record))
         return;
-    const QByteArray path = record->filePath();
-    m_files.push_back({record, m_paths.size()});
-    m_paths.append(path.constData(), std::size_t(path.size()));
-    m_paths.push_back('\0');
+    m_files.push_back({record, record->pathNodeRef()});
     ContentKey key;
     key.device = record->device();
     key.inode = record->inode();
@@ -127,7 +115,7 @@ void DuplicateSearch::readStatus(std::size_t file)
 {
     ContentKey &key = m_keys[file];
     struct statx now {};
-    const bool same = ::statx(AT_FDCWD, pathOf(file), AT_SYMLINK_NOFOLLOW,
+    const bool same = ::statx(AT_FDCWD, m_files[file].path->path().constData(), AT_SYMLINK_NOFOLLOW,
                               STATX_TYPE | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_CTIME, &now)
                           == 0
                       && S_ISREG(now.stx_mode) && makedev(now.stx_dev_major, now.stx_dev_minor) == key.device
@@ -152,7 +140,7 @@ void DuplicateSearch::addBytesRead(qint64 bytes)
 DuplicateGroups DuplicateSearch::run(const std::atomic<bool> &isStop)
 {
     // Lengths: one status each, no open.
-    forEachIndex(m_files.size(), false, [&](std::size_t i, QByteArray &) {
+    forEachIndex(m_files.size(), [&](std::size_t i, QByteArray &) {
         if (!isStop.load(std::memory_order_relaxed))
             readStatus(i);
     });
@@ -203,8 +191,8 @@ DuplicateGroups DuplicateSearch::run(const std::atomic<bool> &isStop)
         if (const std::optional<HashCache::Digests> kept = cache.find(m_keys[work.file])) {
             work.hasEdges = true;
             work.edges = kept->edges;
-            work.hasWhole = kept->whole.has_value() || isSmall(work);
-            work.whole = isSmall(work) ? kept->edges : kept->whole.value_or(Digest {});
+            work.hasWhole = kept->whole.has_value();
+            work.whole = kept->whole.value_or(Digest {});
         }
         if (!work.hasEdges) {
             firstLooks.push_back(i);
@@ -240,16 +228,15 @@ DuplicateGroups DuplicateSearch::run(const std::atomic<bool> &isStop)
             addBytesRead(bytes);
         };
         Digest digest;
-        const ContentDigest::Outcome outcome = ContentDigest::digestOf(
-            QByteArray::fromRawData(pathOf(work.file), qsizetype(std::strlen(pathOf(work.file)))), m_keys[work.file],
-            part, reading, digest);
+        const ContentDigest::Outcome outcome =
+            ContentDigest::digestOf(m_files[work.file].path->path(), m_keys[work.file], part, reading, digest);
         if (outcome == ContentDigest::Outcome::Stopped) {
             isStopped = true;
         } else if (outcome != ContentDigest::Outcome::Done) {
             drop(work, readHere);
         } else if (part == ContentDigest::Part::Edges) {
             work.hasEdges = work.isRead = true;
-            work.edges = digest;
+            std::copy_n(digest.begin(), work.edges.size(), work.edges.begin());
             work.hasWhole = isSmall(work);
             work.whole = digest;
         } else {
@@ -259,7 +246,7 @@ DuplicateGroups DuplicateSearch::run(const std::atomic<bool> &isStop)
     };
 
     std::sort(firstLooks.begin(), firstLooks.end(), byInode);
-    forEachIndex(firstLooks.size(), true, [&](std::size_t i, QByteArray &buffer) {
+    forEachIndex(firstLooks.size(), [&](std::size_t i, QByteArray &buffer) {
         readInto(firstLooks[i], ContentDigest::Part::Edges, buffer);
     });
     if (isStop.load() || isStopped)
@@ -286,17 +273,20 @@ DuplicateGroups DuplicateSearch::run(const std::atomic<bool> &isStop)
     });
 
     std::sort(wholeReads.begin(), wholeReads.end(), byInode);
-    forEachIndex(wholeReads.size(), true, [&](std::size_t i, QByteArray &buffer) {
+    forEachIndex(wholeReads.size(), [&](std::size_t i, QByteArray &buffer) {
         readInto(wholeReads[i], ContentDigest::Part::Whole, buffer);
     });
     if (isStop.load() || isStopped)
         return {};
 
+    std::size_t foundCount = 0;
     for (const Work &work : works)
-        if (work.isRead && work.hasEdges)
-            cache.insert(m_keys[work.file],
-                         {work.edges, work.hasWhole && !isSmall(work) ? std::optional<Digest>(work.whole) : std::nullopt});
-    cache.save();
+        foundCount += work.isRead && work.hasEdges ? 1 : 0;
+    cache.save(foundCount, [&](const HashCache::Visit &visit) {
+        for (const Work &work : works)
+            if (work.isRead && work.hasEdges)
+                visit(m_keys[work.file], {work.edges, work.hasWhole ? std::optional<Digest>(work.whole) : std::nullopt});
+    });
 
     // Same length and same full digest: one content.
     std::vector<std::size_t> whole;

@@ -9,7 +9,6 @@
 
 #include <atomic>
 #include <cstddef>
-#include <string>
 #include <vector>
 
 namespace tarnwick {
@@ -66,19 +65,20 @@ public:
     std::size_t filesOpened() const { return m_filesOpened.load(std::memory_order_relaxed); }
 
 private:
-    // A file as the worker needs it, copied on the owning thread: the
-    // record only to be handed back, the path as an offset into m_paths.
+    // A file as the worker needs it, copied on the owning thread: the record
+    // only to be handed back; its path node, which is immutable and so read
+    // on any thread (a path of its own per file would cost a scan of many
+    // small files more than the search's other data together).
     struct File
     {
         FileRecordPtr record;
-        std::size_t pathOffset = 0;
+        PathNode::Ref path;
     };
     struct Work;
 
     void addRecord(const FileRecordPtr &record);
-    const char *pathOf(std::size_t file) const { return m_paths.data() + m_files[file].pathOffset; }
-    // Sets the device and inode of the scan's file; answers the whole key now,
-    // or a size of 0 when the file is gone, another one or no regular file.
+    // Sets the size and times of the file's key from its status now, or a
+    // size of 0 when the file is gone, is another one or no regular file.
     void readStatus(std::size_t file);
     void addBytesToRead(qint64 bytes);
     void addBytesRead(qint64 bytes);
@@ -86,9 +86,6 @@ private:
     std::vector<File> m_files;
     // One per file: the device and inode the scan saw, the rest once read.
     std::vector<ContentKey> m_keys;
-    // Every path followed by a NUL: a scan holds one record per item, so a
-    // path is paid for once, not per string object.
-    std::string m_paths;
     QString m_cacheFile;
     std::atomic<quint64> m_bytesToRead { 0 };
     std::atomic<quint64> m_bytesRead { 0 };

@@ -359,7 +359,7 @@ void TestDuplicates::unusableCacheIsRebuilt()
     if (damage == "truncate")
         bytes.chop(40);
     if (damage == "flip") // within the first entry's digest
-        bytes[24 + 40 + 3] = char(bytes[24 + 40 + 3] ^ 1);
+        bytes[24 + 64 + 3] = char(bytes[24 + 64 + 3] ^ 1);
     if (damage == "foreign")
         bytes = "[Desktop Entry]\nName=not ours\n";
     if (damage == "empty")
