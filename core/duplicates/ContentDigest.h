@@ -8,6 +8,7 @@
 #include <compare>
 #include <cstddef>
 #include <functional>
+#include <vector>
 
 struct evp_md_ctx_st; // OpenSSL's EVP_MD_CTX
 
@@ -41,8 +42,9 @@ class Sha256
 {
 public:
     Sha256();
+    // The state of other: what it was given so far, to go on from there.
+    Sha256(const Sha256 &other);
     ~Sha256();
-    Sha256(const Sha256 &) = delete;
     Sha256 &operator=(const Sha256 &) = delete;
 
     void reset();
@@ -81,8 +83,9 @@ enum class Outcome {
 
 struct Reading
 {
-    // The caller's (one per thread), grown here to what a read needs.
+    // The caller's (two per thread), grown here to what a read needs.
     QByteArray *buffer = nullptr;
+    QByteArray *spare = nullptr;
     const std::atomic<bool> *isStop = nullptr;
     // Called after each read with the bytes it gave.
     std::function<void(qint64 bytes)> onRead;
@@ -92,6 +95,24 @@ struct Reading
 
 // The digest of part of the file at path, which must be the file of key.
 Outcome digestOf(const QByteArray &path, const ContentKey &key, Part part, const Reading &reading, Digest &digest);
+
+// One of files of one length whose full digests are wanted together.
+struct Member
+{
+    QByteArray path;
+    ContentKey key;
+    Outcome outcome = Outcome::Unreadable;
+    Digest digest {};
+    qint64 bytesRead = 0;
+};
+
+// The full digests of files of one length, read side by side, a large read
+// of each in turn: the first is hashed and the others compared with it,
+// each hashed on its own only from where it differs. Each file is read once,
+// and what is hashed once stands for every file found equal to it byte for
+// byte: copies of one content cost one digest. Few files at a time: each is
+// open until the end.
+void digestTogether(std::vector<Member> &members, const Reading &reading);
 
 } // namespace ContentDigest
 

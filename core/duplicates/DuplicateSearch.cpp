@@ -22,17 +22,26 @@ namespace {
 // disk's queue filled) without one thread per core.
 constexpr std::size_t kThreads = 4;
 
-// Calls work(index, buffer) for every index below count on up to kThreads
-// threads, the calling one among them, and returns when all are done. The
-// buffer is the thread's, for its reads.
+// Files read side by side at most: each is open until the end.
+constexpr std::size_t kReadTogether = 32;
+
+// A thread's buffers for its reads.
+struct Buffers
+{
+    QByteArray buffer;
+    QByteArray spare;
+};
+
+// Calls work(index, buffers) for every index below count on up to kThreads
+// threads, the calling one among them, and returns when all are done.
 template <typename Work>
 void forEachIndex(std::size_t count, const Work &work)
 {
     std::atomic<std::size_t> next { 0 };
     const auto loop = [&] {
-        QByteArray buffer;
+        Buffers buffers;
         for (std::size_t i = next++; i < count; i = next++)
-            work(i, buffer);
+            work(i, buffers);
     };
     std::vector<std::thread> helpers;
     for (std::size_t t = 1; t < std::min(kThreads, count); ++t)
@@ -140,7 +149,7 @@ void DuplicateSearch::addBytesRead(qint64 bytes)
 DuplicateGroups DuplicateSearch::run(const std::atomic<bool> &isStop)
 {
     // Lengths: one status each, no open.
-    forEachIndex(m_files.size(), [&](std::size_t i, QByteArray &) {
+    forEachIndex(m_files.size(), [&](std::size_t i, Buffers &) {
         if (!isStop.load(std::memory_order_relaxed))
             readStatus(i);
     });
@@ -216,12 +225,18 @@ DuplicateGroups DuplicateSearch::run(const std::atomic<bool> &isStop)
     };
 
     std::atomic<bool> isStopped { false };
-    const auto readInto = [&](std::size_t index, ContentDigest::Part part, QByteArray &buffer) {
-        Work &work = works[index];
+    const auto readingWith = [&](Buffers &buffers) {
         ContentDigest::Reading reading;
-        reading.buffer = &buffer;
+        reading.buffer = &buffers.buffer;
+        reading.spare = &buffers.spare;
         reading.isStop = &isStop;
         reading.onOpen = [this] { m_filesOpened.fetch_add(1, std::memory_order_relaxed); };
+        reading.onRead = [this](qint64 bytes) { addBytesRead(bytes); };
+        return reading;
+    };
+    const auto readInto = [&](std::size_t index, ContentDigest::Part part, Buffers &buffers) {
+        Work &work = works[index];
+        ContentDigest::Reading reading = readingWith(buffers);
         qint64 readHere = 0;
         reading.onRead = [this, &readHere](qint64 bytes) {
             readHere += bytes;
@@ -246,8 +261,8 @@ DuplicateGroups DuplicateSearch::run(const std::atomic<bool> &isStop)
     };
 
     std::sort(firstLooks.begin(), firstLooks.end(), byInode);
-    forEachIndex(firstLooks.size(), [&](std::size_t i, QByteArray &buffer) {
-        readInto(firstLooks[i], ContentDigest::Part::Edges, buffer);
+    forEachIndex(firstLooks.size(), [&](std::size_t i, Buffers &buffers) {
+        readInto(firstLooks[i], ContentDigest::Part::Edges, buffers);
     });
     if (isStop.load() || isStopped)
         return {};
@@ -272,9 +287,39 @@ DuplicateGroups DuplicateSearch::run(const std::atomic<bool> &isStop)
         }
     });
 
-    std::sort(wholeReads.begin(), wholeReads.end(), byInode);
-    forEachIndex(wholeReads.size(), [&](std::size_t i, QByteArray &buffer) {
-        readInto(wholeReads[i], ContentDigest::Part::Whole, buffer);
+    // Files of one length and first look are read side by side: copies of
+    // one content are hashed once and compared byte for byte.
+    std::vector<std::pair<std::size_t, std::size_t>> together;
+    for (std::size_t begin = 0, end = 0; begin < wholeReads.size(); begin = end) {
+        const Work &first = works[wholeReads[begin]];
+        for (end = begin + 1; end < wholeReads.size() && end - begin < kReadTogether
+                              && sizeOf(works[wholeReads[end]]) == sizeOf(first)
+                              && works[wholeReads[end]].edges == first.edges;)
+            ++end;
+        together.emplace_back(begin, end);
+    }
+    forEachIndex(together.size(), [&](std::size_t t, Buffers &buffers) {
+        const auto [begin, end] = together[t];
+        if (end - begin == 1)
+            return readInto(wholeReads[begin], ContentDigest::Part::Whole, buffers);
+        std::vector<ContentDigest::Member> members(end - begin);
+        for (std::size_t i = begin; i < end; ++i) {
+            members[i - begin].path = m_files[works[wholeReads[i]].file].path->path();
+            members[i - begin].key = m_keys[works[wholeReads[i]].file];
+        }
+        ContentDigest::digestTogether(members, readingWith(buffers));
+        for (std::size_t i = begin; i < end; ++i) {
+            Work &work = works[wholeReads[i]];
+            const ContentDigest::Member &member = members[i - begin];
+            if (member.outcome == ContentDigest::Outcome::Stopped) {
+                isStopped = true;
+            } else if (member.outcome != ContentDigest::Outcome::Done) {
+                drop(work, member.bytesRead);
+            } else {
+                work.hasWhole = work.isRead = true;
+                work.whole = member.digest;
+            }
+        }
     });
     if (isStop.load() || isStopped)
         return {};

@@ -78,6 +78,16 @@ bool lastByteDiffers(const QByteArray &root)
     return writeBytes(root + "/a.bin", content) && writeBytes(root + "/b.bin", withByteAt(content, 65535));
 }
 
+// Two contents that share their length and first look, and differ past the
+// first large read: each pair is one group, whichever file is read first.
+bool twoContentsOfOneLook(const QByteArray &root)
+{
+    const QByteArray content = pattern(1536 * 1024);
+    const QByteArray other = withByteAt(content, 1280 * 1024);
+    return writeBytes(root + "/a.iso", content) && writeBytes(root + "/b.iso", other)
+           && writeBytes(root + "/c.iso", content) && writeBytes(root + "/d.iso", other);
+}
+
 // Beside a pair of real copies, so that a search that finds nothing fails.
 bool hardLinksAlone(const QByteArray &root)
 {
@@ -191,6 +201,8 @@ void TestDuplicates::findsCopiesByContent_data()
         << Maker(equalContentOtherNamesAndDates) << QList<Names> {{"report (1).pdf", "report.pdf"}} << 4;
     QTest::newRow("small files read whole at once") << Maker(smallEqualFiles) << QList<Names> {{"a.txt", "b.txt"}} << 2;
     QTest::newRow("one byte in the middle differs") << Maker(middleByteDiffers) << QList<Names> {} << 4;
+    QTest::newRow("two contents of one length and first look")
+        << Maker(twoContentsOfOneLook) << QList<Names> {{"a.iso", "c.iso"}, {"b.iso", "d.iso"}} << 8;
     QTest::newRow("the last byte differs") << Maker(lastByteDiffers) << QList<Names> {} << 2;
     QTest::newRow("hard links of one file") << Maker(hardLinksAlone) << QList<Names> {{"a.txt", "b.txt"}} << 2;
     QTest::newRow("hard links and a copy") << Maker(hardLinksAndACopy) << QList<Names> {{"a-link.bin|a.bin", "copy.bin"}}
