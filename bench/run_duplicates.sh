@@ -119,18 +119,23 @@ declare -A results
 timed() {
     local name=$1
     shift
-    /usr/bin/time -f '%e %U %S %M' -o "$work/time" bash -c "$*" >/dev/null 2>"$work/err" || {
+    local start=$EPOCHREALTIME
+    /usr/bin/time -f '%U %S %M' -o "$work/time" bash -c "$*" >/dev/null 2>"$work/err" || {
         note "$name failed:"; cat "$work/err" >&2; return 1; }
-    read -r wall user sys rss <"$work/time"
+    # Wall time to the millisecond: /usr/bin/time's is in hundredths.
+    local wall
+    wall=$(echo "$EPOCHREALTIME - $start" | bc)
+    read -r user sys rss <"$work/time"
     results[$name]+="$wall $(echo "$user + $sys" | bc) $rss"$'\n'
 }
 first_search() { rm -rf "$work/cache"; XDG_CACHE_HOME=$work/cache "$scan" --duplicates --json "$tree"; }
 rescan() { XDG_CACHE_HOME=$work/cache "$scan" --duplicates --json "$tree"; }
+scan_only() { "$scan" --json "$tree"; }
 run_jdupes() { jdupes -r -q "$tree"; }
 run_rmlint() { (cd "$work/rmlint" && rmlint "$tree"); }
 mkdir -p "$work/rmlint"
 export scan tree work
-export -f first_search rescan run_jdupes run_rmlint
+export -f first_search rescan scan_only run_jdupes run_rmlint
 
 commands=(first_search)
 command -v jdupes >/dev/null && commands+=(run_jdupes) || note "note: jdupes missing, skipped"
@@ -142,12 +147,16 @@ for ((r = 0; r < runs; r++)); do
     rm -f "$work/rmlint"/*
 done
 first_search >/dev/null # leaves the cache of a whole search
-for ((r = 0; r < runs; r++)); do timed "warm rescan" rescan; done
+for ((r = 0; r < runs; r++)); do
+    timed "warm rescan" rescan
+    timed "warm scan_only" scan_only
+done
 if ((cold)); then
     for ((r = 0; r < runs; r++)); do
         for c in "${commands[@]}"; do drop; timed "cold $c" "$c"; done
         rm -f "$work/rmlint"/*
         drop; timed "cold rescan" rescan
+        drop; timed "cold scan_only" scan_only
     done
 fi
 
@@ -156,10 +165,10 @@ column_of() { printf '%s' "${results[$1]}" | awk -v c="$2" 'NF {print $c}' | med
 printf '\n%-26s %9s %9s %9s\n' "command (median of $runs)" "wall s" "cpu s" "max RSS"
 for temp in warm cold; do
     ((cold)) || [[ $temp == warm ]] || continue
-    for c in "${commands[@]}" rescan; do
+    for c in "${commands[@]}" rescan scan_only; do
         key="$temp $c"
         [[ -n ${results[$key]:-} ]] || continue
-        printf '%-26s %9s %9s %7s MB\n' "$key" "$(column_of "$key" 1)" "$(column_of "$key" 2)" \
+        printf '%-26s %9.3f %9.2f %7s MB\n' "$key" "$(column_of "$key" 1)" "$(column_of "$key" 2)" \
             "$(($(column_of "$key" 3 | cut -d. -f1) / 1024))"
     done
     best=""
@@ -171,8 +180,14 @@ for temp in warm cold; do
     first=$(column_of "$temp first_search" 1)
     [[ -z $best ]] || printf '%s: first search / faster of jdupes and rmlint = %.2fx (target <= 1.0x)\n' \
         "$temp" "$(echo "$first / $best" | bc -l)"
-    [[ -z ${results["$temp rescan"]:-} ]] || printf '%s: rescan / first search = %.3fx (target < 0.1x)\n' \
-        "$temp" "$(echo "$(column_of "$temp rescan" 1) / $first" | bc -l)"
+    # The scan itself is the same in both: the search's share is what the
+    # duplicates add to it.
+    if [[ -n ${results["$temp rescan"]:-} ]]; then
+        rescan_s=$(column_of "$temp rescan" 1)
+        scan_s=$(column_of "$temp scan_only" 1)
+        printf '%s: rescan / first search = %.3fx whole runs, %.3fx the search alone (run minus scan_only; target < 0.1x)\n' \
+            "$temp" "$(echo "$rescan_s / $first" | bc -l)" "$(echo "($rescan_s - $scan_s) / ($first - $scan_s)" | bc -l)"
+    fi
 done
 
 # --- memory ---------------------------------------------------------------------
