@@ -5,6 +5,7 @@
 #include "duplicates/HashCache.h"
 #include "scan/CategoryTable.h"
 
+#include <QDateTime>
 #include <QFile>
 
 #include <algorithm>
@@ -148,6 +149,16 @@ void DuplicateSearch::addBytesRead(qint64 bytes)
 
 DuplicateGroups DuplicateSearch::run(const std::atomic<bool> &isStop)
 {
+    // A file changed within a tick of the file system's clock before its
+    // status was read may change again and keep the same times and length:
+    // its digest is not kept for another search (this one reads it anyway).
+    // Two seconds covers the coarsest clock (FAT's).
+    constexpr qint64 kSettledNs = 2'000'000'000;
+    const qint64 settledBefore = (m_nowNs ? m_nowNs : QDateTime::currentMSecsSinceEpoch() * 1'000'000) - kSettledNs;
+    const auto isSettled = [&](const ContentKey &key) {
+        return key.modifiedNs < settledBefore && key.changedNs < settledBefore;
+    };
+
     // Lengths: one status each, no open.
     forEachIndex(m_files.size(), [&](std::size_t i, Buffers &) {
         if (!isStop.load(std::memory_order_relaxed))
@@ -173,12 +184,18 @@ DuplicateGroups DuplicateSearch::run(const std::atomic<bool> &isStop)
                             }),
                 order.end());
     std::vector<Work> works;
-    for (std::size_t begin = 0, end = 0; begin < order.size(); begin = end) {
-        for (end = begin + 1; end < order.size() && m_keys[order[end]].size == m_keys[order[begin]].size;)
-            ++end;
-        if (end - begin >= 2)
-            for (std::size_t i = begin; i < end; ++i)
-                works.push_back({order[i]});
+    for (const bool counted : {false, true}) {
+        std::size_t shared = 0;
+        for (std::size_t begin = 0, end = 0; begin < order.size(); begin = end) {
+            for (end = begin + 1; end < order.size() && m_keys[order[end]].size == m_keys[order[begin]].size;)
+                ++end;
+            if (end - begin >= 2)
+                for (std::size_t i = begin; i < end; ++i, ++shared)
+                    if (counted)
+                        works.push_back({order[i]});
+        }
+        if (!counted)
+            works.reserve(shared);
     }
     order = {};
     const auto sizeOf = [this](const Work &work) { return m_keys[work.file].size; };
@@ -324,12 +341,10 @@ DuplicateGroups DuplicateSearch::run(const std::atomic<bool> &isStop)
     if (isStop.load() || isStopped)
         return {};
 
-    std::size_t foundCount = 0;
-    for (const Work &work : works)
-        foundCount += work.isRead && work.hasEdges ? 1 : 0;
-    cache.save(foundCount, [&](const HashCache::Visit &visit) {
+    const auto isToKeep = [&](const Work &work) { return work.isRead && work.hasEdges && isSettled(m_keys[work.file]); };
+    cache.save(std::size_t(std::count_if(works.begin(), works.end(), isToKeep)), [&](const HashCache::Visit &visit) {
         for (const Work &work : works)
-            if (work.isRead && work.hasEdges)
+            if (isToKeep(work))
                 visit(m_keys[work.file], {work.edges, work.hasWhole ? std::optional<Digest>(work.whole) : std::nullopt});
     });
 

@@ -39,7 +39,8 @@ public:
     // empty files never are duplicates), listed or hidden by a search.
     // cacheFile: where digests are kept between searches; empty keeps none.
     explicit DuplicateSearch(const CategoryTable &table, QString cacheFile = defaultCacheFile());
-    // The same over records of the caller's (tests, benchmarks).
+    // The same over records of the caller's (tests, benchmarks), which carry
+    // the device and inode of their files as a scan's do.
     explicit DuplicateSearch(std::vector<FileRecordPtr> records, QString cacheFile = defaultCacheFile());
     ~DuplicateSearch();
 
@@ -48,6 +49,11 @@ public:
 
     // $XDG_CACHE_HOME/tarnwick/content-digests (~/.cache when unset).
     static QString defaultCacheFile();
+
+    // When the search starts, ns since the epoch, for the rule that keeps
+    // no digest of a file changed shortly before (the clock when unset);
+    // tests set a later one.
+    void setNow(qint64 nowNs) { m_nowNs = nowNs; }
 
     // The whole search; once isStop is raised it ends soon (within a read)
     // and answers no groups. Call once.
@@ -87,6 +93,7 @@ private:
     // One per file: the device and inode the scan saw, the rest once read.
     std::vector<ContentKey> m_keys;
     QString m_cacheFile;
+    qint64 m_nowNs = 0;
     std::atomic<quint64> m_bytesToRead { 0 };
     std::atomic<quint64> m_bytesRead { 0 };
     std::atomic<bool> m_changed { false };

@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -134,6 +135,13 @@ bool uniqueSizesBesideAPair(const QByteArray &root)
            && writeBytes(root + "/pair-b.bin", pattern(50, 'k'));
 }
 
+// A "now" well after the fixture was made: its files count as settled, and
+// their digests are kept.
+qint64 later()
+{
+    return (QDateTime::currentMSecsSinceEpoch() + 60000) * 1000000;
+}
+
 std::shared_ptr<CategoryTable> scan(const QByteArray &root)
 {
     ScanJob job({root}, ScanThresholds {}, 0);
@@ -184,6 +192,7 @@ private slots:
     void cacheAnswersForUnchangedFiles();
     void unusableCacheIsRebuilt_data();
     void unusableCacheIsRebuilt();
+    void filesChangedJustBeforeAreNotKept();
     void stopAnswersNoGroups();
     void cacheFileFollowsXdg_data();
     void cacheFileFollowsXdg();
@@ -308,6 +317,7 @@ void TestDuplicates::cacheAnswersForUnchangedFiles()
     const QList<Names> expected {{"a.bin", "b.bin"}, {"small-a", "small-b"}};
 
     DuplicateSearch first(*scan(root), cacheFile);
+    first.setNow(later());
     QCOMPARE(namesOf(first.run(isStop)), expected);
     QCOMPARE(first.filesOpened(), std::size_t(3 + 3 + 2));
     struct stat folder {};
@@ -315,6 +325,7 @@ void TestDuplicates::cacheAnswersForUnchangedFiles()
     QCOMPARE(folder.st_mode & 0777, mode_t(0700));
 
     DuplicateSearch again(*scan(root), cacheFile);
+    again.setNow(later());
     const DuplicateGroups cached = again.run(isStop);
     QCOMPARE(namesOf(cached), expected);
     verifyContents(cached);
@@ -325,6 +336,7 @@ void TestDuplicates::cacheAnswersForUnchangedFiles()
     // alone is looked at and read again.
     QVERIFY(setModified(root + "/b.bin", 1500000000));
     DuplicateSearch touched(*scan(root), cacheFile);
+    touched.setNow(later());
     QCOMPARE(namesOf(touched.run(isStop)), expected);
     QCOMPARE(touched.filesOpened(), std::size_t(2));
     QCOMPARE(touched.bytesRead(), quint64(2 * 4096 + content.size()));
@@ -337,6 +349,7 @@ void TestDuplicates::cacheAnswersForUnchangedFiles()
     const struct timespec times[2] = {before.st_atim, before.st_mtim};
     QVERIFY(::utimensat(AT_FDCWD, (root + "/a.bin").constData(), times, 0) == 0);
     DuplicateSearch rewritten(*scan(root), cacheFile);
+    rewritten.setNow(later());
     QCOMPARE(namesOf(rewritten.run(isStop)), (QList<Names> {{"small-a", "small-b"}}));
 }
 
@@ -364,6 +377,7 @@ void TestDuplicates::unusableCacheIsRebuilt()
     const std::atomic<bool> isStop {false};
     {
         DuplicateSearch first(*scan(root), cacheFile);
+        first.setNow(later());
         QCOMPARE(namesOf(first.run(isStop)), (QList<Names> {{"a.bin", "b.bin"}}));
     }
     QByteArray bytes = readFile(cachePath);
@@ -379,14 +393,41 @@ void TestDuplicates::unusableCacheIsRebuilt()
     QVERIFY(writeBytes(cachePath, bytes));
 
     DuplicateSearch damaged(*scan(root), cacheFile);
+    damaged.setNow(later());
     const DuplicateGroups found = damaged.run(isStop);
     QCOMPARE(namesOf(found), (QList<Names> {{"a.bin", "b.bin"}}));
     verifyContents(found);
     QCOMPARE(damaged.filesOpened(), std::size_t(3 + 2));
 
     DuplicateSearch rebuilt(*scan(root), cacheFile);
+    rebuilt.setNow(later());
     QCOMPARE(namesOf(rebuilt.run(isStop)), (QList<Names> {{"a.bin", "b.bin"}}));
     QCOMPARE(rebuilt.filesOpened(), std::size_t(0));
+}
+
+void TestDuplicates::filesChangedJustBeforeAreNotKept()
+{
+    QTemporaryDir dir;
+    const QByteArray root = realOf(QFile::encodeName(dir.path())) + "/files";
+    QVERIFY(makeDir(root) && smallEqualFiles(root));
+    const QString cacheFile = dir.path() + "/content-digests";
+    const std::atomic<bool> isStop {false};
+    const QList<Names> expected {{"a.txt", "b.txt"}};
+
+    // Written a moment ago: another write within the file system's clock
+    // tick could leave the same times, so nothing is kept.
+    for (int round = 0; round < 2; ++round) {
+        DuplicateSearch justWritten(*scan(root), cacheFile);
+        QCOMPARE(namesOf(justWritten.run(isStop)), expected);
+        QCOMPARE(justWritten.filesOpened(), std::size_t(2));
+    }
+    DuplicateSearch settled(*scan(root), cacheFile);
+    settled.setNow(later());
+    QCOMPARE(namesOf(settled.run(isStop)), expected);
+    QCOMPARE(settled.filesOpened(), std::size_t(2));
+    DuplicateSearch cached(*scan(root), cacheFile);
+    QCOMPARE(namesOf(cached.run(isStop)), expected);
+    QCOMPARE(cached.filesOpened(), std::size_t(0));
 }
 
 void TestDuplicates::stopAnswersNoGroups()
