@@ -19,17 +19,19 @@ class CategoryTable;
 // than it must: files are grouped by length first (one status call each, no
 // open: the scan's size is the blocks a file takes, which a sparse file and
 // its dense copy do not share), and a file of a length no other file has is
-// never opened; then by a digest of its first and last 4 KiB; only then is
-// the whole content hashed (SHA-256), each file read once, in order, in large
-// reads. Two files are one content only when length and full digest agree.
+// never opened; then by a digest of its first and last 4 KiB; only the files
+// still alike are read whole, side by side: the first hashed (SHA-256), the
+// others compared with it byte for byte, so a copy costs no digest of its
+// own; each file read once, in order, in large reads. Two files are one
+// content only when length and full digest agree.
 // Hard links of one inode are one file. Full digests are kept in a cache
 // (HashCache) keyed by device, inode, length and modification and change
 // times, so a search of files that did not change since the last one reads
 // nothing.
 //
 // Made on the thread that owns the table (it copies what it needs of the
-// records there, and never touches the records again but to hand them back
-// in the result); run() works on any one thread and hashes on a few threads
+// records there: identity and path node; and never touches the records
+// again but to hand them back in the result); run() works on any one thread and hashes on a few threads
 // of its own (the work waits on the disk, not the processor). Progress may
 // be read from any thread while it runs.
 class DuplicateSearch
