@@ -6,6 +6,7 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -231,6 +232,11 @@ void TestDuplicates::findsCopiesByContent()
     QFETCH(int, opened);
     QTemporaryDir dir;
     const QByteArray root = realOf(QFile::encodeName(dir.path()));
+    // Names QTemporaryDir cannot remove, as it decodes them.
+    const auto removeOddNames = qScopeGuard([&] {
+        for (const QByteArray &name : {QByteArray("/caf\xe9.txt"), QByteArray("/\xff\xfe.txt")})
+            ::unlink((root + name).constData());
+    });
     QVERIFY(make(root));
     const auto table = scan(root);
 
@@ -253,9 +259,6 @@ void TestDuplicates::findsCopiesByContent()
     QCOMPARE(search.filesOpened(), std::size_t(opened));
     QCOMPARE(search.bytesRead(), search.bytesToRead());
     QCOMPARE(search.bytesRead() > 0, opened > 0);
-    // Names QTemporaryDir cannot remove, as it decodes them.
-    for (const QByteArray &name : {QByteArray("/caf\xe9.txt"), QByteArray("/\xff\xfe.txt")})
-        ::unlink((root + name).constData());
 }
 
 void TestDuplicates::filesChangedSinceTheScanAreLeftOut_data()
