@@ -194,6 +194,7 @@ private slots:
     void unusableCacheIsRebuilt_data();
     void unusableCacheIsRebuilt();
     void filesChangedJustBeforeAreNotKept();
+    void readsFilesOfOtherUsers();
     void stopAnswersNoGroups();
     void cacheFileFollowsXdg_data();
     void cacheFileFollowsXdg();
@@ -431,6 +432,24 @@ void TestDuplicates::filesChangedJustBeforeAreNotKept()
     DuplicateSearch cached(*scan(root), cacheFile);
     QCOMPARE(namesOf(cached.run(isStop)), expected);
     QCOMPARE(cached.filesOpened(), std::size_t(0));
+}
+
+void TestDuplicates::readsFilesOfOtherUsers()
+{
+    QTemporaryDir dir;
+    const QByteArray root = realOf(QFile::encodeName(dir.path()));
+    QVERIFY(::chmod(root.constData(), 0755) == 0);
+    QVERIFY(equalContentOtherNamesAndDates(root));
+    const auto table = scan(root);
+    DuplicateSearch search(*table, QString());
+    // As root the search runs as another user, who may read the files but
+    // not keep their access times.
+    const int groups = runUnprivileged([&] {
+        const std::atomic<bool> isStop {false};
+        const DuplicateGroups found = search.run(isStop);
+        return found.groups().size() == 1 && found.groups().front().copies.size() == 2 ? 1 : 0;
+    });
+    QCOMPARE(groups, 1);
 }
 
 void TestDuplicates::stopAnswersNoGroups()
