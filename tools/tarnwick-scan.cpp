@@ -2,6 +2,7 @@
 // twelve lists, without a display and without changing anything on disk.
 
 #include "common/ToolSupport.h"
+#include "duplicates/DuplicateSearch.h"
 #include "fileops/ProcessLimits.h"
 #include "scan/CategoryTable.h"
 #include "scan/ScanJob.h"
@@ -31,7 +32,7 @@ using JsonBytes::appendRawField;
 using ToolSupport::shown;
 
 const char kUsage[] =
-    "Usage: tarnwick-scan [--json] [--summary] FOLDER...\n"
+    "Usage: tarnwick-scan [--json] [--summary] [--duplicates] FOLDER...\n"
     "\n"
     "Scans each FOLDER as Tarnwick does and prints the twelve lists: Images, Movies,\n"
     "Music, Archives, Folders, PDF Documents, Other, Recent, Old Files, Large Files,\n"
@@ -48,6 +49,8 @@ const char kUsage[] =
     "\n"
     "  --json      print one JSON object instead of a table\n"
     "  --summary   leave out the items (with --json)\n"
+    "  --duplicates  also find the files whose content equals another's, and\n"
+    "              print them in groups after the lists\n"
     "  -h, --help  show this help\n"
     "\n"
     "JSON: {\"scannedAtNs\", \"roots\", \"settings\", \"categories\": [{\"type\", \"key\",\n"
@@ -73,6 +76,13 @@ const char kUsage[] =
     "A path or name that is not valid UTF-8 is printed with U+FFFD for the bytes it\n"
     "cannot decode, and the exact bytes follow in \"pathBase64\" / \"nameBase64\"\n"
     "(standard base64), so nothing is lost.\n"
+    "With --duplicates, the JSON gains \"duplicates\": [{\"size\", \"hash\", \"items\"}],\n"
+    "one group per content (most bytes to free first): the length of each copy,\n"
+    "the SHA-256 of the content in hex, and the copies' paths (a path that is not\n"
+    "UTF-8 as {\"pathBase64\"}), even with --summary. Hard links of one file count\n"
+    "as one copy, and empty files are never listed. Digests are kept in\n"
+    "tarnwick/content-digests in the XDG cache folder, so files unchanged since\n"
+    "the last search are not read again.\n"
     "\n"
     "Names in messages on standard error show control characters as \\xNN.\n"
     "\n"
@@ -83,6 +93,7 @@ struct Options
 {
     bool json = false;
     bool summary = false;
+    bool duplicates = false;
     std::vector<QByteArray> roots;
 };
 
@@ -91,17 +102,41 @@ std::string isoDate(const QDateTime &when)
     return when.toUTC().toString(Qt::ISODate).toStdString();
 }
 
-void printJson(const ScanResult &result, const Options &options, FILE *out)
+// A path as an element of a list: text, or the exact bytes where they are not UTF-8.
+void appendPath(std::string &text, const QByteArray &path)
+{
+    if (JsonBytes::isValidUtf8(path))
+        JsonBytes::appendString(text, QString::fromUtf8(path));
+    else
+        text += "{\"pathBase64\": \"" + path.toBase64().toStdString() + "\"}";
+}
+
+void appendDuplicates(std::string &text, const DuplicateGroups &duplicates)
+{
+    text += ",\n  \"duplicates\": [";
+    bool first = true;
+    for (const DuplicateGroup &group : duplicates.groups()) {
+        text += first ? "\n    {" : ",\n    {";
+        first = false;
+        text += "\"size\": " + std::to_string(group.size) + ", \"hash\": \"" + group.digest.toHex().toStdString()
+                + "\", \"items\": [";
+        for (std::size_t i = 0; i < group.copies.size(); ++i) {
+            text += i ? ", " : "";
+            appendPath(text, group.copies[i].record->filePath());
+        }
+        text += "]}";
+    }
+    text += first ? "]" : "\n  ]";
+}
+
+void printJson(const ScanResult &result, const DuplicateGroups *duplicates, const Options &options, FILE *out)
 {
     const CategoryTable &table = *result.table;
     const ScanThresholds &settings = table.thresholds();
     std::string text = "{\n  \"scannedAtNs\": \"" + std::to_string(result.startedAtNs) + "\",\n  \"roots\": [";
     for (std::size_t i = 0; i < options.roots.size(); ++i) {
         text += i ? ", " : "";
-        if (JsonBytes::isValidUtf8(options.roots[i]))
-            JsonBytes::appendString(text, QString::fromUtf8(options.roots[i]));
-        else
-            text += "{\"pathBase64\": \"" + options.roots[i].toBase64().toStdString() + "\"}";
+        appendPath(text, options.roots[i]);
     }
     text += "],\n  \"settings\": {\"miniSize\": " + std::to_string(settings.miniSize)
             + ", \"smallerSize\": " + std::to_string(settings.smallerSize)
@@ -143,7 +178,10 @@ void printJson(const ScanResult &result, const Options &options, FILE *out)
         }
         text += '}';
     }
-    text += "\n  ]\n}\n";
+    text += "\n  ]";
+    if (duplicates)
+        appendDuplicates(text, *duplicates);
+    text += "\n}\n";
     std::fwrite(text.data(), 1, text.size(), out);
 }
 
@@ -161,17 +199,43 @@ int displayWidth(const QString &text)
     return width;
 }
 
+// The columns every title takes, Duplicates among them.
+int titleWidth(const CategoryTable &table)
+{
+    int width = 0;
+    for (const auto &category : table.categories())
+        width = std::max(width, displayWidth(category->title()));
+    return width;
+}
+
 void printTable(const CategoryTable &table, FILE *out)
 {
     // Duplicates is filled only by a content search, which prints its own table.
     const auto lists = std::span(table.categories()).first(CategoryTable::Duplicates);
-    int width = 0;
-    for (const auto &category : lists)
-        width = std::max(width, displayWidth(category->title()));
+    const int width = titleWidth(table);
     for (const auto &category : lists) {
         const QString padding(width - displayWidth(category->title()), QLatin1Char(' '));
         std::fprintf(out, "%s %8zu  %s\n", (category->title() + padding).toUtf8().constData(),
                      category->contents().size(), TextFormat::decimalSizeString(category->size()).toUtf8().constData());
+    }
+}
+
+// After the lists: the Duplicates row (copies, bytes to free), then each
+// group, a line of its own and its paths.
+void printDuplicates(const CategoryTable &table, const DuplicateGroups &duplicates, FILE *out)
+{
+    const QString title = table.at(CategoryTable::Duplicates).title();
+    const QString padding(titleWidth(table) - displayWidth(title), QLatin1Char(' '));
+    std::fprintf(out, "\n%s %8zu  %s\n", (title + padding).toUtf8().constData(),
+                 duplicates.copyCount(), TextFormat::decimalSizeString(duplicates.reclaimableBytes()).toUtf8().constData());
+    for (const DuplicateGroup &group : duplicates.groups()) {
+        const QString header = Translations::localized("%1 copies of %2 each, %3 to free")
+                                   .arg(group.copies.size())
+                                   .arg(TextFormat::decimalSizeString(group.size),
+                                        TextFormat::decimalSizeString(group.reclaimable()));
+        std::fprintf(out, "\n%s\n", header.toUtf8().constData());
+        for (const DuplicateCopy &copy : group.copies)
+            std::fprintf(out, "  %s\n", shown(copy.record->filePath()).c_str());
     }
 }
 
@@ -186,6 +250,8 @@ int parseArguments(int argc, char *argv[], Options &options)
             options.json = true;
         } else if (!optionsEnded && arg == "--summary") {
             options.summary = true;
+        } else if (!optionsEnded && arg == "--duplicates") {
+            options.duplicates = true;
         } else if (!optionsEnded && (arg == "-h" || arg == "--help")) {
             std::fputs(kUsage, stdout);
             return 0;
@@ -220,11 +286,18 @@ int main(int argc, char *argv[])
     const ScanResult result = ToolSupport::scanFolders("tarnwick-scan", options.roots, isStop, exitStatus);
     const CategoryTable &table = *result.table;
 
+    std::optional<DuplicateGroups> duplicates;
+    if (options.duplicates)
+        duplicates = DuplicateSearch(table).run(isStop);
+
     options.roots = result.roots;
-    if (options.json)
-        printJson(result, options, stdout);
-    else
+    if (options.json) {
+        printJson(result, duplicates ? &*duplicates : nullptr, options, stdout);
+    } else {
         printTable(table, stdout);
+        if (duplicates)
+            printDuplicates(table, *duplicates, stdout);
+    }
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::fprintf(stderr, "tarnwick-scan: could not write the report: %s\n", std::strerror(errno));
         exitStatus = 1;

@@ -93,6 +93,11 @@ QByteArray stateHome()
     return baseFolder("XDG_STATE_HOME", "/.local/state");
 }
 
+QByteArray cacheHome()
+{
+    return baseFolder("XDG_CACHE_HOME", "/.cache");
+}
+
 QByteArray parseUserDir(const QByteArray &fileText, const QByteArray &key, const QByteArray &home)
 {
     QByteArray found;

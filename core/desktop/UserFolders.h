@@ -24,6 +24,9 @@ QByteArray dataHome();
 // ".local/state".
 QByteArray stateHome();
 
+// $XDG_CACHE_HOME when it is an absolute path, else the real home's ".cache".
+QByteArray cacheHome();
+
 // XDG_DOWNLOAD_DIR of user-dirs.dirs in the config folder, else real home +
 // "/Downloads". A value that names the home folder itself means "not set" to
 // xdg-user-dirs, and is treated so: a cleaner must never take the whole home

@@ -40,6 +40,9 @@ public:
     // The record's place in its scan's tree: the records of one folder share
     // the folder's node.
     const PathNode *pathNode() const { return m_path.get(); }
+    // A reference of the caller's to that node: immutable, so another thread
+    // may read the path through it while the record changes.
+    PathNode::Ref pathNodeRef() const { return m_path; }
     void setPathNode(PathNode::Ref node) { m_path = std::move(node); }
     // For display only: the bytes decoded the way the file system names them.
     QString displayName() const;

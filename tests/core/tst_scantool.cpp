@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -125,6 +126,8 @@ private slots:
     void brokenSettingsFileIsLeftAlone();
     void exclusionsLeaveItemsOut_data();
     void exclusionsLeaveItemsOut();
+    void duplicatesAreListedInGroups_data();
+    void duplicatesAreListedInGroups();
     void cleanupTestCase() { ::unlink((m_root + "/caf\xe9.pdf").constData()); }
 
 private:
@@ -491,6 +494,72 @@ void TestScanTool::exclusionsLeaveItemsOut()
         QCOMPARE(run.err, QByteArray());
     else
         QCOMPARE(run.err, "tarnwick-scan: " + root + said);
+}
+
+void TestScanTool::duplicatesAreListedInGroups_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("isJson");
+    QTest::addColumn<bool>("hasGroups");
+
+    QTest::newRow("json") << QStringList {QStringLiteral("--json"), QStringLiteral("--duplicates")} << true << true;
+    QTest::newRow("json summary keeps the groups")
+        << QStringList {QStringLiteral("--json"), QStringLiteral("--summary"), QStringLiteral("--duplicates")} << true
+        << true;
+    QTest::newRow("json without the option") << QStringList {QStringLiteral("--json")} << true << false;
+    QTest::newRow("table") << QStringList {QStringLiteral("--duplicates")} << false << true;
+}
+
+void TestScanTool::duplicatesAreListedInGroups()
+{
+    QFETCH(QStringList, options);
+    QFETCH(bool, isJson);
+    QFETCH(bool, hasGroups);
+    QTemporaryDir tree;
+    QTemporaryDir cache;
+    const QByteArray root = realOf(QFile::encodeName(tree.path()));
+    const QByteArray odd = root + "/caf\xe9.txt";
+    const auto removeOdd = qScopeGuard([&] { ::unlink(odd.constData()); });
+    QVERIFY(writeFile(root + "/setup.bin", 20000, 'a') && writeFile(root + "/setup (1).bin", 20000, 'a')
+            && writeFile(root + "/other.bin", 20000, 'b') && writeFile(odd, 100, 'n')
+            && writeFile(root + "/notes.txt", 100, 'n') && writeFile(root + "/unique.txt", 7));
+    const QByteArray oldCache = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+    const Run run = runTool(options << QFile::decodeName(root), m_config.path());
+    qputenv("XDG_CACHE_HOME", oldCache);
+    QCOMPARE(run.exitCode, 0);
+
+    const QList<QSet<QByteArray>> groups {{root + "/setup.bin", root + "/setup (1).bin"}, {odd, root + "/notes.txt"}};
+    if (!isJson) {
+        QVERIFY2(run.out.contains("\n2 copies of 20.0 KB each, 20.0 KB to free\n"), run.out.constData());
+        QVERIFY(run.out.contains("\n2 copies of 100 Bytes each, 100 Bytes to free\n"));
+        QVERIFY(run.out.contains("\n  " + root + "/setup (1).bin\n"));
+        QVERIFY(run.out.contains("\n  " + root + "/caf\\xe9.txt\n"));
+        return;
+    }
+    const QJsonObject report = QJsonDocument::fromJson(run.out).object();
+    QCOMPARE(report.contains(QStringLiteral("duplicates")), hasGroups);
+    if (!hasGroups)
+        return;
+    QList<QSet<QByteArray>> found;
+    for (const QJsonValue &value : report.value(QStringLiteral("duplicates")).toArray()) {
+        const QJsonObject group = value.toObject();
+        QSet<QByteArray> paths;
+        QByteArray content;
+        for (const QJsonValue &item : group.value(QStringLiteral("items")).toArray()) {
+            const QByteArray path = item.isString()
+                                        ? item.toString().toUtf8()
+                                        : QByteArray::fromBase64(item.toObject().value(QStringLiteral("pathBase64")).toString().toLatin1());
+            paths.insert(path);
+            content = readFile(path);
+        }
+        found << paths;
+        QCOMPARE(group.value(QStringLiteral("size")).toInteger(), content.size());
+        QCOMPARE(group.value(QStringLiteral("hash")).toString().toLatin1(),
+                 QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex());
+    }
+    // Most bytes to free first.
+    QCOMPARE(found, groups);
 }
 
 QTEST_GUILESS_MAIN(TestScanTool)

@@ -123,6 +123,7 @@ private slots:
     void stopDuringTheFourthOfTen();
     void suppressionThenCancelDeletesNothingAndStopsAsking();
     void changedItemsAreReportedOnceAndKept();
+    void everyCopyCheckedKeepsTheLastOne();
     void folderAndItsCheckedChildAreOneItem();
     void folderKeepsWhatCameInAfterTheScan();
     void quittingDuringADeletionKeepsTheTally();
@@ -415,6 +416,39 @@ void TestCleanupFlow::changedItemsAreReportedOnceAndKept()
     QCOMPARE(summary->text(), QStringLiteral("1 item could not be deleted."));
     QVERIFY(summary->detailedText().contains(QFile::decodeName(root() + "/replaced.bin")));
     QCOMPARE(app.window()->findChildren<QMessageBox *>().size(), 1);
+}
+
+// The copies the search found after the scan, all checked in Duplicates:
+// the deletion takes all but the last, which stays listed where it was and
+// leaves Duplicates, its group gone.
+void TestCleanupFlow::everyCopyCheckedKeepsTheLastOne()
+{
+    for (const char *name : {"setup.deb", "setup (1).deb", "setup (2).deb"})
+        QVERIFY(writeFile(root() + "/" + name, 30000, 's'));
+    QVERIFY(writeFile(root() + "/alone.deb", 30000, 'a'));
+    SettingsRecord::store()->setHideDeletePrompt(true);
+    Application app;
+    launch(app);
+    QVERIFY(scanInto(app, root()));
+    QTRY_VERIFY_WITH_TIMEOUT(app.resultList().duplicates() && !app.resultList().isCheckingDuplicates(), 20000);
+    app.resultList().selectCategory(CategoryTable::Duplicates);
+    QCOMPARE(namesIn(app.resultList().contents()),
+             (QStringList{"setup (1).deb", "setup (2).deb", "setup.deb"}));
+    app.resultList().setIsSelectAll(true);
+
+    runDeletion(app);
+    QStringList left = QDir(QFile::decodeName(root())).entryList(QDir::Files);
+    QCOMPARE(left.size(), 2);
+    QVERIFY(left.contains(QStringLiteral("alone.deb")));
+    left.removeOne(QStringLiteral("alone.deb"));
+    QVERIFY(app.resultList().contents().empty());
+    QVERIFY(app.resultList().duplicates()->isEmpty());
+    app.resultList().selectCategory(CategoryTable::Archives);
+    QCOMPARE(namesIn(app.resultList().contents()), (QStringList{"alone.deb", left.front()}));
+    QMessageBox *summary = boxNamed(app, "failureSummary");
+    QVERIFY(summary);
+    QCOMPARE(summary->text(), QStringLiteral("1 item could not be deleted."));
+    QVERIFY(summary->detailedText().contains(QStringLiteral("the last copy is kept")));
 }
 
 void TestCleanupFlow::folderAndItsCheckedChildAreOneItem()

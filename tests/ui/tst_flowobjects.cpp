@@ -1,4 +1,5 @@
 #include "CleanupFlow.h"
+#include "DuplicateFlow.h"
 #include "ScanFlow.h"
 #include "TestSupport.h"
 #include "cleanup/RunLog.h"
@@ -51,6 +52,8 @@ private slots:
     void cleanupDestroyedMidRunStopsAfterTheItemInHand();
     void trashesAndMovesAreRecorded_data();
     void trashesAndMovesAreRecorded();
+    void duplicateSearchHandsItsGroupsOver();
+    void duplicateSearchStoppedAnswersAtOnceAndOnlyOnce();
 
 private:
     // The lists of a scan of the test folder, made on this thread.
@@ -237,4 +240,57 @@ void TestFlowObjects::trashesAndMovesAreRecorded()
 }
 
 QTEST_MAIN(TestFlowObjects)
+// Copies found on the pool come back to this thread, records and all.
+void TestFlowObjects::duplicateSearchHandsItsGroupsOver()
+{
+    for (const char *name : {"report.pdf", "report (1).pdf"})
+        QVERIFY(writeFile(m_root + '/' + name, 20000, 'r'));
+    QVERIFY(writeFile(m_root + "/other.pdf", 20000, 'o'));
+    ResultList lists;
+    const auto table = scanned(lists);
+    DuplicateFlow flow;
+    QSignalSpy finished(&flow, &DuplicateFlow::finished);
+    QVERIFY(flow.start(*table, QString()));
+    QVERIFY(!flow.start(*table, QString())); // one at a time
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(!flow.isRunning());
+    const auto groups = finished.at(0).at(0).value<std::shared_ptr<DuplicateGroups>>();
+    QVERIFY(groups);
+    QCOMPARE(groups->groups().size(), std::size_t(1));
+    QStringList names;
+    for (const DuplicateCopy &copy : groups->groups().front().copies)
+        names << copy.record->displayName();
+    names.sort();
+    QCOMPARE(names, (QStringList{QStringLiteral("report (1).pdf"), QStringLiteral("report.pdf")}));
+}
+
+// Stopped and waited for, a search answers "nothing" there and then, so
+// nothing of it can arrive after the next one starts.
+void TestFlowObjects::duplicateSearchStoppedAnswersAtOnceAndOnlyOnce()
+{
+    for (int i = 0; i < 8; ++i)
+        QVERIFY(writeFile(m_root + "/copy" + QByteArray::number(i) + ".bin", 4 << 20, 'c'));
+    ResultList lists;
+    const auto table = scanned(lists);
+    DuplicateFlow flow;
+    QSignalSpy finished(&flow, &DuplicateFlow::finished);
+    QVERIFY(flow.start(*table, QString()));
+    flow.stopAndWait();
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(!finished.at(0).at(0).value<std::shared_ptr<DuplicateGroups>>());
+    QVERIFY(!flow.isRunning());
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(finished.count(), 1);
+
+    // The next search is whole.
+    QVERIFY(flow.start(*table, QString()));
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(finished.count(), 2);
+    const auto groups = finished.at(1).at(0).value<std::shared_ptr<DuplicateGroups>>();
+    QVERIFY(groups);
+    QCOMPARE(groups->copyCount(), std::size_t(8));
+}
+
 #include "tst_flowobjects.moc"
