@@ -1407,6 +1407,7 @@
         <source>A copy stays in its group of duplicates.</source>
         <translation>这组重复文件会保留一个副本。</translation>
     </message>
+    <message>
         <source>%1 copies of %2 each, %3 to free</source>
         <translation>%1 个副本，每个 %2，可释放 %3</translation>
     </message>
