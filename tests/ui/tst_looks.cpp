@@ -504,6 +504,8 @@ void TestLooks::duplicates()
     QTest::qWait(300); // thumbnails and the preview arrive from workers
     QPushButton *keepOne = view.keepOneButton();
     QVERIFY(keepOne->isVisible());
+    // Nothing to keep while the groups are not known.
+    QCOMPARE(keepOne->isEnabled(), state != QLatin1String("checking"));
     QVERIFY(keepOne->parentWidget()->rect().contains(keepOne->geometry()));
     if (state == QLatin1String("keep-one")) {
         keepOne->menu()->popup(keepOne->mapToGlobal(QPoint(0, keepOne->height())));
