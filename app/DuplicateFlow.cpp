@@ -26,6 +26,11 @@ DuplicateFlow::~DuplicateFlow()
     // Nobody is told: whoever listens may be going too.
     m_stop.store(true);
     m_task.waitForFinished();
+    if (m_handBack) {
+        const std::lock_guard lock(m_handBack->mutex);
+        m_search.reset();
+        m_handBack->groups.reset();
+    }
 }
 
 bool DuplicateFlow::start(const CategoryTable &table, const QString &cacheFile)
@@ -34,11 +39,15 @@ bool DuplicateFlow::start(const CategoryTable &table, const QString &cacheFile)
         return false;
     m_stop.store(false);
     auto search = std::make_shared<DuplicateSearch>(table, cacheFile);
+    auto handBack = std::make_shared<HandBack>();
     m_search = search;
-    m_task = runTask(*QThreadPool::globalInstance(), [search, stop = &m_stop] {
+    m_handBack = handBack;
+    m_task = runTask(*QThreadPool::globalInstance(), [search, handBack, stop = &m_stop] {
         DuplicateGroups groups = search->run(*stop);
-        return stop->load() ? std::shared_ptr<DuplicateGroups>()
-                            : std::make_shared<DuplicateGroups>(std::move(groups));
+        std::shared_ptr<DuplicateGroups> found =
+            stop->load() ? nullptr : std::make_shared<DuplicateGroups>(std::move(groups));
+        const std::lock_guard lock(handBack->mutex);
+        handBack->groups = std::move(found);
     });
     m_watcher.setFuture(m_task);
     m_progressTimer.start();
@@ -65,8 +74,13 @@ void DuplicateFlow::deliver()
     if (!m_search || !m_task.isFinished())
         return;
     m_progressTimer.stop();
-    m_search.reset();
-    const std::shared_ptr<DuplicateGroups> groups = m_task.result();
+    std::shared_ptr<DuplicateGroups> groups;
+    {
+        const std::lock_guard lock(m_handBack->mutex);
+        groups = std::move(m_handBack->groups);
+        m_search.reset();
+    }
+    m_handBack.reset();
     m_task = {};
     emit finished(groups);
 }

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 namespace tarnwick {
 
@@ -52,11 +53,22 @@ private:
     void pollProgress();
     void deliver();
 
+    // What the task hands back, under a lock of ours: the join happens on
+    // futexes inside Qt, which a thread checker cannot see, and taking this
+    // lock after it orders everything the task did before this thread reads
+    // or frees it.
+    struct HandBack
+    {
+        std::mutex mutex;
+        std::shared_ptr<DuplicateGroups> groups;
+    };
+
     std::shared_ptr<DuplicateSearch> m_search;
+    std::shared_ptr<HandBack> m_handBack;
     std::atomic<bool> m_stop { false };
     QTimer m_progressTimer;
-    QFuture<std::shared_ptr<DuplicateGroups>> m_task;
-    QFutureWatcher<std::shared_ptr<DuplicateGroups>> m_watcher;
+    QFuture<void> m_task;
+    QFutureWatcher<void> m_watcher;
 };
 
 } // namespace tarnwick

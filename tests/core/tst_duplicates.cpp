@@ -436,6 +436,11 @@ void TestDuplicates::filesChangedJustBeforeAreNotKept()
 
 void TestDuplicates::readsFilesOfOtherUsers()
 {
+#if defined(__SANITIZE_THREAD__)
+    // A thread started in a forked child may get the id of one of the
+    // parent's, which the sanitizer still counts as alive, and it gives up.
+    QSKIP("ThreadSanitizer cannot follow the threads a search starts in a forked child");
+#endif
     QTemporaryDir dir;
     const QByteArray root = realOf(QFile::encodeName(dir.path()));
     QVERIFY(::chmod(root.constData(), 0755) == 0);
