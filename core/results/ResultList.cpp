@@ -157,13 +157,14 @@ std::size_t ResultList::removeRecords(const std::vector<FileRecord *> &gone, con
         removed += std::size_t(std::erase_if(category->contents(), isGone));
         removed += std::size_t(std::erase_if(category->tempContents(), isGone));
     }
+    // Before the groups let go: theirs may be the last hold on a copy that went.
+    for (FileRecord *record : gone)
+        record->setMarked(false);
     if (!goneCopies.empty() && m_duplicates->forget(goneCopies)) {
         const auto alone = [this](const FileRecordPtr &record) { return !m_duplicates->groupOf(record.get()); };
         removed += std::size_t(std::erase_if(duplicates.contents(), alone));
         removed += std::size_t(std::erase_if(duplicates.tempContents(), alone));
     }
-    for (FileRecord *record : gone)
-        record->setMarked(false);
     emit categoriesChanged();
     updateContents(false);
     return removed;
