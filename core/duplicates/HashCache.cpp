@@ -127,7 +127,8 @@ void HashCache::load()
     m_entries.clear();
     if (m_file.isEmpty())
         return;
-    const int fd = ::open(QFile::encodeName(m_file).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    // Not blocking: a pipe put at the cache's name must not hold the search.
+    const int fd = ::open(QFile::encodeName(m_file).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return;
     struct stat st {};

@@ -365,6 +365,8 @@ void TestDuplicates::unusableCacheIsRebuilt_data()
     QTest::newRow("one byte of a digest changed") << QByteArray("flip");
     QTest::newRow("another program's file") << QByteArray("foreign");
     QTest::newRow("empty") << QByteArray("empty");
+    // Opened as a file, a pipe would hold the search until someone wrote to it.
+    QTest::newRow("a pipe in its place") << QByteArray("pipe");
 }
 
 void TestDuplicates::unusableCacheIsRebuilt()
@@ -394,7 +396,10 @@ void TestDuplicates::unusableCacheIsRebuilt()
         bytes = "[Desktop Entry]\nName=not ours\n";
     if (damage == "empty")
         bytes.clear();
-    QVERIFY(writeBytes(cachePath, bytes));
+    if (damage == "pipe")
+        QVERIFY(::unlink(cachePath.constData()) == 0 && ::mkfifo(cachePath.constData(), 0600) == 0);
+    else
+        QVERIFY(writeBytes(cachePath, bytes));
 
     DuplicateSearch damaged(*scan(root), cacheFile);
     damaged.setNow(later());
