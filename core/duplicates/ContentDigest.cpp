@@ -1,5 +1,7 @@
 #include "duplicates/ContentDigest.h"
 
+#include "fileops/ItemIdentity.h"
+
 #include <openssl/evp.h>
 
 #include <cerrno>
@@ -7,8 +9,6 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace tarnwick {
@@ -67,18 +67,12 @@ int openForReading(const QByteArray &path)
     return fd;
 }
 
-qint64 nanoseconds(const struct timespec &when)
-{
-    return qint64(when.tv_sec) * 1000000000 + when.tv_nsec;
-}
-
 // The open file is still the key's: same file, same length and modification.
 bool isFileOf(int fd, const ContentKey &key)
 {
-    struct stat now {};
-    return ::fstat(fd, &now) == 0 && S_ISREG(now.st_mode) && quint64(now.st_dev) == key.device
-           && quint64(now.st_ino) == key.inode && qint64(now.st_size) == key.size
-           && nanoseconds(now.st_mtim) == key.modifiedNs;
+    const ItemIdentity now = ItemIdentity::ofOpen(fd);
+    return now.ok() && now.isRegularFile() && now.sameItem(key.device, key.inode) && qint64(now.size) == key.size
+           && now.mtimeNs == key.modifiedNs;
 }
 
 // Reads exactly bytes from offset into buffer, or fails.

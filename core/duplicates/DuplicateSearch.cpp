@@ -3,6 +3,7 @@
 #include "desktop/FileTypes.h"
 #include "desktop/UserFolders.h"
 #include "duplicates/HashCache.h"
+#include "fileops/ItemIdentity.h"
 #include "scan/CategoryTable.h"
 
 #include <QDateTime>
@@ -10,8 +11,6 @@
 
 #include <algorithm>
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <thread>
 
 namespace tarnwick {
@@ -51,9 +50,16 @@ void forEachIndex(std::size_t count, const Work &work)
         helper.join();
 }
 
-qint64 nanoseconds(const struct statx_timestamp &when)
+// Calls visit(begin, end) for each run of neighbours below count, in order:
+// a run goes on while same(begin, next) holds.
+template <typename Same, typename Visit>
+void forEachRun(std::size_t count, const Same &same, const Visit &visit)
 {
-    return qint64(when.tv_sec) * 1000000000 + when.tv_nsec;
+    for (std::size_t begin = 0, end = 0; begin < count; begin = end) {
+        for (end = begin + 1; end < count && same(begin, end);)
+            ++end;
+        visit(begin, end);
+    }
 }
 
 } // namespace
@@ -123,15 +129,11 @@ QString DuplicateSearch::defaultCacheFile()
 void DuplicateSearch::readStatus(std::size_t file)
 {
     ContentKey &key = m_keys[file];
-    struct statx now {};
-    const bool same = ::statx(AT_FDCWD, m_files[file].path->path().constData(), AT_SYMLINK_NOFOLLOW,
-                              STATX_TYPE | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_CTIME, &now)
-                          == 0
-                      && S_ISREG(now.stx_mode) && makedev(now.stx_dev_major, now.stx_dev_minor) == key.device
-                      && now.stx_ino == key.inode;
-    key.size = same ? qint64(now.stx_size) : 0;
-    key.modifiedNs = same ? nanoseconds(now.stx_mtime) : 0;
-    key.changedNs = same ? nanoseconds(now.stx_ctime) : 0;
+    const ItemIdentity now = ItemIdentity::at(AT_FDCWD, m_files[file].path->path().constData());
+    const bool same = now.ok() && now.isRegularFile() && now.sameItem(key.device, key.inode);
+    key.size = same ? qint64(now.size) : 0;
+    key.modifiedNs = same ? now.mtimeNs : 0;
+    key.changedNs = same ? now.ctimeNs() : 0;
 }
 
 void DuplicateSearch::addBytesToRead(qint64 bytes)
@@ -182,34 +184,32 @@ DuplicateGroups DuplicateSearch::run(const std::atomic<bool> &isStop)
                                 return m_keys[a].device == m_keys[b].device && m_keys[a].inode == m_keys[b].inode;
                             }),
                 order.end());
+    const auto sameLength = [&](std::size_t a, std::size_t b) { return m_keys[order[a]].size == m_keys[order[b]].size; };
+    // Counted first: the works are kept for the whole search.
+    std::size_t sharing = 0;
+    forEachRun(order.size(), sameLength, [&](std::size_t begin, std::size_t end) {
+        sharing += end - begin >= 2 ? end - begin : 0;
+    });
     std::vector<Work> works;
-    for (const bool counted : {false, true}) {
-        std::size_t shared = 0;
-        for (std::size_t begin = 0, end = 0; begin < order.size(); begin = end) {
-            for (end = begin + 1; end < order.size() && m_keys[order[end]].size == m_keys[order[begin]].size;)
-                ++end;
-            if (end - begin >= 2)
-                for (std::size_t i = begin; i < end; ++i, ++shared)
-                    if (counted)
-                        works.push_back({order[i]});
-        }
-        if (!counted)
-            works.reserve(shared);
-    }
+    works.reserve(sharing);
+    forEachRun(order.size(), sameLength, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; end - begin >= 2 && i < end; ++i)
+            works.push_back({order[i]});
+    });
     order = {};
     const auto sizeOf = [this](const Work &work) { return m_keys[work.file].size; };
-    const auto forEachBucket = [&](const auto &visit) {
-        for (std::size_t begin = 0, end = 0; begin < works.size(); begin = end) {
-            for (end = begin + 1; end < works.size() && sizeOf(works[end]) == sizeOf(works[begin]);)
-                ++end;
-            visit(begin, end);
-        }
-    };
 
     // Digests kept from earlier searches; then what the rest must read.
     HashCache cache(m_cacheFile);
     cache.load();
     const auto isSmall = [&](const Work &work) { return sizeOf(work) <= ContentDigest::kWholeAtFirstLook; };
+    // What the stages still have to read of a file, as far as known.
+    const auto stillToRead = [&](const Work &work) {
+        qint64 bytes = work.hasEdges ? 0 : (isSmall(work) ? sizeOf(work) : 2 * ContentDigest::kEdgeBytes);
+        if (!work.hasWhole && !isSmall(work))
+            bytes += sizeOf(work);
+        return bytes;
+    };
     std::vector<std::size_t> firstLooks;
     for (std::size_t i = 0; i < works.size(); ++i) {
         Work &work = works[i];
@@ -219,12 +219,9 @@ DuplicateGroups DuplicateSearch::run(const std::atomic<bool> &isStop)
             work.hasWhole = kept->whole.has_value();
             work.whole = kept->whole.value_or(Digest {});
         }
-        if (!work.hasEdges) {
+        if (!work.hasEdges)
             firstLooks.push_back(i);
-            addBytesToRead(isSmall(work) ? sizeOf(work) : 2 * ContentDigest::kEdgeBytes);
-        }
-        if (!work.hasWhole && !isSmall(work))
-            addBytesToRead(sizeOf(work));
+        addBytesToRead(stillToRead(work));
     }
     // Near each other on disk, most likely.
     const auto byInode = [&](std::size_t a, std::size_t b) {
@@ -233,10 +230,7 @@ DuplicateGroups DuplicateSearch::run(const std::atomic<bool> &isStop)
     // What a dropped file would still have read goes from the bytes to read.
     const auto drop = [&](Work &work, qint64 readOfIt) {
         work.isDropped = true;
-        qint64 planned = work.hasEdges ? 0 : (isSmall(work) ? sizeOf(work) : 2 * ContentDigest::kEdgeBytes);
-        if (!work.hasWhole && !isSmall(work))
-            planned += sizeOf(work);
-        m_bytesToRead.fetch_sub(quint64(planned - readOfIt), std::memory_order_relaxed);
+        m_bytesToRead.fetch_sub(quint64(stillToRead(work) - readOfIt), std::memory_order_relaxed);
         m_changed.store(true, std::memory_order_release);
     };
 
@@ -286,7 +280,8 @@ DuplicateGroups DuplicateSearch::run(const std::atomic<bool> &isStop)
     // A first look that no other file of its length shares ends the file;
     // the others are compared whole.
     std::vector<std::size_t> wholeReads;
-    forEachBucket([&](std::size_t begin, std::size_t end) {
+    const auto sameWorkLength = [&](std::size_t a, std::size_t b) { return sizeOf(works[a]) == sizeOf(works[b]); };
+    forEachRun(works.size(), sameWorkLength, [&](std::size_t begin, std::size_t end) {
         std::vector<std::size_t> looked;
         for (std::size_t i = begin; i < end; ++i)
             if (!works[i].isDropped)
@@ -306,14 +301,14 @@ DuplicateGroups DuplicateSearch::run(const std::atomic<bool> &isStop)
     // Files of one length and first look are read side by side: copies of
     // one content are hashed once and compared byte for byte.
     std::vector<std::pair<std::size_t, std::size_t>> together;
-    for (std::size_t begin = 0, end = 0; begin < wholeReads.size(); begin = end) {
-        const Work &first = works[wholeReads[begin]];
-        for (end = begin + 1; end < wholeReads.size() && end - begin < kReadTogether
-                              && sizeOf(works[wholeReads[end]]) == sizeOf(first)
-                              && works[wholeReads[end]].edges == first.edges;)
-            ++end;
-        together.emplace_back(begin, end);
-    }
+    forEachRun(
+        wholeReads.size(),
+        [&](std::size_t first, std::size_t next) {
+            const Work &a = works[wholeReads[first]];
+            const Work &b = works[wholeReads[next]];
+            return next - first < kReadTogether && sizeOf(a) == sizeOf(b) && a.edges == b.edges;
+        },
+        [&](std::size_t begin, std::size_t end) { together.emplace_back(begin, end); });
     forEachIndex(together.size(), [&](std::size_t t, Buffers &buffers) {
         const auto [begin, end] = together[t];
         if (end - begin == 1)
@@ -357,13 +352,13 @@ DuplicateGroups DuplicateSearch::run(const std::atomic<bool> &isStop)
                < std::tie(m_keys[works[b].file].size, works[b].whole, works[b].file);
     });
     std::vector<DuplicateGroup> groups;
-    for (std::size_t begin = 0, end = 0; begin < whole.size(); begin = end) {
-        const Work &first = works[whole[begin]];
-        for (end = begin + 1; end < whole.size() && sizeOf(works[whole[end]]) == sizeOf(first)
-                              && works[whole[end]].whole == first.whole;)
-            ++end;
+    const auto sameContent = [&](std::size_t a, std::size_t b) {
+        return sizeOf(works[whole[a]]) == sizeOf(works[whole[b]]) && works[whole[a]].whole == works[whole[b]].whole;
+    };
+    forEachRun(whole.size(), sameContent, [&](std::size_t begin, std::size_t end) {
         if (end - begin < 2)
-            continue;
+            return;
+        const Work &first = works[whole[begin]];
         DuplicateGroup group;
         group.size = sizeOf(first);
         group.digest = QByteArray(reinterpret_cast<const char *>(first.whole.data()), qsizetype(first.whole.size()));
@@ -372,7 +367,7 @@ DuplicateGroups DuplicateSearch::run(const std::atomic<bool> &isStop)
             group.copies.push_back({m_files[works[whole[i]].file].record, key.modifiedNs, key.changedNs});
         }
         groups.push_back(std::move(group));
-    }
+    });
     return DuplicateGroups(std::move(groups));
 }
 

@@ -16,7 +16,7 @@ ItemIdentity statusOf(int dirFd, const char *name, int flags)
     ItemIdentity id;
     struct statx sx;
     const unsigned mask = STATX_TYPE | STATX_MODE | STATX_UID | STATX_INO | STATX_SIZE | STATX_BLOCKS | STATX_NLINK
-                          | STATX_CTIME | STATX_BTIME;
+                          | STATX_CTIME | STATX_MTIME | STATX_BTIME;
     if (::statx(dirFd, name, flags | AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, mask, &sx) != 0) {
         id.error = errno ? errno : EIO;
         return id;
@@ -31,6 +31,7 @@ ItemIdentity statusOf(int dirFd, const char *name, int flags)
     id.linkCount = sx.stx_nlink;
     id.ctimeSec = sx.stx_ctime.tv_sec;
     id.ctimeNsec = sx.stx_ctime.tv_nsec;
+    id.mtimeNs = ItemStatus::nanoseconds(sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec);
     id.mountRoot = (sx.stx_attributes_mask & sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
     // In the unit the scan records them in, so the two compare equal.
     id.hasBirthTime = (sx.stx_mask & STATX_BTIME) != 0;
@@ -44,6 +45,11 @@ ItemIdentity statusOf(int dirFd, const char *name, int flags)
 bool ItemIdentity::isFolder() const
 {
     return S_ISDIR(mode);
+}
+
+bool ItemIdentity::isRegularFile() const
+{
+    return S_ISREG(mode);
 }
 
 qint64 ItemIdentity::ctimeNs() const

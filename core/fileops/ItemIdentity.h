@@ -21,6 +21,9 @@ struct ItemIdentity
     quint32 linkCount = 0;
     qint64 ctimeSec = 0;
     quint32 ctimeNsec = 0;
+    // When the content last changed (ns): with device, inode and size, what
+    // a comparison of contents holds a file to.
+    qint64 mtimeNs = 0;
     bool mountRoot = false; // the root of a mount (also a bind mount of the same file system)
     // Where the file system keeps one: when the item came into being, in ns.
     bool hasBirthTime = false;
@@ -28,6 +31,7 @@ struct ItemIdentity
 
     bool ok() const { return error == 0; }
     bool isFolder() const;
+    bool isRegularFile() const;
     qint64 ctimeNs() const;
     bool sameItem(quint64 otherDevice, quint64 otherInode) const { return device == otherDevice && inode == otherInode; }
     bool sameItem(const ItemIdentity &other) const { return sameItem(other.device, other.inode); }
