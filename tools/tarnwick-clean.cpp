@@ -9,7 +9,7 @@
 #include "common/AutoClean.h"
 #include "common/ToolSupport.h"
 #include "desktop/DesktopNotifications.h"
-#include "duplicates/DuplicateSearch.h"
+#include "duplicates/DuplicateGroups.h"
 #include "fileops/FileOpFailure.h"
 #include "fileops/ItemStatus.h"
 #include "fileops/PathNames.h"
@@ -42,7 +42,6 @@
 #include <set>
 #include <string>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -453,33 +452,6 @@ const char *refusalText(CleanupPlan::Refusal reason)
     return "";
 }
 
-// The copies among the table's files, progress on a terminal; none when
-// stopped.
-DuplicateGroups compareContents(const CategoryTable &table)
-{
-    DuplicateSearch search(table);
-    const bool showProgress = ::isatty(STDERR_FILENO) == 1;
-    std::atomic<bool> done{false};
-    std::thread progress;
-    if (showProgress)
-        progress = std::thread([&] {
-            while (!done.load()) {
-                const quint64 toRead = search.bytesToRead();
-                if (toRead > 0)
-                    std::fprintf(stderr, "\rComparing contents... %5.1f%%",
-                                 100.0 * double(search.bytesRead()) / double(toRead));
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            }
-        });
-    DuplicateGroups groups = search.run(g_stop);
-    done.store(true);
-    if (progress.joinable()) {
-        progress.join();
-        std::fputs("\r\033[K", stderr);
-    }
-    return g_stop.load() ? DuplicateGroups() : std::move(groups);
-}
-
 // Scans the folders as tarnwick-scan does and takes the items of the lists
 // asked for; exitStatus becomes 1 when a folder could not be read.
 std::vector<CleanupItem> scannedItems(const Options &options, int &exitStatus, std::vector<QByteArray> &scanned,
@@ -490,7 +462,7 @@ std::vector<CleanupItem> scannedItems(const Options &options, int &exitStatus, s
     scanned = result.roots;
     std::vector<CleanupItem> items;
     const ScanRoots roots(result.roots);
-    const DuplicateGroups groups = options.keep ? compareContents(*result.table) : DuplicateGroups();
+    const DuplicateGroups groups = options.keep ? ToolSupport::compareContents(*result.table, g_stop) : DuplicateGroups();
     for (const qint64 type : options.categoryOrder) {
         std::vector<FileRecordPtr> records = result.table->at(type).contents();
         if (type == CategoryTable::Duplicates) {

@@ -2,7 +2,6 @@
 // twelve lists, without a display and without changing anything on disk.
 
 #include "common/ToolSupport.h"
-#include "duplicates/DuplicateSearch.h"
 #include "fileops/ProcessLimits.h"
 #include "scan/CategoryTable.h"
 #include "scan/ScanJob.h"
@@ -288,7 +287,7 @@ int main(int argc, char *argv[])
 
     std::optional<DuplicateGroups> duplicates;
     if (options.duplicates)
-        duplicates = DuplicateSearch(table).run(isStop);
+        duplicates = ToolSupport::compareContents(table, isStop);
 
     options.roots = result.roots;
     if (options.json) {

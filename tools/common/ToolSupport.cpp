@@ -1,5 +1,6 @@
 #include "common/ToolSupport.h"
 
+#include "duplicates/DuplicateSearch.h"
 #include "fileops/FileOpFailure.h"
 #include "fileops/ItemStatus.h"
 #include "settings/SettingsFile.h"
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 #include <unistd.h>
 
 namespace tarnwick {
@@ -110,6 +112,30 @@ ScanResult scanFolders(const char *tool, const std::vector<QByteArray> &folders,
         exitStatus = 1;
     }
     return result;
+}
+
+DuplicateGroups compareContents(const CategoryTable &table, const std::atomic<bool> &stop)
+{
+    DuplicateSearch search(table);
+    std::atomic<bool> done{false};
+    std::thread progress;
+    if (::isatty(STDERR_FILENO) == 1)
+        progress = std::thread([&] {
+            while (!done.load()) {
+                const quint64 toRead = search.bytesToRead();
+                if (toRead > 0)
+                    std::fprintf(stderr, "\rComparing contents... %5.1f%%",
+                                 100.0 * double(search.bytesRead()) / double(toRead));
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        });
+    DuplicateGroups groups = search.run(stop);
+    done.store(true);
+    if (progress.joinable()) {
+        progress.join();
+        std::fputs("\r\033[K", stderr);
+    }
+    return stop.load() ? DuplicateGroups() : std::move(groups);
 }
 
 } // namespace ToolSupport

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "duplicates/DuplicateGroups.h"
 #include "scan/ScanJob.h"
 #include "settings/SettingsFile.h"
 
@@ -46,6 +47,11 @@ SettingsFile settingsForTally();
 // error and not scanned, which is no problem of the exit status.
 ScanResult scanFolders(const char *tool, const std::vector<QByteArray> &folders, const std::atomic<bool> &stop,
                        int &exitStatus);
+
+// The copies among the table's files, as the application finds them (the
+// user's digest cache included), the progress on standard error when that
+// is a terminal; no groups once stop is raised.
+DuplicateGroups compareContents(const CategoryTable &table, const std::atomic<bool> &stop);
 
 } // namespace ToolSupport
 
