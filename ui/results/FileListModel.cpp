@@ -78,6 +78,8 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
         return groupIndexAt(index.row());
     case GroupHeaderRole:
         return groupHeaderAt(index.row());
+    case GroupStartRole:
+        return startsGroupAt(index.row());
     case Qt::CheckStateRole:
         return record->isChecked() == 1 ? Qt::Checked : record->isChecked() < 0 ? Qt::PartiallyChecked : Qt::Unchecked;
     case InfoRole:
@@ -146,14 +148,17 @@ qint64 FileListModel::groupIndexAt(int row) const
     return groups->groupIndexOf(record);
 }
 
-QString FileListModel::groupHeaderAt(int row) const
+bool FileListModel::startsGroupAt(int row) const
 {
     const qint64 group = groupIndexAt(row);
-    // A search may hide a group's first copies: the header goes above the
-    // first one listed.
-    if (group < 0 || (row > 0 && groupIndexAt(row - 1) == group))
+    return group >= 0 && (row == 0 || groupIndexAt(row - 1) != group);
+}
+
+QString FileListModel::groupHeaderAt(int row) const
+{
+    if (!startsGroupAt(row))
         return {};
-    const DuplicateGroup &copies = m_list->duplicates()->groups()[std::size_t(group)];
+    const DuplicateGroup &copies = m_list->duplicates()->groups()[std::size_t(groupIndexAt(row))];
     return Translations::localized("%1 copies, %2 each, %3 reclaimable")
         .arg(TextFormat::countString(qint64(copies.copies.size())), TextFormat::decimalSizeString(copies.size),
              TextFormat::decimalSizeString(copies.reclaimable()));

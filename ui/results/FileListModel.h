@@ -32,6 +32,7 @@ public:
         FolderRole,                  // the folder it is in, from its scanned folder ("Summer/out"); empty at the top
         GroupRole,                   // in Duplicates, the index of the row's group (qint64); else -1
         GroupHeaderRole,             // on the first row of a group in Duplicates: "3 copies, 2 MB each, 4 MB reclaimable"
+        GroupStartRole,              // whether the row has that header (bool): cheap, for layout
     };
 
     explicit FileListModel(QObject *parent = nullptr);
@@ -63,6 +64,9 @@ private:
     // The index of the group row's record is a copy in while Duplicates is
     // shown, else -1.
     qint64 groupIndexAt(int row) const;
+    // The first listed copy of its group: the header goes above it (a
+    // search may hide the group's first copies).
+    bool startsGroupAt(int row) const;
     QString groupHeaderAt(int row) const;
     static QString linkInfo(const FileRecord &record);
 

@@ -40,14 +40,15 @@ FileRowDelegate::Geometry FileRowDelegate::geometryFor(const QRect &row)
 
 QRect FileRowDelegate::itemRect(const QRect &cell, const QModelIndex &index)
 {
-    if (index.data(FileListModel::GroupHeaderRole).toString().isEmpty())
+    if (!index.data(FileListModel::GroupStartRole).toBool())
         return cell;
     return cell.adjusted(0, kGroupHeaderHeight, 0, 0);
 }
 
 QSize FileRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    const bool header = !index.data(FileListModel::GroupHeaderRole).toString().isEmpty();
+    // Asked of every row when Duplicates lays out: no header is worded here.
+    const bool header = index.data(FileListModel::GroupStartRole).toBool();
     return QSize(option.rect.width() > 0 ? option.rect.width() : 300, kRowHeight + (header ? kGroupHeaderHeight : 0));
 }
 
