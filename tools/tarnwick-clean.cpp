@@ -464,15 +464,17 @@ std::vector<CleanupItem> scannedItems(const Options &options, int &exitStatus, s
     const ScanRoots roots(result.roots);
     const DuplicateGroups groups = options.keep ? ToolSupport::compareContents(*result.table, g_stop) : DuplicateGroups();
     for (const qint64 type : options.categoryOrder) {
-        std::vector<FileRecordPtr> records = result.table->at(type).contents();
+        // A list as it is; Duplicates, which no scan fills, from the groups.
+        const std::vector<FileRecordPtr> *records = &result.table->at(type).contents();
+        std::vector<FileRecordPtr> copiesToTake;
         if (type == CategoryTable::Duplicates) {
-            records.clear();
             for (const DuplicateGroup &group : groups.groups()) {
                 const std::size_t kept = DuplicateGroups::keptCopy(group, *options.keep);
                 for (std::size_t i = 0; i < group.copies.size(); ++i)
                     if (i != kept)
-                        records.push_back(group.copies[i].record);
+                        copiesToTake.push_back(group.copies[i].record);
             }
+            records = &copiesToTake;
             const char *which = *options.keep == DuplicateGroups::Keep::Newest   ? "newest"
                                 : *options.keep == DuplicateGroups::Keep::Oldest ? "oldest"
                                                                                  : "shortest-named";
@@ -482,7 +484,7 @@ std::vector<CleanupItem> scannedItems(const Options &options, int &exitStatus, s
             else if (count > 1)
                 std::printf("Duplicates: %zu contents found more than once each keep their %s copy.\n", count, which);
         }
-        for (const FileRecordPtr &record : records) {
+        for (const FileRecordPtr &record : *records) {
             if (rule && !AutoClean::takes(*rule, type, *record, now))
                 continue;
             items.push_back(CleanupJob::itemOf(*record, roots));
