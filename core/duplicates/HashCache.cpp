@@ -1,5 +1,7 @@
 #include "duplicates/HashCache.h"
 
+#include "fileops/PathNames.h"
+
 #include <QFile>
 #include <QtEndian>
 
@@ -35,18 +37,6 @@ void putNumber(char *&at, quint64 value)
 {
     qToLittleEndian(value, at);
     at += 8;
-}
-
-// Makes the folder and any missing above it, private to the user.
-bool makeFolder(const QByteArray &folder)
-{
-    struct stat st {};
-    if (::stat(folder.constData(), &st) == 0)
-        return S_ISDIR(st.st_mode);
-    const qsizetype slash = folder.lastIndexOf('/');
-    if (slash > 0 && !makeFolder(folder.left(slash)))
-        return false;
-    return ::mkdir(folder.constData(), 0700) == 0 || errno == EEXIST;
 }
 
 bool readAll(int fd, char *into, std::size_t bytes)
@@ -212,7 +202,8 @@ bool HashCache::save(std::size_t foundCount, const Found &found)
 
     const QByteArray path = QFile::encodeName(m_file);
     const qsizetype slash = path.lastIndexOf('/');
-    if (slash > 0 && !makeFolder(path.left(slash)))
+    // Made private to the user where missing, as the other folders of ours.
+    if (slash > 0 && PathNames::makeFolders(path.left(slash)) != 0)
         return false;
     QByteArray temporary = path + ".XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
