@@ -99,6 +99,8 @@ void CleanupJob::run(const std::atomic<bool> &isStop)
         runMoves(isStop);
         return;
     }
+    if (m_action == Action::Trash)
+        return runTrash(isStop);
     const bool trash = m_action == Action::Trash;
     for (std::size_t i = 0; i < m_items.size(); ++i) {
         if (std::optional<FileOpResult> refusal = guardRefusal(m_items[i]))
@@ -232,6 +234,44 @@ void CleanupJob::runMoves(const std::atomic<bool> &isStop)
     // What was copied before a stop is finished: both copies exist until then.
     flush();
     settle();
+}
+
+void CleanupJob::runTrash(const std::atomic<bool> &isStop)
+{
+    // The records of a batch are flushed to disk together before its items
+    // move: at most this many items (each holds its folder open until then)
+    // or this long after the first, so progress still moves that often.
+    constexpr std::size_t kBatchItems = 256;
+    constexpr auto kBatchTime = std::chrono::milliseconds(50);
+    Trash::Batch batch(&m_exclusions);
+    bool stopped = false;
+    const auto flush = [&] {
+        batch.flush([&](std::size_t index, FileOpResult result) {
+            finish(index, std::move(result));
+            stopped = isStop.load();
+            return !stopped;
+        });
+    };
+    auto batchStarted = std::chrono::steady_clock::now();
+    for (std::size_t i = 0; i < m_items.size() && !stopped; ++i) {
+        if (batch.size() == 0)
+            batchStarted = std::chrono::steady_clock::now();
+        const CleanupItem &item = m_items[i];
+        if (std::optional<FileOpResult> refusal = guardRefusal(item)) {
+            batch.addSettled(i, std::move(*refusal));
+        } else {
+            // The other copies are asked again right before the move: an
+            // earlier item of the batch may be one of them.
+            Trash::Batch::Check beforeMove;
+            if (item.copyGuard)
+                beforeMove = [this, &item] { return guardRefusal(item); };
+            batch.add(i, item.item, std::move(beforeMove));
+        }
+        if (batch.size() >= kBatchItems || isStop.load()
+            || std::chrono::steady_clock::now() - batchStarted >= kBatchTime)
+            flush();
+    }
+    flush();
 }
 
 std::optional<FileOpResult> CleanupJob::guardRefusal(const CleanupItem &item) const

@@ -20,11 +20,15 @@
 
 #include <cerrno>
 #include <climits>
+#include <memory>
+#include <optional>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace tarnwick {
 
@@ -364,14 +368,129 @@ QByteArray trashNameOf(const QByteArray &name, int attempt)
 
 FileOpResult trashPath(const ScannedItem &scanned, const Exclusions *exclusions)
 {
-    const QByteArray itemPath = scanned.path();
+    Batch batch(exclusions);
+    batch.add(0, scanned);
+    FileOpResult outcome;
+    batch.flush([&](std::size_t, FileOpResult result) {
+        outcome = std::move(result);
+        return true;
+    });
+    return outcome;
+}
+
+namespace {
+
+// An item added to a batch: refused already (settled), or its record written
+// under trashName and the item waiting to move.
+struct Entry
+{
+    std::size_t tag = 0;
+    std::optional<FileOpResult> settled;
+    ItemParent parent;
+    ItemIdentity item;
+    QByteArray itemPath;
+    QByteArray original; // where it is, links resolved
+    QByteArray info;     // its record's text
+    TrashFolder *trash = nullptr;
+    int attempt = 0; // of trashNameOf
+    QByteArray trashName;
+    Batch::Check beforeMove;
+
+    QByteArray infoName() const { return trashName + ".trashinfo"; }
+    void takeBackRecord() const { ::unlinkat(trash->info.get(), infoName().constData(), 0); }
+};
+
+} // namespace
+
+struct Batch::State
+{
+    const Exclusions *exclusions = nullptr;
+    std::optional<quint64> homeDevice;
+    // Opened once for all items: the home trash (empty topdir) and the trash
+    // of each other file system met.
+    std::vector<std::unique_ptr<TrashFolder>> trashes;
+    std::vector<Entry> entries;
+
+    // The trash at topdir, opened when first asked for; one that failed to
+    // open is tried again for the next item.
+    TrashFolder *trashAt(const QByteArray &topdir, TrashFolder &failed)
+    {
+        for (const std::unique_ptr<TrashFolder> &trash : trashes)
+            if (trash->topdir == topdir)
+                return trash.get();
+        auto opened = std::make_unique<TrashFolder>(topdir.isEmpty() ? homeTrashFolder() : volumeTrashFolder(topdir));
+        if (opened->error) {
+            failed = std::move(*opened);
+            return nullptr;
+        }
+        trashes.push_back(std::move(opened));
+        return trashes.back().get();
+    }
+
+    std::optional<FileOpResult> prepare(Entry &entry, const ScannedItem &scanned);
+};
+
+namespace {
+
+// Writes the record infoName into info/, never over another one: 0, EEXIST
+// when the name is taken, or why it could not be written (nothing left then).
+// With flushNow it is on disk when this returns.
+int writeRecord(const TrashFolder &trash, const QByteArray &infoName, const QByteArray &info, bool flushNow)
+{
+    const int fd = ::openat(trash.info.get(), infoName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                            S_IRUSR | S_IWUSR);
+    if (fd < 0)
+        return errno;
+    const bool written = writeAll(fd, info) && (!flushNow || ::fsync(fd) == 0);
+    const int writeError = errno;
+    ::close(fd);
+    if (written)
+        return 0;
+    ::unlinkat(trash.info.get(), infoName.constData(), 0);
+    return writeError ? writeError : EIO;
+}
+
+// The record of entry under the first free name from entry.attempt on: 0,
+// or why none could be written.
+int reserveName(Entry &entry, bool flushNow)
+{
+    for (; entry.attempt <= kMaxAttempts; ++entry.attempt) {
+        entry.trashName = trashNameOf(entry.parent.names.last(), entry.attempt);
+        // A name left in files/ without its record is never replaced.
+        struct stat taken;
+        if (::fstatat(entry.trash->files.get(), entry.trashName.constData(), &taken, AT_SYMLINK_NOFOLLOW) == 0)
+            continue;
+        const int error = writeRecord(*entry.trash, entry.infoName(), entry.info, flushNow);
+        if (error != EEXIST)
+            return error;
+    }
+    return EEXIST;
+}
+
+// Flushes the record of entry by itself: 0 or why it failed.
+int flushRecord(const Entry &entry)
+{
+    const UniqueFd fd = UniqueFd::fromCall(
+        ::openat(entry.trash->info.get(), entry.infoName().constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.valid())
+        return fd.error();
+    return ::fsync(fd.get()) == 0 ? 0 : errno;
+}
+
+} // namespace
+
+std::optional<FileOpResult> Batch::State::prepare(Entry &entry, const ScannedItem &scanned)
+{
+    const QByteArray &itemPath = entry.itemPath;
     if (exclusions && ExcludedInside::excludesItem(*exclusions, scanned))
         return ExcludedInside::refusal(itemPath, whatFailed());
-    const ItemParent parent = ItemParent::reach(scanned);
-    if (parent.error)
-        return failure(parent.error, itemPath);
-    const QByteArray name = parent.names.last();
-    const ItemIdentity item = ItemIdentity::at(parent.fd.get(), name.constData());
+    entry.parent = ItemParent::reach(scanned);
+    if (entry.parent.error)
+        return failure(entry.parent.error, itemPath);
+    const QByteArray name = entry.parent.names.last();
+    const int parentFd = entry.parent.fd.get();
+    entry.item = ItemIdentity::at(parentFd, name.constData());
+    const ItemIdentity &item = entry.item;
     if (!item.ok())
         return failure(item.error, itemPath);
     if (!scanned.sameAs(item))
@@ -379,13 +498,13 @@ FileOpResult trashPath(const ScannedItem &scanned, const Exclusions *exclusions)
     // The rename would take whatever is mounted inside into the Trash too.
     if (item.isFolder()) {
         MountTable mounts;
-        if (const int error = mounts.mountedBeneath(parent.fd.get(), name.constData(), item))
+        if (const int error = mounts.mountedBeneath(parentFd, name.constData(), item))
             return error == FileOpFailure::kMountedHere ? MountTable::mountedInside(itemPath, whatFailed())
                                                         : failure(error, itemPath);
         // Nothing of a download in progress is carried into the Trash.
         if (exclusions) {
             ExcludedInside inside(*exclusions);
-            if (FileOpResult held = inside.check(parent.fd.get(), name.constData(), item, itemPath, whatFailed());
+            if (FileOpResult held = inside.check(parentFd, name.constData(), item, itemPath, whatFailed());
                 !held.ok())
                 return held;
         }
@@ -393,92 +512,180 @@ FileOpResult trashPath(const ScannedItem &scanned, const Exclusions *exclusions)
 
     // Where the item is now, links resolved: what the record keeps, and how
     // the top of its file system is found.
-    QByteArray folder = PathNames::ofOpen(parent.fd.get());
+    QByteArray folder = PathNames::ofOpen(parentFd);
     if (folder.isEmpty()) {
         const std::optional<QByteArray> root = PathNames::resolved(scanned.root);
         if (!root)
             return failure(errno, itemPath);
         folder = *root;
-        for (qsizetype i = 0; i + 1 < parent.names.size(); ++i)
-            folder = PathNames::joined(folder, parent.names[i]);
+        for (qsizetype i = 0; i + 1 < entry.parent.names.size(); ++i)
+            folder = PathNames::joined(folder, entry.parent.names[i]);
     }
-    const QByteArray original = PathNames::joined(folder, name);
+    entry.original = PathNames::joined(folder, name);
 
-    TrashFolder trash;
-    if (deviceOf(homeTrash()) == item.device) {
-        trash = homeTrashFolder();
-    } else {
-        QByteArray topdir;
-        if (const int error = topdirOf(parent.fd.get(), folder, item.device, topdir))
+    if (!homeDevice)
+        homeDevice = deviceOf(homeTrash());
+    QByteArray topdir;
+    if (*homeDevice != item.device)
+        if (const int error = topdirOf(parentFd, folder, item.device, topdir))
             return failure(error, itemPath);
-        trash = volumeTrashFolder(topdir);
-    }
-    if (trash.error)
-        return trashFailure(trash.error, itemPath, trash.path);
-    QByteArray recorded = original;
-    if (!trash.topdir.isEmpty())
-        recorded = trash.topdir == "/" ? original.mid(1) : original.mid(trash.topdir.size() + 1);
-    const QByteArray info = infoText(encodedPath(recorded), std::time(nullptr));
+    TrashFolder failed;
+    entry.trash = trashAt(topdir, failed);
+    if (!entry.trash)
+        return trashFailure(failed.error, itemPath, failed.path);
+    QByteArray recorded = entry.original;
+    if (!topdir.isEmpty())
+        recorded = topdir == "/" ? entry.original.mid(1) : entry.original.mid(topdir.size() + 1);
+    entry.info = infoText(encodedPath(recorded), std::time(nullptr));
+    entry.attempt = 1;
+    if (const int error = reserveName(entry, false))
+        return trashFailure(error, itemPath, entry.trash->path);
+    return std::nullopt;
+}
 
-    for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
-        const QByteArray trashName = trashNameOf(name, attempt);
-        const QByteArray infoName = trashName + ".trashinfo";
-        const int fd = ::openat(trash.info.get(), infoName.constData(),
-                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
-        if (fd < 0 && errno == EEXIST)
-            continue;
-        if (fd < 0)
-            return trashFailure(errno, itemPath, trash.path);
-        // On disk before the item moves: an item in files/ without its
-        // record is lost to every file manager.
-        const bool written = writeAll(fd, info) && ::fsync(fd) == 0;
-        const int writeError = errno;
-        ::close(fd);
-        if (!written) {
-            ::unlinkat(trash.info.get(), infoName.constData(), 0);
-            return trashFailure(writeError, itemPath, trash.path);
-        }
+Batch::Batch(const Exclusions *exclusions)
+    : m_state(std::make_unique<State>())
+{
+    m_state->exclusions = exclusions;
+}
 
-        const int renameError = FileOperations::renameNoReplace(parent.fd.get(), name.constData(),
-                                                                         trash.files.get(), trashName.constData());
+Batch::~Batch()
+{
+    // Nothing that was not flushed has moved: its records would name nothing.
+    for (const Entry &entry : m_state->entries)
+        if (!entry.settled)
+            entry.takeBackRecord();
+}
+
+void Batch::add(std::size_t tag, const ScannedItem &item, Check beforeMove)
+{
+    Entry entry;
+    entry.tag = tag;
+    entry.itemPath = item.path();
+    entry.beforeMove = std::move(beforeMove);
+    entry.settled = m_state->prepare(entry, item);
+    if (entry.settled)
+        entry.parent = ItemParent(); // no folder held open for an item that stays
+    m_state->entries.push_back(std::move(entry));
+}
+
+void Batch::addSettled(std::size_t tag, FileOpResult result)
+{
+    Entry entry;
+    entry.tag = tag;
+    entry.settled = std::move(result);
+    m_state->entries.push_back(std::move(entry));
+}
+
+std::size_t Batch::size() const
+{
+    return m_state->entries.size();
+}
+
+namespace {
+
+// Moves the item of entry, whose record is on disk, into files/: the outcome.
+FileOpResult moveIntoTrash(Entry &entry)
+{
+    const TrashFolder &trash = *entry.trash;
+    const ItemIdentity &item = entry.item;
+    const int parentFd = entry.parent.fd.get();
+    const char *name = entry.parent.name();
+    for (;;) {
+        const int renameError = FileOperations::renameNoReplace(parentFd, name, trash.files.get(),
+                                                                entry.trashName.constData());
         if (renameError == EEXIST) {
-            // A name left in files/ without its record; never replaced.
-            ::unlinkat(trash.info.get(), infoName.constData(), 0);
+            // A name that came into files/ after its record was written; never
+            // replaced. The next name's record is flushed on its own.
+            entry.takeBackRecord();
+            ++entry.attempt;
+            if (const int error = reserveName(entry, true))
+                return trashFailure(error, entry.itemPath, trash.path);
             continue;
         }
         if (renameError) {
-            ::unlinkat(trash.info.get(), infoName.constData(), 0);
+            entry.takeBackRecord();
             if (renameError == EXDEV)
-                return FileOpFailure::of(EXDEV, itemPath, whatFailed(),
+                return FileOpFailure::of(EXDEV, entry.itemPath, whatFailed(),
                                          Translations::localized(
                                              "its Trash is on another file system, and nothing is copied there"));
-            return failure(renameError, itemPath);
+            return failure(renameError, entry.itemPath);
         }
-        // Another item could have taken the name between the check and the
-        // rename: that one goes back, with nothing recorded. One that cannot
-        // go back keeps its record, so it can still be restored from the Trash.
-        if (const ItemIdentity moved = ItemIdentity::at(trash.files.get(), trashName.constData());
-            !moved.sameItem(item)) {
-            if (moved.error == ENOENT
-                || FileOperations::renameNoReplace(trash.files.get(), trashName.constData(),
-                                                   parent.fd.get(), name.constData())
-                       == 0)
-                ::unlinkat(trash.info.get(), infoName.constData(), 0);
-            return failure(FileOpFailure::kChangedSinceScan, itemPath);
-        }
-        if (item.isFolder())
-            updateDirectorySizes(trash, trashName, itemPath);
-        FileOpResult done = FileOpResult::success();
-        done.path = original;
-        done.placedAt = PathNames::joined(trash.path + "/files", trashName);
-        done.trashInfoPath = PathNames::joined(trash.path + "/info", infoName);
-        done.placedDevice = item.device;
-        done.placedInode = item.inode;
-        if (item.hasBirthTime)
-            done.placedBirthNs = item.btimeNs;
-        return done;
+        break;
     }
-    return trashFailure(EEXIST, itemPath, trash.path);
+    // Another item could have taken the name between the check and the
+    // rename: that one goes back, with nothing recorded. One that cannot
+    // go back keeps its record, so it can still be restored from the Trash.
+    if (const ItemIdentity moved = ItemIdentity::at(trash.files.get(), entry.trashName.constData());
+        !moved.sameItem(item)) {
+        if (moved.error == ENOENT
+            || FileOperations::renameNoReplace(trash.files.get(), entry.trashName.constData(), parentFd, name) == 0)
+            entry.takeBackRecord();
+        return failure(FileOpFailure::kChangedSinceScan, entry.itemPath);
+    }
+    if (item.isFolder())
+        updateDirectorySizes(trash, entry.trashName, entry.itemPath);
+    FileOpResult done = FileOpResult::success();
+    done.path = entry.original;
+    done.placedAt = PathNames::joined(trash.path + "/files", entry.trashName);
+    done.trashInfoPath = PathNames::joined(trash.path + "/info", entry.infoName());
+    done.placedDevice = item.device;
+    done.placedInode = item.inode;
+    if (item.hasBirthTime)
+        done.placedBirthNs = item.btimeNs;
+    return done;
+}
+
+} // namespace
+
+void Batch::flush(const Take &take)
+{
+    std::vector<Entry> entries = std::exchange(m_state->entries, {});
+    // On disk before any item moves: an item in files/ without its record is
+    // lost to every file manager. Flushing each record costs a journal
+    // commit apiece; one sync of the file system commits them all.
+    std::vector<Entry *> written;
+    for (Entry &entry : entries)
+        if (!entry.settled)
+            written.push_back(&entry);
+    const auto flushEach = [](const std::vector<Entry *> &records) {
+        for (Entry *entry : records)
+            if (const int error = flushRecord(*entry)) {
+                entry->takeBackRecord();
+                entry->settled = trashFailure(error, entry->itemPath, entry->trash->path);
+            }
+    };
+    if (written.size() == 1) {
+        flushEach(written);
+    } else {
+        for (const std::unique_ptr<TrashFolder> &trash : m_state->trashes) {
+            std::vector<Entry *> here;
+            for (Entry *entry : written)
+                if (entry->trash == trash.get())
+                    here.push_back(entry);
+            if (!here.empty() && ::syncfs(trash->info.get()) != 0)
+                flushEach(here);
+        }
+    }
+
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        Entry &entry = entries[i];
+        FileOpResult result;
+        if (entry.settled) {
+            result = std::move(*entry.settled);
+        } else if (std::optional<FileOpResult> refusal = entry.beforeMove ? entry.beforeMove() : std::nullopt) {
+            entry.takeBackRecord();
+            result = std::move(*refusal);
+        } else {
+            result = moveIntoTrash(entry);
+        }
+        if (!take(entry.tag, std::move(result))) {
+            for (std::size_t j = i + 1; j < entries.size(); ++j)
+                if (!entries[j].settled)
+                    entries[j].takeBackRecord();
+            return;
+        }
+    }
 }
 
 void forgetFolderSize(int trashFd, const QByteArray &trashName)

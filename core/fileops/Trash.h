@@ -5,7 +5,11 @@
 
 #include <QByteArray>
 
+#include <cstddef>
 #include <ctime>
+#include <functional>
+#include <memory>
+#include <optional>
 
 namespace tarnwick {
 
@@ -30,6 +34,44 @@ namespace Trash {
 // With exclusions, an item they exclude, or a folder holding anything they
 // exclude, is refused before anything is written.
 FileOpResult trashPath(const ScannedItem &item, const Exclusions *exclusions = nullptr);
+
+// Moves many items to the Trash with one flush of their records: add()
+// checks each item as trashPath does and writes its record; flush() makes
+// every record written since durable at once (one sync of each Trash's file
+// system; a lone record is flushed by itself) and only then renames the
+// items, in the order added. So a record is on disk before its item moves,
+// as for a single item, and a crash between the two leaves only records whose
+// item never left. The Trash folders stay open across flushes. A record whose
+// item cannot move is taken back; so are the records of items that never
+// move because the caller stopped, or because the batch goes unflushed.
+// Made and used on one thread, the one that trashes.
+class Batch
+{
+public:
+    // Asked right before the item moves: a result stops it there (the record
+    // taken back) and is its outcome.
+    using Check = std::function<std::optional<FileOpResult>()>;
+    // Takes the outcome of the item added with tag; false ends the flush,
+    // the items after it left where they are, with no outcome.
+    using Take = std::function<bool(std::size_t tag, FileOpResult result)>;
+
+    explicit Batch(const Exclusions *exclusions = nullptr);
+    ~Batch();
+    Batch(const Batch &) = delete;
+    Batch &operator=(const Batch &) = delete;
+
+    void add(std::size_t tag, const ScannedItem &item, Check beforeMove = {});
+    // An item refused before it reached the Trash: its outcome keeps its
+    // place among the others.
+    void addSettled(std::size_t tag, FileOpResult result);
+    // Items added since the last flush.
+    std::size_t size() const;
+    void flush(const Take &take);
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
 
 // $XDG_DATA_HOME/Trash, the trash of the home's file system.
 QByteArray homeTrash();
