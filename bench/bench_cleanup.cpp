@@ -8,21 +8,38 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace tarnwick;
 
-// Deletes, or moves into DEST, every item directly inside FOLDER, one item
-// at a time through the clean-up job, as the application does with the
-// checked records of a list, and prints the time the job took (the listing
-// before it is not timed). Compared with rm -rf and mv by run_cleanup.sh.
-// Destroys or empties FOLDER: point it only at scratch copies.
+namespace {
+
+double cpuMs()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval &t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+} // namespace
+
+// Deletes, moves into DEST or moves to the Trash ($XDG_DATA_HOME/Trash for
+// FOLDER on the home's file system) every item directly inside FOLDER through
+// the clean-up job, as the application does with the checked records of a
+// list, and prints the wall and CPU time the job took (the listing before it
+// is not timed). Compared with rm -rf and mv by run_cleanup.sh, with gio trash
+// and trash-put by run_trash.sh. Destroys or empties FOLDER: point it only at
+// scratch copies.
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const bool move = argc == 4 && std::strcmp(argv[1], "move") == 0;
-    if (!(argc == 3 && std::strcmp(argv[1], "delete") == 0) && !move) {
-        std::fputs("usage: bench_cleanup delete FOLDER | bench_cleanup move FOLDER DEST\n", stderr);
+    const bool trash = argc == 3 && std::strcmp(argv[1], "trash") == 0;
+    if (!(argc == 3 && std::strcmp(argv[1], "delete") == 0) && !move && !trash) {
+        std::fputs("usage: bench_cleanup delete FOLDER | bench_cleanup move FOLDER DEST | bench_cleanup trash FOLDER\n",
+                   stderr);
         return 2;
     }
     const QByteArray root(argv[2]);
@@ -43,17 +60,21 @@ int main(int argc, char **argv)
         items.push_back(std::move(item));
     }
     const std::size_t count = items.size();
-    CleanupJob job(move ? CleanupJob::Action::Move : CleanupJob::Action::Delete, std::move(items),
-                   move ? QByteArray(argv[3]) : QByteArray());
+    const CleanupJob::Action action = move    ? CleanupJob::Action::Move
+                                      : trash ? CleanupJob::Action::Trash
+                                              : CleanupJob::Action::Delete;
+    CleanupJob job(action, std::move(items), move ? QByteArray(argv[3]) : QByteArray());
     const std::atomic<bool> isStop{false};
+    const double cpuStart = cpuMs();
     const auto start = std::chrono::steady_clock::now();
     job.run(isStop);
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const double cpu = cpuMs() - cpuStart;
     int failed = 0;
     for (const CleanupJob::Outcome &outcome : job.takeFinished()) {
         if (!outcome.result.ok() && failed++ < 5)
             std::fprintf(stderr, "bench_cleanup: %s\n", outcome.result.message.toLocal8Bit().constData());
     }
-    std::printf("items=%zu failed=%d ms=%.1f\n", count, failed, ms);
+    std::printf("items=%zu failed=%d ms=%.1f cpu_ms=%.1f\n", count, failed, ms, cpu);
     return failed ? 1 : 0;
 }
