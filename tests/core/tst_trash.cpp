@@ -74,6 +74,12 @@ private slots:
     void deepItemUsesTheTrashAtTheTop();
     void jobCreditsNothing();
     void toolTrashes();
+    void batchTrashesEveryItemInOrder_data();
+    void batchTrashesEveryItemInOrder();
+    void failedMoveTakesBackOnlyItsRecord_data();
+    void failedMoveTakesBackOnlyItsRecord();
+    void stoppedBatchLeavesNoRecords_data();
+    void stoppedBatchLeavesNoRecords();
 
 private:
     QTemporaryDir m_dir;
@@ -445,6 +451,167 @@ void TestTrash::toolTrashes()
     // Nothing is credited: the tally stays as it was, here not even written.
     QVERIFY(!exists(config + "/tarnwick/defaults.json")
             || !readFile(config + "/tarnwick/defaults.json").contains("200000"));
+}
+
+void TestTrash::batchTrashesEveryItemInOrder_data()
+{
+    QTest::addColumn<QByteArrayList>("items");    // below the root, in the order added
+    QTest::addColumn<QByteArrayList>("leftovers"); // in files/ before, without records
+    QTest::addColumn<QByteArrayList>("places");   // in files/, per item
+    QByteArrayList many;
+    for (int i = 0; i < 300; ++i)
+        many << "f" + QByteArray::number(i) + ".txt";
+    QTest::newRow("many files") << many << QByteArrayList() << many;
+    QTest::newRow("one name from three folders")
+        << QByteArrayList{"one/x.txt", "two/x.txt", "three/x.txt"} << QByteArrayList()
+        << QByteArrayList{"x.txt", "x.2.txt", "x.3.txt"};
+    QTest::newRow("names left in files/") << QByteArrayList{"b", "one/b", "c"} << QByteArrayList{"b", "b.2"}
+                                          << QByteArrayList{"b.3", "b.4", "c"};
+}
+
+void TestTrash::batchTrashesEveryItemInOrder()
+{
+    QFETCH(QByteArrayList, items);
+    QFETCH(QByteArrayList, leftovers);
+    QFETCH(QByteArrayList, places);
+    QVERIFY(QDir().mkpath(QFile::decodeName(m_trash + "/files")));
+    for (const QByteArray &leftover : leftovers)
+        QVERIFY(writeFile(m_trash + "/files/" + leftover, 1, 'o'));
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        QVERIFY(QDir().mkpath(QFile::decodeName(PathNames::parentOf(m_root + "/" + items[i]))));
+        QVERIFY(writeFile(m_root + "/" + items[i], 10 + i));
+    }
+
+    Trash::Batch batch;
+    for (qsizetype i = 0; i < items.size(); ++i)
+        batch.add(std::size_t(i), ScannedItem::ofPath(m_root + "/" + items[i]));
+    QCOMPARE(batch.size(), std::size_t(items.size()));
+    std::vector<std::pair<std::size_t, FileOpResult>> outcomes;
+    batch.flush([&](std::size_t tag, FileOpResult result) {
+        outcomes.emplace_back(tag, std::move(result));
+        return true;
+    });
+    QCOMPARE(batch.size(), std::size_t(0));
+
+    QCOMPARE(outcomes.size(), std::size_t(items.size()));
+    QStringList records;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const auto &[tag, result] = outcomes[std::size_t(i)];
+        QCOMPARE(tag, std::size_t(i));
+        QVERIFY2(result.ok(), qPrintable(result.message));
+        QVERIFY(!exists(m_root + "/" + items[i]));
+        QCOMPARE(result.placedAt, m_trash + "/files/" + places[i]);
+        QCOMPARE(readFile(result.placedAt).size(), 10 + i);
+        QCOMPARE(result.trashInfoPath, m_trash + "/info/" + places[i] + ".trashinfo");
+        QCOMPARE(QByteArray::fromPercentEncoding(field(readFile(result.trashInfoPath), "Path")),
+                 realOf(m_root) + "/" + items[i]);
+        records << QString::fromUtf8(places[i] + ".trashinfo");
+    }
+    records.sort();
+    QCOMPARE(namesIn(m_trash + "/info"), records);
+    for (const QByteArray &leftover : leftovers)
+        QCOMPARE(readFile(m_trash + "/files/" + leftover), QByteArray("o"));
+}
+
+void TestTrash::failedMoveTakesBackOnlyItsRecord_data()
+{
+    // What happens to the middle item after its record is written, before
+    // the batch moves it.
+    QTest::addColumn<QByteArray>("meanwhile");
+    QTest::addColumn<int>("error");
+    QTest::newRow("it went") << QByteArray("gone") << ENOENT;
+    QTest::newRow("another item took its name") << QByteArray("replaced") << int(FileOpFailure::kChangedSinceScan);
+    QTest::newRow("refused right before its move") << QByteArray("refused") << int(FileOpFailure::kLastCopyKept);
+}
+
+void TestTrash::failedMoveTakesBackOnlyItsRecord()
+{
+    QFETCH(QByteArray, meanwhile);
+    QFETCH(int, error);
+    for (const char *name : {"a", "b", "c"})
+        QVERIFY(writeFile(m_root + "/" + name, 20, name[0]));
+
+    Trash::Batch batch;
+    batch.add(0, ScannedItem::ofPath(m_root + "/a"));
+    Trash::Batch::Check refuse;
+    if (meanwhile == "refused")
+        refuse = [] { return FileOpFailure::of(FileOpFailure::kLastCopyKept, "b", QStringLiteral("kept")); };
+    batch.add(1, ScannedItem::ofPath(m_root + "/b"), refuse);
+    batch.add(2, ScannedItem::ofPath(m_root + "/c"));
+    QCOMPARE(namesIn(m_trash + "/info"), (QStringList{"a.trashinfo", "b.trashinfo", "c.trashinfo"}));
+    if (meanwhile == "gone") {
+        QCOMPARE(::unlink((m_root + "/b").constData()), 0);
+    } else if (meanwhile == "replaced") {
+        QCOMPARE(::rename((m_root + "/b").constData(), (m_root + "/b.old").constData()), 0);
+        QVERIFY(writeFile(m_root + "/b", 5, 'n'));
+    }
+    std::vector<FileOpResult> outcomes;
+    batch.flush([&](std::size_t, FileOpResult result) {
+        outcomes.push_back(std::move(result));
+        return true;
+    });
+
+    QCOMPARE(outcomes.size(), std::size_t(3));
+    QVERIFY(outcomes[0].ok() && outcomes[2].ok());
+    QCOMPARE(outcomes[1].errorCode, error);
+    QCOMPARE(namesIn(m_trash + "/files"), (QStringList{"a", "c"}));
+    QCOMPARE(namesIn(m_trash + "/info"), (QStringList{"a.trashinfo", "c.trashinfo"}));
+    QCOMPARE(readFile(m_trash + "/files/c"), QByteArray(20, 'c'));
+    if (meanwhile == "replaced") {
+        // The item that took the name went back where it was.
+        QCOMPARE(readFile(m_root + "/b"), QByteArray(5, 'n'));
+        QCOMPARE(readFile(m_root + "/b.old"), QByteArray(20, 'b'));
+    } else if (meanwhile == "refused") {
+        QCOMPARE(readFile(m_root + "/b"), QByteArray(20, 'b'));
+    }
+}
+
+void TestTrash::stoppedBatchLeavesNoRecords_data()
+{
+    QTest::addColumn<int>("moved"); // items taken before the stop; -1: never flushed
+    QTest::newRow("never flushed") << -1;
+    QTest::newRow("stopped after the first") << 1;
+    QTest::newRow("stopped after the fourth") << 4;
+    QTest::newRow("stopped at the last") << 5;
+}
+
+void TestTrash::stoppedBatchLeavesNoRecords()
+{
+    QFETCH(int, moved);
+    QByteArrayList names;
+    for (int i = 0; i < 5; ++i) {
+        names << "s" + QByteArray::number(i);
+        QVERIFY(writeFile(m_root + "/" + names.last(), 7));
+    }
+    int taken = 0;
+    {
+        Trash::Batch batch;
+        batch.add(0, ScannedItem::ofPath(m_root + "/" + names[0]));
+        // A refused item keeps its place: the stop may come on it.
+        batch.addSettled(1, FileOpFailure::of(FileOpFailure::kExcluded, m_root + "/" + names[1], QStringLiteral("no")));
+        for (int i = 2; i < 5; ++i)
+            batch.add(std::size_t(i), ScannedItem::ofPath(m_root + "/" + names[i]));
+        if (moved >= 0)
+            batch.flush([&](std::size_t tag, FileOpResult) {
+                if (tag != std::size_t(taken))
+                    return false;
+                return ++taken < moved;
+            });
+    }
+    QCOMPARE(taken, std::max(moved, 0));
+
+    QStringList trashed;
+    QStringList records;
+    for (int i = 0; i < 5; ++i) {
+        const bool gone = i < taken && i != 1;
+        QCOMPARE(exists(m_root + "/" + names[i]), !gone);
+        if (gone) {
+            trashed << QString::fromUtf8(names[i]);
+            records << QString::fromUtf8(names[i] + ".trashinfo");
+        }
+    }
+    QCOMPARE(namesIn(m_trash + "/files"), trashed);
+    QCOMPARE(namesIn(m_trash + "/info"), records);
 }
 
 QTEST_GUILESS_MAIN(TestTrash)
