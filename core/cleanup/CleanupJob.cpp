@@ -95,12 +95,12 @@ void CleanupJob::run(const std::atomic<bool> &isStop)
     if (m_action == Action::Move)
         m_run.destination = m_destination;
     prepare();
+    if (m_action == Action::Trash)
+        return runTrash(isStop);
     if (m_action == Action::Move) {
         runMoves(isStop);
         return;
     }
-    if (m_action == Action::Trash)
-        return runTrash(isStop);
     const bool trash = m_action == Action::Trash;
     for (std::size_t i = 0; i < m_items.size(); ++i) {
         if (std::optional<FileOpResult> refusal = guardRefusal(m_items[i]))
@@ -236,6 +236,25 @@ void CleanupJob::runMoves(const std::atomic<bool> &isStop)
     settle();
 }
 
+std::optional<FileOpResult> CleanupJob::guardRefusal(const CleanupItem &item) const
+{
+    if (!item.copyGuard)
+        return std::nullopt;
+    const int error = item.copyGuard->check();
+    if (error == 0)
+        return std::nullopt;
+    const QString what = m_action == Action::Trash ? Translations::localized("Could not move to the Trash")
+                                                   : Translations::localized("Could not remove");
+    if (error == FileOpFailure::kLastCopyKept)
+        return FileOpFailure::of(error, item.item.path(), what,
+                                 Translations::localized("no other copy of its content is left as it was "
+                                                         "compared, and the last copy is kept"));
+    if (error == FileOpFailure::kChangedSinceScan)
+        return FileOpFailure::of(error, item.item.path(), what,
+                                 Translations::localized("it changed after its content was compared"));
+    return FileOpFailure::of(error, item.item.path(), what);
+}
+
 void CleanupJob::runTrash(const std::atomic<bool> &isStop)
 {
     // The records of a batch are flushed to disk together before its items
@@ -272,25 +291,6 @@ void CleanupJob::runTrash(const std::atomic<bool> &isStop)
             flush();
     }
     flush();
-}
-
-std::optional<FileOpResult> CleanupJob::guardRefusal(const CleanupItem &item) const
-{
-    if (!item.copyGuard)
-        return std::nullopt;
-    const int error = item.copyGuard->check();
-    if (error == 0)
-        return std::nullopt;
-    const QString what = m_action == Action::Trash ? Translations::localized("Could not move to the Trash")
-                                                   : Translations::localized("Could not remove");
-    if (error == FileOpFailure::kLastCopyKept)
-        return FileOpFailure::of(error, item.item.path(), what,
-                                 Translations::localized("no other copy of its content is left as it was "
-                                                         "compared, and the last copy is kept"));
-    if (error == FileOpFailure::kChangedSinceScan)
-        return FileOpFailure::of(error, item.item.path(), what,
-                                 Translations::localized("it changed after its content was compared"));
-    return FileOpFailure::of(error, item.item.path(), what);
 }
 
 void CleanupJob::recordOutcome(std::size_t index, const FileOpResult &result)

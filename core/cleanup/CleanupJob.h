@@ -160,9 +160,9 @@ public:
 private:
     void prepare();
     void runMoves(const std::atomic<bool> &isStop);
-    void runTrash(const std::atomic<bool> &isStop);
     void recordOutcome(std::size_t index, const FileOpResult &result);
     void finish(std::size_t index, FileOpResult result);
+    void runTrash(const std::atomic<bool> &isStop);
     // The refusal of an item whose copy guard holds it back, if any.
     std::optional<FileOpResult> guardRefusal(const CleanupItem &item) const;
 
