@@ -1,21 +1,18 @@
 #pragma once
 
-#include "fileops/UniqueFd.h"
+#include "fileops/SweepLock.h"
 
 #include <QByteArray>
 
 namespace tarnwick {
 
 // The temporary items of moves across file systems in one destination folder.
-// While it lives, this holds the folder's move lock shared, as every move into
-// the folder does while it has a temporary item there; on the way in, if it can
-// take the lock alone (no other move into that folder is running, in this
-// process or another), it first removes the temporary items a killed move left
-// behind: only names of ours (.tarnwick-move- and the random part), only items
-// this user owns. A lock held by a process dies with it, so a killed move
-// never blocks a sweep, and a live move, however slow, is never swept. Where
-// the file system offers no locks nothing is swept. Made by the move, on its
-// thread.
+// While it lives, this holds the folder's lock shared (SweepLock), as every
+// move into the folder does while it has a temporary item there; on the way
+// in, if it can take the lock alone (no other move into that folder is
+// running, in this process or another), it first removes the temporary items
+// a killed move left behind: only names of ours (.tarnwick-move- and the
+// random part), only items this user owns. Made by the move, on its thread.
 class MoveLeftovers
 {
 public:
@@ -26,9 +23,9 @@ public:
     static bool isTemporaryName(const char *name);
 
 private:
-    void sweep();
+    static void sweep(int folderFd);
 
-    UniqueFd m_lock;
+    SweepLock m_lock;
 };
 
 } // namespace tarnwick

@@ -11,11 +11,13 @@
 #include "fileops/ItemParent.h"
 #include "fileops/MountTable.h"
 #include "fileops/PathNames.h"
+#include "fileops/TrashLeftovers.h"
 #include "fileops/UniqueFd.h"
 #include "support/SafeText.h"
 #include "support/Translations.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QRandomGenerator>
 
 #include <cerrno>
@@ -92,6 +94,7 @@ struct TrashFolder
     QByteArray path;
     QByteArray topdir; // the file system's top for a volume trash; empty for the home trash
     int error = 0;
+    std::unique_ptr<TrashLeftovers> leftovers; // once a batch uses it
 };
 
 // Opens files/ and info/ inside trash.top, made when missing.
@@ -394,6 +397,7 @@ struct Entry
     TrashFolder *trash = nullptr;
     int attempt = 0; // of trashNameOf
     QByteArray trashName;
+    quint64 recordInode = 0;
     Batch::Check beforeMove;
 
     QByteArray infoName() const { return trashName + ".trashinfo"; }
@@ -423,6 +427,7 @@ struct Batch::State
             failed = std::move(*opened);
             return nullptr;
         }
+        opened->leftovers = std::make_unique<TrashLeftovers>(opened->top.get());
         trashes.push_back(std::move(opened));
         return trashes.back().get();
     }
@@ -434,18 +439,22 @@ namespace {
 
 // Writes the record infoName into info/, never over another one: 0, EEXIST
 // when the name is taken, or why it could not be written (nothing left then).
-// With flushNow it is on disk when this returns.
-int writeRecord(const TrashFolder &trash, const QByteArray &infoName, const QByteArray &info, bool flushNow)
+// With flushNow it is on disk when this returns. inode is the record's.
+int writeRecord(const TrashFolder &trash, const QByteArray &infoName, const QByteArray &info, bool flushNow,
+                quint64 &inode)
 {
     const int fd = ::openat(trash.info.get(), infoName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                             S_IRUSR | S_IWUSR);
     if (fd < 0)
         return errno;
-    const bool written = writeAll(fd, info) && (!flushNow || ::fsync(fd) == 0);
+    struct stat sb;
+    const bool written = writeAll(fd, info) && (!flushNow || ::fsync(fd) == 0) && ::fstat(fd, &sb) == 0;
     const int writeError = errno;
     ::close(fd);
-    if (written)
+    if (written) {
+        inode = quint64(sb.st_ino);
         return 0;
+    }
     ::unlinkat(trash.info.get(), infoName.constData(), 0);
     return writeError ? writeError : EIO;
 }
@@ -460,7 +469,7 @@ int reserveName(Entry &entry, bool flushNow)
         struct stat taken;
         if (::fstatat(entry.trash->files.get(), entry.trashName.constData(), &taken, AT_SYMLINK_NOFOLLOW) == 0)
             continue;
-        const int error = writeRecord(*entry.trash, entry.infoName(), entry.info, flushNow);
+        const int error = writeRecord(*entry.trash, entry.infoName(), entry.info, flushNow, entry.recordInode);
         if (error != EEXIST)
             return error;
     }
@@ -663,10 +672,22 @@ void Batch::flush(const Take &take)
             for (Entry *entry : written)
                 if (entry->trash == trash.get())
                     here.push_back(entry);
-            if (!here.empty() && ::syncfs(trash->info.get()) != 0)
+            if (here.empty())
+                continue;
+            // Noted first, so a crash before the moves leaves records a
+            // later batch knows for ours.
+            std::vector<std::pair<QByteArray, quint64>> noted;
+            for (const Entry *entry : here)
+                noted.emplace_back(entry->infoName(), entry->recordInode);
+            trash->leftovers->note(noted);
+            if (::syncfs(trash->info.get()) != 0)
                 flushEach(here);
         }
     }
+    const auto settleNotes = qScopeGuard([this] {
+        for (const std::unique_ptr<TrashFolder> &trash : m_state->trashes)
+            trash->leftovers->settled();
+    });
 
     for (std::size_t i = 0; i < entries.size(); ++i) {
         Entry &entry = entries[i];

@@ -20,8 +20,10 @@
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace tarnwick;
@@ -80,6 +82,8 @@ private slots:
     void failedMoveTakesBackOnlyItsRecord();
     void stoppedBatchLeavesNoRecords_data();
     void stoppedBatchLeavesNoRecords();
+    void recordsOfAKilledBatchAreSweptWithCare_data();
+    void recordsOfAKilledBatchAreSweptWithCare();
 
 private:
     QTemporaryDir m_dir;
@@ -612,6 +616,92 @@ void TestTrash::stoppedBatchLeavesNoRecords()
     }
     QCOMPARE(namesIn(m_trash + "/files"), trashed);
     QCOMPARE(namesIn(m_trash + "/info"), records);
+}
+
+void TestTrash::recordsOfAKilledBatchAreSweptWithCare_data()
+{
+    // What became of the records of s1 and s2, left when the process died
+    // after moving s0, before the next trashing into the same Trash.
+    QTest::addColumn<QByteArrayList>("meanwhile");
+    QTest::addColumn<QStringList>("records"); // in info/ after the next trashing
+    QTest::addColumn<bool>("noteLeft");
+    const QString next = QStringLiteral("next.trashinfo");
+    const QString s0 = QStringLiteral("s0.trashinfo");
+    const QString s1 = QStringLiteral("s1.trashinfo");
+    const QString s2 = QStringLiteral("s2.trashinfo");
+    QTest::newRow("old enough") << QByteArrayList{"old"} << QStringList{next, s0} << false;
+    QTest::newRow("fresh: another program may be writing the name")
+        << QByteArrayList() << QStringList{next, s0, s1, s2} << true;
+    QTest::newRow("an item came into files/ under its name")
+        << QByteArrayList{"item", "old"} << QStringList{next, s0, s1} << false;
+    QTest::newRow("a record written anew under its name")
+        << QByteArrayList{"rewritten", "old"} << QStringList{next, s0, s1} << false;
+    QTest::newRow("another user's record") << QByteArrayList{"owner", "old"} << QStringList{next, s0, s1} << false;
+    QTest::newRow("another batch at work in the Trash")
+        << QByteArrayList{"old", "locked"} << QStringList{next, s0, s1, s2} << true;
+}
+
+void TestTrash::recordsOfAKilledBatchAreSweptWithCare()
+{
+    QFETCH(QByteArrayList, meanwhile);
+    QFETCH(QStringList, records);
+    QFETCH(bool, noteLeft);
+    if (meanwhile.contains("owner") && ::geteuid() != 0)
+        QSKIP("handing a record to another user needs root");
+    for (const char *name : {"s0", "s1", "s2", "next"})
+        QVERIFY(writeFile(m_root + "/" + name, 9, name[1]));
+    const auto notes = [&] {
+        return QDir(QFile::decodeName(m_trash))
+            .entryList({QStringLiteral(".tarnwick-batch-*")}, QDir::Files | QDir::Hidden | QDir::System);
+    };
+
+    // The process dies right after its first item moved.
+    const pid_t pid = ::fork();
+    QVERIFY(pid >= 0);
+    if (pid == 0) {
+        Trash::Batch batch;
+        for (const char *name : {"s0", "s1", "s2"})
+            batch.add(0, ScannedItem::ofPath(m_root + "/" + name));
+        batch.flush([](std::size_t, FileOpResult) -> bool { ::_exit(0); });
+        ::_exit(1);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(pid, &status, 0), pid);
+    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    QCOMPARE(namesIn(m_trash + "/files"), QStringList{"s0"});
+    QCOMPARE(namesIn(m_trash + "/info"), (QStringList{"s0.trashinfo", "s1.trashinfo", "s2.trashinfo"}));
+    QCOMPARE(notes().size(), 1);
+
+    const QByteArray s1Record = m_trash + "/info/s1.trashinfo";
+    if (meanwhile.contains("item"))
+        QVERIFY(writeFile(m_trash + "/files/s1", 3));
+    if (meanwhile.contains("rewritten")) {
+        // Another inode under the same name: not the record that was noted.
+        QCOMPARE(::rename(s1Record.constData(), (m_trash + "/elsewhere").constData()), 0);
+        QVERIFY(writeFile(s1Record, 5));
+    }
+    if (meanwhile.contains("owner"))
+        QCOMPARE(::chown(s1Record.constData(), kNobody, kNobody), 0);
+    if (meanwhile.contains("old")) {
+        const timespec anHourAgo[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
+        for (const char *record : {"s1.trashinfo", "s2.trashinfo"})
+            QCOMPARE(::utimensat(AT_FDCWD, (m_trash + "/info/" + record).constData(), anHourAgo, 0), 0);
+    }
+    const int lock = ::open(m_trash.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    QVERIFY(lock >= 0);
+    const auto unlock = qScopeGuard([&] { ::close(lock); });
+    if (meanwhile.contains("locked"))
+        QCOMPARE(::flock(lock, LOCK_SH), 0);
+
+    const FileOpResult next = Trash::trashPath(ScannedItem::ofPath(m_root + "/next"));
+    QVERIFY2(next.ok(), qPrintable(next.message));
+    QCOMPARE(namesIn(m_trash + "/info"), records);
+    QCOMPARE(notes().size(), noteLeft ? 1 : 0);
+    // The items whose records went were never touched.
+    QCOMPARE(readFile(m_root + "/s1"), QByteArray(9, '1'));
+    QCOMPARE(readFile(m_root + "/s2"), QByteArray(9, '2'));
+    if (meanwhile.contains("rewritten"))
+        QCOMPARE(readFile(s1Record), QByteArray(5, 'x'));
 }
 
 QTEST_GUILESS_MAIN(TestTrash)
