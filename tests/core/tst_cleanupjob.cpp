@@ -102,6 +102,9 @@ private slots:
     void handledOnce();
     void itemReachedFromItsScanRoot();
     void stopEndsAfterTheItemInHand();
+    void trashRunRecordsEveryItemOfEveryBatch_data();
+    void trashRunRecordsEveryItemOfEveryBatch();
+    void trashRunKeepsTheLastCopy();
     void outcomesOfChangedItems();
     void moveCreditsNothing();
     void anotherItemBornUnderTheSameInodeIsRefused_data();
@@ -296,6 +299,106 @@ void TestCleanupJob::stopEndsAfterTheItemInHand()
     const std::array<qint64, 7> freed = job.freedBytes(outcomes);
     QCOMPARE(freed[CategoryTable::Other], expected);
     QVERIFY(job.takeFinished().empty());
+}
+
+void TestCleanupJob::trashRunRecordsEveryItemOfEveryBatch_data()
+{
+    QTest::addColumn<int>("stopAt"); // the item whose outcome raises the stop; -1: none
+    QTest::newRow("no stop") << -1;
+    QTest::newRow("a stop in the first batch") << 99;
+    QTest::newRow("a stop in a later batch") << 270;
+}
+
+void TestCleanupJob::trashRunRecordsEveryItemOfEveryBatch()
+{
+    QFETCH(int, stopAt);
+    constexpr int kItems = 300;
+    QTemporaryDir dir;
+    const QByteArray base = TestSupport::realOf(QFile::encodeName(dir.path()));
+    const QByteArray root = base + "/dl";
+    QVERIFY(TestSupport::makeDir(root) && TestSupport::makeDir(base + "/data"));
+    for (int i = 0; i < kItems; ++i)
+        QVERIFY(TestSupport::writeFile(root + "/f" + QByteArray::number(1000 + i) + ".bin", 100 + i));
+    qputenv("XDG_DATA_HOME", base + "/data");
+    const QByteArray trash = base + "/data/Trash";
+    const Scanned scanned = scan(root);
+    CleanupJob job(CleanupJob::Action::Trash, scanned.itemsOf(CategoryTable::Other));
+    QCOMPARE(job.count(), std::size_t(kItems));
+
+    std::atomic<bool> isStop{false};
+    job.setItemHandler([&](const CleanupJob::Outcome &outcome) {
+        if (int(outcome.index) == stopAt)
+            isStop.store(true);
+    });
+    job.run(isStop);
+
+    const std::size_t handled = stopAt < 0 ? std::size_t(kItems) : std::size_t(stopAt) + 1;
+    const std::vector<CleanupJob::Outcome> outcomes = job.takeFinished();
+    QCOMPARE(outcomes.size(), handled);
+    QCOMPARE(job.runRecord().items.size(), handled);
+    for (std::size_t i = 0; i < handled; ++i) {
+        QCOMPARE(outcomes[i].index, i);
+        QVERIFY2(outcomes[i].result.ok(), qPrintable(outcomes[i].result.message));
+        const CleanupRun::Item &entry = job.runRecord().items[i];
+        QCOMPARE(entry.originalPath, job.items()[i].item.path());
+        // What a restore reads: the item where the record says, the record
+        // naming where it came from.
+        const int number = job.items()[i].item.relativePath.mid(1, 4).toInt();
+        QCOMPARE(TestSupport::readFile(entry.placedAt).size(), qsizetype(100 + number - 1000));
+        const QByteArray info = TestSupport::readFile(entry.trashInfoPath);
+        QVERIFY2(info.contains("\nPath=" + entry.originalPath.toPercentEncoding("/") + '\n'), info.constData());
+    }
+    for (std::size_t i = handled; i < std::size_t(kItems); ++i)
+        QVERIFY(TestSupport::exists(job.items()[i].item.path()));
+    // Nothing but the records of what went: no record of an item left behind.
+    QList<QByteArray> expected{"files", "info"};
+    for (std::size_t i = 0; i < handled; ++i) {
+        const QByteArray name = job.items()[i].item.relativePath;
+        expected << "files/" + name << "info/" + name + ".trashinfo";
+    }
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(treeOf(trash), expected);
+}
+
+void TestCleanupJob::trashRunKeepsTheLastCopy()
+{
+    // Both copies of one content checked: the second is refused once the
+    // first is in the Trash, although both were waiting in the same batch.
+    QTemporaryDir dir;
+    const QByteArray base = TestSupport::realOf(QFile::encodeName(dir.path()));
+    const QByteArray root = base + "/dl";
+    QVERIFY(TestSupport::makeDir(root) && TestSupport::makeDir(base + "/data"));
+    for (const char *name : {"a.bin", "b.bin"})
+        QVERIFY(TestSupport::writeFile(root + '/' + name, 3000, 'c'));
+    qputenv("XDG_DATA_HOME", base + "/data");
+    const Scanned scanned = scan(root);
+    DuplicateGroup group;
+    group.size = 3000;
+    group.digest = QByteArray(32, 'd');
+    std::vector<FileRecordPtr> picked;
+    for (const FileRecordPtr &record : scanned.result.table->at(CategoryTable::Other).contents()) {
+        struct stat st {};
+        QVERIFY(::stat(record->filePath().constData(), &st) == 0);
+        group.copies.push_back({record, qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                                qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec});
+        picked.push_back(record);
+    }
+    QCOMPARE(picked.size(), std::size_t(2));
+    const DuplicateGroups groups({group});
+
+    CleanupJob job(CleanupJob::Action::Trash, picked, scanned.result.roots);
+    job.setCopyGuards(groups.guardsFor(picked));
+    std::atomic<bool> isStop{false};
+    job.run(isStop);
+    const std::vector<CleanupJob::Outcome> outcomes = job.takeFinished();
+    QCOMPARE(outcomes.size(), std::size_t(2));
+    QVERIFY(outcomes[0].result.ok());
+    QCOMPARE(outcomes[1].result.errorCode, int(FileOpFailure::kLastCopyKept));
+    const QByteArray first = job.items()[0].item.relativePath;
+    const QByteArray second = job.items()[1].item.relativePath;
+    QCOMPARE(treeOf(root), QList<QByteArray>{second});
+    QCOMPARE(treeOf(base + "/data/Trash"),
+             (QList<QByteArray>{"files", "files/" + first, "info", "info/" + first + ".trashinfo"}));
 }
 
 void TestCleanupJob::outcomesOfChangedItems()
