@@ -17,16 +17,16 @@
 #include "support/Translations.h"
 
 #include <QFile>
-#include <QScopeGuard>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 
 #include <cerrno>
 #include <climits>
-#include <memory>
-#include <optional>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
+#include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
