@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QScopeGuard>
+#include <QSet>
 
 #include <cerrno>
 #include <climits>
@@ -95,6 +96,10 @@ struct TrashFolder
     QByteArray topdir; // the file system's top for a volume trash; empty for the home trash
     int error = 0;
     std::unique_ptr<TrashLeftovers> leftovers; // once a batch uses it
+    // Folders moved in whose directorysizes lines are still to be written:
+    // their lines, and their names as the lines encode them.
+    QByteArray measuredLines;
+    QSet<QByteArray> measuredNames;
 };
 
 // Opens files/ and info/ inside trash.top, made when missing.
@@ -266,10 +271,10 @@ private:
 // name and renamed into place, so a reader never sees half of it; lines of
 // folders no longer in files/ go. Only a cache: when it cannot be written
 // the trash stays correct.
-// Rewrites directorysizes in the trash folder topFd without the line of
-// encodedName and of folders no longer in files/ (filesFd), with added at
-// its end.
-void writeDirectorySizes(int topFd, int filesFd, const QByteArray &encodedName, const QByteArray &added)
+// Rewrites directorysizes in the trash folder topFd without the lines of
+// the names replaced (encoded) and of folders no longer in files/ (filesFd),
+// with added at its end.
+void writeDirectorySizes(int topFd, int filesFd, const QSet<QByteArray> &replaced, const QByteArray &added)
 {
     QByteArray text;
     const UniqueFd old = UniqueFd::fromCall(::openat(topFd, "directorysizes", O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
@@ -280,7 +285,7 @@ void writeDirectorySizes(int topFd, int filesFd, const QByteArray &encodedName, 
             content.append(buffer, n);
         for (const QByteArray &line : content.split('\n')) {
             const QList<QByteArray> fields = line.split(' ');
-            if (fields.size() != 3 || fields[2] == encodedName)
+            if (fields.size() != 3 || replaced.contains(fields[2]))
                 continue;
             const QByteArray name = QByteArray::fromPercentEncoding(fields[2]);
             struct stat entry;
@@ -312,16 +317,28 @@ void writeDirectorySizes(int topFd, int filesFd, const QByteArray &encodedName, 
     }
 }
 
-void updateDirectorySizes(const TrashFolder &trash, const QByteArray &trashName, const QByteArray &itemPath)
+// The line of the folder trashName, just moved into the trash, is kept
+// for the next writeDirectorySizes(): the file is rewritten once for all the
+// folders of a batch, not once per folder.
+void measureFolder(TrashFolder &trash, const QByteArray &trashName, const QByteArray &itemPath)
 {
     const qint64 bytes = FolderUsage().of(trash.files.get(), trashName.constData(), itemPath);
     struct stat info;
     if (bytes < 0 || ::fstatat(trash.info.get(), (trashName + ".trashinfo").constData(), &info, 0) != 0)
         return;
     const QByteArray encodedName = trashName.toPercentEncoding();
-    writeDirectorySizes(trash.top.get(), trash.files.get(), encodedName,
-                        QByteArray::number(bytes) + ' ' + QByteArray::number(qint64(info.st_mtime)) + ' '
-                            + encodedName + '\n');
+    trash.measuredNames.insert(encodedName);
+    trash.measuredLines += QByteArray::number(bytes) + ' ' + QByteArray::number(qint64(info.st_mtime)) + ' '
+                           + encodedName + '\n';
+}
+
+void writeMeasuredFolders(TrashFolder &trash)
+{
+    if (trash.measuredLines.isEmpty())
+        return;
+    writeDirectorySizes(trash.top.get(), trash.files.get(), trash.measuredNames, trash.measuredLines);
+    trash.measuredNames.clear();
+    trash.measuredLines.clear();
 }
 
 } // namespace
@@ -596,7 +613,7 @@ namespace {
 // Moves the item of entry, whose record is on disk, into files/: the outcome.
 FileOpResult moveIntoTrash(Entry &entry)
 {
-    const TrashFolder &trash = *entry.trash;
+    TrashFolder &trash = *entry.trash;
     const ItemIdentity &item = entry.item;
     const int parentFd = entry.parent.fd.get();
     const char *name = entry.parent.name();
@@ -633,7 +650,7 @@ FileOpResult moveIntoTrash(Entry &entry)
         return failure(FileOpFailure::kChangedSinceScan, entry.itemPath);
     }
     if (item.isFolder())
-        updateDirectorySizes(trash, entry.trashName, entry.itemPath);
+        measureFolder(trash, entry.trashName, entry.itemPath);
     FileOpResult done = FileOpResult::success();
     done.path = entry.original;
     done.placedAt = PathNames::joined(trash.path + "/files", entry.trashName);
@@ -684,9 +701,11 @@ void Batch::flush(const Take &take)
                 flushEach(here);
         }
     }
-    const auto settleNotes = qScopeGuard([this] {
-        for (const std::unique_ptr<TrashFolder> &trash : m_state->trashes)
+    const auto settle = qScopeGuard([this] {
+        for (const std::unique_ptr<TrashFolder> &trash : m_state->trashes) {
             trash->leftovers->settled();
+            writeMeasuredFolders(*trash);
+        }
     });
 
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -713,7 +732,7 @@ void forgetFolderSize(int trashFd, const QByteArray &trashName)
 {
     const UniqueFd files = UniqueFd::fromCall(::openat(trashFd, "files", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (files.valid())
-        writeDirectorySizes(trashFd, files.get(), trashName.toPercentEncoding(), {});
+        writeDirectorySizes(trashFd, files.get(), {trashName.toPercentEncoding()}, {});
 }
 
 } // namespace Trash

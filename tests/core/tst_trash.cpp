@@ -78,6 +78,7 @@ private slots:
     void toolTrashes();
     void batchTrashesEveryItemInOrder_data();
     void batchTrashesEveryItemInOrder();
+    void batchOfFoldersKeepsOneSizeLineEach();
     void failedMoveTakesBackOnlyItsRecord_data();
     void failedMoveTakesBackOnlyItsRecord();
     void stoppedBatchLeavesNoRecords_data();
@@ -515,6 +516,48 @@ void TestTrash::batchTrashesEveryItemInOrder()
     QCOMPARE(namesIn(m_trash + "/info"), records);
     for (const QByteArray &leftover : leftovers)
         QCOMPARE(readFile(m_trash + "/files/" + leftover), QByteArray("o"));
+}
+
+void TestTrash::batchOfFoldersKeepsOneSizeLineEach()
+{
+    QVERIFY(QDir().mkpath(QFile::decodeName(m_trash)));
+    // Lines left by an earlier writer: one of a folder gone from files/, one
+    // under the name a folder of the batch takes now.
+    {
+        QFile sizes(QFile::decodeName(m_trash + "/directorysizes"));
+        QVERIFY(sizes.open(QIODevice::WriteOnly));
+        sizes.write("4096 1600000000 gone\n1 1600000000 a%20b\n");
+    }
+    Trash::Batch batch;
+    std::size_t tag = 0;
+    for (const QByteArray &folder : {QByteArray("a b"), QByteArray("c"), QByteArray("d")}) {
+        QVERIFY(makeDir(m_root + "/" + folder) && makeDir(m_root + "/" + folder + "/inner"));
+        QVERIFY(writeFile(m_root + "/" + folder + "/inner/data", 50000 * qint64(tag + 1)));
+        batch.add(tag++, ScannedItem::ofPath(m_root + "/" + folder));
+    }
+    // A file of the batch has no line.
+    QVERIFY(writeFile(m_root + "/e", 10));
+    batch.add(tag++, ScannedItem::ofPath(m_root + "/e"));
+    int moved = 0;
+    batch.flush([&](std::size_t, FileOpResult result) {
+        moved += result.ok() ? 1 : 0;
+        return true;
+    });
+    QCOMPARE(moved, 4);
+
+    QStringList names;
+    for (const QByteArray &line : readFile(m_trash + "/directorysizes").trimmed().split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        QCOMPARE(fields.size(), 3);
+        const QByteArray name = QByteArray::fromPercentEncoding(fields[2]);
+        const qint64 data = name == "a b" ? 50000 : name == "c" ? 100000 : 150000;
+        QVERIFY2(fields[0].toLongLong() >= data && fields[0].toLongLong() < data + 100000, line.constData());
+        struct stat info;
+        QCOMPARE(::stat((m_trash + "/info/" + name + ".trashinfo").constData(), &info), 0);
+        QCOMPARE(fields[1].toLongLong(), qint64(info.st_mtime));
+        names << QString::fromUtf8(fields[2]);
+    }
+    QCOMPARE(names, (QStringList{"a%20b", "c", "d"}));
 }
 
 void TestTrash::failedMoveTakesBackOnlyItsRecord_data()
