@@ -8,8 +8,9 @@
 #
 # Usage: bench/run_trash.sh [SCRATCH]     (default /tmp/tarnwick-bench-trash)
 # Environment: BUILD_DIR (default <repo>/build-bench, configured as Release when
-# missing), RUNS (default 7), FILES (default 2000), NO_INSTALL=1 to never
-# install gio (libglib2.0-bin) or trash-put (trash-cli) with apt-get.
+# missing), RUNS (default 7), FILES (default 2000), KIND (files, the default,
+# or folders: each item a folder holding one such file), NO_INSTALL=1 to
+# never install gio (libglib2.0-bin) or trash-put (trash-cli) with apt-get.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -18,6 +19,9 @@ scratch=${1:-/tmp/tarnwick-bench-trash}
 build=${BUILD_DIR:-$repo/build-bench}
 runs=${RUNS:-7}
 files=${FILES:-2000}
+kind=${KIND:-files}
+[[ $kind == files || $kind == folders ]] || { printf 'KIND is files or folders\n' >&2; exit 2; }
+category=$([[ $kind == folders ]] && echo Folders || echo Other) # the list tarnwick-clean takes
 
 note() { printf '%s\n' "$*" >&2; }
 
@@ -58,19 +62,23 @@ if [[ -e $scratch && ! -e $stamp ]] && [[ -n $(ls -A "$scratch") ]]; then
 fi
 mkdir -p "$scratch"
 touch "$stamp"
-template=$scratch/template
-if [[ ! -e $scratch/template.done || $(cat "$scratch/template.done") != "$files" ]]; then
+template=$scratch/template-$kind
+if [[ ! -e $template.done || $(cat "$template.done") != "$files" ]]; then
     rm -rf "$template"
-    python3 - "$template" "$files" <<'EOF'
+    python3 - "$template" "$files" "$kind" <<'EOF'
 import os, random, sys
-folder, count = sys.argv[1], int(sys.argv[2])
+folder, count, kind = sys.argv[1], int(sys.argv[2]), sys.argv[3]
 os.makedirs(folder)
 rng = random.Random(20261213)
 for i in range(count):
-    with open(os.path.join(folder, "download-%05d.bin" % i), "wb") as f:
+    name = os.path.join(folder, "download-%05d.bin" % i)
+    if kind == "folders":
+        os.makedirs(name)
+        name = os.path.join(name, "part.bin")
+    with open(name, "wb") as f:
         f.write(rng.randbytes(rng.randint(1024, 4096)))
 EOF
-    echo "$files" >"$scratch/template.done"
+    echo "$files" >"$template.done"
 fi
 export XDG_DATA_HOME=$scratch/data XDG_CONFIG_HOME=$scratch/config
 trap 'rm -rf "$scratch/round" "$XDG_DATA_HOME"' EXIT
@@ -112,8 +120,8 @@ run_side() {
         ;;
     gio) timed gio find "$dir" -mindepth 1 -maxdepth 1 -exec gio trash {} + ;;
     trash_put) timed trash_put find "$dir" -mindepth 1 -maxdepth 1 -exec trash-put {} + ;;
-    old_clean) timed old_clean "$OLD_CLEAN" --trash --yes --category Other "$dir" ;;
-    new_clean) timed new_clean "$NEW_CLEAN" --trash --yes --category Other "$dir" ;;
+    old_clean) timed old_clean "$OLD_CLEAN" --trash --yes --category "$category" "$dir" ;;
+    new_clean) timed new_clean "$NEW_CLEAN" --trash --yes --category "$category" "$dir" ;;
     esac
 }
 
@@ -144,7 +152,11 @@ done
 m() { tr ' ' '\n' <<<"${t[$1]:-}" | grep . | median; }
 fs_of() { findmnt -no FSTYPE -T "$1" 2>/dev/null | head -1 || echo '?'; }
 
-echo "files: $files of 1-4 KB, moved to a private Trash on $(fs_of "$scratch"); median of $runs rounds"
+if [[ $kind == folders ]]; then
+    echo "items: $files folders, each holding one file of 1-4 KB, moved to a private Trash on $(fs_of "$scratch"); median of $runs rounds"
+else
+    echo "items: $files files of 1-4 KB, moved to a private Trash on $(fs_of "$scratch"); median of $runs rounds"
+fi
 echo "host: $(nproc) cores, $(uname -r)"
 echo
 printf '%-40s %10s %10s %10s\n' "to the Trash" "wall ms" "cpu ms" "vs gio"
