@@ -427,6 +427,7 @@ struct Batch::State
 {
     const Exclusions *exclusions = nullptr;
     std::optional<quint64> homeDevice;
+    MountTable mounts; // read once for all folders, again only after a mount changed
     // Opened once for all items: the home trash (empty topdir) and the trash
     // of each other file system met.
     std::vector<std::unique_ptr<TrashFolder>> trashes;
@@ -523,7 +524,6 @@ std::optional<FileOpResult> Batch::State::prepare(Entry &entry, const ScannedIte
         return failure(FileOpFailure::kChangedSinceScan, itemPath);
     // The rename would take whatever is mounted inside into the Trash too.
     if (item.isFolder()) {
-        MountTable mounts;
         if (const int error = mounts.mountedBeneath(parentFd, name.constData(), item))
             return error == FileOpFailure::kMountedHere ? MountTable::mountedInside(itemPath, whatFailed())
                                                         : failure(error, itemPath);

@@ -79,6 +79,7 @@ private slots:
     void batchTrashesEveryItemInOrder_data();
     void batchTrashesEveryItemInOrder();
     void batchOfFoldersKeepsOneSizeLineEach();
+    void batchSeesAMountMadeMeanwhile();
     void failedMoveTakesBackOnlyItsRecord_data();
     void failedMoveTakesBackOnlyItsRecord();
     void stoppedBatchLeavesNoRecords_data();
@@ -558,6 +559,32 @@ void TestTrash::batchOfFoldersKeepsOneSizeLineEach()
         names << QString::fromUtf8(fields[2]);
     }
     QCOMPARE(names, (QStringList{"a%20b", "c", "d"}));
+}
+
+void TestTrash::batchSeesAMountMadeMeanwhile()
+{
+    for (const char *folder : {"/p", "/q", "/q/inner"})
+        QVERIFY(makeDir(m_root + folder));
+    Trash::Batch batch;
+    // The first folder has the mounts read; the mount made after it must
+    // still keep the second folder where it is.
+    batch.add(0, ScannedItem::ofPath(m_root + "/p"));
+    const ScannedItem second = ScannedItem::ofPath(m_root + "/q");
+    TestMounts::Mount volume;
+    if (!volume.tmpfs(m_root + "/q/inner", "size=1m"))
+        QSKIP(qPrintable(volume.why()));
+    batch.add(1, second);
+    std::vector<FileOpResult> outcomes;
+    batch.flush([&](std::size_t, FileOpResult result) {
+        outcomes.push_back(std::move(result));
+        return true;
+    });
+    QCOMPARE(outcomes.size(), std::size_t(2));
+    QVERIFY2(outcomes[0].ok(), qPrintable(outcomes[0].message));
+    QCOMPARE(outcomes[1].errorCode, int(FileOpFailure::kMountedHere));
+    QVERIFY(exists(m_root + "/q/inner"));
+    QCOMPARE(namesIn(m_trash + "/files"), QStringList{"p"});
+    QCOMPARE(namesIn(m_trash + "/info"), QStringList{"p.trashinfo"});
 }
 
 void TestTrash::failedMoveTakesBackOnlyItsRecord_data()
