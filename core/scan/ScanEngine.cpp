@@ -52,6 +52,7 @@ bool ScanEngine::scanFor(const QByteArray &root, double &total, double internal,
     while (m_path.size() > 1 && m_path.back() == '/')
         m_path.pop_back();
     m_rootPathLength = m_path.size();
+    m_didReadAhead = false;
     m_libraryPath = UserFolders::realHome().toStdString() + "/Library";
     m_hasExcludedFolders = !m_exclusions.folders().isEmpty();
     m_total = &total;
@@ -369,6 +370,7 @@ void ScanEngine::startReadAhead()
         m_readAhead->queue(folder, std::string_view(m_names).substr(begin, end - begin));
     }
     m_readAhead->start();
+    m_didReadAhead = true;
 }
 
 void ScanEngine::closeAll()

@@ -60,6 +60,8 @@ public:
     // Set between walks; tests and benchmarks compare the three.
     ReadAhead readAhead() const { return m_readAheadMode; }
     void setReadAhead(ReadAhead mode) { m_readAheadMode = mode; }
+    // Whether the last walk was read ahead, for benchmarks.
+    bool didReadAhead() const { return m_didReadAhead; }
 
     // Walks root with the given share of progress, added to total. Returns true
     // when the whole root was walked, folders that could not be listed inside
@@ -131,6 +133,7 @@ private:
 
     ReadAhead m_readAheadMode = ReadAhead::WhenWaiting;
     std::unique_ptr<ScanReadAhead> m_readAhead; // during a walk, once started
+    bool m_didReadAhead = false;
     std::size_t m_rootPathLength = 0;
     // Of the statuses timed in the current round: how many made the walk wait.
     unsigned m_timedStatuses = 0;
