@@ -32,7 +32,7 @@ namespace tarnwick {
 class ScanReadAhead
 {
 public:
-    static constexpr int kThreads = 3;
+    static constexpr int kThreads = 4;
 
     // rootFd is duplicated, so the caller may close its own at any time.
     // rootPath is the root's path as the walk holds it, for the exclusions.
