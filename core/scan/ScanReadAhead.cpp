@@ -174,19 +174,34 @@ void ScanReadAhead::process(Work &work, char *buffer)
 
 int ScanReadAhead::openFolder(const std::string &folder) const
 {
+    // Listing a folder moves its access time, which the walk, taking the
+    // folder's status before it lists it, would then see instead of the time
+    // it was last used: a folder is read ahead only when that can be kept.
     const char *path = folder.empty() ? "." : folder.c_str();
     if (!g_openat2Missing.load(std::memory_order_relaxed)) {
         // Below the root only, through no link and onto no other file system,
         // whatever was changed in the path since the walk saw it.
         open_how how{};
-        how.flags = kFolderFlags;
+        how.flags = kFolderFlags | O_NOATIME;
         how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_XDEV | RESOLVE_NO_MAGICLINKS;
         const long fd = ::syscall(SYS_openat2, m_rootFd, path, &how, sizeof how);
         if (fd >= 0 || (errno != ENOSYS && errno != EPERM))
             return static_cast<int>(fd);
+        if (errno == EPERM) {
+            // Refused for a folder of another owner, or openat2 itself is
+            // refused (a sandbox's filter): opened without, it tells which.
+            how.flags = kFolderFlags;
+            const long probe = ::syscall(SYS_openat2, m_rootFd, path, &how, sizeof how);
+            if (probe >= 0) {
+                ::close(static_cast<int>(probe));
+                return -1;
+            }
+            if (errno != ENOSYS && errno != EPERM)
+                return -1;
+        }
         g_openat2Missing.store(true, std::memory_order_relaxed);
     }
-    const int fd = ::openat(m_rootFd, path, kFolderFlags);
+    const int fd = ::openat(m_rootFd, path, kFolderFlags | O_NOATIME);
     if (fd < 0)
         return -1;
     // Without openat2 a link put in the path meanwhile is followed: what it

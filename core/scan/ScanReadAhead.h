@@ -24,7 +24,9 @@ namespace tarnwick {
 // left, a path too long) only leaves that part for the walk to read itself. It
 // goes only where the walk would go: never through a link, never onto another
 // file system or into a mount, never into what the exclusions name or the
-// skipped folder, never taking the status of an excluded name. Each thread
+// skipped folder, never taking the status of an excluded name; and it lists
+// a folder only without moving its access time (one the user does not own is
+// left to the walk). Each thread
 // holds at most one folder open besides the root, reached by its path below
 // the root's descriptor. Made, started and dropped by ScanEngine on the walking
 // thread; the threads share only the stack of work (under its lock) and the

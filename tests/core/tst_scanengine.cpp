@@ -18,6 +18,7 @@
 #include <pthread.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <thread>
 
 using namespace tarnwick;
@@ -212,6 +213,8 @@ private slots:
     void readingAheadChangesNothingReported();
     void readingAheadGoesOnlyWhereTheWalkGoes_data();
     void readingAheadGoesOnlyWhereTheWalkGoes();
+    void readingAheadKeepsAccessTimes_data();
+    void readingAheadKeepsAccessTimes();
     void readingAheadStopsWithTheWalk();
     void readingAheadGivesItsDescriptorsToTheWalk();
     void mountPointsAreLeaves_data();
@@ -773,6 +776,52 @@ void TestScanEngine::readingAheadGoesOnlyWhereTheWalkGoes()
     readAhead.finish();
     QCOMPARE(int(readAhead.foldersListed()), foldersListed);
     QCOMPARE(int(readAhead.statusesTaken()), statusesTaken);
+}
+
+void TestScanEngine::readingAheadKeepsAccessTimes_data()
+{
+    QTest::addColumn<bool>("asAnotherUser");
+    QTest::addColumn<int>("foldersListed");
+    QTest::newRow("the user's own folders") << false << 2;
+    QTest::newRow("folders of another owner") << true << 0;
+}
+
+void TestScanEngine::readingAheadKeepsAccessTimes()
+{
+    // The walk takes a folder's status before it lists it: had the folder been
+    // listed ahead of it, it would see the time of that listing as the
+    // folder's last use.
+    QFETCH(bool, asAnotherUser);
+    QFETCH(int, foldersListed);
+    if (asAnotherUser && ::geteuid() != 0)
+        QSKIP("needs root to have folders of another owner");
+    QTemporaryDir dir;
+    const QByteArray root = QFile::encodeName(dir.path());
+    QVERIFY(::chmod(root.constData(), 0755) == 0);
+    buildTree(root, {"A/", "A/x", "A/B/", "A/B/y", "z"});
+    const timespec daysAgo{::time(nullptr) - 3 * 86400, 0};
+    const timespec times[2] = {daysAgo, daysAgo};
+    for (const char *folder : {"/A/B", "/A"})
+        QVERIFY(::utimensat(AT_FDCWD, (root + folder).constData(), times, 0) == 0);
+
+    const auto readAll = [&] {
+        const int rootFd = ::open(root.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (rootFd < 0)
+            return -1;
+        std::atomic<bool> stop{false};
+        ScanReadAhead readAhead(rootFd, root.toStdString(), ItemStatus::ofOpen(rootFd).device, {}, {}, stop);
+        ::close(rootFd);
+        readAhead.queue({}, namesIn(root));
+        readAhead.start();
+        readAhead.finish();
+        return int(readAhead.foldersListed());
+    };
+    QCOMPARE(asAnotherUser ? runUnprivileged(readAll) : readAll(), foldersListed);
+    for (const char *folder : {"/A/B", "/A"}) {
+        struct stat status;
+        QVERIFY(::stat((root + folder).constData(), &status) == 0);
+        QCOMPARE(qint64(status.st_atim.tv_sec), qint64(daysAgo.tv_sec));
+    }
 }
 
 void TestScanEngine::readingAheadStopsWithTheWalk()
