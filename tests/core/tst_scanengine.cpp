@@ -795,6 +795,10 @@ void TestScanEngine::readingAheadKeepsAccessTimes()
     QFETCH(int, foldersListed);
     if (asAnotherUser && ::geteuid() != 0)
         QSKIP("needs root to have folders of another owner");
+#if defined(__SANITIZE_THREAD__)
+    if (asAnotherUser)
+        QSKIP("ThreadSanitizer cannot follow threads made in a forked child");
+#endif
     QTemporaryDir dir;
     const QByteArray root = QFile::encodeName(dir.path());
     QVERIFY(::chmod(root.constData(), 0755) == 0);
@@ -850,31 +854,33 @@ void TestScanEngine::readingAheadGivesItsDescriptorsToTheWalk()
     // folder reported unreadable.
     QTemporaryDir dir;
     const QByteArray root = QFile::encodeName(dir.path());
-    QVERIFY(::chmod(root.constData(), 0755) == 0);
     buildTree(root, {"d/", "d/d/", "d/d/d/", "d/d/d/d/", "d/d/d/d/f", "d/e", "g"});
 
-    const int outcome = runUnprivileged([&] {
-        const int firstFree = ::dup(0);
-        if (firstFree < 0)
-            return 1;
-        ::close(firstFree);
-        for (int fd = firstFree; fd < firstFree + 3; ++fd)
-            if (::fcntl(fd, F_GETFD) >= 0)
-                return 1;
-        const rlimit limit{rlim_t(firstFree + 3), rlim_t(firstFree + 3)};
-        if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
-            return 1;
-        ScanEngine engine;
-        engine.setReadAhead(ScanEngine::ReadAhead::Always);
-        Counter counter;
-        engine.setListener(&counter);
-        std::atomic<bool> stop{false};
-        double total = 0.0;
-        if (!engine.scanFor(root, total, 1.0, stop))
-            return 2;
-        return counter.items == 8 && counter.folders == 5 ? 0 : 3;
-    });
-    QCOMPARE(outcome, 0);
+    // In this process, so that the threads reading ahead are watched by the
+    // sanitizers too; the limit goes back up however the test ends.
+    rlimit before{};
+    QVERIFY(::getrlimit(RLIMIT_NOFILE, &before) == 0);
+    const int firstFree = ::dup(0);
+    QVERIFY(firstFree >= 0);
+    ::close(firstFree);
+    for (int fd = firstFree; fd < firstFree + 3; ++fd)
+        QVERIFY(::fcntl(fd, F_GETFD) < 0);
+    ScanEngine engine;
+    engine.setReadAhead(ScanEngine::ReadAhead::Always);
+    Counter counter;
+    engine.setListener(&counter);
+    std::atomic<bool> stop{false};
+    double total = 0.0;
+    bool walked = false;
+    {
+        const rlimit tight{rlim_t(firstFree + 3), before.rlim_max};
+        QVERIFY(::setrlimit(RLIMIT_NOFILE, &tight) == 0);
+        const auto restore = qScopeGuard([&] { ::setrlimit(RLIMIT_NOFILE, &before); });
+        walked = engine.scanFor(root, total, 1.0, stop);
+    }
+    QVERIFY(walked);
+    QCOMPARE(counter.items, 8);
+    QCOMPARE(counter.folders, 5);
 }
 
 void TestScanEngine::mountPointsAreLeaves_data()
