@@ -15,6 +15,8 @@ build=${BUILD_DIR:-$repo/build-bench}
 runs=${RUNS:-5}
 items_wanted=${ITEMS:-100000}
 cold=${COLD:-}
+cache=warm
+[[ -z $cold ]] || cache=cold
 if [[ -n $cold && $(id -u) -ne 0 ]]; then
     echo "COLD=1 drops the kernel's caches and needs root" >&2
     exit 2
@@ -113,9 +115,10 @@ walk_line=$("$walk" "$tree")
 items=$(sed -n 's/.*items=\([0-9]*\).*/\1/p' <<<"$walk_line")
 
 echo "tree: $tree ($items items incl. root; $(du -sh "$tree" | cut -f1) on disk)"
-echo "host: $(nproc) cores, $(uname -r), $(findmnt -no FSTYPE -T "$tree" 2>/dev/null || echo '?') file system; ${cold:+cold}${cold:-warm} cache, median of $runs"
+echo "host: $(nproc) cores, $(uname -r), $(findmnt -no FSTYPE -T "$tree" 2>/dev/null || echo '?') file system; $cache cache, median of $runs"
 echo "bench_walk in-process: $walk_line"
 echo "bench_categorise phases: $("$categorise" "$tree")"
+drop_caches
 echo "stop request 50 ms into the walk: $("$walk" --stop-after 50 "$tree")"
 echo
 printf '%-16s %12s %10s %12s %10s\n' "command" "wall ms" "vs du -s" "cpu ms" "vs du -s"
@@ -126,7 +129,7 @@ echo
 echo "targets (wall; cpu in brackets):"
 echo "  bench_walk / du -s          = $(ratio bench_walk "du -s") [$(ratio bench_walk "du -s" cpu)]   (target <= 1.00x)"
 if [[ -n $scan && -n ${med["ncdu -o"]:-} ]]; then
-    echo "  tarnwick-scan / ncdu -o     = $(ratio tarnwick-scan "ncdu -o") [$(ratio tarnwick-scan "ncdu -o" cpu)]   (target <= ${cold:+0.85x}${cold:-1.10x})"
+    echo "  tarnwick-scan / ncdu -o     = $(ratio tarnwick-scan "ncdu -o") [$(ratio tarnwick-scan "ncdu -o" cpu)]   (target <= $([[ -n $cold ]] && echo 0.85x || echo 1.10x))"
 fi
 if [[ -n $cold && -n $scan && -n ${med["gdu -n"]:-} ]]; then
     echo "  tarnwick-scan / gdu -n      = $(ratio tarnwick-scan "gdu -n") [$(ratio tarnwick-scan "gdu -n" cpu)]   (target <= 1.00x)"
