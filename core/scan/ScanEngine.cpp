@@ -1,15 +1,14 @@
 #include "scan/ScanEngine.h"
 
-#include "scan/ScanReadAhead.h"
-
 #include "desktop/UserFolders.h"
 #include "fileops/DirectoryListing.h"
+#include "scan/ScanReadAhead.h"
 #include "support/SafeText.h"
 #include "support/Translations.h"
 
 #include <cerrno>
-#include <climits>
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -337,7 +336,8 @@ bool ScanEngine::reopenFromRoot(std::size_t index)
 
 ItemStatus ScanEngine::timedStatusAt(int fd, const char *name)
 {
-    if (m_readAhead || m_readAheadMode != ReadAhead::WhenWaiting || ++m_timedStatuses % kTimeEveryStatus != 0)
+    // Started once a walk at most: one given up for the walk's descriptors stays so.
+    if (m_didReadAhead || m_readAheadMode != ReadAhead::WhenWaiting || ++m_timedStatuses % kTimeEveryStatus != 0)
         return ItemStatus::at(fd, name);
     const auto begin = std::chrono::steady_clock::now();
     ItemStatus status = ItemStatus::at(fd, name);
