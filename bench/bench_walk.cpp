@@ -57,12 +57,14 @@ private:
 
 void printUsage()
 {
-    std::fputs("usage: bench_walk [--keep] [--repeat N] [--stop-after MS] [FOLDER]\n"
+    std::fputs("usage: bench_walk [--keep] [--repeat N] [--stop-after MS] [--read-ahead WHEN] [FOLDER]\n"
                "Walks FOLDER (default /tmp/tarnwick-bench-tree) with the scan engine and prints\n"
                "one line per walk: items, folders, bytes, allocated bytes, final progress, ms.\n"
                "--keep retains every reported item until the walk ends.\n"
                "--stop-after raises the stop flag from another thread after MS milliseconds\n"
-               "and prints how long the walk took to end after that.\n",
+               "and prints how long the walk took to end after that.\n"
+               "--read-ahead never|always|waiting: when the tree is read ahead of the walk\n"
+               "(default waiting: once the walk waits on the disk); read_ahead= says whether it was.\n",
                stderr);
 }
 
@@ -74,6 +76,7 @@ int main(int argc, char **argv)
     bool keepItems = false;
     int repeat = 1;
     int stopAfterMs = -1;
+    ScanEngine::ReadAhead readAhead = ScanEngine::ReadAhead::WhenWaiting;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--keep") == 0) {
             keepItems = true;
@@ -81,6 +84,11 @@ int main(int argc, char **argv)
             repeat = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--stop-after") == 0 && i + 1 < argc) {
             stopAfterMs = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--read-ahead") == 0 && i + 1 < argc) {
+            const char *when = argv[++i];
+            readAhead = std::strcmp(when, "never") == 0 ? ScanEngine::ReadAhead::Never
+                : std::strcmp(when, "always") == 0      ? ScanEngine::ReadAhead::Always
+                                                        : ScanEngine::ReadAhead::WhenWaiting;
         } else if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
             printUsage();
             return 0;
@@ -97,6 +105,7 @@ int main(int argc, char **argv)
         CountingListener listener(keepItems);
         ScanEngine engine;
         engine.setListener(&listener);
+        engine.setReadAhead(readAhead);
         std::atomic<bool> isStop{false};
         double total = 0.0;
         FileOpResult error;
@@ -123,12 +132,13 @@ int main(int argc, char **argv)
             std::printf("stop_latency_ms=%.3f ", std::chrono::duration<double, std::milli>(end - raisedAt).count());
         }
 
-        std::printf("items=%llu folders=%llu bytes=%llu allocated=%llu skipped=%llu progress=%.6f ms=%.1f\n",
+        std::printf("items=%llu folders=%llu bytes=%llu allocated=%llu skipped=%llu progress=%.6f read_ahead=%s ms=%.1f\n",
                     static_cast<unsigned long long>(listener.items()),
                     static_cast<unsigned long long>(listener.folders()),
                     static_cast<unsigned long long>(listener.bytes()),
                     static_cast<unsigned long long>(listener.allocated()),
-                    static_cast<unsigned long long>(listener.skipped()), listener.progress(), ms);
+                    static_cast<unsigned long long>(listener.skipped()), listener.progress(),
+                    engine.didReadAhead() ? "yes" : "no", ms);
         if (!ok) {
             std::fprintf(stderr, "walk failed: %s (errno %d): %s\n", error.path.constData(), error.errorCode,
                          error.message.toLocal8Bit().constData());

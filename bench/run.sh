@@ -4,7 +4,8 @@
 #
 # Usage: bench/run.sh [TREE]          (TREE defaults to /tmp/tarnwick-bench-tree)
 # Environment: BUILD_DIR (default <repo>/build-bench, configured as Release when
-# missing), RUNS (default 5), ITEMS (default 100000), NO_INSTALL=1 to never apt-get.
+# missing), RUNS (default 5), ITEMS (default 100000), NO_INSTALL=1 to never apt-get,
+# COLD=1 to drop the kernel's caches before every timed command (root only).
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -13,6 +14,13 @@ tree=${1:-/tmp/tarnwick-bench-tree}
 build=${BUILD_DIR:-$repo/build-bench}
 runs=${RUNS:-5}
 items_wanted=${ITEMS:-100000}
+cold=${COLD:-}
+cache=warm
+[[ -z $cold ]] || cache=cold
+if [[ -n $cold && $(id -u) -ne 0 ]]; then
+    echo "COLD=1 drops the kernel's caches and needs root" >&2
+    exit 2
+fi
 
 note() { printf '%s\n' "$*" >&2; }
 
@@ -68,8 +76,10 @@ fi
 command -v ncdu >/dev/null && add "ncdu -o" "ncdu -0 -o /dev/null $q </dev/null"
 command -v gdu >/dev/null && add "gdu -n" "gdu -n -p -c $q >/dev/null </dev/null"
 
-# Warm the cache: every tool once before any timing.
+# Warm the cache: every tool once before any timing. Cold, every timed
+# command starts after the dirty pages are written and the caches dropped.
 for c in "${cmds[@]}"; do bash -c "$c" >/dev/null 2>&1 || true; done
+drop_caches() { [[ -z $cold ]] || { sync && echo 3 >/proc/sys/vm/drop_caches; }; }
 
 # Rounds interleave the tools, so background load hits all of them alike. Wall
 # time is what a user waits for; CPU time (user + system of the process and its
@@ -78,6 +88,7 @@ declare -A wall cpu
 TIMEFORMAT='%3R %3U %3S'
 for ((r = 0; r < runs; r++)); do
     for i in "${!cmds[@]}"; do
+        drop_caches
         t=$({ time bash -c "${cmds[$i]}" >/dev/null 2>&1 || note "warning: '${names[$i]}' failed"; } 2>&1)
         read -r real user sys <<<"${t##*$'\n'}"
         wall[$i]+="$real "
@@ -99,13 +110,15 @@ ratio() { # ratio NAME BASE [cpu]
     awk -v a="$a" -v b="$b" 'BEGIN { if (a == "" || b == "" || b == 0) print "n/a"; else printf "%.2fx", a / b }'
 }
 
+drop_caches
 walk_line=$("$walk" "$tree")
 items=$(sed -n 's/.*items=\([0-9]*\).*/\1/p' <<<"$walk_line")
 
 echo "tree: $tree ($items items incl. root; $(du -sh "$tree" | cut -f1) on disk)"
-echo "host: $(nproc) cores, $(uname -r), $(findmnt -no FSTYPE -T "$tree" 2>/dev/null || echo '?') file system; warm cache, median of $runs"
+echo "host: $(nproc) cores, $(uname -r), $(findmnt -no FSTYPE -T "$tree" 2>/dev/null || echo '?') file system; $cache cache, median of $runs"
 echo "bench_walk in-process: $walk_line"
 echo "bench_categorise phases: $("$categorise" "$tree")"
+drop_caches
 echo "stop request 50 ms into the walk: $("$walk" --stop-after 50 "$tree")"
 echo
 printf '%-16s %12s %10s %12s %10s\n' "command" "wall ms" "vs du -s" "cpu ms" "vs du -s"
@@ -116,12 +129,18 @@ echo
 echo "targets (wall; cpu in brackets):"
 echo "  bench_walk / du -s          = $(ratio bench_walk "du -s") [$(ratio bench_walk "du -s" cpu)]   (target <= 1.00x)"
 if [[ -n $scan && -n ${med["ncdu -o"]:-} ]]; then
-    echo "  tarnwick-scan / ncdu -o     = $(ratio tarnwick-scan "ncdu -o") [$(ratio tarnwick-scan "ncdu -o" cpu)]   (target <= 1.10x)"
+    echo "  tarnwick-scan / ncdu -o     = $(ratio tarnwick-scan "ncdu -o") [$(ratio tarnwick-scan "ncdu -o" cpu)]   (target <= $([[ -n $cold ]] && echo 0.85x || echo 1.10x))"
+fi
+if [[ -n $cold && -n $scan && -n ${med["gdu -n"]:-} ]]; then
+    echo "  tarnwick-scan / gdu -n      = $(ratio tarnwick-scan "gdu -n") [$(ratio tarnwick-scan "gdu -n" cpu)]   (target <= 1.00x)"
 fi
 echo "  load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 # --- memory ---------------------------------------------------------------------
 max_rss_kb() { /usr/bin/time -v "$@" 2>&1 >/dev/null | sed -n 's/.*Maximum resident set size (kbytes): //p'; }
+switches() { # voluntary + involuntary context switches of one run
+    /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F': ' '/context switches/ { n += $2 } END { print n + 0 }'
+}
 if [[ -x /usr/bin/time ]]; then
     echo
     printf '%-26s %12s %12s %12s %14s\n' "memory (max RSS)" "empty KiB" "tree KiB" "delta KiB" "bytes/item"
@@ -138,6 +157,11 @@ if [[ -x /usr/bin/time ]]; then
     mem_row "bench_walk --keep" "" "$walk" --keep
     [[ -n $scan ]] && mem_row "tarnwick-scan --summary" " (<400)" "$scan" --summary
     command -v ncdu >/dev/null && mem_row "ncdu -o" "" ncdu -0 -o /dev/null
+    echo
+    echo "context switches of one run (voluntary + involuntary):"
+    [[ -n $scan ]] && { drop_caches; echo "  tarnwick-scan --summary  $(switches "$scan" --summary "$tree" </dev/null)"; }
+    command -v ncdu >/dev/null && { drop_caches; echo "  ncdu -o                  $(switches ncdu -0 -o /dev/null "$tree" </dev/null)"; }
+    command -v gdu >/dev/null && { drop_caches; echo "  gdu -n                   $(switches gdu -n -p -c "$tree" </dev/null)"; }
 fi
 
 # --- removal --------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "fileops/PathNames.h"
 #include "scan/ItemMeasurements.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
@@ -78,13 +79,18 @@ struct Batch
 };
 
 // Bounded hand-over between the two threads of a scan. Items travel in batches
-// so the lock is taken once per few hundred of them; the walker waits when the
-// placer falls behind, so a large tree never piles up in memory. Read batches
-// go back to the walker to be filled again.
+// handed over every couple of milliseconds, or sooner when one fills: each
+// hand-over wakes the placer, and a few hundred wake-ups a second keep progress
+// smooth where thousands would cost more switching than placing. The walker
+// waits when the placer falls behind, so a large tree never piles up in
+// memory. Read batches go back to the walker to be filled again.
 class Handoff
 {
 public:
-    static constexpr std::size_t kBatchSize = 256;
+    static constexpr std::size_t kBatchSize = 4096;
+    static constexpr auto kBatchTime = std::chrono::milliseconds(2);
+    // The clock is read once per so many entries.
+    static constexpr std::size_t kEntriesPerClockRead = 16;
     static constexpr std::size_t kMaxBatches = 4;
 
     // Hands batch over and answers an empty one to fill next. False once the
@@ -267,8 +273,14 @@ private:
         handed.nameLength = name.size();
         m_batch.names.append(name);
         m_batch.entries.push_back(handed);
-        if (m_batch.entries.size() == Handoff::kBatchSize)
+        const std::size_t count = m_batch.entries.size();
+        if (count == 1) {
+            m_batchBegan = std::chrono::steady_clock::now();
+        } else if (count == Handoff::kBatchSize
+                   || (count % Handoff::kEntriesPerClockRead == 0
+                       && std::chrono::steady_clock::now() - m_batchBegan >= Handoff::kBatchTime)) {
             flush();
+        }
     }
 
     Handoff &m_handoff;
@@ -277,6 +289,7 @@ private:
     // The deepest folder of the current path the placer has a node for.
     int m_enteredDepth = -1;
     std::vector<std::string_view> m_components;
+    std::chrono::steady_clock::time_point m_batchBegan;
     bool m_open = true;
 };
 

@@ -2,10 +2,13 @@
 
 #include "desktop/UserFolders.h"
 #include "fileops/DirectoryListing.h"
+#include "scan/ScanReadAhead.h"
 #include "support/SafeText.h"
 #include "support/Translations.h"
 
 #include <cerrno>
+#include <chrono>
+#include <climits>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -26,7 +29,20 @@ constexpr std::size_t kKeptNameBytes = 1 << 20;
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
+// Every so many statuses one is timed. One that takes longer than a cached
+// status ever does (about a microsecond) was read from the disk; a few such in
+// a round of timed ones mean the tree is not in the caches, and only then is
+// it read ahead: on a warm cache that would only double the work.
+constexpr unsigned kTimeEveryStatus = 8;
+constexpr auto kDiskWait = std::chrono::microseconds(40);
+constexpr unsigned kTimedPerRound = 64;
+constexpr unsigned kSlowToReadAhead = 4;
+
 } // namespace
+
+ScanEngine::ScanEngine() = default;
+
+ScanEngine::~ScanEngine() = default;
 
 bool ScanEngine::scanFor(const QByteArray &root, double &total, double internal, const std::atomic<bool> &isStop,
                          FileOpResult *error)
@@ -34,6 +50,8 @@ bool ScanEngine::scanFor(const QByteArray &root, double &total, double internal,
     m_path.assign(root.constData(), static_cast<std::size_t>(root.size()));
     while (m_path.size() > 1 && m_path.back() == '/')
         m_path.pop_back();
+    m_rootPathLength = m_path.size();
+    m_didReadAhead = false;
     m_libraryPath = UserFolders::realHome().toStdString() + "/Library";
     m_hasExcludedFolders = !m_exclusions.folders().isEmpty();
     m_total = &total;
@@ -69,6 +87,7 @@ bool ScanEngine::scanFor(const QByteArray &root, double &total, double internal,
                 m_listener->didSkipFolder(ScanItem{QByteArray::fromStdString(m_path), status, true, false, 0});
         } else {
             outcome = walk(rootFd, status, internal);
+            m_readAhead.reset();
         }
     }
 
@@ -99,6 +118,10 @@ ScanEngine::Outcome ScanEngine::walk(int rootFd, const ItemStatus &rootStatus, d
         const int listError = errno;
         return fail(listError, Translations::localized("Could not list"));
     }
+    m_timedStatuses = 0;
+    m_slowStatuses = 0;
+    if (m_readAheadMode == ReadAhead::Always)
+        startReadAhead();
 
     for (;;) {
         Frame &top = m_frames.back();
@@ -140,7 +163,7 @@ ScanEngine::Outcome ScanEngine::walk(int rootFd, const ItemStatus &rootStatus, d
             m_path += '/';
         m_path += name;
 
-        const ItemStatus status = ItemStatus::at(top.fd, name);
+        const ItemStatus status = timedStatusAt(top.fd, name);
         if (status.error == ENOENT) {
             // Gone since the listing: nothing there to list, nor missing from the results.
             *m_total += top.childShare;
@@ -251,6 +274,12 @@ int ScanEngine::openChild(const char *name)
         // there is one besides the root and the folder being listed.
         const int openError = errno;
         if (m_firstOpen + 1 >= m_frames.size()) {
+            // The descriptors the reading ahead holds are the walk's before
+            // any folder is reported unreadable for the want of one.
+            if (m_readAhead) {
+                m_readAhead.reset();
+                continue;
+            }
             errno = openError;
             return -1;
         }
@@ -303,6 +332,45 @@ bool ScanEngine::reopenFromRoot(std::size_t index)
     m_frames[index].fd = fd;
     m_firstOpen = index;
     return true;
+}
+
+ItemStatus ScanEngine::timedStatusAt(int fd, const char *name)
+{
+    // Started once a walk at most: one given up for the walk's descriptors stays so.
+    if (m_didReadAhead || m_readAheadMode != ReadAhead::WhenWaiting || ++m_timedStatuses % kTimeEveryStatus != 0)
+        return ItemStatus::at(fd, name);
+    const auto begin = std::chrono::steady_clock::now();
+    ItemStatus status = ItemStatus::at(fd, name);
+    if (std::chrono::steady_clock::now() - begin > kDiskWait && ++m_slowStatuses >= kSlowToReadAhead)
+        startReadAhead();
+    if (m_timedStatuses == kTimeEveryStatus * kTimedPerRound) {
+        // A round's few slow ones were the machine busy elsewhere, not the disk.
+        m_timedStatuses = 0;
+        m_slowStatuses = 0;
+    }
+    return status;
+}
+
+void ScanEngine::startReadAhead()
+{
+    // It starts where the walk is: what is left of each folder the walk is in,
+    // the deepest one read first.
+    m_readAhead = std::make_unique<ScanReadAhead>(m_frames.front().fd, m_path.substr(0, m_rootPathLength),
+                                                  m_rootDevice, m_exclusions, m_libraryPath, *m_isStop);
+    const std::size_t relativeBegin = m_rootPathLength == 1 ? 1 : m_rootPathLength + 1;
+    for (const Frame &frame : m_frames) {
+        // A folder deeper than a path reaches is left to the walk.
+        if (frame.nextName == frame.endName || frame.pathLength >= relativeBegin + PATH_MAX)
+            continue;
+        const std::string_view folder = frame.pathLength > m_rootPathLength
+            ? std::string_view(m_path).substr(relativeBegin, frame.pathLength - relativeBegin)
+            : std::string_view();
+        const std::size_t begin = m_nameOffsets[frame.nextName];
+        const std::size_t end = frame.endName < m_nameOffsets.size() ? m_nameOffsets[frame.endName] : m_names.size();
+        m_readAhead->queue(folder, std::string_view(m_names).substr(begin, end - begin));
+    }
+    m_readAhead->start();
+    m_didReadAhead = true;
 }
 
 void ScanEngine::closeAll()

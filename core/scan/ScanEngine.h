@@ -13,6 +13,8 @@
 
 namespace tarnwick {
 
+class ScanReadAhead;
+
 // Walks one folder tree depth first and reports every item to its listener with
 // the running progress: entries in listing order, each folder after its content,
 // the root last. Symbolic links are leaves, so a link to an ancestor cannot
@@ -32,11 +34,18 @@ namespace tarnwick {
 // is relative to an open folder, so no path length limit applies below the
 // root. Owned by whoever runs the scan and reused for every root; runs on the
 // thread that calls scanFor() and calls the listener on that thread. The stop
-// flag is the only thing another thread may touch during a walk.
+// flag is the only thing another thread may touch during a walk. When taking
+// statuses makes the walk wait on the disk, a ScanReadAhead reads the rest of
+// the tree on threads of its own just ahead of it; what is reported, and in
+// what order, is the walk's alone.
 class ScanEngine
 {
 public:
-    ScanEngine() = default;
+    // When the tree is read ahead of the walk.
+    enum class ReadAhead { WhenWaiting, Always, Never };
+
+    ScanEngine();
+    ~ScanEngine();
     ScanEngine(const ScanEngine &) = delete;
     ScanEngine &operator=(const ScanEngine &) = delete;
 
@@ -47,6 +56,12 @@ public:
     // What the walks leave out; set between walks, never during one.
     const Exclusions &exclusions() const { return m_exclusions; }
     void setExclusions(const Exclusions &exclusions) { m_exclusions = exclusions; }
+
+    // Set between walks; tests and benchmarks compare the three.
+    ReadAhead readAhead() const { return m_readAheadMode; }
+    void setReadAhead(ReadAhead mode) { m_readAheadMode = mode; }
+    // Whether the last walk was read ahead, for benchmarks.
+    bool didReadAhead() const { return m_didReadAhead; }
 
     // Walks root with the given share of progress, added to total. Returns true
     // when the whole root was walked, folders that could not be listed inside
@@ -84,6 +99,8 @@ private:
     bool reopenParent(int childFd);
     bool reopenFromRoot(std::size_t index);
     void closeAll();
+    void startReadAhead();
+    ItemStatus timedStatusAt(int fd, const char *name);
     FileOpResult failureHere(int errorCode, const QString &what) const;
     Outcome fail(int errorCode, const QString &what);
     void reportUnreadable(const ItemStatus &status, int errorCode, int depth);
@@ -113,6 +130,14 @@ private:
     double *m_total = nullptr;
     const std::atomic<bool> *m_isStop = nullptr;
     FileOpResult m_error;
+
+    ReadAhead m_readAheadMode = ReadAhead::WhenWaiting;
+    std::unique_ptr<ScanReadAhead> m_readAhead; // during a walk, once started
+    bool m_didReadAhead = false;
+    std::size_t m_rootPathLength = 0;
+    // Of the statuses timed in the current round: how many made the walk wait.
+    unsigned m_timedStatuses = 0;
+    unsigned m_slowStatuses = 0;
 };
 
 } // namespace tarnwick

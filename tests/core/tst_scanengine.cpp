@@ -1,5 +1,6 @@
 #include "fileops/FileOperations.h"
 #include "scan/ScanEngine.h"
+#include "scan/ScanReadAhead.h"
 #include "support/SafeText.h"
 
 #include "DeepChains.h"
@@ -11,9 +12,13 @@
 #include <QTest>
 
 #include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <dirent.h>
 #include <pthread.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <thread>
 
 using namespace tarnwick;
@@ -202,7 +207,16 @@ private slots:
     void entriesOfAFolderThatCannotBeSearchedAreNamed();
     void deepChainOnASmallStack();
     void deeperThanTheDescriptorLimit();
+    void folderMovedDuringTheWalkIsFoundAgain_data();
     void folderMovedDuringTheWalkIsFoundAgain();
+    void readingAheadChangesNothingReported_data();
+    void readingAheadChangesNothingReported();
+    void readingAheadGoesOnlyWhereTheWalkGoes_data();
+    void readingAheadGoesOnlyWhereTheWalkGoes();
+    void readingAheadKeepsAccessTimes_data();
+    void readingAheadKeepsAccessTimes();
+    void readingAheadStopsWithTheWalk();
+    void readingAheadGivesItsDescriptorsToTheWalk();
     void mountPointsAreLeaves_data();
     void mountPointsAreLeaves();
     void rootThatIsALinkIsTheFolderItNames();
@@ -562,8 +576,16 @@ void TestScanEngine::deeperThanTheDescriptorLimit()
     QCOMPARE(outcome, 0);
 }
 
+void TestScanEngine::folderMovedDuringTheWalkIsFoundAgain_data()
+{
+    QTest::addColumn<int>("readAhead");
+    QTest::newRow("walk as it goes") << int(ScanEngine::ReadAhead::WhenWaiting);
+    QTest::newRow("tree read ahead") << int(ScanEngine::ReadAhead::Always);
+}
+
 void TestScanEngine::folderMovedDuringTheWalkIsFoundAgain()
 {
+    QFETCH(int, readAhead);
     // Deeper than the folders the walk holds open, so it climbs back through
     // "..": a level moved away meanwhile has another "..", and the walk finds
     // the folder it left by name from the root instead.
@@ -583,6 +605,7 @@ void TestScanEngine::folderMovedDuringTheWalkIsFoundAgain()
     });
 
     ScanEngine engine;
+    engine.setReadAhead(ScanEngine::ReadAhead(readAhead));
     Counter counter;
     engine.setListener(&counter);
     std::atomic<bool> stop{false};
@@ -600,6 +623,264 @@ void TestScanEngine::folderMovedDuringTheWalkIsFoundAgain()
     QVERIFY(renamed);
     QCOMPARE(counter.items, kLevels + 1 + 1); // the levels, the root, and "elsewhere"
     QCOMPARE(mover.reports.back().path, QByteArray());
+}
+
+namespace {
+
+// Builds one of the trees the reading ahead is compared on; answers the
+// exclusions that go with it.
+Exclusions buildShape(const QByteArray &root, const QByteArray &shape)
+{
+    if (shape == "wide folders") {
+        // More entries per folder than one thread reads in a row.
+        for (int i = 0; i < 12; ++i) {
+            const QByteArray folder = root + "/f" + QByteArray::number(i);
+            makeDir(folder);
+            for (int j = 0; j < 300; ++j)
+                writeFile(folder + "/x" + QByteArray::number(j), j);
+            for (int k = 0; k < 2; ++k) {
+                makeDir(folder + "/sub" + QByteArray::number(k));
+                for (int j = 0; j < 5; ++j)
+                    writeFile(folder + "/sub" + QByteArray::number(k) + "/y" + QByteArray::number(j), 1);
+            }
+        }
+        return {};
+    }
+    buildTree(root, {"A/", "A/x", "A/B/", "A/B/y.part", "A/B/z", "A/up->..", "linked->A", "Skip/", "Skip/w",
+                     "Empty/", "Empty/Inner/", "top.part", "top"});
+    return Exclusions({QFile::decodeName(root + "/Skip")}, {QStringLiteral("*.part")});
+}
+
+// Walks root with the reading ahead as mode says, raising the stop at the
+// report stopAt (counted from 1) unless it is 0.
+std::vector<Report> walkWith(const QByteArray &root, const Exclusions &exclusions, ScanEngine::ReadAhead mode,
+                             std::size_t stopAt, std::size_t &unexamined)
+{
+    ScanEngine engine;
+    engine.setExclusions(exclusions);
+    engine.setReadAhead(mode);
+    Recorder recorder(root);
+    engine.setListener(&recorder);
+    std::atomic<bool> stop{false};
+    recorder.onReport = [&](const Report &) {
+        if (recorder.reports.size() == stopAt)
+            stop = true;
+    };
+    double total = 0.0;
+    if (!engine.scanFor(root, total, 1.0, stop))
+        return {};
+    unexamined = recorder.unexamined.size();
+    return recorder.reports;
+}
+
+// The entries of folder, each ended by a zero byte, as a listing gives them.
+std::string namesIn(const QByteArray &folder)
+{
+    std::string names;
+    DIR *dir = ::opendir(folder.constData());
+    if (!dir)
+        return names;
+    while (const dirent *entry = ::readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            names.append(entry->d_name, std::strlen(entry->d_name) + 1);
+    }
+    ::closedir(dir);
+    return names;
+}
+
+} // namespace
+
+void TestScanEngine::readingAheadChangesNothingReported_data()
+{
+    QTest::addColumn<QByteArray>("shape");
+    QTest::addColumn<int>("stopAt");
+    QTest::newRow("wide folders") << QByteArray("wide folders") << 0;
+    QTest::newRow("links, exclusions, empty folders") << QByteArray("mixed") << 0;
+    QTest::newRow("stopped inside the third folder") << QByteArray("wide folders") << 700;
+}
+
+void TestScanEngine::readingAheadChangesNothingReported()
+{
+    QFETCH(QByteArray, shape);
+    QFETCH(int, stopAt);
+    QTemporaryDir dir;
+    const QByteArray root = QFile::encodeName(dir.path());
+    const Exclusions exclusions = buildShape(root, shape);
+
+    std::size_t aloneUnexamined = 0;
+    std::size_t aheadUnexamined = 0;
+    const std::vector<Report> alone =
+        walkWith(root, exclusions, ScanEngine::ReadAhead::Never, std::size_t(stopAt), aloneUnexamined);
+    const std::vector<Report> ahead =
+        walkWith(root, exclusions, ScanEngine::ReadAhead::Always, std::size_t(stopAt), aheadUnexamined);
+    QVERIFY(!alone.empty());
+    QCOMPARE(ahead.size(), alone.size());
+    for (std::size_t i = 0; i < alone.size(); ++i) {
+        QCOMPARE(ahead[i].path, alone[i].path);
+        QCOMPARE(ahead[i].progress, alone[i].progress); // the same sums in the same order
+        QCOMPARE(ahead[i].isFolder, alone[i].isFolder);
+        QCOMPARE(ahead[i].isEmptyFolder, alone[i].isEmptyFolder);
+        QCOMPARE(ahead[i].depth, alone[i].depth);
+    }
+    QCOMPARE(aheadUnexamined, aloneUnexamined);
+    if (stopAt > 0)
+        QCOMPARE(alone.size(), std::size_t(stopAt));
+}
+
+void TestScanEngine::readingAheadGoesOnlyWhereTheWalkGoes_data()
+{
+    QTest::addColumn<QList<QByteArray>>("entries");
+    QTest::addColumn<QByteArray>("excludedFolder"); // relative to the root
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QByteArray>("skipped"); // relative to the root
+    QTest::addColumn<int>("foldersListed");
+    QTest::addColumn<int>("statusesTaken");
+
+    QTest::newRow("links to folders are leaves")
+        << QList<QByteArray>{"A/", "A/x", "link->A", "B/", "B/up->..", "B/root->/"} << QByteArray() << QString()
+        << QByteArray() << 2 << 6;
+    QTest::newRow("excluded names are never read")
+        << QList<QByteArray>{"A/", "A/x.part", "A/y", "z.part", "C.part/", "C.part/w"} << QByteArray()
+        << QStringLiteral("*.part") << QByteArray() << 1 << 2;
+    QTest::newRow("excluded folders are not listed")
+        << QList<QByteArray>{"A/", "A/x", "Skip/", "Skip/y", "Skip/Deeper/", "Skip/Deeper/z"}
+        << QByteArray("Skip") << QString() << QByteArray() << 1 << 3;
+    QTest::newRow("the skipped folder is not listed")
+        << QList<QByteArray>{"Library/", "Library/x", "A/", "A/Library/", "A/Library/y"} << QByteArray()
+        << QString() << QByteArray("Library") << 2 << 4;
+}
+
+void TestScanEngine::readingAheadGoesOnlyWhereTheWalkGoes()
+{
+    QFETCH(QList<QByteArray>, entries);
+    QFETCH(QByteArray, excludedFolder);
+    QFETCH(QString, pattern);
+    QFETCH(QByteArray, skipped);
+    QFETCH(int, foldersListed);
+    QFETCH(int, statusesTaken);
+    QTemporaryDir dir;
+    const QByteArray root = QFile::encodeName(dir.path());
+    buildTree(root, entries);
+    const Exclusions exclusions(excludedFolder.isEmpty() ? QStringList()
+                                                         : QStringList{QFile::decodeName(root + '/' + excludedFolder)},
+                                pattern.isEmpty() ? QStringList() : QStringList{pattern});
+
+    const int rootFd = ::open(root.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    QVERIFY(rootFd >= 0);
+    std::atomic<bool> stop{false};
+    ScanReadAhead readAhead(rootFd, root.toStdString(), ItemStatus::ofOpen(rootFd).device, exclusions,
+                            skipped.isEmpty() ? std::string() : (root + '/' + skipped).toStdString(), stop);
+    ::close(rootFd); // it holds its own
+    readAhead.queue({}, namesIn(root));
+    readAhead.start();
+    readAhead.finish();
+    QCOMPARE(int(readAhead.foldersListed()), foldersListed);
+    QCOMPARE(int(readAhead.statusesTaken()), statusesTaken);
+}
+
+void TestScanEngine::readingAheadKeepsAccessTimes_data()
+{
+    QTest::addColumn<bool>("asAnotherUser");
+    QTest::addColumn<int>("foldersListed");
+    QTest::newRow("the user's own folders") << false << 2;
+    QTest::newRow("folders of another owner") << true << 0;
+}
+
+void TestScanEngine::readingAheadKeepsAccessTimes()
+{
+    // The walk takes a folder's status before it lists it: had the folder been
+    // listed ahead of it, it would see the time of that listing as the
+    // folder's last use.
+    QFETCH(bool, asAnotherUser);
+    QFETCH(int, foldersListed);
+    if (asAnotherUser && ::geteuid() != 0)
+        QSKIP("needs root to have folders of another owner");
+#if defined(__SANITIZE_THREAD__)
+    if (asAnotherUser)
+        QSKIP("ThreadSanitizer cannot follow threads made in a forked child");
+#endif
+    QTemporaryDir dir;
+    const QByteArray root = QFile::encodeName(dir.path());
+    QVERIFY(::chmod(root.constData(), 0755) == 0);
+    buildTree(root, {"A/", "A/x", "A/B/", "A/B/y", "z"});
+    const timespec daysAgo{::time(nullptr) - 3 * 86400, 0};
+    const timespec times[2] = {daysAgo, daysAgo};
+    for (const char *folder : {"/A/B", "/A"})
+        QVERIFY(::utimensat(AT_FDCWD, (root + folder).constData(), times, 0) == 0);
+
+    const auto readAll = [&] {
+        const int rootFd = ::open(root.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (rootFd < 0)
+            return -1;
+        std::atomic<bool> stop{false};
+        ScanReadAhead readAhead(rootFd, root.toStdString(), ItemStatus::ofOpen(rootFd).device, {}, {}, stop);
+        ::close(rootFd);
+        readAhead.queue({}, namesIn(root));
+        readAhead.start();
+        readAhead.finish();
+        return int(readAhead.foldersListed());
+    };
+    QCOMPARE(asAnotherUser ? runUnprivileged(readAll) : readAll(), foldersListed);
+    for (const char *folder : {"/A/B", "/A"}) {
+        struct stat status;
+        QVERIFY(::stat((root + folder).constData(), &status) == 0);
+        QCOMPARE(qint64(status.st_atim.tv_sec), qint64(daysAgo.tv_sec));
+    }
+}
+
+void TestScanEngine::readingAheadStopsWithTheWalk()
+{
+    QTemporaryDir dir;
+    const QByteArray root = QFile::encodeName(dir.path());
+    buildTree(root, {"A/", "A/x", "B/", "B/y", "z"});
+    const int rootFd = ::open(root.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    QVERIFY(rootFd >= 0);
+    const auto closeRoot = qScopeGuard([&] { ::close(rootFd); });
+
+    std::atomic<bool> stop{true};
+    ScanReadAhead readAhead(rootFd, root.toStdString(), ItemStatus::ofOpen(rootFd).device, {}, {}, stop);
+    readAhead.queue({}, namesIn(root));
+    readAhead.start();
+    readAhead.finish();
+    QCOMPARE(readAhead.statusesTaken(), quint64(0));
+    QCOMPARE(readAhead.foldersListed(), quint64(0));
+}
+
+void TestScanEngine::readingAheadGivesItsDescriptorsToTheWalk()
+{
+    // Three descriptors are all the walk needs below the first level (the root,
+    // the folder it is in, the one it opens) and all the process may have: the
+    // one the reading ahead holds on the root must be given back, not cost a
+    // folder reported unreadable.
+    QTemporaryDir dir;
+    const QByteArray root = QFile::encodeName(dir.path());
+    buildTree(root, {"d/", "d/d/", "d/d/d/", "d/d/d/d/", "d/d/d/d/f", "d/e", "g"});
+
+    // In this process, so that the threads reading ahead are watched by the
+    // sanitizers too; the limit goes back up however the test ends.
+    rlimit before{};
+    QVERIFY(::getrlimit(RLIMIT_NOFILE, &before) == 0);
+    const int firstFree = ::dup(0);
+    QVERIFY(firstFree >= 0);
+    ::close(firstFree);
+    for (int fd = firstFree; fd < firstFree + 3; ++fd)
+        QVERIFY(::fcntl(fd, F_GETFD) < 0);
+    ScanEngine engine;
+    engine.setReadAhead(ScanEngine::ReadAhead::Always);
+    Counter counter;
+    engine.setListener(&counter);
+    std::atomic<bool> stop{false};
+    double total = 0.0;
+    bool walked = false;
+    {
+        const rlimit tight{rlim_t(firstFree + 3), before.rlim_max};
+        QVERIFY(::setrlimit(RLIMIT_NOFILE, &tight) == 0);
+        const auto restore = qScopeGuard([&] { ::setrlimit(RLIMIT_NOFILE, &before); });
+        walked = engine.scanFor(root, total, 1.0, stop);
+    }
+    QVERIFY(walked);
+    QCOMPARE(counter.items, 8);
+    QCOMPARE(counter.folders, 5);
 }
 
 void TestScanEngine::mountPointsAreLeaves_data()
