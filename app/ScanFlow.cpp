@@ -46,6 +46,9 @@ bool ScanFlow::start(const std::vector<QByteArray> &roots, const ScanThresholds 
     m_task = runTask(*QThreadPool::globalInstance(), [job, stop = &m_stop, sortKeys, locale = QLocale()] {
         ScanResult result = job->run(*stop);
         ListOrder::arrangeTable(*result.table, sortKeys, locale);
+        // The sizes the category rows show, counted here rather than on
+        // every repaint of the UI thread.
+        result.table->countSizes();
         return result;
     });
     m_watcher.setFuture(m_task);

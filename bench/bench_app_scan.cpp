@@ -34,12 +34,17 @@ int main(int argc, char *argv[])
     // long the window could not react.
     QElapsedTimer sinceTick;
     qint64 longestGap = 0;
+    // After the hand-over: the results view's first paints of the new lists.
+    qint64 longestGapAfter = 0;
     bool scanning = false;
+    bool settling = false;
     QTimer ticker;
     ticker.setInterval(2);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         if (scanning)
             longestGap = std::max(longestGap, sinceTick.elapsed());
+        if (settling)
+            longestGapAfter = std::max(longestGapAfter, sinceTick.elapsed());
         sinceTick.restart();
     });
     ticker.start();
@@ -56,11 +61,16 @@ int main(int argc, char *argv[])
     loop.exec();
     const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     scanning = false;
+    settling = true;
+    sinceTick.restart();
+    QTimer::singleShot(500, &loop, &QEventLoop::quit);
+    loop.exec();
+    settling = false;
 
     qint64 items = 0;
     for (qint64 type = 0; type <= CategoryTable::Other; ++type)
         items += static_cast<qint64>(application.categories()[static_cast<std::size_t>(type)]->contents().size());
-    std::printf("items=%lld ms=%.1f max_gap_ms=%lld\n", static_cast<long long>(items), ms,
-                static_cast<long long>(longestGap));
+    std::printf("items=%lld ms=%.1f max_gap_ms=%lld after_gap_ms=%lld\n", static_cast<long long>(items), ms,
+                static_cast<long long>(longestGap), static_cast<long long>(longestGapAfter));
     return 0;
 }

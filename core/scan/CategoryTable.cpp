@@ -148,6 +148,8 @@ const char *CategoryTable::iconName(qint64 type)
 void CategoryTable::initCategories()
 {
     m_categories.clear();
+    m_placedBytesUnderScanFolders = 0;
+    m_lastPlaced = {};
     for (const FileTypeTable::Row &row : FileTypeTable::kRows) {
         auto category = std::make_shared<Category>(Translations::localized(row.key),
                                                    QString::fromLatin1(row.iconName));
@@ -185,6 +187,14 @@ qint64 CategoryTable::appendFile(const FileRecordPtr &f, const QDateTime &now, s
     if (fileTypeCategory == Folders && f->pathNode() && f->pathNode()->hasOneOfPaths(m_scanFolders))
         return -1;
     at(fileTypeCategory).contents().push_back(f);
+    if (const PathNode *node = f->pathNode(); node && node->folder()) {
+        if (!m_lastPlaced || m_lastPlaced->folder() != node->folder()) {
+            m_lastPlaced = f->pathNodeRef();
+            m_lastPlacedInScanFolder = node->folder()->hasOneOfPaths(m_scanFolders);
+        }
+        if (m_lastPlacedInScanFolder)
+            m_placedBytesUnderScanFolders += f->fileSize();
+    }
     const bool isFolder = fileTypeCategory == Folders;
     if (isFolder) {
         const bool empty = emptyFolderHint ? *emptyFolderHint : ItemMeasurements::isEmptyFolderAtPath(f->filePath());
@@ -210,6 +220,12 @@ bool CategoryTable::isEmptyInEveryCategory() const
 {
     return std::all_of(m_categories.begin(), m_categories.end(),
                        [](const CategoryPtr &c) { return c->contents().empty(); });
+}
+
+void CategoryTable::countSizes()
+{
+    for (const CategoryPtr &category : m_categories)
+        category->countSize();
 }
 
 void CategoryTable::sortBy(std::vector<FileRecordPtr> &list, qint64 sortKey)
