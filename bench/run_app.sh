@@ -24,21 +24,21 @@ cmake --build "$build" --target bench_app_scan tarnwick-scan >/dev/null
 [[ -d "$tree" ]] || python3 bench/generate_tree.py "$tree"
 
 median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
+times=$(mktemp); trap 'rm -f "$times"' EXIT
 # Runs a command, prints "wall_ms cpu_ms" (cpu: user + system of it and its threads).
 timed() {
-  local out
-  out=$( { /usr/bin/time -f '%e %U %S' "$@" >/dev/null 2>/dev/null; } 2>&1 | tail -1)
-  awk '{printf "%.1f %.1f\n", $1 * 1000, ($2 + $3) * 1000}' <<<"$out"
+  /usr/bin/time -o "$times" -f '%e %U %S' "$@" >/dev/null 2>&1
+  awk '{printf "%.1f %.1f\n", $1 * 1000, ($2 + $3) * 1000}' "$times"
 }
-# One app scan: "ms max_gap_ms after_gap_ms cpu_ms".
+# One app scan: "items ms max_gap_ms after_gap_ms cpu_ms" (an older
+# bench_app_scan prints no after_gap_ms: "-").
 app_run() {
-  local line cpu
-  line=$( { /usr/bin/time -f 'cpu %U %S' "$1" "$tree" 2>&1 1>&3; } 3>&1 )
-  cpu=$(grep '^cpu ' <<<"$line" | awk '{printf "%.1f", ($2 + $3) * 1000}')
-  line=$(grep '^items=' <<<"$line")
-  items=$(sed -E 's/items=([0-9]+).*/\1/' <<<"$line")
-  echo "$(sed -E 's/.* ms=([0-9.]+).*/\1/' <<<"$line") $(sed -E 's/.*max_gap_ms=([0-9]+).*/\1/' <<<"$line") \
-$(grep -q after_gap_ms <<<"$line" && sed -E 's/.*after_gap_ms=([0-9]+).*/\1/' <<<"$line" || echo -) $cpu"
+  local line
+  line=$(/usr/bin/time -o "$times" -f '%U %S' "$1" "$tree" 2>/dev/null)
+  echo "$(sed -E 's/items=([0-9]+).*/\1/' <<<"$line") $(sed -E 's/.* ms=([0-9.]+).*/\1/' <<<"$line") \
+$(sed -E 's/.*max_gap_ms=([0-9]+).*/\1/' <<<"$line") \
+$(grep -q after_gap_ms <<<"$line" && sed -E 's/.*after_gap_ms=([0-9]+).*/\1/' <<<"$line" || echo -) \
+$(awk '{printf "%.1f", ($1 + $2) * 1000}' "$times")"
 }
 
 sides=("$build/bench/bench_app_scan|$build/tools/tarnwick-scan")
@@ -49,7 +49,7 @@ items=0
 for ((i = 0; i < runs; i++)); do
   for s in "${!sides[@]}"; do
     IFS='|' read -r app tool <<<"${sides[$s]}"
-    read -r ms gap aft cpu <<<"$(app_run "$app")"
+    read -r items ms gap aft cpu <<<"$(app_run "$app")"
     app_ms[$s]+="$ms "; gaps[$s]+="$gap "; after[$s]+="$aft "; app_cpu[$s]+="$cpu "
     read -r ms cpu <<<"$(timed "$tool" --summary "$tree")"
     tool_ms[$s]+="$ms "; tool_cpu[$s]+="$cpu "
@@ -60,7 +60,7 @@ for s in "${!sides[@]}"; do
   [[ $s == 0 ]] && echo "== this build ($build)" || echo "== base ($base)"
   med() { tr ' ' '\n' <<<"$1" | grep -v '^$' | grep -v '^-$' | median; }
   app=$(med "${app_ms[$s]}"); tool=$(med "${tool_ms[$s]}")
-  printf 'app scan (Application, offscreen)  %8.1f ms  cpu %8.1f ms\n' "$app" "$(med "${app_cpu[$s]}")"
+  printf 'app scan (Application, offscreen)  %8.1f ms  cpu %8.1f ms (whole process)\n' "$app" "$(med "${app_cpu[$s]}")"
   printf 'tarnwick-scan --summary             %8.1f ms  cpu %8.1f ms\n' "$tool" "$(med "${tool_cpu[$s]}")"
   awk -v a="$app" -v t="$tool" 'BEGIN { printf "ratio app / tool                    %8.2fx  (target <= 1.0)\n", a / t }'
   echo "longest UI stall during the scans    $(tr ' ' '\n' <<<"${gaps[$s]}" | grep -v '^$' | sort -n | tail -1) ms      (target < 50)"
