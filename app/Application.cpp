@@ -268,7 +268,10 @@ void Application::finishScan(const ScanResult &result)
 
 void Application::startDuplicateSearch()
 {
-    if (!m_duplicateFlow.start(*m_result.table, DuplicateSearch::defaultCacheFile()))
+    // Right after a scan, its worker has copied the records already.
+    std::shared_ptr<DuplicateSearch> prepared = m_scanFlow.takeDuplicateSearch();
+    if (!(prepared ? m_duplicateFlow.start(std::move(prepared))
+                   : m_duplicateFlow.start(*m_result.table, DuplicateSearch::defaultCacheFile())))
         return;
     m_resultList.setDuplicateSearchProgress(0, 0);
 }
