@@ -2,7 +2,6 @@
 
 #include "duplicates/DuplicateSearch.h"
 #include "results/ListOrder.h"
-#include "results/NameRanks.h"
 #include "scan/ScanJob.h"
 #include "settings/SettingsRecord.h"
 #include "support/RunTask.h"
@@ -42,19 +41,15 @@ bool ScanFlow::start(const std::vector<QByteArray> &roots, const ScanThresholds 
     auto job = std::make_shared<ScanJob>(roots, thresholds, ScanJob::kAsPlaced);
     job->setSkippedReportPath(skippedReportPath);
     job->setExclusions(SettingsRecord::store()->exclusions());
-    // The names' keys are made as the items are placed, beside the walk,
-    // which takes longer: the ranking after it finds them made.
-    const QLocale locale;
-    job->makeNameKeys(NameRanks::collationLocale(locale).name().toLatin1());
     m_job = job;
     // Ranked and sorted here, on the worker: the UI thread gets lists it can
     // show at once.
-    m_task = runTask(*QThreadPool::globalInstance(), [job, stop = &m_stop, sortKeys, locale,
+    m_task = runTask(*QThreadPool::globalInstance(), [job, stop = &m_stop, sortKeys, locale = QLocale(),
                                                       cacheFile = DuplicateSearch::defaultCacheFile()] {
         Delivery delivery;
         ScanResult &result = delivery.result;
         result = job->run(*stop);
-        ListOrder::arrangeTable(*result.table, sortKeys, locale, job->takeNameKeys().get());
+        ListOrder::arrangeTable(*result.table, sortKeys, locale);
         // The sizes the category rows show, counted here rather than on
         // every repaint of the UI thread.
         result.table->countSizes();

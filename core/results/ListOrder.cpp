@@ -127,10 +127,9 @@ void sortList(std::vector<FileRecordPtr> &list, SortKey::Key order, RankOf &&ran
 
 } // namespace
 
-void ListOrder::arrangeTable(CategoryTable &table, const SortKey::PerCategory &keys, const QLocale &locale,
-                             const PlacedNameKeys *placed)
+void ListOrder::arrangeTable(CategoryTable &table, const SortKey::PerCategory &keys, const QLocale &locale)
 {
-    NameRanks::rankTable(table, locale, placed);
+    NameRanks::rankTable(table, locale);
     // The lists are independent, and the scan has just ended: a large table's
     // lists are shared out so that two threads sort about as many entries.
     const std::size_t lists = std::min(table.categories().size(), keys.size());

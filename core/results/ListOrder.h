@@ -2,7 +2,6 @@
 
 #include "model/SortKey.h"
 #include "scan/CategoryTable.h"
-#include "scan/PlacedNameKeys.h"
 
 #include <QLocale>
 
@@ -20,10 +19,9 @@ class ListOrder
 {
 public:
     // What a scan does before it hands its table over: ranks the names and
-    // sorts each category's list by its key, keys in table order. placed:
-    // the name keys the scan made as it placed (NameRanks::rankTable).
+    // sorts each category's list by its key, keys in table order.
     static void arrangeTable(CategoryTable &table, const SortKey::PerCategory &keys,
-                             const QLocale &locale = QLocale(), const PlacedNameKeys *placed = nullptr);
+                             const QLocale &locale = QLocale());
     // Sorts a list of ranked records (NameRanks::isRanked) by key.
     static void sortRanked(std::vector<FileRecordPtr> &list, qint64 key);
     // Sorts list by key with nameRanks[i] as the rank of list[i]: ranks of

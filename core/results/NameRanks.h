@@ -1,7 +1,6 @@
 #pragma once
 
 #include "scan/CategoryTable.h"
-#include "scan/PlacedNameKeys.h"
 
 #include <QLocale>
 
@@ -33,11 +32,7 @@ public:
     static std::vector<quint32> naturalOrder(std::span<const FileRecordPtr> records,
                                              const QLocale &locale = QLocale());
     // Ranks every record the table lists or hides, from 1, in natural order.
-    // placed: the keys its scan made while placing, used where its lists
-    // are as placed and the locale is the same (the ranks are those of keys
-    // made here).
-    static void rankTable(const CategoryTable &table, const QLocale &locale = QLocale(),
-                          const PlacedNameKeys *placed = nullptr);
+    static void rankTable(const CategoryTable &table, const QLocale &locale = QLocale());
     // Whether every record of list has a rank.
     static bool isRanked(const std::vector<FileRecordPtr> &list);
 };

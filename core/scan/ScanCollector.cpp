@@ -459,11 +459,8 @@ void ScanCollector::itemFound(ReportedItem item, double progress)
     const std::optional<bool> emptyHint =
         item.isFolder ? std::optional<bool>(item.isEmptyFolder && !item.isUnreadable) : std::nullopt;
     const qint64 placed = m_table.appendFile(f, m_now, emptyHint);
-    if (placed >= 0) {
+    if (placed >= 0)
         m_runningSizes[static_cast<std::size_t>(placed)].fetch_add(f->fileSize(), std::memory_order_relaxed);
-        if (m_nameKeys)
-            m_nameKeys->add(f.get(), placed);
-    }
 
     m_tSize += size;
     if (m_progress)

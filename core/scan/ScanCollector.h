@@ -3,7 +3,6 @@
 #include "model/FileTypeTable.h"
 #include "model/PathNode.h"
 #include "scan/CategoryTable.h"
-#include "scan/PlacedNameKeys.h"
 #include "scan/ScanEngine.h"
 
 #include <QDateTime>
@@ -35,9 +34,6 @@ public:
     void setSkippedReportPath(const QByteArray &path) { m_skippedReportPath = path; }
     // Fixes "now" for the dates of the scan; tests inject it.
     void setNow(const QDateTime &now) { m_now = now; }
-    // Where to make the name keys of the records as they are placed; none
-    // by default. Kept by the caller, used on scan()'s thread.
-    void setNameKeys(PlacedNameKeys *keys) { m_nameKeys = keys; }
 
     // Walks the normalised roots in order with engine, each taking an equal
     // share of the progress; a root the engine's exclusions hold is left out
@@ -106,7 +102,6 @@ private:
     // reported inside it share.
     std::vector<PathNode::Ref> m_folderNodes;
     std::array<std::atomic<qint64>, FileTypeTable::kFileTypeCount> m_runningSizes{};
-    PlacedNameKeys *m_nameKeys = nullptr;
 };
 
 } // namespace tarnwick

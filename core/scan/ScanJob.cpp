@@ -49,25 +49,11 @@ ScanJob::ScanJob(std::vector<QByteArray> roots, const ScanThresholds &thresholds
     });
 }
 
-void ScanJob::makeNameKeys(const QByteArray &localeName)
-{
-    m_nameKeys = std::make_unique<PlacedNameKeys>(localeName);
-    m_collector.setNameKeys(m_nameKeys.get());
-}
-
-std::unique_ptr<PlacedNameKeys> ScanJob::takeNameKeys()
-{
-    m_collector.setNameKeys(nullptr);
-    return std::move(m_nameKeys);
-}
-
 ScanResult ScanJob::run(const std::atomic<bool> &isStop)
 {
     ScanResult result;
     result.startedAtNs = fileClockStartNs();
     result.failures = m_collector.scan(m_engine, m_roots, isStop);
-    if (m_nameKeys)
-        m_nameKeys->finish();
     result.roots = m_collector.roots();
     result.excludedRoots = m_collector.excludedRoots();
     // Read before the sort: a stop that comes during the sort changes nothing.

@@ -11,7 +11,6 @@
 
 #include <atomic>
 #include <functional>
-#include <memory>
 #include <vector>
 
 namespace tarnwick {
@@ -46,12 +45,6 @@ public:
     void setNow(const QDateTime &now) { m_collector.setNow(now); }
     // Called on run()'s thread after each placed item, besides the atomics.
     void setProgressHandler(ProgressHandler handler) { m_progressHandler = std::move(handler); }
-    // Makes the natural-order keys of the names while placing, for a
-    // ranking after run() (nameKeys()); localeName as PlacedNameKeys takes
-    // it. Set before run().
-    void makeNameKeys(const QByteArray &localeName);
-    // The keys made by run(), or null; after run(), handed to the caller.
-    std::unique_ptr<PlacedNameKeys> takeNameKeys();
 
     // The whole scan; once isStop is raised the walk ends at its next check
     // and what was placed so far is sorted and answered. Call once.
@@ -74,7 +67,6 @@ private:
     ScanEngine m_engine;
     ScanCollector m_collector;
     ProgressHandler m_progressHandler;
-    std::unique_ptr<PlacedNameKeys> m_nameKeys;
     std::atomic<double> m_progress { 0.0 };
     std::atomic<quint64> m_tSize { 0 };
     std::atomic<bool> m_changed { false };

@@ -1,14 +1,10 @@
 #include "results/ListOrder.h"
-#include "results/NameRanks.h"
 #include "results/ResultList.h"
-#include "scan/ScanJob.h"
 
 #include "DuplicateTables.h"
-#include "TestSupport.h"
 
 #include <QCollator>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <unordered_map>
@@ -119,8 +115,6 @@ private slots:
     void searchThenClearKeepsTheOrder();
     void keysSurviveARescan();
     void largeTableRanksAsASmallOne();
-    void keysMadeWhilePlacingRankAsKeysMadeAfter_data();
-    void keysMadeWhilePlacingRankAsKeysMadeAfter();
     void duplicatesKeepTheirGroupsInEveryOrder_data();
     void duplicatesKeepTheirGroupsInEveryOrder();
     void duplicatesSearchThenClearKeepsTheGroups();
@@ -478,77 +472,6 @@ void TestResultSort::largeTableRanksAsASmallOne()
         QVERIFY2(inOrder, qPrintable(a.displayPath() + QStringLiteral(" before ") + b.displayPath()));
         QCOMPARE(b.sortRank(), a.sortRank() + 1);
     }
-}
-
-// A scan makes the names' keys as it places the records; ranked with them,
-// every record has the rank keys made afterwards give it: ties of equal
-// names in table order, a list changed since, another locale, a table large
-// enough for two threads.
-void TestResultSort::keysMadeWhilePlacingRankAsKeysMadeAfter_data()
-{
-    QTest::addColumn<QLocale>("keysLocale");
-    QTest::addColumn<QLocale>("locale");
-    QTest::addColumn<QByteArray>("change");
-    QTest::addColumn<int>("extra"); // files beside the odd names
-    const QLocale english(QLocale::English, QLocale::UnitedStates);
-    const QLocale german(QLocale::German, QLocale::Germany);
-    QTest::newRow("English") << english << english << QByteArray() << 0;
-    QTest::newRow("German") << german << german << QByteArray() << 0;
-    QTest::newRow("C, which ranks as English") << QLocale::c() << english << QByteArray() << 0;
-    QTest::newRow("keys of another locale") << german << QLocale(QLocale::Swedish) << QByteArray() << 0;
-    QTest::newRow("a list reordered since") << english << english << QByteArray("rotate") << 0;
-    QTest::newRow("a record gone since") << english << english << QByteArray("drop") << 0;
-    QTest::newRow("a table for two threads") << english << english << QByteArray()
-                                             << int(CategoryTable::kSharedSortRecords);
-}
-
-void TestResultSort::keysMadeWhilePlacingRankAsKeysMadeAfter()
-{
-    QFETCH(QLocale, keysLocale);
-    QFETCH(QLocale, locale);
-    QFETCH(QByteArray, change);
-    QFETCH(int, extra);
-
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QByteArray root = QFile::encodeName(dir.path());
-    const QList<QByteArray> names{"Invoice-10.pdf", "Invoice-2.pdf", "invoice-3.PDF", "r\xc3\xa9sum\xc3\xa9.png",
-                                  "re\xcc\x81sume\xcc\x81.png", "b\xff.png", "Zeta", "\xe6\x8a\xa5\xe5\x91\x8a.doc",
-                                  "IMG_20250101_120000_010.jpg", "IMG_20250101_120000_002.jpg",
-                                  "img_20250101_120000_003.jpg", "README", "a", "A", ".hidden"};
-    for (const QByteArray folder : {"", "/sub", "/sub/Invoice-1"}) {
-        QVERIFY(folder.isEmpty() || TestSupport::makeDir(root + folder));
-        for (const QByteArray &name : names)
-            QVERIFY(TestSupport::writeFile(root + folder + '/' + name, 10));
-    }
-    for (int i = 0; i < extra; ++i)
-        QVERIFY(TestSupport::writeFile(root + "/n" + QByteArray::number((i * 7919) % 3001) + '-'
-                                       + QByteArray::number(i) + ".jpg"));
-
-    ScanJob job({root}, ScanThresholds{}, ScanJob::kAsPlaced);
-    job.makeNameKeys(NameRanks::collationLocale(keysLocale).name().toLatin1());
-    const std::atomic<bool> isStop{false};
-    const ScanResult result = job.run(isStop);
-    const std::unique_ptr<PlacedNameKeys> keys = job.takeNameKeys();
-    QVERIFY(keys);
-    auto &images = result.table->at(kImages).contents();
-    QVERIFY(images.size() >= 6);
-    if (change == "rotate")
-        std::rotate(images.begin(), images.begin() + 2, images.end());
-    else if (change == "drop")
-        images.erase(images.begin() + 1);
-
-    NameRanks::rankTable(*result.table, locale, keys.get());
-    std::unordered_map<const FileRecord *, quint32> ranks;
-    result.table->forEachRecord([&ranks](const FileRecordPtr &record) { ranks[record.get()] = record->sortRank(); });
-    QCOMPARE(ranks.size(), std::size_t(3 * names.size() + 2 + extra - (change == "drop" ? 1 : 0)));
-    NameRanks::rankTable(*result.table, locale);
-    QList<QByteArray> rankedOtherwise;
-    result.table->forEachRecord([&ranks, &rankedOtherwise](const FileRecordPtr &record) {
-        if (ranks[record.get()] != record->sortRank())
-            rankedOtherwise << record->filePath();
-    });
-    QCOMPARE(rankedOtherwise, QList<QByteArray>());
 }
 
 QTEST_GUILESS_MAIN(TestResultSort)
