@@ -28,8 +28,9 @@ class ScanJob;
 // ranks by name and sorts by each category's key, and, for a whole scan
 // that found something, readies the content search of the table while the
 // table is still its own; its result comes back to the UI thread whole,
-// through the future's watcher, and is handed on in finished(). The task never waits for the UI thread, so the destructor (and
-// stopAndWait()) may wait for it. Owned by the hub; UI thread, but for stop().
+// through the future's watcher, and is handed on in finished(). The task
+// never waits for the UI thread, so the destructor (and stopAndWait()) may
+// wait for it. Owned by the hub; UI thread, but for stop().
 class ScanFlow : public QObject
 {
     Q_OBJECT
