@@ -50,9 +50,9 @@ bool ScanFlow::start(const std::vector<QByteArray> &roots, const ScanThresholds 
         ScanResult &result = delivery.result;
         result = job->run(*stop);
         ListOrder::arrangeTable(*result.table, sortKeys, locale);
-        // The sizes the category rows show, counted here rather than on
-        // every repaint of the UI thread.
-        result.table->countSizes();
+        // The sizes the category rows show, as placed (sorting kept them),
+        // rather than counted on every repaint of the UI thread.
+        result.table->countSizesAsPlaced();
         // The search that follows a whole scan takes its records from the
         // lists in their order; a million of them are copied here, not on
         // the UI thread.

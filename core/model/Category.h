@@ -50,6 +50,9 @@ public:
     // non-const accessors) forgets the count; a record's size changes only
     // in a clean-up, which takes the lists to change them right after.
     void countSize() { m_countedSize = sizeOfContents(); }
+    // The same, counted by the caller as it filled the list (the table's
+    // placement), which answers for it.
+    void setCountedSize(qint64 bytes) { m_countedSize = bytes; }
     // Drops every record, listed or hidden, and clears the browsing state, so
     // nothing of an earlier scan can come back through a later search.
     void reSet();

@@ -149,6 +149,7 @@ void CategoryTable::initCategories()
 {
     m_categories.clear();
     m_placedBytesUnderScanFolders = 0;
+    m_placed = {};
     m_lastPlaced = {};
     for (const FileTypeTable::Row &row : FileTypeTable::kRows) {
         auto category = std::make_shared<Category>(Translations::localized(row.key),
@@ -186,7 +187,7 @@ qint64 CategoryTable::appendFile(const FileRecordPtr &f, const QDateTime &now, s
     // root in at most the root's length, without making its path.
     if (fileTypeCategory == Folders && f->pathNode() && f->pathNode()->hasOneOfPaths(m_scanFolders))
         return -1;
-    at(fileTypeCategory).contents().push_back(f);
+    place(fileTypeCategory, f);
     if (const PathNode *node = f->pathNode(); node && node->folder()) {
         if (!m_lastPlaced || m_lastPlaced->folder() != node->folder()) {
             m_lastPlaced = f->pathNodeRef();
@@ -199,19 +200,19 @@ qint64 CategoryTable::appendFile(const FileRecordPtr &f, const QDateTime &now, s
     if (isFolder) {
         const bool empty = emptyFolderHint ? *emptyFolderHint : ItemMeasurements::isEmptyFolderAtPath(f->filePath());
         if (empty)
-            at(EmptyFolders).contents().push_back(f);
+            place(EmptyFolders, f);
     }
 
     const bool hidden = f->fileName().startsWith('.');
     if (!hidden && ItemMeasurements::daysOf(f->lastAccessTime(), now) < m_thresholds.inDays)
-        at(Recent).contents().push_back(f);
+        place(Recent, f);
     if (!hidden && ItemMeasurements::daysOf(f->createTime(), now) > m_thresholds.outDays)
-        at(OldFiles).contents().push_back(f);
+        place(OldFiles, f);
     if (!isFolder) {
         if (f->fileSize() > m_thresholds.miniSize)
-            at(LargeFiles).contents().push_back(f);
+            place(LargeFiles, f);
         if (f->fileSize() < m_thresholds.smallerSize)
-            at(SmallFiles).contents().push_back(f);
+            place(SmallFiles, f);
     }
     return fileTypeCategory;
 }
@@ -222,10 +223,25 @@ bool CategoryTable::isEmptyInEveryCategory() const
                        [](const CategoryPtr &c) { return c->contents().empty(); });
 }
 
-void CategoryTable::countSizes()
+void CategoryTable::place(qint64 type, const FileRecordPtr &f)
 {
-    for (const CategoryPtr &category : m_categories)
-        category->countSize();
+    at(type).contents().push_back(f);
+    Tally &placed = m_placed[static_cast<std::size_t>(type)];
+    ++placed.count;
+    placed.bytes += f->fileSize();
+}
+
+void CategoryTable::countSizesAsPlaced()
+{
+    for (std::size_t type = 0; type < m_categories.size(); ++type) {
+        Category &category = *m_categories[type];
+        const Category &lists = category;
+        const Tally &placed = m_placed[type];
+        if (lists.contents().size() == placed.count && lists.tempContents().empty())
+            category.setCountedSize(placed.bytes);
+        else
+            category.countSize();
+    }
 }
 
 void CategoryTable::sortBy(std::vector<FileRecordPtr> &list, qint64 sortKey)

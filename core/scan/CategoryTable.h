@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -80,8 +81,11 @@ public:
     // folder's size holds what is below it), counted while placing. What a
     // clean-up takes later does not change it (FolderSizes keeps that total).
     qint64 placedBytesUnderScanFolders() const { return m_placedBytesUnderScanFolders; }
-    // Has every category count its size for the readers to come (Category::countSize).
-    void countSizes();
+    // Has every category count its size for the readers to come
+    // (Category::countSize), from the sizes appendFile placed in it: for
+    // lists only reordered since, as a scan leaves them; a list of another
+    // length, or with records hidden, is counted record by record.
+    void countSizesAsPlaced();
 
     // Calls visit(record) for every record of the table once: the file-type
     // lists (Images to Other) hold each record exactly once, listed or
@@ -107,10 +111,20 @@ public:
     void sortAllCategoriesAfterScan(qint64 sortIndex);
 
 private:
+    // What appendFile put in each list, and their bytes.
+    struct Tally
+    {
+        std::size_t count = 0;
+        qint64 bytes = 0;
+    };
+
+    void place(qint64 type, const FileRecordPtr &f);
+
     std::vector<CategoryPtr> m_categories;
     std::vector<QByteArray> m_scanFolders;
     ScanThresholds m_thresholds;
     qint64 m_placedBytesUnderScanFolders = 0;
+    std::array<Tally, Count> m_placed{};
     // The last record placed, held so that its folder's node stays the one
     // compared: records come folder by folder, and each folder is asked
     // once whether it is a scanned folder.
