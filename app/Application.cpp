@@ -247,7 +247,7 @@ void Application::finishScan(const ScanResult &result)
     // The search of the earlier table answers now, before that table goes.
     m_duplicateFlow.stopAndWait();
     ScanResult previous = std::exchange(m_result, result);
-    m_resultList.setTable(m_result.table, m_scanSortKeys);
+    m_resultList.setTable(m_result.table, m_scanSortKeys, m_result.bytesUnderRoots);
     // A stopped scan was asked to do no more; a search of part of the
     // folders would also miss copies.
     m_duplicatesPending = !m_result.stopped && !m_result.isEmpty();
@@ -268,7 +268,10 @@ void Application::finishScan(const ScanResult &result)
 
 void Application::startDuplicateSearch()
 {
-    if (!m_duplicateFlow.start(*m_result.table, DuplicateSearch::defaultCacheFile()))
+    // Right after a scan, its worker has copied the records already.
+    std::shared_ptr<DuplicateSearch> prepared = m_scanFlow.takeDuplicateSearch();
+    if (!(prepared ? m_duplicateFlow.start(std::move(prepared))
+                   : m_duplicateFlow.start(*m_result.table, DuplicateSearch::defaultCacheFile())))
         return;
     m_resultList.setDuplicateSearchProgress(0, 0);
 }

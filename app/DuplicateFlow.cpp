@@ -37,8 +37,14 @@ bool DuplicateFlow::start(const CategoryTable &table, const QString &cacheFile)
 {
     if (m_search)
         return false;
+    return start(std::make_shared<DuplicateSearch>(table, cacheFile));
+}
+
+bool DuplicateFlow::start(std::shared_ptr<DuplicateSearch> search)
+{
+    if (m_search || !search)
+        return false;
     m_stop.store(false);
-    auto search = std::make_shared<DuplicateSearch>(table, cacheFile);
     auto handBack = std::make_shared<HandBack>();
     m_search = search;
     m_handBack = handBack;

@@ -17,9 +17,9 @@ class CategoryTable;
 class DuplicateSearch;
 
 // One content search at a time, after a scan: the search copies what it
-// needs of the table on this thread, then runs as one task on the global
-// pool (hashing on a few threads of its own) while a timer polls its
-// progress; its groups come back to this thread whole, through the future's
+// needs of the table on this thread (or comes made, by the scan's worker),
+// then runs as one task on the global pool (hashing on a few threads of its
+// own) while a timer polls its progress; its groups come back to this thread whole, through the future's
 // watcher. The task never waits for this thread, so stopAndWait() and the
 // destructor may wait for it. Owned by the hub; UI thread, but for stop().
 class DuplicateFlow : public QObject
@@ -34,6 +34,8 @@ public:
     // Starts a search of table's files, with the cache file (empty: none);
     // false when one runs already.
     bool start(const CategoryTable &table, const QString &cacheFile);
+    // Starts a search made already (its records copied when it was made).
+    bool start(std::shared_ptr<DuplicateSearch> search);
     // Asks the running search to stop; finished() still comes, with no
     // groups. Any thread.
     void stop() { m_stop.store(true); }

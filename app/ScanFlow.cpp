@@ -1,5 +1,6 @@
 #include "ScanFlow.h"
 
+#include "duplicates/DuplicateSearch.h"
 #include "results/ListOrder.h"
 #include "scan/ScanJob.h"
 #include "settings/SettingsRecord.h"
@@ -43,10 +44,21 @@ bool ScanFlow::start(const std::vector<QByteArray> &roots, const ScanThresholds 
     m_job = job;
     // Ranked and sorted here, on the worker: the UI thread gets lists it can
     // show at once.
-    m_task = runTask(*QThreadPool::globalInstance(), [job, stop = &m_stop, sortKeys, locale = QLocale()] {
-        ScanResult result = job->run(*stop);
+    m_task = runTask(*QThreadPool::globalInstance(), [job, stop = &m_stop, sortKeys, locale = QLocale(),
+                                                      cacheFile = DuplicateSearch::defaultCacheFile()] {
+        Delivery delivery;
+        ScanResult &result = delivery.result;
+        result = job->run(*stop);
         ListOrder::arrangeTable(*result.table, sortKeys, locale);
-        return result;
+        // The sizes the category rows show, as placed (sorting kept them),
+        // rather than counted on every repaint of the UI thread.
+        result.table->countSizesAsPlaced();
+        // The search that follows a whole scan takes its records from the
+        // lists in their order; a million of them are copied here, not on
+        // the UI thread.
+        if (!result.stopped && !result.isEmpty())
+            delivery.duplicateSearch = std::make_shared<DuplicateSearch>(*result.table, cacheFile);
+        return delivery;
     });
     m_watcher.setFuture(m_task);
     m_progressTimer.start();
@@ -77,9 +89,12 @@ void ScanFlow::deliver()
     m_progressTimer.stop();
     pollProgress();
     m_job.reset();
-    const ScanResult result = m_task.result();
+    Delivery delivery = m_task.result();
     m_task = {};
-    emit finished(result);
+    m_duplicateSearch = std::move(delivery.duplicateSearch);
+    emit finished(delivery.result);
+    // Only the handling of finished() may take it: the lists may change after.
+    m_duplicateSearch.reset();
 }
 
 } // namespace tarnwick

@@ -14,19 +14,23 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace tarnwick {
 
+class DuplicateSearch;
 class ScanJob;
 
 // One scan at a time: owns the running ScanJob, its stop flag, the timer
 // that polls its progress atomics and the task's future. The job runs as one
 // task on the global pool and fills a table of its own, which the task then
-// ranks by name and sorts by each category's key; its result comes back
-// to the UI thread whole, through the future's watcher, and is handed on in
-// finished(). The task never waits for the UI thread, so the destructor (and
-// stopAndWait()) may wait for it. Owned by the hub; UI thread, but for stop().
+// ranks by name and sorts by each category's key, and, for a whole scan
+// that found something, readies the content search of the table while the
+// table is still its own; its result comes back to the UI thread whole,
+// through the future's watcher, and is handed on in finished(). The task
+// never waits for the UI thread, so the destructor (and stopAndWait()) may
+// wait for it. Owned by the hub; UI thread, but for stop().
 class ScanFlow : public QObject
 {
     Q_OBJECT
@@ -54,6 +58,11 @@ public:
     bool isRunning() const { return m_job != nullptr; }
     // The flag the job reads after every item; tests read it too.
     std::atomic<bool> &stopFlag() { return m_stop; }
+    // While finished() is being handled: the content search of its table,
+    // its records copied on the worker (null when the scan was stopped or
+    // found nothing). Taken once; a later search copies the table as it is
+    // then.
+    std::shared_ptr<DuplicateSearch> takeDuplicateSearch() { return std::exchange(m_duplicateSearch, nullptr); }
 
 signals:
     // The job moved on: done fraction, the largest size for the chart, and the
@@ -63,6 +72,13 @@ signals:
     void finished(const ScanResult &result);
 
 private:
+    // What the task answers.
+    struct Delivery
+    {
+        ScanResult result;
+        std::shared_ptr<DuplicateSearch> duplicateSearch;
+    };
+
     void pollProgress();
     void deliver();
 
@@ -70,8 +86,9 @@ private:
     // Written by the UI thread, read by the job after every item.
     std::atomic<bool> m_stop{false};
     QTimer m_progressTimer;
-    QFuture<ScanResult> m_task;
-    QFutureWatcher<ScanResult> m_watcher;
+    QFuture<Delivery> m_task;
+    QFutureWatcher<Delivery> m_watcher;
+    std::shared_ptr<DuplicateSearch> m_duplicateSearch;
 };
 
 } // namespace tarnwick

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <ctime>
 
 using namespace tarnwick;
 
@@ -32,14 +33,27 @@ int main(int argc, char *argv[])
 
     // A fast timer on the UI thread: the longest gap between its ticks is how
     // long the window could not react.
+    // The UI thread's own processor time: on a shared machine a stall may be
+    // other programs' doing, this is what the window itself spent.
+    const auto uiCpuMs = [] {
+        timespec now{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+    };
+    double uiCpuAtStart = 0.0;
     QElapsedTimer sinceTick;
     qint64 longestGap = 0;
+    // After the hand-over: the results view's first paints of the new lists.
+    qint64 longestGapAfter = 0;
     bool scanning = false;
+    bool settling = false;
     QTimer ticker;
     ticker.setInterval(2);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         if (scanning)
             longestGap = std::max(longestGap, sinceTick.elapsed());
+        if (settling)
+            longestGapAfter = std::max(longestGapAfter, sinceTick.elapsed());
         sinceTick.restart();
     });
     ticker.start();
@@ -51,16 +65,25 @@ int main(int argc, char *argv[])
         scanning = true;
         sinceTick.restart();
         clock.start();
+        uiCpuAtStart = uiCpuMs();
         application.scan({QByteArray(argv[1])}, {});
     });
     loop.exec();
     const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     scanning = false;
+    const double uiCpuScan = uiCpuMs() - uiCpuAtStart;
+    settling = true;
+    sinceTick.restart();
+    QTimer::singleShot(500, &loop, &QEventLoop::quit);
+    loop.exec();
+    settling = false;
+    const double uiCpuAfter = uiCpuMs() - uiCpuAtStart - uiCpuScan;
 
     qint64 items = 0;
     for (qint64 type = 0; type <= CategoryTable::Other; ++type)
         items += static_cast<qint64>(application.categories()[static_cast<std::size_t>(type)]->contents().size());
-    std::printf("items=%lld ms=%.1f max_gap_ms=%lld\n", static_cast<long long>(items), ms,
-                static_cast<long long>(longestGap));
+    std::printf("items=%lld ms=%.1f max_gap_ms=%lld after_gap_ms=%lld ui_cpu_ms=%.1f ui_after_cpu_ms=%.1f\n",
+                static_cast<long long>(items), ms, static_cast<long long>(longestGap),
+                static_cast<long long>(longestGapAfter), uiCpuScan, uiCpuAfter);
     return 0;
 }

@@ -282,7 +282,13 @@ int main(int argc, char *argv[])
     int exitStatus = 0;
     ToolSupport::loadSettings("tarnwick-scan", ToolSupport::SettingsUse::Look);
     const std::atomic<bool> isStop{false};
-    const ScanResult result = ToolSupport::scanFolders("tarnwick-scan", options.roots, isStop, exitStatus);
+    const ScanResult result = ToolSupport::scanFolders("tarnwick-scan", options.roots, isStop, exitStatus,
+                                                       ScanJob::kAsPlaced);
+    // Only the items printed need their order, and the content search, which
+    // keeps the first name it meets of a hard-linked file; counts and sizes
+    // come out the same in any order.
+    if ((options.json && !options.summary) || options.duplicates)
+        result.table->sortAllCategoriesAfterScan(0);
     const CategoryTable &table = *result.table;
 
     std::optional<DuplicateGroups> duplicates;

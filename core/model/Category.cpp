@@ -9,6 +9,11 @@ Category::Category(const QString &title, const QString &attachImage)
 
 qint64 Category::size() const
 {
+    return m_countedSize ? *m_countedSize : sizeOfContents();
+}
+
+qint64 Category::sizeOfContents() const
+{
     qint64 total = 0;
     for (const auto &record : m_contents)
         total += record->fileSize();
@@ -17,6 +22,7 @@ qint64 Category::size() const
 
 void Category::reSet()
 {
+    m_countedSize.reset();
     m_contents.clear();
     m_tempContents.clear();
     m_browsing.reset();

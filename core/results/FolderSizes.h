@@ -39,6 +39,9 @@ public:
     // bytesUnderRoots of the table's scanned folders: counted the first time
     // it is asked for, then kept by recordsLeaving.
     qint64 total(const CategoryTable &table);
+    // That total, known already (the scan counted it while placing): kept
+    // from here on as if total() had counted it.
+    void startTotal(qint64 bytes) { m_total = bytes; }
 
     // Called while gone, marked, and everything inside a folder that inside
     // holds are about to leave every list. A record inside a folder that

@@ -49,7 +49,8 @@ void ResultList::setTable(std::shared_ptr<CategoryTable> table, qint64 sortedBy)
     setTable(std::move(table), keys);
 }
 
-void ResultList::setTable(std::shared_ptr<CategoryTable> table, const SortKey::PerCategory &sortedBy)
+void ResultList::setTable(std::shared_ptr<CategoryTable> table, const SortKey::PerCategory &sortedBy,
+                          std::optional<qint64> bytesUnderRoots)
 {
     const ContentsChange change(*this);
     m_table = table ? std::move(table) : std::make_shared<CategoryTable>();
@@ -57,6 +58,8 @@ void ResultList::setTable(std::shared_ptr<CategoryTable> table, const SortKey::P
     // names are of no use to this one.
     m_search.clear();
     m_folderSizes.clear();
+    if (bytesUnderRoots)
+        m_folderSizes.startTotal(*bytesUnderRoots);
     // Groups of an earlier table name records this one does not list.
     m_duplicates.reset();
     m_duplicateProgress = {0, 0};

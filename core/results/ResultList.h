@@ -13,6 +13,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -39,7 +40,10 @@ public:
     // (ListOrder::arrangeTable), and every category takes its key as its
     // sort key, so the sort pop-up names the order its list is in. The
     // selected row stays; searches of an earlier table do not carry over.
-    void setTable(std::shared_ptr<CategoryTable> table, const SortKey::PerCategory &sortedBy);
+    // bytesUnderRoots: the table's totalOnDisk() when the scan counted it
+    // (ScanResult), so that no one walks the records for it.
+    void setTable(std::shared_ptr<CategoryTable> table, const SortKey::PerCategory &sortedBy,
+                  std::optional<qint64> bytesUnderRoots = std::nullopt);
     // Every list in the one order sortedBy.
     void setTable(std::shared_ptr<CategoryTable> table, qint64 sortedBy);
     const std::shared_ptr<CategoryTable> &table() const { return m_table; }

@@ -148,6 +148,9 @@ const char *CategoryTable::iconName(qint64 type)
 void CategoryTable::initCategories()
 {
     m_categories.clear();
+    m_placedBytesUnderScanFolders = 0;
+    m_placed = {};
+    m_lastPlaced = {};
     for (const FileTypeTable::Row &row : FileTypeTable::kRows) {
         auto category = std::make_shared<Category>(Translations::localized(row.key),
                                                    QString::fromLatin1(row.iconName));
@@ -184,24 +187,32 @@ qint64 CategoryTable::appendFile(const FileRecordPtr &f, const QDateTime &now, s
     // root in at most the root's length, without making its path.
     if (fileTypeCategory == Folders && f->pathNode() && f->pathNode()->hasOneOfPaths(m_scanFolders))
         return -1;
-    at(fileTypeCategory).contents().push_back(f);
+    place(fileTypeCategory, f);
+    if (const PathNode *node = f->pathNode(); node && node->folder()) {
+        if (!m_lastPlaced || m_lastPlaced->folder() != node->folder()) {
+            m_lastPlaced = f->pathNodeRef();
+            m_lastPlacedInScanFolder = node->folder()->hasOneOfPaths(m_scanFolders);
+        }
+        if (m_lastPlacedInScanFolder)
+            m_placedBytesUnderScanFolders += f->fileSize();
+    }
     const bool isFolder = fileTypeCategory == Folders;
     if (isFolder) {
         const bool empty = emptyFolderHint ? *emptyFolderHint : ItemMeasurements::isEmptyFolderAtPath(f->filePath());
         if (empty)
-            at(EmptyFolders).contents().push_back(f);
+            place(EmptyFolders, f);
     }
 
     const bool hidden = f->fileName().startsWith('.');
     if (!hidden && ItemMeasurements::daysOf(f->lastAccessTime(), now) < m_thresholds.inDays)
-        at(Recent).contents().push_back(f);
+        place(Recent, f);
     if (!hidden && ItemMeasurements::daysOf(f->createTime(), now) > m_thresholds.outDays)
-        at(OldFiles).contents().push_back(f);
+        place(OldFiles, f);
     if (!isFolder) {
         if (f->fileSize() > m_thresholds.miniSize)
-            at(LargeFiles).contents().push_back(f);
+            place(LargeFiles, f);
         if (f->fileSize() < m_thresholds.smallerSize)
-            at(SmallFiles).contents().push_back(f);
+            place(SmallFiles, f);
     }
     return fileTypeCategory;
 }
@@ -210,6 +221,27 @@ bool CategoryTable::isEmptyInEveryCategory() const
 {
     return std::all_of(m_categories.begin(), m_categories.end(),
                        [](const CategoryPtr &c) { return c->contents().empty(); });
+}
+
+void CategoryTable::place(qint64 type, const FileRecordPtr &f)
+{
+    at(type).contents().push_back(f);
+    Tally &placed = m_placed[static_cast<std::size_t>(type)];
+    ++placed.count;
+    placed.bytes += f->fileSize();
+}
+
+void CategoryTable::countSizesAsPlaced()
+{
+    for (std::size_t type = 0; type < m_categories.size(); ++type) {
+        Category &category = *m_categories[type];
+        const Category &lists = category;
+        const Tally &placed = m_placed[type];
+        if (lists.contents().size() == placed.count && lists.tempContents().empty())
+            category.setCountedSize(placed.bytes);
+        else
+            category.countSize();
+    }
 }
 
 void CategoryTable::sortBy(std::vector<FileRecordPtr> &list, qint64 sortKey)

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -55,7 +56,11 @@ public:
     static const char *iconName(qint64 type);
 
     // The roots of the current scan: a folder at one of these paths is never listed.
-    void setScanFolders(const std::vector<QByteArray> &roots) { m_scanFolders = roots; }
+    void setScanFolders(const std::vector<QByteArray> &roots)
+    {
+        m_scanFolders = roots;
+        m_lastPlaced = {};
+    }
     const std::vector<QByteArray> &scanFolders() const { return m_scanFolders; }
 
     const ScanThresholds &thresholds() const { return m_thresholds; }
@@ -70,6 +75,17 @@ public:
     qint64 appendFile(const FileRecordPtr &f, const QDateTime &now, std::optional<bool> emptyFolderHint = std::nullopt);
 
     bool isEmptyInEveryCategory() const;
+
+    // Bytes of the records appendFile placed directly inside a scanned
+    // folder: the true total of the scanned folders, each byte once (a
+    // folder's size holds what is below it), counted while placing. What a
+    // clean-up takes later does not change it (FolderSizes keeps that total).
+    qint64 placedBytesUnderScanFolders() const { return m_placedBytesUnderScanFolders; }
+    // Has every category count its size for the readers to come
+    // (Category::countSize), from the sizes appendFile placed in it: for
+    // lists only reordered since, as a scan leaves them; a list of another
+    // length, or with records hidden, is counted record by record.
+    void countSizesAsPlaced();
 
     // Calls visit(record) for every record of the table once: the file-type
     // lists (Images to Other) hold each record exactly once, listed or
@@ -95,9 +111,25 @@ public:
     void sortAllCategoriesAfterScan(qint64 sortIndex);
 
 private:
+    // What appendFile put in each list, and their bytes.
+    struct Tally
+    {
+        std::size_t count = 0;
+        qint64 bytes = 0;
+    };
+
+    void place(qint64 type, const FileRecordPtr &f);
+
     std::vector<CategoryPtr> m_categories;
     std::vector<QByteArray> m_scanFolders;
     ScanThresholds m_thresholds;
+    qint64 m_placedBytesUnderScanFolders = 0;
+    std::array<Tally, Count> m_placed{};
+    // The last record placed, held so that its folder's node stays the one
+    // compared: records come folder by folder, and each folder is asked
+    // once whether it is a scanned folder.
+    PathNode::Ref m_lastPlaced;
+    bool m_lastPlacedInScanFolder = false;
 };
 
 } // namespace tarnwick

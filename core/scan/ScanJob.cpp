@@ -61,6 +61,7 @@ ScanResult ScanJob::run(const std::atomic<bool> &isStop)
     if (m_sortIndex != kAsPlaced)
         m_table->sortAllCategoriesAfterScan(m_sortIndex);
     result.totalSize = m_collector.totalSize();
+    result.bytesUnderRoots = m_table->placedBytesUnderScanFolders();
     result.table = std::exchange(m_table, nullptr);
     return result;
 }

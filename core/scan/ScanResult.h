@@ -7,6 +7,7 @@
 #include <QMetaType>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tarnwick {
@@ -31,6 +32,10 @@ struct ScanResult {
     bool stopped = false;
     // Running total of the measured sizes; the scale of the home chart.
     quint64 totalSize = 0;
+    // The roots' true total as the scan left them (each byte once), counted
+    // while placing: what the results view shows on disk before any
+    // clean-up. Unset in a result not made by a scan.
+    std::optional<qint64> bytesUnderRoots;
     // When the walk started (ns since the epoch, wall clock): anything newer
     // in a listed folder is what the scan could not show.
     qint64 startedAtNs = 0;

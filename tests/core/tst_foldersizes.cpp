@@ -94,6 +94,8 @@ private slots:
     void aFolderJoinsAtItsPlaceInTheListsOrder();
     void onlyAFolderReadEmptyIsEmpty_data();
     void onlyAFolderReadEmptyIsEmpty();
+    void theScanCountsTheTotalOnDisk_data();
+    void theScanCountsTheTotalOnDisk();
 };
 
 void TestFolderSizes::foldersFollowWhatLeft_data()
@@ -323,4 +325,63 @@ void TestFolderSizes::aFolderJoinsAtItsPlaceInTheListsOrder()
 }
 
 QTEST_GUILESS_MAIN(TestFolderSizes)
+void TestFolderSizes::theScanCountsTheTotalOnDisk_data()
+{
+    QTest::addColumn<QByteArrayList>("roots"); // below the fixture's folder
+    QTest::addColumn<QByteArray>("hardLink");  // a second name of docs/2024/report.pdf
+    QTest::addColumn<QByteArray>("removed");   // a file a clean-up then takes
+    QTest::newRow("one folder") << QByteArrayList{"root"} << QByteArray() << QByteArray("photos/a.jpg");
+    QTest::newRow("a hard link beside its file")
+        << QByteArrayList{"root"} << QByteArray("report-copy.pdf") << QByteArray("report-copy.pdf");
+    QTest::newRow("a hard link in another folder")
+        << QByteArrayList{"root"} << QByteArray("photos/report.pdf") << QByteArray("docs/2024/report.pdf");
+    QTest::newRow("a root inside another")
+        << QByteArrayList{"root/docs", "root"} << QByteArray() << QByteArray("docs/letter.txt");
+    QTest::newRow("two folders side by side")
+        << QByteArrayList{"root/docs", "root/photos"} << QByteArray("photos/r.pdf") << QByteArray("photos/b.jpg");
+    QTest::newRow("a link to the folder") << QByteArrayList{"link"} << QByteArray() << QByteArray("loose.txt");
+}
+
+void TestFolderSizes::theScanCountsTheTotalOnDisk()
+{
+    QFETCH(QByteArrayList, roots);
+    QFETCH(QByteArray, hardLink);
+    QFETCH(QByteArray, removed);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray base = TestSupport::realOf(QFile::encodeName(dir.path()));
+    const QByteArray root = base + "/root";
+    QVERIFY(writeTree(root));
+    QCOMPARE(::symlink(root.constData(), (base + "/link").constData()), 0);
+    if (!hardLink.isEmpty())
+        QCOMPARE(::link((root + "/docs/2024/report.pdf").constData(), (root + '/' + hardLink).constData()), 0);
+
+    std::vector<QByteArray> given;
+    for (const QByteArray &name : roots)
+        given.push_back(base + '/' + name);
+    ScanJob job(given, ScanThresholds{}, ScanJob::kAsPlaced);
+    const std::atomic<bool> isStop{false};
+    const ScanResult result = job.run(isStop);
+    QVERIFY(result.failures.empty());
+    QVERIFY(result.bytesUnderRoots.has_value());
+    const qint64 walked = FolderSizes::bytesUnderRoots(*result.table, result.roots);
+    QVERIFY(walked >= 30000);
+    QCOMPARE(*result.bytesUnderRoots, walked);
+
+    // Given to the lists, it is their total, and clean-ups take from it.
+    ResultList list;
+    list.setTable(result.table, SortKey::PerCategory{}, result.bytesUnderRoots);
+    QCOMPARE(list.totalOnDisk(), walked);
+    const QMap<QByteArray, FileRecordPtr> records = recordsByPath(*result.table);
+    const QByteArray path = root + '/' + removed;
+    QVERIFY2(records.contains(path), path.constData());
+    QCOMPARE(::unlink(path.constData()), 0);
+    list.removeRecords({records.value(path).get()});
+    ScanJob again(given, ScanThresholds{}, ScanJob::kAsPlaced);
+    const ScanResult now = again.run(isStop);
+    QCOMPARE(list.totalOnDisk(), FolderSizes::bytesUnderRoots(*now.table, now.roots));
+    QCOMPARE(list.totalOnDisk(), walked - records.value(path)->fileSize());
+}
+
 #include "tst_foldersizes.moc"

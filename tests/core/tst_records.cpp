@@ -24,6 +24,8 @@ class TestRecords : public QObject
 private slots:
     void newRecordsStartBlank();
     void categorySizeCountsListedRecordsOnly();
+    void countedSizeFollowsEveryChange_data();
+    void countedSizeFollowsEveryChange();
     void reSetForgetsHiddenRecordsAndSearch();
     void oneRecordInSeveralLists();
     void displayNameOfUndecodableBytes();
@@ -56,6 +58,43 @@ void TestRecords::categorySizeCountsListedRecordsOnly()
     category.contents().push_back(category.tempContents().back());
     category.tempContents().clear();
     QCOMPARE(category.size(), 350);
+}
+
+void TestRecords::countedSizeFollowsEveryChange_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<qint64>("size");
+    QTest::newRow("nothing changed") << QStringLiteral("none") << qint64(350);
+    QTest::newRow("a record added") << QStringLiteral("add") << qint64(390);
+    QTest::newRow("a record hidden by a search") << QStringLiteral("hide") << qint64(100);
+    QTest::newRow("a folder shrank, then left the list") << QStringLiteral("shrink") << qint64(100);
+    QTest::newRow("every record dropped") << QStringLiteral("reset") << qint64(0);
+}
+
+void TestRecords::countedSizeFollowsEveryChange()
+{
+    QFETCH(QString, change);
+    QFETCH(qint64, size);
+    Category category(QStringLiteral("Other"), QStringLiteral("other"));
+    category.contents() = {record("a", 100), record("b", 250)};
+    category.countSize();
+    const Category &shown = category;
+    QCOMPARE(shown.size(), 350);
+    if (change == QLatin1String("add")) {
+        category.contents().push_back(record("c", 40));
+    } else if (change == QLatin1String("hide")) {
+        category.tempContents().push_back(shown.contents().back());
+        category.contents().pop_back();
+    } else if (change == QLatin1String("shrink")) {
+        shown.contents().back()->setFileSize(50);
+        std::erase_if(category.contents(), [](const FileRecordPtr &f) { return f->fileName() == "b"; });
+    } else if (change == QLatin1String("reset")) {
+        category.reSet();
+    }
+    QCOMPARE(shown.size(), size);
+    // Counted again, the size is the same.
+    category.countSize();
+    QCOMPARE(shown.size(), size);
 }
 
 void TestRecords::reSetForgetsHiddenRecordsAndSearch()

@@ -90,6 +90,8 @@ private slots:
     void resultHoldsTheSortedTable_data();
     void resultHoldsTheSortedTable();
     void placesByTheThresholdsItWasGiven();
+    void sizesCountedAsPlacedAreTheListsSums_data();
+    void sizesCountedAsPlacedAreTheListsSums();
     void stopAndUnreadableRootsAreInTheResult();
     void linkedRootIsTheFolderItNames();
     void progressIsReadableWhileItRuns();
@@ -152,6 +154,56 @@ void TestScanJob::placesByTheThresholdsItWasGiven()
     QCOMPARE(result.table->thresholds(), thresholds);
     QCOMPARE(namesIn(result.table->at(CategoryTable::LargeFiles)), QList<QByteArray> { "mid.bin" });
     QVERIFY(result.table->at(CategoryTable::SmallFiles).contents().empty());
+}
+
+void TestScanJob::sizesCountedAsPlacedAreTheListsSums_data()
+{
+    QTest::addColumn<QByteArray>("change"); // made to the Images list before counting
+    QTest::newRow("as placed") << QByteArray();
+    QTest::newRow("sorted since") << QByteArray("sort");
+    QTest::newRow("a record gone since") << QByteArray("drop");
+    QTest::newRow("a record hidden by a search") << QByteArray("hide");
+}
+
+void TestScanJob::sizesCountedAsPlacedAreTheListsSums()
+{
+    QFETCH(QByteArray, change);
+    QTemporaryDir dir;
+    const QByteArray root = QFile::encodeName(dir.path());
+    QVERIFY(makeDir(root + "/album"));
+    for (int i = 0; i < 5; ++i) {
+        QVERIFY(writeFile(root + "/photo" + QByteArray::number(i) + ".jpg", 1000 + 5000 * i));
+        QVERIFY(writeFile(root + "/album/track" + QByteArray::number(i) + ".mp3", 20000 - 3000 * i));
+    }
+    QVERIFY(writeFile(root + "/.hidden.txt", 10));
+    ScanThresholds thresholds;
+    thresholds.miniSize = 9000;
+    thresholds.smallerSize = 12000;
+    ScanJob job({root}, thresholds, ScanJob::kAsPlaced);
+    const std::atomic<bool> isStop{false};
+    const ScanResult result = job.run(isStop);
+    CategoryTable &table = *result.table;
+    std::vector<FileRecordPtr> &images = table.at(CategoryTable::Images).contents();
+    QCOMPARE(images.size(), std::size_t(5));
+    if (change == "sort") {
+        for (const CategoryPtr &category : table.categories())
+            CategoryTable::sortBy(category->contents(), 1);
+    } else if (change == "drop") {
+        images.erase(images.begin() + 2);
+    } else if (change == "hide") {
+        table.at(CategoryTable::Images).tempContents().push_back(images.back());
+        images.pop_back();
+    }
+    table.countSizesAsPlaced();
+    const CategoryTable &counted = table;
+    for (const CategoryPtr &category : counted.categories()) {
+        qint64 sum = 0;
+        for (const FileRecordPtr &record : std::as_const(*category).contents())
+            sum += record->fileSize();
+        QCOMPARE(qMakePair(category->title(), std::as_const(*category).size()), qMakePair(category->title(), sum));
+    }
+    QVERIFY(counted.at(CategoryTable::Images).size() > 0 && counted.at(CategoryTable::LargeFiles).size() > 0
+            && counted.at(CategoryTable::SmallFiles).size() > 0);
 }
 
 void TestScanJob::stopAndUnreadableRootsAreInTheResult()

@@ -3,6 +3,7 @@
 #include "ScanFlow.h"
 #include "TestSupport.h"
 #include "cleanup/RunLog.h"
+#include "duplicates/DuplicateSearch.h"
 #include "results/ResultList.h"
 #include "scan/ScanJob.h"
 #include "settings/SettingsRecord.h"
@@ -16,6 +17,7 @@
 #include <memory>
 #include <semaphore>
 #include <thread>
+#include <unordered_set>
 
 using namespace tarnwick;
 
@@ -31,10 +33,12 @@ class TestFlowObjects : public QObject
 private slots:
     void initTestCase()
     {
-        // The Trash and the records of clean-ups: the test's own.
+        // The Trash, the records of clean-ups and the content search's
+        // digests: the test's own.
         QVERIFY(m_dir.isValid());
         qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.path()) + "/data");
         qputenv("XDG_STATE_HOME", QFile::encodeName(m_dir.path()) + "/state");
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(m_dir.path()) + "/cache");
     }
     void init()
     {
@@ -48,6 +52,8 @@ private slots:
 
     void scanHandsOverTheWholeTreeOnce();
     void scanDestroyedMidRunDeliversNothing();
+    void scanReadiesTheContentSearchOfItsTable_data();
+    void scanReadiesTheContentSearchOfItsTable();
     void deletionCreditsEachTypeAndEmptiesTheLists();
     void cleanupDestroyedMidRunStopsAfterTheItemInHand();
     void trashesAndMovesAreRecorded_data();
@@ -241,6 +247,57 @@ void TestFlowObjects::trashesAndMovesAreRecorded()
 
 QTEST_MAIN(TestFlowObjects)
 // Copies found on the pool come back to this thread, records and all.
+void TestFlowObjects::scanReadiesTheContentSearchOfItsTable_data()
+{
+    QTest::addColumn<int>("copies");
+    QTest::addColumn<bool>("stopAtOnce");
+    QTest::newRow("two copies") << 2 << false;
+    QTest::newRow("no copies") << 1 << false;
+    QTest::newRow("nothing found") << 0 << false;
+    QTest::newRow("stopped") << 2 << true;
+}
+
+void TestFlowObjects::scanReadiesTheContentSearchOfItsTable()
+{
+    QFETCH(int, copies);
+    QFETCH(bool, stopAtOnce);
+    for (int i = 0; i < copies; ++i)
+        QVERIFY(writeFile(m_root + "/report" + QByteArray::number(i) + ".pdf", 20000, 'r'));
+    if (copies > 0)
+        for (int i = 0; i < 200; ++i)
+            QVERIFY(writeFile(m_root + "/note" + QByteArray::number(i) + ".txt", 10 + i, 'n'));
+    ScanFlow flow;
+    ScanResult result;
+    std::shared_ptr<DuplicateSearch> search;
+    bool takenTwice = false;
+    connect(&flow, &ScanFlow::finished, this, [&](const ScanResult &delivered) {
+        result = delivered;
+        search = flow.takeDuplicateSearch();
+        takenTwice = flow.takeDuplicateSearch() != nullptr;
+    });
+    QSignalSpy finished(&flow, &ScanFlow::finished);
+    QVERIFY(flow.start({m_root}, ScanThresholds{}, SortKey::PerCategory{}, {}));
+    if (stopAtOnce)
+        flow.stop();
+    QVERIFY(finished.wait(20000));
+    QVERIFY(!takenTwice);
+    QVERIFY(!flow.takeDuplicateSearch()); // gone with the hand-over
+    // Whatever the stop caught: a search for a whole scan that found something.
+    QCOMPARE(search != nullptr, !result.stopped && !result.isEmpty());
+    if (!search)
+        return;
+    std::unordered_set<const FileRecord *> listed;
+    result.table->forEachRecord([&listed](const FileRecordPtr &record) { listed.insert(record.get()); });
+    const std::atomic<bool> isStop{false};
+    const DuplicateGroups groups = search->run(isStop);
+    QCOMPARE(groups.groups().size(), std::size_t(copies >= 2 ? 1 : 0));
+    for (const DuplicateGroup &group : groups.groups()) {
+        QCOMPARE(group.copies.size(), std::size_t(copies));
+        for (const DuplicateCopy &copy : group.copies)
+            QVERIFY(listed.count(copy.record.get()) == 1); // the table's own records
+    }
+}
+
 void TestFlowObjects::duplicateSearchHandsItsGroupsOver()
 {
     for (const char *name : {"report.pdf", "report (1).pdf"})

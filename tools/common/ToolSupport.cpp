@@ -69,7 +69,7 @@ SettingsFile settingsForTally()
 }
 
 ScanResult scanFolders(const char *tool, const std::vector<QByteArray> &folders, const std::atomic<bool> &stop,
-                       int &exitStatus)
+                       int &exitStatus, qint64 sortIndex)
 {
     std::vector<QByteArray> readable;
     for (const QByteArray &root : folders) {
@@ -87,7 +87,7 @@ ScanResult scanFolders(const char *tool, const std::vector<QByteArray> &folders,
         }
     }
 
-    ScanJob job(readable, SettingsRecord::store()->scanThresholds(), 0);
+    ScanJob job(readable, SettingsRecord::store()->scanThresholds(), sortIndex);
     job.setExclusions(SettingsRecord::store()->exclusions());
     const bool showProgress = ::isatty(STDERR_FILENO) == 1;
     auto lastShown = std::chrono::steady_clock::now();

@@ -44,9 +44,10 @@ SettingsFile settingsForTally();
 // standard error after "tool: " and sets exitStatus to 1; while it runs, the
 // progress shows on standard error when that is a terminal. The settings'
 // exclusions hold: a folder that is excluded is named as such on standard
-// error and not scanned, which is no problem of the exit status.
+// error and not scanned, which is no problem of the exit status. The lists
+// come in sortIndex's order (ScanJob's), by name unless told otherwise.
 ScanResult scanFolders(const char *tool, const std::vector<QByteArray> &folders, const std::atomic<bool> &stop,
-                       int &exitStatus);
+                       int &exitStatus, qint64 sortIndex = 0);
 
 // The copies among the table's files, as the application finds them (the
 // user's digest cache included), the progress on standard error when that

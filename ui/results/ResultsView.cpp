@@ -456,6 +456,8 @@ void ResultsView::reloadCategories()
 
 qint64 ResultsView::realTotalOf(const ScanResult &result)
 {
+    if (result.bytesUnderRoots)
+        return *result.bytesUnderRoots;
     return result.table ? FolderSizes::bytesUnderRoots(*result.table, result.roots) : 0;
 }
 

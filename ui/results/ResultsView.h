@@ -105,7 +105,7 @@ public:
 
     // Bytes under the scanned folders, each byte once: the sizes of the
     // records directly inside a root (a folder's size already holds what is
-    // below it).
+    // below it). As the scan counted them while placing, when it did.
     static qint64 realTotalOf(const ScanResult &result);
 
     // Where the view's questions, chooser and progress sheet open,
