@@ -127,7 +127,12 @@ bool sortList(std::vector<FileRecordPtr> &list, SortKey::Key order, bool ranksNe
 {
     KindPlaces kinds;
     std::vector<Entry> entries(list.size());
+    // The records lie anywhere in memory: asking for the ones a few steps
+    // ahead early lets their reads overlap.
+    constexpr std::size_t kAhead = 12;
     for (std::size_t i = 0; i < list.size(); ++i) {
+        if (i + kAhead < list.size())
+            __builtin_prefetch(list[i + kAhead].get());
         const FileRecord &record = *list[i];
         quint64 primary = 0;
         switch (order) {

@@ -16,6 +16,15 @@ constexpr quint32 kUnknown = 0;
 constexpr quint32 kInPlace = 1;
 constexpr quint32 kFirstEntry = 2;
 
+// How far ahead a pass over a list asks for records, and for their names.
+constexpr std::size_t kFarAhead = 16;
+constexpr std::size_t kNearAhead = 8;
+
+void prefetch(const void *address)
+{
+    __builtin_prefetch(address);
+}
+
 constexpr std::array<unsigned char, 256> kAsciiLower = [] {
     std::array<unsigned char, 256> table{};
     for (int c = 0; c < 256; ++c)
@@ -200,10 +209,25 @@ bool ResultSearch::beginSearch(Category &category, const QString &text, qint64 *
             (show ? next.shownAt : next.hiddenAt).push_back(at);
     };
     // The two lists merged back into the whole list's order, each record
-    // placed once.
+    // placed once. The records lie anywhere in memory: the ones a few steps
+    // ahead are asked for early, and their names next, so that the reads
+    // overlap instead of each waiting for the one before.
+    const auto fetchAhead = [&](std::size_t s, std::size_t h) {
+        if (s + kFarAhead < shown.size())
+            prefetch(shown[s + kFarAhead].get());
+        if (s + kNearAhead < shown.size())
+            prefetch(shown[s + kNearAhead]->pathNode());
+        if (h + kFarAhead < hidden.size())
+            prefetch(hidden[h + kFarAhead].get());
+        if (h + kNearAhead < hidden.size())
+            prefetch(hidden[h + kNearAhead]->pathNode());
+    };
+    const bool readsShown = !key.isEmpty() && !onlyShows;
+    const bool readsHidden = !key.isEmpty() && !onlyHides;
     std::size_t s = 0;
     std::size_t h = 0;
     while (s < shown.size() || h < hidden.size()) {
+        fetchAhead(readsShown ? s : shown.size(), readsHidden ? h : hidden.size());
         const bool fromShown = h == hidden.size() || (s < shown.size() && shownPlace(s) < hiddenPlace(h));
         if (fromShown) {
             const quint32 at = shownPlace(s);
