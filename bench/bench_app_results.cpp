@@ -56,9 +56,11 @@ double median(std::vector<double> values)
 int main(int argc, char *argv[])
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_app_results FOLDER\n");
+        std::fprintf(stderr, "usage: bench_app_results FOLDER [--no-thumbnails]\n");
         return 2;
     }
+    // Scrolling every image row a page a frame takes minutes on a large tree.
+    const bool thumbnails = !(argc > 2 && qstrcmp(argv[2], "--no-thumbnails") == 0);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home; // thumbnails and settings stay out of the user's folders
     qputenv("XDG_CACHE_HOME", QFile::encodeName(home.path()));
@@ -126,6 +128,13 @@ int main(int argc, char *argv[])
     // Scrolling the images a page every frame while thumbnails are made on
     // workers: the longest gap between ticks of a 2 ms timer on the UI thread.
     list.selectCategory(CategoryTable::Images);
+    if (!thumbnails) {
+        std::printf("rows=%zu arrange_ms=%.1f switch_ms=%.1f search_ms=%.1f clear_ms=%.1f sort_ms=%.1f scroll_ms=%.1f "
+                    "view_bytes_per_row=%.1f\n",
+                    rows, arrangeMs, median(switching), median(searching), median(clearing), median(sorting),
+                    median(scrolling), viewBytes);
+        return 0;
+    }
     QCoreApplication::processEvents();
     const std::size_t imageRows = list.contents().size();
     QElapsedTimer sinceTick;
