@@ -186,7 +186,7 @@ void ResultList::beginSearch(const QString &text)
     qint64 &hidden = m_hiddenBytes[type];
     if (listed < 0 || hidden < 0) {
         listed = hidden = -1;
-    } else if (text.isEmpty()) {
+    } else if (currentCategory().tempContents().empty()) {
         listed += std::exchange(hidden, 0);
     } else {
         listed += gained;

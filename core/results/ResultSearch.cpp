@@ -201,7 +201,9 @@ bool ResultSearch::beginSearch(Category &category, const QString &text, qint64 *
     qint64 gained = 0;
     const auto place = [&](FileRecordPtr &&record, quint32 at, bool wasShown, bool show) {
         if (show != wasShown) {
-            gained += (show ? 1 : -1) * record->fileSize();
+            // A cleared search moves records it never read.
+            if (!key.isEmpty())
+                gained += (show ? 1 : -1) * record->fileSize();
             cameBack = cameBack || show;
         }
         (show ? nowShown : nowHidden).push_back(std::move(record));

@@ -39,7 +39,8 @@ public:
     // Answers whether contents may have left its sort order: records came
     // back and their places were not known. listedBytesGained, when given,
     // receives the bytes of the records that came back less those that were
-    // hidden (nothing for an empty text: every hidden record comes back).
+    // hidden, unless every hidden record came back (nothing then: they were
+    // not read).
     bool beginSearch(Category &category, const QString &text, qint64 *listedBytesGained = nullptr);
     // The category's lists were reordered or lost records other than through
     // beginSearch: where its records stood in the whole list is not known any
