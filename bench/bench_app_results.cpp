@@ -122,6 +122,16 @@ int main(int argc, char *argv[])
         list.selectCategory(biggest == 0 ? 1 : 0);
         QCoreApplication::processEvents();
         switching.push_back(timed(view, [&] { list.selectCategory(biggest); }, switchingCpu));
+        // As after a click on a row: the view keeps that row current through
+        // the search, its clearing and the sort, wherever they take it. A row
+        // in the middle whose name the search keeps.
+        QAbstractItemModel *rowsModel = view.contentTable()->model();
+        int current = rowsModel->rowCount() / 2;
+        while (current + 1 < rowsModel->rowCount()
+               && !rowsModel->index(current, 0).data().toString().contains(QLatin1Char('a'), Qt::CaseInsensitive))
+            ++current;
+        view.contentTable()->setCurrentIndex(rowsModel->index(current, 0));
+        QCoreApplication::processEvents();
         searching.push_back(timed(view, [&] { list.beginSearch(QStringLiteral("a")); }, searchingCpu));
         clearing.push_back(timed(view, [&] { list.beginSearch(QString()); }, clearingCpu));
         // Size, date added, last used, kind, name, and round again.

@@ -50,6 +50,20 @@ FileRecord *FileListModel::recordAt(int row) const
     return m_list->contents()[std::size_t(row)].get();
 }
 
+int FileListModel::rowOf(const FileRecord *record, int hint) const
+{
+    if (!record || !m_list || !m_list->table())
+        return -1;
+    const std::vector<FileRecordPtr> &rows = m_list->contents();
+    const std::size_t count = std::min(rows.size(), std::size_t(m_rows));
+    if (hint >= 0 && std::size_t(hint) < count && rows[std::size_t(hint)].get() == record)
+        return hint;
+    for (std::size_t i = 0; i < count; ++i)
+        if (rows[i].get() == record)
+            return int(i);
+    return -1;
+}
+
 int FileListModel::countRows() const
 {
     return m_list && m_list->table() ? int(m_list->contents().size()) : 0;

@@ -47,6 +47,8 @@ public:
 
     // The record shown in row, or null.
     FileRecord *recordAt(int row) const;
+    // The row showing record, looked for at hint first; -1 when no row does.
+    int rowOf(const FileRecord *record, int hint = -1) const;
     // The folder holding record, relative to the scanned folder it was found
     // in, for display; empty for an item directly in a scanned folder.
     QString folderOf(const FileRecord &record) const;
