@@ -96,20 +96,36 @@ void sortEntries(std::vector<Entry> &entries)
         return std::size_t(d < kRankDigits ? entry.rank >> (kBits * d) : entry.primary >> (kBits * (d - kRankDigits)))
             & (kBuckets - 1);
     };
-    std::vector<std::array<std::size_t, kBuckets>> counts(kDigits);
+    // The digits that differ between entries, from the bits any two differ
+    // in: only those are counted and passed over.
+    Entry any{0, 0, 0};
+    Entry all{~quint64(0), ~quint32(0), 0};
+    for (const Entry &entry : entries) {
+        any.primary |= entry.primary;
+        any.rank |= entry.rank;
+        all.primary &= entry.primary;
+        all.rank &= entry.rank;
+    }
+    const Entry differ{any.primary ^ all.primary, any.rank ^ all.rank, 0};
+    std::array<std::size_t, kDigits> varying{};
+    std::size_t passes = 0;
+    for (std::size_t d = 0; d < kDigits; ++d)
+        if (digit(differ, d) != 0)
+            varying[passes++] = d;
+    // Counts fit 32 bits (positions do): smaller tables stay in the cache.
+    std::vector<std::array<quint32, kBuckets>> counts(passes);
     for (auto &count : counts)
         count.fill(0);
     for (const Entry &entry : entries)
-        for (std::size_t d = 0; d < kDigits; ++d)
-            ++counts[d][digit(entry, d)];
+        for (std::size_t p = 0; p < passes; ++p)
+            ++counts[p][digit(entry, varying[p])];
     std::vector<Entry> other(entries.size());
-    for (std::size_t d = 0; d < kDigits; ++d) {
-        std::array<std::size_t, kBuckets> &count = counts[d];
-        if (count[digit(entries.front(), d)] == entries.size())
-            continue;
-        std::size_t next = 0;
-        for (std::size_t &bucket : count)
+    for (std::size_t p = 0; p < passes; ++p) {
+        std::array<quint32, kBuckets> &count = counts[p];
+        quint32 next = 0;
+        for (quint32 &bucket : count)
             next += std::exchange(bucket, next);
+        const std::size_t d = varying[p];
         for (const Entry &entry : entries)
             other[count[digit(entry, d)]++] = entry;
         entries.swap(other);
