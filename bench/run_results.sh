@@ -16,7 +16,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 arg=${1:-/tmp/tarnwick-bench-tree}
 if [[ "$arg" == -* ]]; then
-    sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
 fi
 build=${BUILD_DIR:-build-bench}
