@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <functional>
 #include <malloc.h>
+#include <time.h>
 #include <vector>
 
 using namespace tarnwick;
@@ -34,14 +35,26 @@ quint64 heapInUse()
     return info.uordblks + info.hblkhd;
 }
 
+// The UI thread's CPU time in milliseconds: steadier than the wall clock on
+// a machine shared with builds.
+double threadCpuMs()
+{
+    struct timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 // Runs action, then paints the file list at once, as the next frame would.
-double timed(ResultsView &view, const std::function<void()> &action)
+// Answers the wall time and adds the CPU time to cpu.
+double timed(ResultsView &view, const std::function<void()> &action, std::vector<double> &cpu)
 {
     QElapsedTimer clock;
     clock.start();
+    const double cpuBefore = threadCpuMs();
     action();
     QCoreApplication::processEvents();
     view.contentTable()->viewport()->repaint();
+    cpu.push_back(threadCpuMs() - cpuBefore);
     return double(clock.nsecsElapsed()) / 1e6;
 }
 
@@ -56,9 +69,11 @@ double median(std::vector<double> values)
 int main(int argc, char *argv[])
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_app_results FOLDER\n");
+        std::fprintf(stderr, "usage: bench_app_results FOLDER [--no-thumbnails]\n");
         return 2;
     }
+    // Scrolling every image row a page a frame takes minutes on a large tree.
+    const bool thumbnails = !(argc > 2 && qstrcmp(argv[2], "--no-thumbnails") == 0);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home; // thumbnails and settings stay out of the user's folders
     qputenv("XDG_CACHE_HOME", QFile::encodeName(home.path()));
@@ -102,16 +117,27 @@ int main(int argc, char *argv[])
     const quint64 heapBefore = heapInUse();
 
     std::vector<double> switching, searching, clearing, sorting, scrolling;
+    std::vector<double> switchingCpu, searchingCpu, clearingCpu, sortingCpu, scrollingCpu;
     for (int round = 0; round < kRounds; ++round) {
         list.selectCategory(biggest == 0 ? 1 : 0);
         QCoreApplication::processEvents();
-        switching.push_back(timed(view, [&] { list.selectCategory(biggest); }));
-        searching.push_back(timed(view, [&] { list.beginSearch(QStringLiteral("a")); }));
-        clearing.push_back(timed(view, [&] { list.beginSearch(QString()); }));
+        switching.push_back(timed(view, [&] { list.selectCategory(biggest); }, switchingCpu));
+        // As after a click on a row: the view keeps that row current through
+        // the search, its clearing and the sort, wherever they take it. A row
+        // in the middle whose name the search keeps.
+        QAbstractItemModel *rowsModel = view.contentTable()->model();
+        int current = rowsModel->rowCount() / 2;
+        while (current + 1 < rowsModel->rowCount()
+               && !rowsModel->index(current, 0).data().toString().contains(QLatin1Char('a'), Qt::CaseInsensitive))
+            ++current;
+        view.contentTable()->setCurrentIndex(rowsModel->index(current, 0));
+        QCoreApplication::processEvents();
+        searching.push_back(timed(view, [&] { list.beginSearch(QStringLiteral("a")); }, searchingCpu));
+        clearing.push_back(timed(view, [&] { list.beginSearch(QString()); }, clearingCpu));
         // Size, date added, last used, kind, name, and round again.
-        sorting.push_back(timed(view, [&] { list.setSortIndex((round + 1) % SortKey::kCount); }));
+        sorting.push_back(timed(view, [&] { list.setSortIndex((round + 1) % SortKey::kCount); }, sortingCpu));
         QScrollBar *bar = view.contentTable()->verticalScrollBar();
-        scrolling.push_back(timed(view, [&] { bar->setValue(bar->value() + bar->pageStep()); }));
+        scrolling.push_back(timed(view, [&] { bar->setValue(bar->value() + bar->pageStep()); }, scrollingCpu));
     }
     // The largest list on screen after a search and its clearing: the
     // search's index and the lists' room are all there.
@@ -126,6 +152,16 @@ int main(int argc, char *argv[])
     // Scrolling the images a page every frame while thumbnails are made on
     // workers: the longest gap between ticks of a 2 ms timer on the UI thread.
     list.selectCategory(CategoryTable::Images);
+    std::printf("rows=%zu arrange_ms=%.1f switch_ms=%.1f search_ms=%.1f clear_ms=%.1f sort_ms=%.1f scroll_ms=%.1f "
+                "switch_cpu_ms=%.1f search_cpu_ms=%.1f clear_cpu_ms=%.1f sort_cpu_ms=%.1f scroll_cpu_ms=%.1f "
+                "view_bytes_per_row=%.1f",
+                rows, arrangeMs, median(switching), median(searching), median(clearing), median(sorting),
+                median(scrolling), median(switchingCpu), median(searchingCpu), median(clearingCpu), median(sortingCpu),
+                median(scrollingCpu), viewBytes);
+    if (!thumbnails) {
+        std::printf("\n");
+        return 0;
+    }
     QCoreApplication::processEvents();
     const std::size_t imageRows = list.contents().size();
     QElapsedTimer sinceTick;
@@ -165,9 +201,7 @@ int main(int argc, char *argv[])
     // then. The 99th percentile says what scrolling itself costs.
     std::sort(gaps.begin(), gaps.end());
     const double p99 = gaps.empty() ? 0.0 : gaps[std::min(gaps.size() - 1, gaps.size() * 99 / 100)];
-    std::printf("rows=%zu arrange_ms=%.1f switch_ms=%.1f search_ms=%.1f clear_ms=%.1f sort_ms=%.1f scroll_ms=%.1f "
-                "view_bytes_per_row=%.1f image_rows=%zu thumbnail_scroll_gap_ms=%lld thumbnail_scroll_gap_p99_ms=%.1f\n",
-                rows, arrangeMs, median(switching), median(searching), median(clearing), median(sorting), median(scrolling),
-                viewBytes, imageRows, static_cast<long long>(longestGap), p99);
+    std::printf(" image_rows=%zu thumbnail_scroll_gap_ms=%lld thumbnail_scroll_gap_p99_ms=%.1f\n", imageRows,
+                static_cast<long long>(longestGap), p99);
     return 0;
 }

@@ -32,6 +32,9 @@ qint64 bytesOnce(const std::vector<const FileRecord *> &records)
 Summary summarize(const Category &shown, qint64 checkedInTable)
 {
     Summary summary;
+    // Nothing checked anywhere: a long list need not be read.
+    if (checkedInTable == 0)
+        return summary;
     std::vector<const FileRecord *> checked;
     for (const FileRecordPtr &record : shown.contents())
         if (record->isChecked() == 1)

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <unordered_map>
 
 namespace tarnwick {
@@ -63,37 +64,91 @@ private:
     std::unordered_map<const char *, quint64> m_places;
 };
 
+struct Entry
+{
+    quint64 primary; // the key's value; 0 for Name
+    quint32 rank;    // the name rank
+    quint32 position;
+};
+
+// Entries in order of primary, then rank, then position. A least significant
+// digit first radix sort: each pass keeps the order of the one before, the
+// entries start in position order, and a digit every entry shares costs no
+// pass (the high bytes of sizes and dates, all of a name order's primary). A
+// long list sorts in a few linear passes where comparing would take twenty.
+void sortEntries(std::vector<Entry> &entries)
+{
+    constexpr std::size_t kSmall = 1024;
+    if (entries.size() < kSmall) {
+        std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
+            if (a.primary != b.primary)
+                return a.primary < b.primary;
+            return a.rank != b.rank ? a.rank < b.rank : a.position < b.position;
+        });
+        return;
+    }
+    constexpr unsigned kBits = 11;
+    constexpr std::size_t kBuckets = std::size_t(1) << kBits;
+    constexpr std::size_t kRankDigits = 3;    // 32 bits
+    constexpr std::size_t kPrimaryDigits = 6; // 64 bits
+    constexpr std::size_t kDigits = kRankDigits + kPrimaryDigits;
+    const auto digit = [](const Entry &entry, std::size_t d) {
+        return std::size_t(d < kRankDigits ? entry.rank >> (kBits * d) : entry.primary >> (kBits * (d - kRankDigits)))
+            & (kBuckets - 1);
+    };
+    // The digits that differ between entries, from the bits any two differ
+    // in: only those are counted and passed over.
+    Entry any{0, 0, 0};
+    Entry all{~quint64(0), ~quint32(0), 0};
+    for (const Entry &entry : entries) {
+        any.primary |= entry.primary;
+        any.rank |= entry.rank;
+        all.primary &= entry.primary;
+        all.rank &= entry.rank;
+    }
+    const Entry differ{any.primary ^ all.primary, any.rank ^ all.rank, 0};
+    std::array<std::size_t, kDigits> varying{};
+    std::size_t passes = 0;
+    for (std::size_t d = 0; d < kDigits; ++d)
+        if (digit(differ, d) != 0)
+            varying[passes++] = d;
+    // Counts fit 32 bits (positions do): smaller tables stay in the cache.
+    std::vector<std::array<quint32, kBuckets>> counts(passes);
+    for (auto &count : counts)
+        count.fill(0);
+    for (const Entry &entry : entries)
+        for (std::size_t p = 0; p < passes; ++p)
+            ++counts[p][digit(entry, varying[p])];
+    std::vector<Entry> other(entries.size());
+    for (std::size_t p = 0; p < passes; ++p) {
+        std::array<quint32, kBuckets> &count = counts[p];
+        quint32 next = 0;
+        for (quint32 &bucket : count)
+            next += std::exchange(bucket, next);
+        const std::size_t d = varying[p];
+        for (const Entry &entry : entries)
+            other[count[digit(entry, d)]++] = entry;
+        entries.swap(other);
+    }
+}
+
 // Sorts list by order, with rankOf(i, record) the name rank of list[i]. The
 // keys sit beside the positions, gathered in one pass over the records, so
 // the sort itself never reads a record: a list can hold every record of a
-// large scan, and chasing each one costs more than the sort.
+// large scan, and chasing each one costs more than the sort. With
+// ranksNeeded, a record without a rank leaves the list as it is and the
+// answer is false.
 template <typename RankOf>
-void sortList(std::vector<FileRecordPtr> &list, SortKey::Key order, RankOf &&rankOf)
+bool sortList(std::vector<FileRecordPtr> &list, SortKey::Key order, bool ranksNeeded, RankOf &&rankOf)
 {
-    const auto takeInOrder = [&list](const auto &keys, const auto &positionOf) {
-        std::vector<FileRecordPtr> sorted;
-        sorted.reserve(list.size());
-        for (const auto &key : keys)
-            sorted.push_back(std::move(list[positionOf(key)]));
-        list = std::move(sorted);
-    };
-    if (order == SortKey::Name) {
-        // Rank above, position below: one number per entry orders both.
-        std::vector<quint64> keys(list.size());
-        for (std::size_t i = 0; i < list.size(); ++i)
-            keys[i] = (quint64(rankOf(i, *list[i])) << 32) | i;
-        std::sort(keys.begin(), keys.end());
-        takeInOrder(keys, [](quint64 key) { return std::size_t(key & 0xffffffffu); });
-        return;
-    }
-    struct Entry
-    {
-        quint64 primary; // the key's value
-        quint64 tie;     // name rank above, position below
-    };
     KindPlaces kinds;
     std::vector<Entry> entries(list.size());
+    // The records lie anywhere in memory: asking for the ones a few steps
+    // ahead early lets their reads overlap.
+    constexpr std::size_t kAhead = 12;
     for (std::size_t i = 0; i < list.size(); ++i) {
+        if (i + kAhead < list.size())
+            __builtin_prefetch(list[i + kAhead].get());
         const FileRecord &record = *list[i];
         quint64 primary = 0;
         switch (order) {
@@ -112,17 +167,23 @@ void sortList(std::vector<FileRecordPtr> &list, SortKey::Key order, RankOf &&ran
         case SortKey::Name:
             break;
         }
-        entries[i] = {primary, (quint64(rankOf(i, record)) << 32) | i};
+        const quint32 rank = rankOf(i, record);
+        if (ranksNeeded && rank == 0)
+            return false;
+        entries[i] = {primary, rank, quint32(i)};
     }
     if (order == SortKey::Kind) {
         kinds.settle();
         for (Entry &entry : entries)
             entry.primary = kinds.placeOf(entry.primary);
     }
-    std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
-        return a.primary != b.primary ? a.primary < b.primary : a.tie < b.tie;
-    });
-    takeInOrder(entries, [](const Entry &e) { return std::size_t(e.tie & 0xffffffffu); });
+    sortEntries(entries);
+    std::vector<FileRecordPtr> sorted;
+    sorted.reserve(list.size());
+    for (const Entry &entry : entries)
+        sorted.push_back(std::move(list[entry.position]));
+    list = std::move(sorted);
+    return true;
 }
 
 } // namespace
@@ -146,12 +207,17 @@ void ListOrder::arrangeTable(CategoryTable &table, const SortKey::PerCategory &k
 
 void ListOrder::sortRanked(std::vector<FileRecordPtr> &list, qint64 key)
 {
-    sortList(list, SortKey::of(key), [](std::size_t, const FileRecord &record) { return record.sortRank(); });
+    sortList(list, SortKey::of(key), false, [](std::size_t, const FileRecord &record) { return record.sortRank(); });
+}
+
+bool ListOrder::sortIfRanked(std::vector<FileRecordPtr> &list, qint64 key)
+{
+    return sortList(list, SortKey::of(key), true, [](std::size_t, const FileRecord &record) { return record.sortRank(); });
 }
 
 void ListOrder::sortByRanks(std::vector<FileRecordPtr> &list, qint64 key, std::span<const quint32> nameRanks)
 {
-    sortList(list, SortKey::of(key), [nameRanks](std::size_t i, const FileRecord &) { return nameRanks[i]; });
+    sortList(list, SortKey::of(key), false, [nameRanks](std::size_t i, const FileRecord &) { return nameRanks[i]; });
 }
 
 } // namespace tarnwick

@@ -24,6 +24,10 @@ public:
                              const QLocale &locale = QLocale());
     // Sorts a list of ranked records (NameRanks::isRanked) by key.
     static void sortRanked(std::vector<FileRecordPtr> &list, qint64 key);
+    // The same in one pass over the records, for a list that may hold a
+    // record without a rank: such a list is left as it is, and false is the
+    // answer.
+    static bool sortIfRanked(std::vector<FileRecordPtr> &list, qint64 key);
     // Sorts list by key with nameRanks[i] as the rank of list[i]: ranks of
     // the caller's, which the records do not keep.
     static void sortByRanks(std::vector<FileRecordPtr> &list, qint64 key, std::span<const quint32> nameRanks);

@@ -40,6 +40,8 @@ ResultList::ResultList(QObject *parent)
     , m_table(std::make_shared<CategoryTable>())
 {
     m_orderOf.fill(0);
+    m_listedBytes.fill(-1);
+    m_hiddenBytes.fill(-1);
 }
 
 void ResultList::setTable(std::shared_ptr<CategoryTable> table, qint64 sortedBy)
@@ -57,6 +59,7 @@ void ResultList::setTable(std::shared_ptr<CategoryTable> table, const SortKey::P
     // The records of an earlier table may live on elsewhere; their folded
     // names are of no use to this one.
     m_search.clear();
+    forgetListedBytes();
     m_folderSizes.clear();
     if (bytesUnderRoots)
         m_folderSizes.startTotal(*bytesUnderRoots);
@@ -113,6 +116,7 @@ void ResultList::reloadAfterChanged()
     const ContentsChange change(*this);
     // Whoever changed the lists may have changed their order too.
     m_orderOf.fill(-1);
+    forgetListedBytes();
     emit categoriesChanged();
     updateContents(false);
 }
@@ -168,6 +172,7 @@ std::size_t ResultList::removeRecords(const std::vector<FileRecord *> &gone, con
         removed += std::size_t(std::erase_if(duplicates.contents(), alone));
         removed += std::size_t(std::erase_if(duplicates.tempContents(), alone));
     }
+    forgetListedBytes();
     emit categoriesChanged();
     updateContents(false);
     return removed;
@@ -176,8 +181,20 @@ std::size_t ResultList::removeRecords(const std::vector<FileRecord *> &gone, con
 void ResultList::beginSearch(const QString &text)
 {
     const ContentsChange change(*this);
-    if (m_search.beginSearch(currentCategory(), text))
-        m_orderOf[currentType()] = -1;
+    const std::size_t type = currentType();
+    qint64 gained = 0;
+    if (m_search.beginSearch(currentCategory(), text, &gained))
+        m_orderOf[type] = -1;
+    qint64 &listed = m_listedBytes[type];
+    qint64 &hidden = m_hiddenBytes[type];
+    if (listed < 0 || hidden < 0) {
+        listed = hidden = -1;
+    } else if (currentCategory().tempContents().empty()) {
+        listed += std::exchange(hidden, 0);
+    } else {
+        listed += gained;
+        hidden -= gained;
+    }
     emit categoriesChanged();
     updateContents(true);
 }
@@ -199,6 +216,9 @@ void ResultList::setSortIndex(qint64 index)
     if (order != key) {
         sortContents(category.contents(), key);
         order = key;
+        // The hidden records keep the old order: they come back sorted anew.
+        if (!category.tempContents().empty())
+            m_search.forgetPlaces(category);
     }
     if (chosen)
         emit sortKeysChanged();
@@ -220,8 +240,9 @@ void ResultList::sortContents(std::vector<FileRecordPtr> &list, qint64 by)
     }
     // A record that came into the lists after the ranking has no rank: the
     // whole table is ranked again, so ranks compare across its lists.
-    if (!NameRanks::isRanked(list))
-        NameRanks::rankTable(*m_table);
+    if (ListOrder::sortIfRanked(list, by))
+        return;
+    NameRanks::rankTable(*m_table);
     ListOrder::sortRanked(list, by);
 }
 
@@ -232,6 +253,29 @@ void ResultList::sort(std::vector<FileRecordPtr> &list, qint64 by)
     for (std::size_t i = 0; i < order.size(); ++i)
         ranks[order[i]] = static_cast<quint32>(i + 1);
     ListOrder::sortByRanks(list, by, ranks);
+}
+
+qint64 ResultList::listedBytes(std::size_t type) const
+{
+    if (type >= m_table->categories().size())
+        return 0;
+    const Category &category = *m_table->categories()[type];
+    if (m_listedBytes[type] < 0 || m_hiddenBytes[type] < 0) {
+        m_listedBytes[type] = category.size();
+        qint64 hidden = 0;
+        for (const FileRecordPtr &record : category.tempContents())
+            hidden += record->fileSize();
+        m_hiddenBytes[type] = hidden;
+    }
+    return m_listedBytes[type];
+}
+
+void ResultList::forgetListedBytes()
+{
+    m_listedBytes.fill(-1);
+    m_hiddenBytes.fill(-1);
+    for (const CategoryPtr &category : m_table->categories())
+        m_search.forgetPlaces(*category);
 }
 
 void ResultList::setIsSelectAll(bool on)
@@ -348,6 +392,8 @@ void ResultList::fillDuplicates()
         m_duplicates->fillCategory(*m_table);
     else
         duplicates.reSet();
+    m_search.forgetPlaces(duplicates);
+    m_listedBytes[CategoryTable::Duplicates] = m_hiddenBytes[CategoryTable::Duplicates] = -1;
     duplicates.browsing().setSort(sortKey);
     qint64 &order = m_orderOf[CategoryTable::Duplicates];
     order = SortKey::of(sortKey);

@@ -104,6 +104,11 @@ public:
     // True only for a list that is not empty and whose records are all checked.
     static bool areAllChecked(const std::vector<FileRecordPtr> &items);
 
+    // Bytes of the listed records of the category in row type, as the
+    // category list shows them; kept between the changes that move records
+    // in or out, so a search, a sort or a switch adds them up no more.
+    qint64 listedBytes(std::size_t type) const;
+
     // Heap bytes the name search keeps for this table.
     std::size_t searchBytes() const { return m_search.bytesUsed(); }
 
@@ -164,6 +169,9 @@ private:
     void sortDuplicates(std::vector<FileRecordPtr> &list, qint64 by);
     // Puts the groups into Duplicates, keeping its sort key and search.
     void fillDuplicates();
+    // Records entered or left lists other than by a search: the bytes kept
+    // and the search's places are of no use any more.
+    void forgetListedBytes();
 
     std::shared_ptr<CategoryTable> m_table;
     ResultSearch m_search;
@@ -171,6 +179,9 @@ private:
     // Per category: the SortKey its contents are known to be in order of, or
     // -1 when not known; saves sorting a list that is.
     std::array<qint64, CategoryTable::Count> m_orderOf{};
+    // Per category: bytes of contents and of tempContents, -1 when not known.
+    mutable std::array<qint64, CategoryTable::Count> m_listedBytes{};
+    mutable std::array<qint64, CategoryTable::Count> m_hiddenBytes{};
     qint64 m_selectedRow = -1;
     qint64 m_sortIndex = 0;
     bool m_isSelectAll = false;

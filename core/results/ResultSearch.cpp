@@ -16,6 +16,15 @@ constexpr quint32 kUnknown = 0;
 constexpr quint32 kInPlace = 1;
 constexpr quint32 kFirstEntry = 2;
 
+// How far ahead a pass over a list asks for records, and for their names.
+constexpr std::size_t kFarAhead = 16;
+constexpr std::size_t kNearAhead = 8;
+
+void prefetch(const void *address)
+{
+    __builtin_prefetch(address);
+}
+
 constexpr std::array<unsigned char, 256> kAsciiLower = [] {
     std::array<unsigned char, 256> table{};
     for (int c = 0; c < 256; ++c)
@@ -134,55 +143,122 @@ bool ResultSearch::matches(FileRecord &record, QByteArrayView key)
     return containsIgnoringAsciiCase(name, key);
 }
 
-bool ResultSearch::beginSearch(Category &category, const QString &text)
+const ResultSearch::Places *ResultSearch::placesOf(const Category &category) const
 {
+    const auto found = m_places.find(&category);
+    if (found == m_places.end())
+        return nullptr;
+    const Places &places = found->second;
+    const bool current = places.shownAt.size() == category.contents().size()
+        && places.hiddenAt.size() == category.tempContents().size() && places.keyWord == category.browsing().keyWord();
+    return current ? &places : nullptr;
+}
+
+void ResultSearch::forgetPlaces(const Category &category)
+{
+    m_places.erase(&category);
+}
+
+bool ResultSearch::beginSearch(Category &category, const QString &text, qint64 *listedBytesGained)
+{
+    if (listedBytesGained)
+        *listedBytesGained = 0;
+    const Places *known = placesOf(category);
     const QString keyWord = text.toLower();
     category.browsing().setKeyWord(keyWord);
     std::vector<FileRecordPtr> &shown = category.contents();
     std::vector<FileRecordPtr> &hidden = category.tempContents();
-    if (keyWord.isEmpty()) {
-        const bool cameBack = !hidden.empty();
-        shown.insert(shown.end(), std::make_move_iterator(hidden.begin()), std::make_move_iterator(hidden.end()));
-        std::vector<FileRecordPtr>().swap(hidden);
-        return cameBack;
+    const std::size_t whole = shown.size() + hidden.size();
+    if (hidden.empty()) {
+        // The whole list as it stands is the order to come back to.
+        m_places.erase(&category);
+        known = nullptr;
     }
+    const QByteArray key = keyWord.isEmpty() ? QByteArray() : fold(keyWord);
+    // Without known places (a search over a list reordered meanwhile) the
+    // whole list is contents followed by tempContents, as it comes back.
+    const bool placesKnown = known || hidden.empty();
+    const auto shownPlace = [&](std::size_t i) { return known ? known->shownAt[i] : quint32(i); };
+    const auto hiddenPlace = [&](std::size_t i) { return known ? known->hiddenAt[i] : quint32(shown.size() + i); };
+    // A longer text containing the last one only hides; one the last
+    // contains only shows: the other list's records need no look.
+    const bool onlyHides = known && !key.isEmpty() && key.contains(known->key);
+    const bool onlyShows = known && (key.isEmpty() || known->key.contains(key));
 
-    const QByteArray key = fold(keyWord);
-    // Every record is looked at once, before anything moves, so that each
-    // list is sized once: the working list is contents followed by
-    // tempContents.
-    const std::size_t listed = shown.size();
-    std::vector<bool> hit(listed + hidden.size());
-    std::size_t hits = 0;
-    for (std::size_t i = 0; i < hit.size(); ++i) {
-        hit[i] = matches(i < listed ? *shown[i] : *hidden[i - listed], key);
-        hits += hit[i] ? 1 : 0;
+    // All room is made before the first record moves.
+    Places next;
+    next.key = key;
+    next.keyWord = keyWord;
+    std::vector<FileRecordPtr> nowShown;
+    std::vector<FileRecordPtr> nowHidden;
+    nowShown.reserve(onlyHides ? shown.size() : whole);
+    if (!key.isEmpty()) {
+        nowHidden.reserve(onlyShows ? hidden.size() : whole);
+        next.shownAt.reserve(nowShown.capacity());
+        next.hiddenAt.reserve(nowHidden.capacity());
     }
-
-    std::vector<FileRecordPtr> stillHidden;
-    stillHidden.reserve(hit.size() - hits);
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < listed; ++i) {
-        if (!hit[i])
-            stillHidden.push_back(std::move(shown[i]));
-        else if (kept++ != i)
-            shown[kept - 1] = std::move(shown[i]);
+    bool cameBack = false;
+    qint64 gained = 0;
+    const auto place = [&](FileRecordPtr &&record, quint32 at, bool wasShown, bool show) {
+        if (show != wasShown) {
+            // A cleared search moves records it never read.
+            if (!key.isEmpty())
+                gained += (show ? 1 : -1) * record->fileSize();
+            cameBack = cameBack || show;
+        }
+        (show ? nowShown : nowHidden).push_back(std::move(record));
+        if (!key.isEmpty())
+            (show ? next.shownAt : next.hiddenAt).push_back(at);
+    };
+    // The two lists merged back into the whole list's order, each record
+    // placed once. The records lie anywhere in memory: the ones a few steps
+    // ahead are asked for early, and their names next, so that the reads
+    // overlap instead of each waiting for the one before.
+    const auto fetchAhead = [&](std::size_t s, std::size_t h) {
+        if (s + kFarAhead < shown.size())
+            prefetch(shown[s + kFarAhead].get());
+        if (s + kNearAhead < shown.size())
+            prefetch(shown[s + kNearAhead]->pathNode());
+        if (h + kFarAhead < hidden.size())
+            prefetch(hidden[h + kFarAhead].get());
+        if (h + kNearAhead < hidden.size())
+            prefetch(hidden[h + kNearAhead]->pathNode());
+    };
+    const bool readsShown = !key.isEmpty() && !onlyShows;
+    const bool readsHidden = !key.isEmpty() && !onlyHides;
+    std::size_t s = 0;
+    std::size_t h = 0;
+    while (s < shown.size() || h < hidden.size()) {
+        fetchAhead(readsShown ? s : shown.size(), readsHidden ? h : hidden.size());
+        const bool fromShown = h == hidden.size() || (s < shown.size() && shownPlace(s) < hiddenPlace(h));
+        if (fromShown) {
+            const quint32 at = shownPlace(s);
+            FileRecordPtr &record = shown[s++];
+            place(std::move(record), at, true, key.isEmpty() || onlyShows || matches(*record, key));
+        } else {
+            const quint32 at = hiddenPlace(h);
+            FileRecordPtr &record = hidden[h++];
+            place(std::move(record), at, false, key.isEmpty() || (!onlyHides && matches(*record, key)));
+        }
     }
-    shown.resize(kept);
-    shown.reserve(hits);
-    const bool cameBack = hits > kept;
-    for (std::size_t i = 0; i < hidden.size(); ++i) {
-        if (hit[listed + i])
-            shown.push_back(std::move(hidden[i]));
-        else
-            stillHidden.push_back(std::move(hidden[i]));
-    }
-    hidden = std::move(stillHidden);
+    shown = std::move(nowShown);
+    hidden = std::move(nowHidden);
     // A narrow search must not keep the room of the whole list: both lists
     // together stay near one entry per record.
     if (shown.capacity() > 2 * shown.size())
         shown.shrink_to_fit();
-    return cameBack;
+    if (hidden.capacity() > 2 * hidden.size())
+        hidden.shrink_to_fit();
+    if (key.isEmpty() || !placesKnown) {
+        m_places.erase(&category);
+    } else {
+        next.shownAt.shrink_to_fit();
+        next.hiddenAt.shrink_to_fit();
+        m_places[&category] = std::move(next);
+    }
+    if (listedBytesGained)
+        *listedBytesGained = key.isEmpty() ? 0 : gained;
+    return cameBack && !placesKnown;
 }
 
 bool ResultSearch::shows(const Category &category, FileRecord &record)
@@ -193,11 +269,16 @@ bool ResultSearch::shows(const Category &category, FileRecord &record)
 
 std::size_t ResultSearch::bytesUsed() const
 {
-    return m_owners.capacity() * sizeof(const Record *) + m_ends.capacity() * sizeof(quint32) + m_names.capacity();
+    std::size_t places = 0;
+    for (const auto &entry : m_places)
+        places += (entry.second.shownAt.capacity() + entry.second.hiddenAt.capacity()) * sizeof(quint32);
+    return m_owners.capacity() * sizeof(const Record *) + m_ends.capacity() * sizeof(quint32) + m_names.capacity()
+        + places;
 }
 
 void ResultSearch::clear()
 {
+    m_places.clear();
     std::vector<const Record *>().swap(m_owners);
     std::vector<quint32>().swap(m_ends);
     std::vector<char>().swap(m_names);

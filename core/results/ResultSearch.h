@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <unordered_map>
 #include <vector>
 
 namespace tarnwick {
@@ -30,12 +31,21 @@ public:
     static bool isAscii(QByteArrayView bytes);
 
     // Moves the category's records between contents and tempContents so that
-    // contents lists exactly those whose name contains text, each list keeping
-    // the order the records had; the category's keyWord becomes text
-    // lower-cased. An empty text brings every hidden record back. Answers
-    // whether any record came back from tempContents, that is whether contents
-    // may have left its sort order.
-    bool beginSearch(Category &category, const QString &text);
+    // contents lists exactly those whose name contains text; the category's
+    // keyWord becomes text lower-cased. An empty text brings every hidden
+    // record back. Both lists keep the order the whole list had when its
+    // search began, as long as nothing reordered them since (see
+    // forgetPlaces); records that came back then take their old places.
+    // Answers whether contents may have left its sort order: records came
+    // back and their places were not known. listedBytesGained, when given,
+    // receives the bytes of the records that came back less those that were
+    // hidden, unless every hidden record came back (nothing then: they were
+    // not read).
+    bool beginSearch(Category &category, const QString &text, qint64 *listedBytesGained = nullptr);
+    // The category's lists were reordered or lost records other than through
+    // beginSearch: where its records stood in the whole list is not known any
+    // more, and its next search looks at every record.
+    void forgetPlaces(const Category &category);
     // Whether the category's search lists record rather than hiding it:
     // always when it has no search text.
     bool shows(const Category &category, FileRecord &record);
@@ -49,6 +59,23 @@ private:
     // Whether the record's name contains key, a result of fold().
     bool matches(FileRecord &record, QByteArrayView key);
 
+    // Where each record of a searched category stood in the whole list
+    // (contents and tempContents together, in the order they had when the
+    // search began), entry by entry of each list, and the folded text that
+    // made the split: a longer text that contains it can only hide more, a
+    // shorter one contained in it only show more. Valid while the lists still
+    // are what the last search left (their sizes and keyWord tell a change
+    // through another result list).
+    struct Places
+    {
+        std::vector<quint32> shownAt;
+        std::vector<quint32> hiddenAt;
+        QByteArray key;
+        QString keyWord;
+    };
+    const Places *placesOf(const Category &category) const;
+
+    std::unordered_map<const Category *, Places> m_places;
     // Entry i is the folded copy of one name, m_names from m_ends[i - 1] (0
     // for the first) to m_ends[i], made for the record m_owners[i]: a record
     // whose slot points here but is another one asks again.

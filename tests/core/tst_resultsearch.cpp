@@ -53,6 +53,8 @@ private slots:
     void rescanClearsSearches();
     void twoListsOverOneTable();
     void oneResetPerKeystroke();
+    void typedSearchesListWhatAFreshSearchLists_data();
+    void typedSearchesListWhatAFreshSearchLists();
 };
 
 void TestResultSearch::search_data()
@@ -235,6 +237,109 @@ void TestResultSearch::oneResetPerKeystroke()
     QCOMPARE(about.count(), 3);
     QCOMPARE(reset.count(), 3);
     QCOMPARE(rows.count(), 2);
+}
+
+void TestResultSearch::typedSearchesListWhatAFreshSearchLists_data()
+{
+    QTest::addColumn<qint64>("sortIndex");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<qint64>("sortAfterFirst"); // -1: none
+
+    QTest::newRow("narrowed") << qint64(0) << QStringList{"a", "ap", "apr"} << qint64(-1);
+    QTest::newRow("narrowed then widened") << qint64(1) << QStringList{"r", "re", "rep", "re", "r"} << qint64(-1);
+    QTest::newRow("replaced") << qint64(0) << QStringList{"x", "q", "2"} << qint64(-1);
+    QTest::newRow("cleared between") << qint64(1) << QStringList{"e", "", "o", "or"} << qint64(-1);
+    QTest::newRow("widened to nothing") << qint64(0) << QStringList{"rep", "re", "r", ""} << qint64(-1);
+    QTest::newRow("accents folded") << qint64(0) << QStringList{"\u00e9", "\u00e9t", "E\u0301T", "\u00e9"}
+                                    << qint64(-1);
+    QTest::newRow("sorted while searching") << qint64(0) << QStringList{"a", "ap", "a", ""} << qint64(1);
+    QTest::newRow("sorted, then narrowed") << qint64(1) << QStringList{"r", "re", "rep"} << qint64(0);
+}
+
+// However the search got to its text, keystroke by keystroke, the list shows
+// what one search for it shows, in the same order, every record keeps its
+// check box, the hidden ones keep the list's order, and the category's bytes
+// are those of what is listed.
+void TestResultSearch::typedSearchesListWhatAFreshSearchLists()
+{
+    QFETCH(qint64, sortIndex);
+    QFETCH(QStringList, texts);
+    QFETCH(qint64, sortAfterFirst);
+
+    QList<QByteArray> names;
+    for (const char *stem : {"april", "report", "Report-final", "apple", "rapport", "zeta", "q2", "x-ray", "Apricot",
+                             "reprise", "order", "ore"})
+        for (const char *end : {".pdf", " (1).pdf", ".txt"})
+            names.append(QByteArray(stem) + end);
+    names.append("\xc3\xa9t\xc3\xa9.jpg");
+    names.append("E\xcc\x81te\xcc\x81 2.jpg");
+    names.append("\xc3\x89TAT.png");
+    // Sizes and checks that tell the records apart.
+    const auto makeTable = [&names] {
+        auto table = std::make_shared<CategoryTable>();
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            FileRecordPtr f = record(names[i], 1 + (i * 7) % 11);
+            f->setIsChecked(i % 3 == 0 ? 1 : 0);
+            table->at(kOther).contents().push_back(f);
+        }
+        return table;
+    };
+    const auto wholeOrder = [](ResultList &list) {
+        list.beginSearch(QString());
+        return namesOf(list.contents());
+    };
+
+    auto typedTable = makeTable();
+    ResultList::sort(typedTable->at(kOther).contents(), sortIndex);
+    ResultList typed;
+    typed.setTable(typedTable, sortIndex);
+    typed.selectCategory(kOther);
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        typed.beginSearch(texts[i]);
+        if (i == 0 && sortAfterFirst >= 0)
+            typed.setSortIndex(sortAfterFirst);
+        QCOMPARE(typed.listedBytes(std::size_t(kOther)), typed.currentCategory().size());
+    }
+    const qint64 finalSort = sortAfterFirst >= 0 ? sortAfterFirst : sortIndex;
+
+    auto freshTable = makeTable();
+    ResultList::sort(freshTable->at(kOther).contents(), finalSort);
+    ResultList fresh;
+    fresh.setTable(freshTable, finalSort);
+    fresh.selectCategory(kOther);
+    fresh.beginSearch(texts.last());
+
+    const Category &got = typed.currentCategory();
+    const Category &want = fresh.currentCategory();
+    QCOMPARE(namesOf(got.contents()), namesOf(want.contents()));
+    QCOMPARE(got.browsing().keyWord(), want.browsing().keyWord());
+    QCOMPARE(typed.sortIndex(), finalSort);
+    const auto checksOf = [](const std::vector<FileRecordPtr> &list) {
+        QList<QByteArray> checked;
+        for (const FileRecordPtr &f : list)
+            if (f->isChecked() == 1)
+                checked.append(f->fileName().toByteArray());
+        std::sort(checked.begin(), checked.end());
+        return checked;
+    };
+    QCOMPARE(checksOf(got.contents()), checksOf(want.contents()));
+    QCOMPARE(checksOf(got.tempContents()), checksOf(want.tempContents()));
+    QCOMPARE(typed.isSelectAll(), fresh.isSelectAll());
+
+    // The hidden records are in the list's order, as the listed ones are,
+    // unless the list was sorted while they were hidden.
+    const QList<QByteArray> hidden = namesOf(got.tempContents());
+    const QList<QByteArray> whole = wholeOrder(fresh);
+    QList<QByteArray> wholeHidden;
+    for (const QByteArray &name : whole)
+        if (hidden.contains(name))
+            wholeHidden.append(name);
+    if (sortAfterFirst < 0)
+        QCOMPARE(hidden, wholeHidden);
+    // Cleared, both show the whole list in its order, and the bytes of all.
+    QCOMPARE(wholeOrder(typed), whole);
+    QCOMPARE(typed.listedBytes(std::size_t(kOther)), typed.currentCategory().size());
+    QVERIFY(typed.currentCategory().tempContents().empty());
 }
 
 QTEST_GUILESS_MAIN(TestResultSearch)

@@ -1,4 +1,5 @@
 #include "results/ListOrder.h"
+#include "results/NameRanks.h"
 #include "results/ResultList.h"
 
 #include "DuplicateTables.h"
@@ -7,6 +8,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+#include <cstring>
+#include <limits>
 #include <unordered_map>
 
 using namespace tarnwick;
@@ -115,6 +119,8 @@ private slots:
     void searchThenClearKeepsTheOrder();
     void keysSurviveARescan();
     void largeTableRanksAsASmallOne();
+    void longListsSortAsComparedOneByOne_data();
+    void longListsSortAsComparedOneByOne();
     void duplicatesKeepTheirGroupsInEveryOrder_data();
     void duplicatesKeepTheirGroupsInEveryOrder();
     void duplicatesSearchThenClearKeepsTheGroups();
@@ -472,6 +478,92 @@ void TestResultSort::largeTableRanksAsASmallOne()
         QVERIFY2(inOrder, qPrintable(a.displayPath() + QStringLiteral(" before ") + b.displayPath()));
         QCOMPARE(b.sortRank(), a.sortRank() + 1);
     }
+}
+
+void TestResultSort::longListsSortAsComparedOneByOne_data()
+{
+    QTest::addColumn<qint64>("by");
+    QTest::addColumn<int>("count");
+    QTest::newRow("name") << qint64(SortKey::Name) << 5000;
+    QTest::newRow("size") << qint64(SortKey::Size) << 5000;
+    QTest::newRow("date added") << qint64(SortKey::DateAdded) << 5000;
+    QTest::newRow("last used") << qint64(SortKey::LastUsed) << 5000;
+    QTest::newRow("kind") << qint64(SortKey::Kind) << 5000;
+    QTest::newRow("short list, size") << qint64(SortKey::Size) << 300;
+}
+
+// A long list is sorted by its keys' digits, a short one by comparing: both
+// give the order the keys, then the names, then the list's order give when
+// every two records are compared. Ties of every key, equal names in other
+// folders, sizes far apart and records without dates are among them.
+void TestResultSort::longListsSortAsComparedOneByOne()
+{
+    QFETCH(qint64, by);
+    QFETCH(int, count);
+
+    static const char *const kTypes[] = {"text/plain", "image/png", "application/pdf", "application/zip"};
+    const QDateTime base(QDate(2026, 6, 1), QTime(12, 0), Qt::UTC);
+    auto table = std::make_shared<CategoryTable>();
+    auto &list = table->at(kOther).contents();
+    quint64 seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return seed >> 33;
+    };
+    for (int i = 0; i < count; ++i) {
+        FileRecordPtr f = FileRecord::create();
+        f->setFilePath("/d/" + QByteArray::number(qulonglong(next() % 7)) + "/file"
+                       + QByteArray::number(qulonglong(next() % 900)));
+        const quint64 sizePick = next() % 4;
+        f->setFileSize(sizePick == 0   ? qint64(next() % 5)
+                       : sizePick == 1 ? qint64(next() % 100000)
+                                       : qint64(next()) << 10);
+        if (next() % 10 != 0) {
+            f->setCreateTime(base.addSecs(-qint64(next() % 500) * 3600));
+            f->setLastAccessTime(base.addMSecs(-qint64(next() % 100000000000ULL)));
+        }
+        f->setFileType(kTypes[next() % 4]);
+        list.push_back(f);
+    }
+    NameRanks::rankTable(*table, QLocale(QLocale::English));
+    const auto dateKey = [](const QDateTime &when) {
+        return when.isValid() ? when.toMSecsSinceEpoch() : std::numeric_limits<qint64>::max();
+    };
+    const auto before = [by, &dateKey](const FileRecordPtr &a, const FileRecordPtr &b) {
+        switch (SortKey::of(by)) {
+        case SortKey::Size:
+            if (a->fileSize() != b->fileSize())
+                return a->fileSize() > b->fileSize();
+            break;
+        case SortKey::DateAdded:
+            if (dateKey(a->createTime()) != dateKey(b->createTime()))
+                return dateKey(a->createTime()) < dateKey(b->createTime());
+            break;
+        case SortKey::LastUsed:
+            if (dateKey(a->lastAccessTime()) != dateKey(b->lastAccessTime()))
+                return dateKey(a->lastAccessTime()) < dateKey(b->lastAccessTime());
+            break;
+        case SortKey::Kind:
+            if (const int order = std::strcmp(a->fileType().constData(), b->fileType().constData()); order != 0)
+                return order < 0;
+            break;
+        case SortKey::Name:
+            break;
+        }
+        return a->sortRank() < b->sortRank();
+    };
+    std::vector<FileRecordPtr> expected = list;
+    std::stable_sort(expected.begin(), expected.end(), before);
+    QVERIFY(ListOrder::sortIfRanked(list, by));
+    QCOMPARE(pathsOf(list), pathsOf(expected));
+
+    // A record without a rank: nothing moves, and the answer says so.
+    FileRecordPtr unranked = FileRecord::create();
+    unranked->setFilePath("/d/new");
+    list.insert(list.begin() + std::ptrdiff_t(list.size() / 2), unranked);
+    const QList<QByteArray> unsorted = pathsOf(list);
+    QVERIFY(!ListOrder::sortIfRanked(list, (by + 1) % SortKey::kCount));
+    QCOMPARE(pathsOf(list), unsorted);
 }
 
 QTEST_GUILESS_MAIN(TestResultSort)

@@ -74,6 +74,8 @@ private slots:
     void pressOnTheBoxSelectsAndPreviews();
     void previewFollowsItsItem_data();
     void previewFollowsItsItem();
+    void currentRowFollowsItsItemThroughSortsAndSearches_data();
+    void currentRowFollowsItsItemThroughSortsAndSearches();
     void rowsNameTheirFolderAndTheirLink();
     void infoLineGivesWayFromTheFolder_data();
     void infoLineGivesWayFromTheFolder();
@@ -934,6 +936,46 @@ void TestResultsView::previewFollowsItsItem()
         QVERIFY(shown.isEmpty());
     }
     view.searchField()->clear();
+}
+
+void TestResultsView::currentRowFollowsItsItemThroughSortsAndSearches_data()
+{
+    QTest::addColumn<QStringList>("steps"); // "sort N" or a search text ("" clears)
+    // b.jpg is the second image by name and by size, the first when the
+    // search hides a.jpg.
+    QTest::newRow("sorted by size, then by name") << QStringList{"sort 1", "sort 0"};
+    QTest::newRow("searched, cleared") << QStringList{"b", ""};
+    QTest::newRow("searched wider, narrower, cleared") << QStringList{"b.", "b", "b.j", "j", ""};
+    QTest::newRow("searched, sorted, cleared") << QStringList{"b", "sort 1", ""};
+}
+
+// The row made current stays current, wherever the list's changes take its
+// item, and the preview stays on it.
+void TestResultsView::currentRowFollowsItsItemThroughSortsAndSearches()
+{
+    QFETCH(QStringList, steps);
+    ResultsView view;
+    QVERIFY(showResults(view));
+    resetChecks();
+    m_list.selectCategory(CategoryTable::Images);
+    FileListView *table = view.contentTable();
+    const QRect row = table->visualRect(table->model()->index(rowOf(view, "b.jpg"), 0));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, FileRowDelegate::geometryFor(row).name.center());
+    QCOMPARE(table->currentIndex().row(), rowOf(view, "b.jpg"));
+    QSignalSpy previewed(&view, &ResultsView::previewRequested);
+    for (const QString &step : steps) {
+        if (step.startsWith(QStringLiteral("sort ")))
+            m_list.setSortIndex(step.mid(5).toLongLong());
+        else
+            m_list.beginSearch(step);
+        QVERIFY(rowOf(view, "b.jpg") >= 0);
+        QCOMPARE(table->currentIndex().row(), rowOf(view, "b.jpg"));
+        QVERIFY(table->selectionModel()->isSelected(table->currentIndex()));
+    }
+    QVERIFY(!previewed.isEmpty());
+    QCOMPARE(previewed.last().at(0).toByteArray(), recordNamed("b.jpg")->filePath());
+    m_list.beginSearch(QString());
+    m_list.setSortIndex(0);
 }
 
 void TestResultsView::rowsNameTheirFolderAndTheirLink()

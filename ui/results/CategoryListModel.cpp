@@ -32,7 +32,7 @@ qint64 CategoryListModel::sizeOf(int row) const
         m_sizes.assign(std::size_t(rowCount()), -1);
     qint64 &size = m_sizes[std::size_t(row)];
     if (size < 0)
-        size = m_list->categories()[std::size_t(row)]->size();
+        size = m_list->listedBytes(std::size_t(row));
     return size;
 }
 

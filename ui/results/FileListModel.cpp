@@ -24,12 +24,14 @@ void FileListModel::setResultList(ResultList *list)
     for (QMetaObject::Connection &connection : m_connections)
         disconnect(connection);
     m_list = list;
+    m_rows = countRows();
     if (m_list) {
         m_connections[0] = connect(m_list, &ResultList::contentsAboutToBeReset, this, [this] {
             m_resetting = true;
             beginResetModel();
         });
         m_connections[1] = connect(m_list, &ResultList::contentsReset, this, [this] {
+            m_rows = countRows();
             endResetModel();
             m_resetting = false;
         });
@@ -43,16 +45,38 @@ void FileListModel::setResultList(ResultList *list)
 
 FileRecord *FileListModel::recordAt(int row) const
 {
-    if (!m_list || !m_list->table() || row < 0 || row >= rowCount())
+    if (!m_list || !m_list->table() || row < 0 || row >= rowCount() || std::size_t(row) >= m_list->contents().size())
         return nullptr;
     return m_list->contents()[std::size_t(row)].get();
 }
 
+int FileListModel::rowOf(const FileRecord *record, int hint) const
+{
+    if (!record || !m_list || !m_list->table())
+        return -1;
+    const std::vector<FileRecordPtr> &rows = m_list->contents();
+    const std::size_t count = std::min(rows.size(), std::size_t(m_rows));
+    if (hint >= 0 && std::size_t(hint) < count && rows[std::size_t(hint)].get() == record)
+        return hint;
+    for (std::size_t i = 0; i < count; ++i)
+        if (rows[i].get() == record)
+            return int(i);
+    return -1;
+}
+
+int FileListModel::countRows() const
+{
+    return m_list && m_list->table() ? int(m_list->contents().size()) : 0;
+}
+
 int FileListModel::rowCount(const QModelIndex &parent) const
 {
-    if (parent.isValid() || !m_list || !m_list->table())
-        return 0;
-    return int(m_list->contents().size());
+    return parent.isValid() ? 0 : m_rows;
+}
+
+QModelIndex FileListModel::index(int row, int column, const QModelIndex &parent) const
+{
+    return row >= 0 && row < m_rows && column == 0 && !parent.isValid() ? createIndex(row, 0) : QModelIndex();
 }
 
 QVariant FileListModel::data(const QModelIndex &index, int role) const

@@ -47,6 +47,8 @@ public:
 
     // The record shown in row, or null.
     FileRecord *recordAt(int row) const;
+    // The row showing record, looked for at hint first; -1 when no row does.
+    int rowOf(const FileRecord *record, int hint = -1) const;
     // The folder holding record, relative to the scanned folder it was found
     // in, for display; empty for an item directly in a scanned folder.
     QString folderOf(const FileRecord &record) const;
@@ -55,11 +57,15 @@ public:
     void setChecked(const QModelIndexList &rows, bool on);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    // The list's layout asks for every row's index: answered from the rows
+    // counted at the last reset, without asking the result list each time.
+    QModelIndex index(int row, int column = 0, const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 private:
+    int countRows() const;
     static QByteArray joined(const std::vector<QByteArrayView> &reversed);
     // The index of the group row's record is a copy in while Duplicates is
     // shown, else -1.
@@ -72,6 +78,9 @@ private:
 
     ResultList *m_list = nullptr;
     bool m_resetting = false;
+    // The rows since the last reset (the result list's contents may change
+    // in between, the rows do not until the reset ends).
+    int m_rows = 0;
     QMetaObject::Connection m_connections[3];
 };
 

@@ -58,11 +58,18 @@ bool FileListView::reloadKeepingSelection(bool keep)
     // Where it was first: a check or a removal elsewhere leaves most rows in
     // place; else the record is looked for, once per reload.
     int found = -1;
-    if (row >= 0 && row < rows && model()->index(row, 0, rootIndex()).data(FileListModel::RecordRole).value<void *>() == record)
-        found = row;
-    for (int i = 0; found < 0 && i < rows; ++i)
-        if (model()->index(i, 0, rootIndex()).data(FileListModel::RecordRole).value<void *>() == record)
-            found = i;
+    if (const auto *files = qobject_cast<const FileListModel *>(model())) {
+        // The list's records read in place: a long list is looked through
+        // without a variant per row.
+        found = files->rowOf(static_cast<const FileRecord *>(record), row);
+    } else {
+        if (row >= 0 && row < rows
+            && model()->index(row, 0, rootIndex()).data(FileListModel::RecordRole).value<void *>() == record)
+            found = row;
+        for (int i = 0; found < 0 && i < rows; ++i)
+            if (model()->index(i, 0, rootIndex()).data(FileListModel::RecordRole).value<void *>() == record)
+                found = i;
+    }
     if (found < 0)
         return false;
     const QModelIndex index = model()->index(found, 0, rootIndex());
