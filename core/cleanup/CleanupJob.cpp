@@ -8,6 +8,7 @@
 #include "fileops/FolderChain.h"
 #include "fileops/ItemStatus.h"
 #include "fileops/PathNames.h"
+#include "fileops/RemovalSession.h"
 #include "fileops/Trash.h"
 #include "model/FileRecord.h"
 #include "model/NodesBelow.h"
@@ -99,6 +100,8 @@ void CleanupJob::run(const std::atomic<bool> &isStop)
         runMoves(isStop);
         return;
     }
+    if (m_action == Action::Delete)
+        return runDeletes(isStop);
     const bool trash = m_action == Action::Trash;
     for (std::size_t i = 0; i < m_items.size(); ++i) {
         if (std::optional<FileOpResult> refusal = guardRefusal(m_items[i]))
@@ -232,6 +235,22 @@ void CleanupJob::runMoves(const std::atomic<bool> &isStop)
     // What was copied before a stop is finished: both copies exist until then.
     flush();
     settle();
+}
+
+void CleanupJob::runDeletes(const std::atomic<bool> &isStop)
+{
+    // The folders holding the items are reached once and held for the whole
+    // run, while items are still handled in their order: outcomes, progress
+    // and a stop come as they did when each item was reached on its own.
+    FileOperations::RemovalSession session(&m_exclusions);
+    for (std::size_t i = 0; i < m_items.size(); ++i) {
+        if (std::optional<FileOpResult> refusal = guardRefusal(m_items[i]))
+            finish(i, std::move(*refusal));
+        else
+            finish(i, session.remove(m_items[i].item));
+        if (isStop.load())
+            break;
+    }
 }
 
 std::optional<FileOpResult> CleanupJob::guardRefusal(const CleanupItem &item) const
