@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -672,7 +673,7 @@ void TestCleanupJob::lastCopyOfAContentIsKept()
 void TestCleanupJob::folderChangedBetweenTwoOfItsItems_data()
 {
     // Paths below the temporary folder; the scan root is "dl".
-    QTest::addColumn<QByteArrayList>("change"); // rename FROM TO / link TARGET AT, in turn
+    QTest::addColumn<QByteArrayList>("change"); // rename FROM TO / link TARGET AT / mount TYPE AT, in turn
     QTest::addColumn<int>("errorCode");         // of the second item; 0 for removed
     QTest::addColumn<bool>("alreadyGone");
     QTest::addColumn<QByteArray>("survivor"); // where the second file is still to be found
@@ -690,6 +691,9 @@ void TestCleanupJob::folderChangedBetweenTwoOfItsItems_data()
         << false << QByteArray("dl/b/sub/two.bin") << QByteArray();
     QTest::newRow("root renamed") << QByteArrayList{"rename", "dl", "elsewhere"} << 0 << true
                                   << QByteArray("elsewhere/a/sub/two.bin") << QByteArray();
+    QTest::newRow("something mounted on the folder")
+        << QByteArrayList{"mount", "tmpfs", "dl/a/sub"} << int(FileOpFailure::kChangedSinceScan) << false
+        << QByteArray("dl/a/sub/two.bin") << QByteArray();
     // The other folder holds a second name of the same file: a walk from
     // the root now finds it there, and that name is the one removed.
     QTest::newRow("folder swapped for another holding the file")
@@ -704,6 +708,9 @@ void TestCleanupJob::folderChangedBetweenTwoOfItsItems()
     QFETCH(bool, alreadyGone);
     QFETCH(QByteArray, survivor);
     QFETCH(QByteArray, removed);
+
+    if (change.first() == "mount" && ::geteuid() != 0)
+        QSKIP("mounting takes root");
 
     QTemporaryDir dir;
     const QByteArray top = TestSupport::realOf(QFile::encodeName(dir.path()));
@@ -724,12 +731,16 @@ void TestCleanupJob::folderChangedBetweenTwoOfItsItems()
         for (qsizetype i = 0; i + 2 < change.size(); i += 3) {
             if (change[i] == "rename")
                 changed = changed && ::rename(top + '/' + change[i + 1], top + '/' + change[i + 2]) == 0;
+            else if (change[i] == "mount")
+                changed = changed && ::mount("tarnwick-test", top + '/' + change[i + 2], "tmpfs", 0, "size=64k") == 0;
             else
                 changed = changed && ::symlink(change[i + 1], top + '/' + change[i + 2]) == 0;
         }
     });
     std::atomic<bool> isStop{false};
     job.run(isStop);
+    if (change.first() == "mount")
+        ::umount2(top + '/' + change[2], MNT_DETACH);
     QVERIFY(changed);
 
     const std::vector<CleanupJob::Outcome> outcomes = job.takeFinished();
