@@ -8,14 +8,15 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace tarnwick;
 
 // Deletes, or moves into DEST, every item directly inside FOLDER, one item
 // at a time through the clean-up job, as the application does with the
-// checked records of a list, and prints the time the job took (the listing
-// before it is not timed). Compared with rm -rf and mv by run_cleanup.sh.
+// checked records of a list, and prints the time the job took and the CPU
+// time (user and system) it used (the listing before it is not timed). Compared with rm -rf and mv by run_cleanup.sh.
 // Destroys or empties FOLDER: point it only at scratch copies.
 int main(int argc, char **argv)
 {
@@ -46,14 +47,22 @@ int main(int argc, char **argv)
     CleanupJob job(move ? CleanupJob::Action::Move : CleanupJob::Action::Delete, std::move(items),
                    move ? QByteArray(argv[3]) : QByteArray());
     const std::atomic<bool> isStop{false};
+    const auto cpuMs = [] {
+        rusage usage{};
+        ::getrusage(RUSAGE_SELF, &usage);
+        const auto ms = [](const timeval &t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+        return ms(usage.ru_utime) + ms(usage.ru_stime);
+    };
+    const double cpuBefore = cpuMs();
     const auto start = std::chrono::steady_clock::now();
     job.run(isStop);
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const double cpu = cpuMs() - cpuBefore;
     int failed = 0;
     for (const CleanupJob::Outcome &outcome : job.takeFinished()) {
         if (!outcome.result.ok() && failed++ < 5)
             std::fprintf(stderr, "bench_cleanup: %s\n", outcome.result.message.toLocal8Bit().constData());
     }
-    std::printf("items=%zu failed=%d ms=%.1f\n", count, failed, ms);
+    std::printf("items=%zu failed=%d ms=%.1f cpu_ms=%.1f\n", count, failed, ms, cpu);
     return failed ? 1 : 0;
 }
