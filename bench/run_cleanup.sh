@@ -10,7 +10,7 @@
 # missing), RUNS (default 7), SHM (default /dev/shm): the second file system
 # for the deletion and the moves; skipped when it is the same file system as
 # SCRATCH. BASE_CLEANUP: an older bench_cleanup, timed beside the others in
-# the deletion rounds. BIG_FILES: also delete a folder of that many files on
+# the deletion rounds (CPU time of its job where it prints cpu_ms). BIG_FILES: also delete a folder of that many files on
 # SCRATCH's file system (e.g. 100000; default none). ONLY_DELETE=1: the
 # deletion alone, no moves and no application.
 set -euo pipefail
@@ -239,10 +239,11 @@ for where in "${deletions[@]}"; do
     row "$label: worker, process" "$(m "${where}_worker_proc")" "$(m "${where}_worker_proc_cpu")" \
         "$(ratio "$(m "${where}_worker_proc")" "$rm_ms")" "$(ratio "$(m "${where}_worker_proc_cpu")" "$rm_cpu")" ""
     if [[ -n $base_cleanup ]]; then
-        row "$label: older worker, job" "$(m "${where}_base")" "" "$(ratio "$(m "${where}_base")" "$rm_ms")" "" ""
+        row "$label: older worker, job" "$(m "${where}_base")" "$(m "${where}_base_cpu")" \
+            "$(ratio "$(m "${where}_base")" "$rm_ms")" "$(ratio "$(m "${where}_base_cpu")" "$rm_cpu")" ""
         row "$label: older worker, process" "$(m "${where}_base_proc")" "$(m "${where}_base_proc_cpu")" \
             "$(ratio "$(m "${where}_base_proc")" "$rm_ms")" "$(ratio "$(m "${where}_base_proc_cpu")" "$rm_cpu")" ""
-        echo "  worker / older worker: job wall $(ratio "$(m "${where}_worker")" "$(m "${where}_base")"), process wall $(ratio "$(m "${where}_worker_proc")" "$(m "${where}_base_proc")"), process cpu $(ratio "$(m "${where}_worker_proc_cpu")" "$(m "${where}_base_proc_cpu")")"
+        echo "  worker / older worker: job wall $(ratio "$(m "${where}_worker")" "$(m "${where}_base")"), job cpu $(ratio "$(m "${where}_worker_cpu")" "$(m "${where}_base_cpu")"), process wall $(ratio "$(m "${where}_worker_proc")" "$(m "${where}_base_proc")"), process cpu $(ratio "$(m "${where}_worker_proc_cpu")" "$(m "${where}_base_proc_cpu")")"
     fi
 done
 echo "  load average: $(cut -d' ' -f1-3 /proc/loadavg)"

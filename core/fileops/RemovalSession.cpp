@@ -7,11 +7,14 @@
 #include "fileops/TreeRemoval.h"
 #include "support/Translations.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <poll.h>
 #include <sys/inotify.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace tarnwick {
@@ -31,6 +34,30 @@ constexpr std::size_t kWatches = 1024;
 // ends the watch, which says so as well.
 constexpr uint32_t kWatchedEvents = IN_MOVE_SELF | IN_DELETE_SELF | IN_ATTRIB | IN_UNMOUNT | IN_ONLYDIR;
 
+// Whether every change to the file system of folderFd passes through this
+// kernel, where inotify sees it: not so on a network or FUSE file system,
+// where another machine may rename a folder unseen, nor on an overlay,
+// whose layers change beneath it.
+bool changesSeenHere(int folderFd)
+{
+    struct statfs fs;
+    if (::fstatfs(folderFd, &fs) != 0)
+        return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case EXT4_SUPER_MAGIC: // also ext2 and ext3
+    case TMPFS_MAGIC:
+    case RAMFS_MAGIC:
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case F2FS_SUPER_MAGIC:
+    case MSDOS_SUPER_MAGIC:
+    case EXFAT_SUPER_MAGIC:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool sameFolder(int a, int b)
 {
     const ItemIdentity first = ItemIdentity::ofOpen(a);
@@ -48,7 +75,8 @@ RemovalSession::~RemovalSession() = default;
 
 FileOpResult RemovalSession::remove(const ScannedItem &item)
 {
-    if (!m_watchable || !ComponentWalk::namesOf(item.relativePath, m_names))
+    if (!m_watchable || !ComponentWalk::namesOf(item.relativePath, m_names)
+        || std::find(m_unwatchedRoots.begin(), m_unwatchedRoots.end(), item.root) != m_unwatchedRoots.end())
         return removePath(item, m_exclusions);
     if (m_exclusions && ExcludedInside::excludesItem(*m_exclusions, item))
         return ExcludedInside::refusal(item.path(), Translations::localized("Could not remove"));
@@ -162,7 +190,13 @@ int RemovalSession::rootOf(const QByteArray &root)
     // Watched first, then checked to be what the path still opens: a rename
     // between the open and the watch is caught either way.
     UniqueFd fd = ComponentWalk::openPath(root, O_PATH);
-    if (!fd.valid() || !watch(fd.get()))
+    if (!fd.valid())
+        return -1;
+    if (!changesSeenHere(fd.get())) {
+        m_unwatchedRoots.push_back(root);
+        return -1;
+    }
+    if (!watch(fd.get()))
         return -1;
     const UniqueFd again = ComponentWalk::openPath(root, O_PATH);
     if (!again.valid() || !sameFolder(fd.get(), again.get()))

@@ -26,11 +26,13 @@ namespace FileOperations {
 // is as it was: every folder on it, the root included, is watched with
 // inotify for being renamed, removed or changed in its permissions, and the
 // mount table for any change; any of those drops everything held, and the
-// next item is reached anew. An item not found at its name as the scan saw
-// it (gone, replaced, in a folder removed meanwhile), and every item where
-// inotify or /proc is not to be had, is removed by removePath() itself, so
-// each refusal reads as it always did. Items may come in any order; folders
-// of many are held, the least recently used let go. One thread.
+// next item is reached anew. Folders are held only on local file systems,
+// whose every change passes through this kernel. An item not found at its
+// name as the scan saw it (gone, replaced, in a folder removed meanwhile),
+// every item on another file system, and every item where inotify or /proc
+// is not to be had, is removed by removePath() itself, so each refusal reads
+// as it always did. Items may come in any order; folders of many are held,
+// the least recently used let go. One thread.
 class RemovalSession
 {
 public:
@@ -67,6 +69,9 @@ private:
     UniqueFd m_mounts;
     std::set<int> m_watches;
     std::vector<HeldFolder> m_held;
+    // Roots on file systems whose changes inotify may not see (network, FUSE,
+    // overlay): their items are reached anew each time.
+    std::vector<QByteArray> m_unwatchedRoots;
     std::size_t m_lastHit = 0;
     std::uint64_t m_useCount = 0;
     QByteArrayList m_names; // of the item in hand
