@@ -8,6 +8,7 @@
 #include "fileops/FolderChain.h"
 #include "fileops/ItemStatus.h"
 #include "fileops/PathNames.h"
+#include "fileops/RemovalSession.h"
 #include "fileops/Trash.h"
 #include "model/FileRecord.h"
 #include "model/NodesBelow.h"
@@ -95,21 +96,16 @@ void CleanupJob::run(const std::atomic<bool> &isStop)
     if (m_action == Action::Move)
         m_run.destination = m_destination;
     prepare();
-    if (m_action == Action::Trash)
-        return runTrash(isStop);
-    if (m_action == Action::Move) {
+    switch (m_action) {
+    case Action::Trash:
+        runTrash(isStop);
+        return;
+    case Action::Move:
         runMoves(isStop);
         return;
-    }
-    const bool trash = m_action == Action::Trash;
-    for (std::size_t i = 0; i < m_items.size(); ++i) {
-        if (std::optional<FileOpResult> refusal = guardRefusal(m_items[i]))
-            finish(i, std::move(*refusal));
-        else
-            finish(i, trash ? Trash::trashPath(m_items[i].item, &m_exclusions)
-                            : FileOperations::removePath(m_items[i].item, &m_exclusions));
-        if (isStop.load())
-            break;
+    case Action::Delete:
+        runDeletes(isStop);
+        return;
     }
 }
 
@@ -234,6 +230,22 @@ void CleanupJob::runMoves(const std::atomic<bool> &isStop)
     // What was copied before a stop is finished: both copies exist until then.
     flush();
     settle();
+}
+
+void CleanupJob::runDeletes(const std::atomic<bool> &isStop)
+{
+    // The folders holding the items are reached once and held for the whole
+    // run, while items are still handled in their order: outcomes, progress
+    // and a stop come as they did when each item was reached on its own.
+    FileOperations::RemovalSession session(&m_exclusions);
+    for (std::size_t i = 0; i < m_items.size(); ++i) {
+        if (std::optional<FileOpResult> refusal = guardRefusal(m_items[i]))
+            finish(i, std::move(*refusal));
+        else
+            finish(i, session.remove(m_items[i].item));
+        if (isStop.load())
+            break;
+    }
 }
 
 std::optional<FileOpResult> CleanupJob::guardRefusal(const CleanupItem &item) const

@@ -160,6 +160,7 @@ public:
 private:
     void prepare();
     void runMoves(const std::atomic<bool> &isStop);
+    void runDeletes(const std::atomic<bool> &isStop);
     void recordOutcome(std::size_t index, const FileOpResult &result);
     void finish(std::size_t index, FileOpResult result);
     void runTrash(const std::atomic<bool> &isStop);

@@ -125,18 +125,8 @@ FileOpResult removePath(const ScannedItem &item, const Exclusions *exclusions)
         return FileOpResult::gone(); // nothing left on the way to it
     if (parent.error)
         return FileOpFailure::of(parent.error, path, tr("Could not remove"));
-    // Another item born at the name since the scan, with the inode number the
-    // scanned one had, is not the one to remove. The removal checks device
-    // and inode again as it opens the item.
-    if (const ItemIdentity now = ItemIdentity::at(parent.fd.get(), parent.name()); now.ok() && !item.sameAs(now))
-        return FileOpFailure::of(FileOpFailure::kChangedSinceScan, path, tr("Could not remove"));
-    ItemIdentity expected;
-    expected.device = item.device;
-    expected.inode = item.inode;
-    TreeRemoval removal;
-    removal.setKeepNewerThan(item.scanStartNs);
-    removal.setKeepExcluded(exclusions);
-    return removal.remove(parent.fd.get(), parent.name(), expected, path);
+    return TreeRemoval::removeScanned(item, parent.fd.get(), parent.name(),
+                                      ItemIdentity::at(parent.fd.get(), parent.name()), exclusions, path);
 }
 
 FileOpResult removePath(const QByteArray &path)

@@ -84,15 +84,37 @@ int removability(int parentFd, const ItemIdentity &parent, const ItemIdentity &i
 
 } // namespace
 
+FileOpResult TreeRemoval::removeScanned(const ScannedItem &item, int parentFd, const char *name,
+                                        const ItemIdentity &now, const Exclusions *exclusions, const QByteArray &path)
+{
+    // Another item born at the name since the scan, with the inode number the
+    // scanned one had, is not the one to remove. The removal checks device
+    // and inode again as it opens the item.
+    if (now.ok() && !item.sameAs(now))
+        return FileOpFailure::of(FileOpFailure::kChangedSinceScan, path, whatFailed());
+    ItemIdentity expected;
+    expected.device = item.device;
+    expected.inode = item.inode;
+    TreeRemoval removal;
+    removal.setKeepNewerThan(item.scanStartNs);
+    removal.setKeepExcluded(exclusions);
+    return removal.removeFound(parentFd, name, now, expected, path);
+}
+
 FileOpResult TreeRemoval::remove(int parentFd, const char *name, const ItemIdentity &expected,
                                  const QByteArray &path)
+{
+    return removeFound(parentFd, name, ItemIdentity::at(parentFd, name), expected, path);
+}
+
+FileOpResult TreeRemoval::removeFound(int parentFd, const char *name, const ItemIdentity &now,
+                                      const ItemIdentity &expected, const QByteArray &path)
 {
     m_result = FileOpResult::success();
     m_freed = 0;
     m_keptNewer = false;
     m_keptExcluded = false;
     m_expected = expected;
-    const ItemIdentity now = ItemIdentity::at(parentFd, name);
     if (!now.ok()) {
         if (now.error != ENOENT)
             fail(now.error, path);

@@ -4,6 +4,7 @@
 #include "fileops/FileOpResult.h"
 #include "fileops/FolderWalk.h"
 #include "fileops/ItemIdentity.h"
+#include "fileops/ScannedItem.h"
 #include "model/Exclusions.h"
 
 #include <QByteArray>
@@ -50,6 +51,16 @@ public:
     // removed, and already gone. The result carries the bytes released, also
     // when a part could not be removed.
     FileOpResult remove(int parentFd, const char *name, const ItemIdentity &expected, const QByteArray &path);
+    // The same with the status of name just taken (now), so a file costs no
+    // second one.
+    FileOpResult removeFound(int parentFd, const char *name, const ItemIdentity &now, const ItemIdentity &expected,
+                             const QByteArray &path);
+    // Removes a scanned item reached at name in parentFd, where now was just
+    // found, as every removal of a scanned item does: only while now is the
+    // item the scan saw, keeping what inside came later than the scan or is
+    // excluded (exclusions may be null).
+    static FileOpResult removeScanned(const ScannedItem &item, int parentFd, const char *name, const ItemIdentity &now,
+                                      const Exclusions *exclusions, const QByteArray &path);
 
 private:
     FolderWalk::Step enter(FolderWalk &walk) override;

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -117,6 +118,11 @@ private slots:
     void folderHoldingExcludedIsNotCarriedAway();
     void lastCopyOfAContentIsKept_data();
     void lastCopyOfAContentIsKept();
+    void folderChangedBetweenTwoOfItsItems_data();
+    void folderChangedBetweenTwoOfItsItems();
+    void folderMadeUnsearchableBetweenTwoOfItsItems();
+    void itemsOfManyFoldersInterleaved();
+    void folderCheckedWithWhatIsInside();
 };
 
 void TestCleanupJob::outermost_data()
@@ -764,6 +770,239 @@ void TestCleanupJob::lastCopyOfAContentIsKept()
             QVERIFY(!outcome.result.message.isEmpty());
     }
     QCOMPARE(treeOf(root), left);
+}
+
+
+void TestCleanupJob::folderChangedBetweenTwoOfItsItems_data()
+{
+    // Paths below the temporary folder; the scan root is "dl".
+    QTest::addColumn<QByteArrayList>("change"); // rename FROM TO / link TARGET AT / mount TYPE AT, in turn
+    QTest::addColumn<int>("errorCode");         // of the second item; 0 for removed
+    QTest::addColumn<bool>("alreadyGone");
+    QTest::addColumn<QByteArray>("survivor"); // where the second file is still to be found
+    QTest::addColumn<QByteArray>("removed");  // a name of it that must be gone
+
+    QTest::newRow("folder renamed") << QByteArrayList{"rename", "dl/a/sub", "dl/a/moved"} << 0 << true
+                                    << QByteArray("dl/a/moved/two.bin") << QByteArray();
+    QTest::newRow("folder swapped for a link")
+        << QByteArrayList{"rename", "dl/a/sub", "dl/a/moved", "link", "moved", "dl/a/sub"}
+        << int(FileOpFailure::kChangedSinceScan) << false << QByteArray("dl/a/moved/two.bin") << QByteArray();
+    QTest::newRow("folder above renamed") << QByteArrayList{"rename", "dl/a", "dl/b"} << 0 << true
+                                          << QByteArray("dl/b/sub/two.bin") << QByteArray();
+    QTest::newRow("folder above swapped for a link")
+        << QByteArrayList{"rename", "dl/a", "dl/b", "link", "b", "dl/a"} << int(FileOpFailure::kChangedSinceScan)
+        << false << QByteArray("dl/b/sub/two.bin") << QByteArray();
+    QTest::newRow("root renamed") << QByteArrayList{"rename", "dl", "elsewhere"} << 0 << true
+                                  << QByteArray("elsewhere/a/sub/two.bin") << QByteArray();
+    QTest::newRow("something mounted on the folder")
+        << QByteArrayList{"mount", "tmpfs", "dl/a/sub"} << int(FileOpFailure::kChangedSinceScan) << false
+        << QByteArray("dl/a/sub/two.bin") << QByteArray();
+    // The other folder holds a second name of the same file: a walk from
+    // the root now finds it there, and that name is the one removed.
+    QTest::newRow("folder swapped for another holding the file")
+        << QByteArrayList{"rename", "dl/a/sub", "dl/a/old", "rename", "dl/a/other", "dl/a/sub"} << 0 << false
+        << QByteArray("dl/a/old/two.bin") << QByteArray("dl/a/sub/two.bin");
+}
+
+void TestCleanupJob::folderChangedBetweenTwoOfItsItems()
+{
+    QFETCH(QByteArrayList, change);
+    QFETCH(int, errorCode);
+    QFETCH(bool, alreadyGone);
+    QFETCH(QByteArray, survivor);
+    QFETCH(QByteArray, removed);
+
+    if (change.first() == "mount" && ::geteuid() != 0)
+        QSKIP("mounting takes root");
+
+    QTemporaryDir dir;
+    const QByteArray top = TestSupport::realOf(QFile::encodeName(dir.path()));
+    const QByteArray root = top + "/dl";
+    QVERIFY(TestSupport::makeDir(root) && TestSupport::makeDir(root + "/a") && TestSupport::makeDir(root + "/a/sub")
+            && TestSupport::makeDir(root + "/a/other"));
+    QVERIFY(TestSupport::writeFile(root + "/a/sub/one.bin", 1000));
+    QVERIFY(TestSupport::writeFile(root + "/a/sub/two.bin", 2000));
+    QVERIFY(::link(root + "/a/sub/two.bin", root + "/a/other/two.bin") == 0);
+    std::vector<CleanupItem> items{itemAt(root, "a/sub/one.bin"), itemAt(root, "a/sub/two.bin")};
+
+    CleanupJob job(CleanupJob::Action::Delete, std::move(items));
+    // Between the two items, as another program might.
+    bool changed = true;
+    job.setItemHandler([&](const CleanupJob::Outcome &outcome) {
+        if (outcome.index != 0)
+            return;
+        for (qsizetype i = 0; i + 2 < change.size(); i += 3) {
+            if (change[i] == "rename")
+                changed = changed && ::rename(top + '/' + change[i + 1], top + '/' + change[i + 2]) == 0;
+            else if (change[i] == "mount")
+                changed = changed && ::mount("tarnwick-test", top + '/' + change[i + 2], "tmpfs", 0, "size=64k") == 0;
+            else
+                changed = changed && ::symlink(change[i + 1], top + '/' + change[i + 2]) == 0;
+        }
+    });
+    std::atomic<bool> isStop{false};
+    job.run(isStop);
+    if (change.first() == "mount")
+        ::umount2(top + '/' + change[2], MNT_DETACH);
+    QVERIFY(changed);
+
+    const std::vector<CleanupJob::Outcome> outcomes = job.takeFinished();
+    QCOMPARE(outcomes.size(), std::size_t(2));
+    QVERIFY2(outcomes[0].result.ok(), qPrintable(outcomes[0].result.message));
+    QVERIFY(!outcomes[0].result.alreadyGone);
+    const FileOpResult &second = outcomes[1].result;
+    QCOMPARE(outcomes[1].index, std::size_t(1));
+    QCOMPARE(second.ok() ? 0 : second.errorCode, errorCode);
+    QCOMPARE(second.alreadyGone, alreadyGone);
+    QVERIFY(TestSupport::exists(top + '/' + survivor));
+    if (!removed.isEmpty())
+        QVERIFY(!TestSupport::exists(top + '/' + removed));
+}
+
+void TestCleanupJob::folderMadeUnsearchableBetweenTwoOfItsItems()
+{
+    QTemporaryDir dir;
+    const QByteArray root = TestSupport::realOf(QFile::encodeName(dir.path()));
+    QVERIFY(TestSupport::makeDir(root + "/a") && TestSupport::makeDir(root + "/a/sub"));
+    QVERIFY(TestSupport::writeFile(root + "/a/sub/one.bin", 1000));
+    QVERIFY(TestSupport::writeFile(root + "/a/sub/two.bin", 2000));
+    TestSupport::chownTree(root, TestSupport::kNobody);
+    std::vector<CleanupItem> items{itemAt(root, "a/sub/one.bin"), itemAt(root, "a/sub/two.bin")};
+
+    // As a user without the right to pass the folder above any more, the
+    // second file cannot be reached, as it could not be on its own.
+    const int answer = TestSupport::runUnprivileged([&] {
+        CleanupJob job(CleanupJob::Action::Delete, items);
+        job.setItemHandler([&](const CleanupJob::Outcome &outcome) {
+            if (outcome.index == 0)
+                ::chmod(root + "/a", 0);
+        });
+        std::atomic<bool> isStop{false};
+        job.run(isStop);
+        const std::vector<CleanupJob::Outcome> outcomes = job.takeFinished();
+        if (outcomes.size() != 2 || !outcomes[0].result.ok())
+            return 1;
+        return outcomes[1].result.ok() ? 2 : outcomes[1].result.errorCode == EACCES ? 0 : 3;
+    });
+    QVERIFY(::chmod(root + "/a", 0700) == 0);
+    QCOMPARE(answer, 0);
+    QVERIFY(!TestSupport::exists(root + "/a/sub/one.bin"));
+    QVERIFY(TestSupport::exists(root + "/a/sub/two.bin"));
+}
+
+void TestCleanupJob::itemsOfManyFoldersInterleaved()
+{
+    QTemporaryDir dir;
+    const QByteArray top = TestSupport::realOf(QFile::encodeName(dir.path()));
+    const QByteArray root = top + "/dl";
+    QVERIFY(TestSupport::makeDir(root));
+    // More folders than any sensible number held open at once.
+    constexpr int kFolders = 150;
+    const auto folder = [](int i) { return QByteArray("f") + QByteArray::number(i); };
+    for (int i = 0; i < kFolders; ++i) {
+        QVERIFY(TestSupport::makeDir(root + '/' + folder(i)));
+        QVERIFY(TestSupport::writeFile(root + '/' + folder(i) + "/x.bin", 100));
+        QVERIFY(TestSupport::writeFile(root + '/' + folder(i) + "/y.bin", 200));
+    }
+    QVERIFY(TestSupport::writeFile(root + "/top.bin", 300));
+    // Every folder's first file, the root's own, then every second file
+    // the other way round: the folder reached last comes first again.
+    std::vector<CleanupItem> items;
+    for (int i = 0; i < kFolders; ++i)
+        items.push_back(itemAt(root, folder(i) + "/x.bin"));
+    items.push_back(itemAt(root, "top.bin"));
+    for (int i = kFolders - 1; i >= 0; --i)
+        items.push_back(itemAt(root, folder(i) + "/y.bin"));
+
+    // Once every folder was reached: one second file replaced, one gone,
+    // the folder reached first and the one reached last moved away.
+    const std::size_t changeAfter = kFolders;
+    bool changed = false;
+    CleanupJob job(CleanupJob::Action::Delete, std::move(items));
+    job.setItemHandler([&](const CleanupJob::Outcome &outcome) {
+        if (outcome.index != changeAfter)
+            return;
+        changed = ::rename(root + "/f40/y.bin", top + "/held.bin") == 0
+                  && TestSupport::writeFile(root + "/f40/y.bin", 7, 'n') && ::unlink(root + "/f41/y.bin") == 0
+                  && ::rename(root + "/f0", top + "/f0") == 0
+                  && ::rename(root + '/' + folder(kFolders - 1), top + "/last") == 0;
+    });
+    std::atomic<bool> isStop{false};
+    job.run(isStop);
+    QVERIFY(changed);
+
+    const std::vector<CleanupJob::Outcome> outcomes = job.takeFinished();
+    QCOMPARE(outcomes.size(), std::size_t(2 * kFolders + 1));
+    for (std::size_t i = 0; i < outcomes.size(); ++i) {
+        QCOMPARE(outcomes[i].index, i);
+        const QByteArray name = job.items()[i].item.relativePath;
+        const FileOpResult &result = outcomes[i].result;
+        if (name == "f40/y.bin") {
+            QCOMPARE(result.errorCode, FileOpFailure::kChangedSinceScan);
+            continue;
+        }
+        QVERIFY2(result.ok(), name.constData());
+        const bool gone = name == "f41/y.bin" || name == "f0/y.bin" || name == folder(kFolders - 1) + "/y.bin";
+        QVERIFY2(result.alreadyGone == gone, name.constData());
+        QVERIFY2(!TestSupport::exists(job.items()[i].item.path()), name.constData());
+    }
+    QCOMPARE(TestSupport::readFile(root + "/f40/y.bin"), QByteArray(7, 'n'));
+    QVERIFY(TestSupport::exists(top + "/f0/y.bin"));
+    QVERIFY(TestSupport::exists(top + "/last/y.bin"));
+    QVERIFY(!TestSupport::exists(top + "/f0/x.bin"));
+}
+
+void TestCleanupJob::folderCheckedWithWhatIsInside()
+{
+    QTemporaryDir dir;
+    const QByteArray root = TestSupport::realOf(QFile::encodeName(dir.path()));
+    QVERIFY(TestSupport::makeDir(root + "/sub"));
+    QVERIFY(TestSupport::writeFile(root + "/sub/x.bin", 1000));
+    QVERIFY(TestSupport::writeFile(root + "/sub/y.bin", 2000));
+    QVERIFY(TestSupport::writeFile(root + "/z.bin", 3000));
+
+    // Records: the folder listed between two files inside it; only the
+    // folder is handled, once.
+    const Scanned scanned = scan(root);
+    std::vector<FileRecordPtr> records;
+    for (const char *path : {"/sub/x.bin", "/sub", "/sub/y.bin", "/z.bin"}) {
+        for (const qint64 type : {qint64(CategoryTable::Other), qint64(CategoryTable::Folders)})
+            for (const FileRecordPtr &record : scanned.result.table->at(type).contents())
+                if (record->filePath() == root + path)
+                    records.push_back(record);
+    }
+    QCOMPARE(records.size(), std::size_t(4));
+    CleanupJob fromRecords(CleanupJob::Action::Delete, records, scanned.result.roots);
+    std::atomic<bool> isStop{false};
+    fromRecords.run(isStop);
+    std::vector<CleanupJob::Outcome> outcomes = fromRecords.takeFinished();
+    QCOMPARE(outcomes.size(), std::size_t(2));
+    QCOMPARE(fromRecords.items()[0].item.relativePath, QByteArray("sub"));
+    QCOMPARE(fromRecords.items()[1].item.relativePath, QByteArray("z.bin"));
+    for (const CleanupJob::Outcome &outcome : outcomes) {
+        QVERIFY2(outcome.result.ok(), qPrintable(outcome.result.message));
+        QVERIFY(!outcome.result.alreadyGone);
+    }
+    QVERIFY(!TestSupport::exists(root + "/sub"));
+    QVERIFY(!TestSupport::exists(root + "/z.bin"));
+
+    // Items given as they are, a file inside before and after its folder:
+    // the folder held for the first goes with the second, and the third is
+    // gone, never looked for anywhere else.
+    QVERIFY(TestSupport::makeDir(root + "/sub"));
+    QVERIFY(TestSupport::writeFile(root + "/sub/x.bin", 1000));
+    QVERIFY(TestSupport::writeFile(root + "/sub/y.bin", 2000));
+    CleanupJob fromItems(CleanupJob::Action::Delete,
+                         {itemAt(root, "sub/x.bin"), itemAt(root, "sub"), itemAt(root, "sub/y.bin")});
+    fromItems.run(isStop);
+    outcomes = fromItems.takeFinished();
+    QCOMPARE(outcomes.size(), std::size_t(3));
+    for (const CleanupJob::Outcome &outcome : outcomes)
+        QVERIFY2(outcome.result.ok(), qPrintable(outcome.result.message));
+    QVERIFY(!outcomes[0].result.alreadyGone);
+    QVERIFY(!outcomes[1].result.alreadyGone);
+    QVERIFY(outcomes[2].result.alreadyGone);
+    QVERIFY(!TestSupport::exists(root + "/sub"));
 }
 
 QTEST_GUILESS_MAIN(TestCleanupJob)
