@@ -789,6 +789,9 @@ void ResultsView::updateListState()
 
 QString ResultsView::emptyListMessage() const
 {
+    // Shown only once in its order: the moment that takes is the list's.
+    if (m_list->isArranging())
+        return Translations::localized("Sorting…");
     if (m_list->currentCategory().contentType() != CategoryTable::Duplicates)
         return {};
     if (m_list->isCheckingDuplicates())
