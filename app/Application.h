@@ -70,6 +70,7 @@ public:
     void stop() { m_scanFlow.stop(); }
     bool isScanning() const { return m_scanFlow.isRunning(); }
     std::atomic<bool> &isStop() { return m_scanFlow.stopFlag(); }
+    ScanFlow &scanFlow() { return m_scanFlow; }
 
     MainWindow *window() const { return m_window.get(); }
     HomeView *homeView() const { return m_homeView.get(); }
