@@ -225,8 +225,10 @@ std::vector<std::vector<FileRecordPtr>> ListOrder::arrangedCopies(const Category
     NameRanks::rankTable(table, locale);
     std::vector<std::vector<FileRecordPtr>> copies;
     copies.reserve(table.categories().size());
+    // Read as const: taking a list to change it forgets its counted size,
+    // which the UI thread reads meanwhile.
     for (const CategoryPtr &category : table.categories())
-        copies.push_back(category->contents());
+        copies.push_back(std::as_const(*category).contents());
     std::vector<std::vector<FileRecordPtr> *> lists;
     for (std::vector<FileRecordPtr> &copy : copies)
         lists.push_back(&copy);

@@ -193,8 +193,14 @@ std::vector<std::vector<FileRecordPtr>> ResultList::finishArrangement(const Cate
     if (!m_arranging || &table != m_table.get() || arranged.size() != m_table->categories().size())
         return arranged;
     const ContentsChange change(*this);
-    for (std::size_t type = 0; type < arranged.size(); ++type)
-        m_table->categories()[type]->contents().swap(arranged[type]);
+    for (std::size_t type = 0; type < arranged.size(); ++type) {
+        Category &category = *m_table->categories()[type];
+        // The same records in another order: the size counted as placed
+        // still holds, and no one walks a million records for it again.
+        const qint64 bytes = category.size();
+        category.contents().swap(arranged[type]);
+        category.setCountedSize(bytes);
+    }
     m_arranging = false;
     forgetListedBytes();
     // Typed while the lists were arranged: searched now, each in its own

@@ -193,6 +193,14 @@ void TestFlowObjects::scanArrangedAfterHandOverShowsTheSameOrders()
     ResultList lists;
     ScanFlow flow;
     flow.setArrangeAfterHandOverFrom(1);
+    // Bytes and items of every category, as the category list shows them.
+    const auto sizes = [&lists] {
+        QList<qint64> bytes;
+        for (const CategoryPtr &category : lists.categories())
+            bytes << std::as_const(*category).size() << qint64(std::as_const(*category).contents().size());
+        return bytes;
+    };
+    QList<qint64> handedOver;
     bool later = false;
     bool hiddenMeanwhile = false;
     // Asked at once, in the handling of the hand-over: arranged() cannot
@@ -203,6 +211,7 @@ void TestFlowObjects::scanArrangedAfterHandOverShowsTheSameOrders()
         if (!later)
             return;
         lists.beginArrangement();
+        handedOver = sizes();
         ask(lists);
         hiddenMeanwhile = lists.isArranging() && lists.contents().empty() // nothing shown out of its order
             && lists.table()->at(CategoryTable::Duplicates).contents().empty();
@@ -218,7 +227,18 @@ void TestFlowObjects::scanArrangedAfterHandOverShowsTheSameOrders()
     QVERIFY(flow.start({m_root}, ScanThresholds{}, keys, {}));
     QTRY_VERIFY_WITH_TIMEOUT(later, 20000);
     QVERIFY(hiddenMeanwhile);
-    QTRY_VERIFY_WITH_TIMEOUT(arranged, 20000);
+    // The rows of the category list are read all along, as a repaint does,
+    // and show what the hand-over showed.
+    bool changedMeanwhile = false;
+    const auto readUntilArranged = [&] {
+        if (!arranged && sizes() != handedOver)
+            changedMeanwhile = true;
+        return arranged;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(readUntilArranged(), 20000);
+    QVERIFY(!changedMeanwhile);
+    if (search.isEmpty() && !groupsMeanwhile) // what shows once in place
+        QCOMPARE(sizes(), handedOver);
     QVERIFY(searchReady);
     QVERIFY(!lists.isArranging());
     QVERIFY(!flow.isArranging());
