@@ -54,9 +54,10 @@ bool ScanFlow::start(const std::vector<QByteArray> &roots, const ScanThresholds 
         // The sizes the category rows show, as placed (sorting keeps them),
         // rather than counted on every repaint of the UI thread.
         result.table->countSizesAsPlaced();
+        // Read as const: taking a list to change it forgets its counted size.
         std::size_t entries = 0;
         for (const CategoryPtr &category : result.table->categories())
-            entries += category->contents().size();
+            entries += std::as_const(*category).contents().size();
         if (entries >= later)
             return delivery;
         ListOrder::arrangeTable(*result.table, sortKeys, locale);
