@@ -58,6 +58,7 @@ private slots:
     void scanArrangedAfterHandOverShowsTheSameOrders_data();
     void scanArrangedAfterHandOverShowsTheSameOrders();
     void arrangementOfATableNoLongerShownChangesNothing();
+    void flowDestroyedWhileArrangingDeliversNothing();
     void deletionCreditsEachTypeAndEmptiesTheLists();
     void cleanupDestroyedMidRunStopsAfterTheItemInHand();
     void trashesAndMovesAreRecorded_data();
@@ -272,6 +273,36 @@ void TestFlowObjects::arrangementOfATableNoLongerShownChangesNothing()
     for (const FileRecordPtr &record : answered[CategoryTable::Other])
         names << record->displayName();
     QCOMPARE(names, (QStringList{"a.txt", "b.txt", "c.txt"}));
+}
+
+// Quitting while a table handed over is still being arranged: the task holds
+// the table it arranges, the flow waits for it, and nothing comes afterwards.
+void TestFlowObjects::flowDestroyedWhileArrangingDeliversNothing()
+{
+    for (int i = 0; i < 200; ++i)
+        QVERIFY(writeFile(m_root + "/item" + QByteArray::number(i) + ".txt", 10 + i));
+    QObject receiver;
+    int arranged = 0;
+    std::weak_ptr<CategoryTable> handedOver;
+    bool arrangingAtHandOver = false;
+    auto flow = std::make_unique<ScanFlow>();
+    flow->setArrangeAfterHandOverFrom(1);
+    connect(flow.get(), &ScanFlow::finished, &receiver, [&](const ScanResult &result) {
+        handedOver = result.table;
+        arrangingAtHandOver = flow->isArranging();
+    });
+    connect(flow.get(), &ScanFlow::arranged, &receiver, [&arranged] { ++arranged; });
+    QSignalSpy finished(flow.get(), &ScanFlow::finished);
+    QVERIFY(flow->start({m_root}, ScanThresholds{}, SortKey::PerCategory{}, {}));
+    QVERIFY(finished.wait(20000));
+    finished.clear(); // the spy's copy of the result goes: the task alone may hold the table
+    QVERIFY(arrangingAtHandOver);
+    const int before = arranged; // the wait above may have let it through already
+    flow.reset(); // waits for the arrangement
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(arranged, before);
+    QTRY_VERIFY_WITH_TIMEOUT(handedOver.expired(), 20000); // freed, on whichever thread held it last
 }
 
 void TestFlowObjects::deletionCreditsEachTypeAndEmptiesTheLists()
