@@ -223,6 +223,8 @@ void ResultList::beginSearch(const QString &text)
 {
     if (m_arranging) {
         m_searchAfterArrangement[currentType()] = text;
+        // The search field shows it again when the category is chosen again.
+        currentCategory().browsing().setKeyWord(text.toLower());
         return;
     }
     const ContentsChange change(*this);

@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QLabel>
+#include <QLineEdit>
 #include <QThread>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -717,6 +718,7 @@ void TestScanFlow::listsHandedOverUnarrangedShowOnceInOrder_data()
     QTest::newRow("waits") << QString();
     QTest::newRow("goes back and returns") << QStringLiteral("back");
     QTest::newRow("scans again") << QStringLiteral("scan");
+    QTest::newRow("searches and looks elsewhere") << QStringLiteral("search");
 }
 
 // A table handed over before its lists are arranged: the results appear with
@@ -759,6 +761,15 @@ void TestScanFlow::listsHandedOverUnarrangedShowOnceInOrder()
         } else if (meanwhile == QLatin1String("scan")) {
             app.back();
             app.scan({downloads()}, {});
+        } else if (meanwhile == QLatin1String("search")) {
+            QTest::keyClicks(app.resultsView()->searchField(), QStringLiteral("b1"));
+            app.resultList().selectCategory(CategoryTable::Other);
+            app.resultList().selectCategory(CategoryTable::Images);
+            hiddenMeanwhile = hiddenMeanwhile && app.resultsView()->contentTable()->model()->rowCount() == 0
+                && app.resultsView()->searchField()->text() == QStringLiteral("b1")
+                && std::any_of(labels.begin(), labels.end(), [](const QLabel *label) {
+                       return !label->isHidden() && label->text() == QStringLiteral("Sorting…");
+                   });
         }
     });
     app.scan({downloads()}, {});
@@ -766,12 +777,18 @@ void TestScanFlow::listsHandedOverUnarrangedShowOnceInOrder()
     QVERIFY(hiddenMeanwhile);
     QTRY_VERIFY_WITH_TIMEOUT(!app.resultList().isArranging() && !app.scanFlow().isArranging(), 20000);
     QCOMPARE(app.displayView(), app.resultsView());
-    QCOMPARE(namesIn(*app.categories()[CategoryTable::Images]),
-             (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b1.jpg"), QStringLiteral("B2.jpg"),
-                          QStringLiteral("b10.jpg")}));
     const QAbstractItemModel *files = app.resultsView()->contentTable()->model();
-    QCOMPARE(files->rowCount(), 4);
-    QCOMPARE(files->index(3, 0).data().toString(), QStringLiteral("b10.jpg"));
+    if (meanwhile == QLatin1String("search")) {
+        QCOMPARE(namesIn(*app.categories()[CategoryTable::Images]),
+                 (QStringList{QStringLiteral("b1.jpg"), QStringLiteral("b10.jpg")}));
+        QCOMPARE(app.resultsView()->searchField()->text(), QStringLiteral("b1"));
+    } else {
+        QCOMPARE(namesIn(*app.categories()[CategoryTable::Images]),
+                 (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b1.jpg"), QStringLiteral("B2.jpg"),
+                              QStringLiteral("b10.jpg")}));
+    }
+    QCOMPARE(files->rowCount(), int(app.categories()[CategoryTable::Images]->contents().size()));
+    QCOMPARE(files->index(files->rowCount() - 1, 0).data().toString(), QStringLiteral("b10.jpg"));
     // The search for copies follows the arrangement, over the lists in place.
     QTRY_VERIFY_WITH_TIMEOUT(app.resultList().duplicates() != nullptr, 20000);
     QCOMPARE(namesIn(*app.categories()[CategoryTable::Duplicates]).size(), 4);

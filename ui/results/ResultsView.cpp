@@ -783,7 +783,9 @@ void ResultsView::updateListState()
     if (!isMaskShown())
         m_keepOne->setEnabled(!m_list->isCheckingDuplicates() && groups && !groups->isEmpty());
     const bool empty = m_fileModel->rowCount() == 0;
-    m_contentSuperView->showEmpty(empty, empty ? m_list->currentCategory().browsing().keyWord() : QString(),
+    // While sorting, a search has hidden nothing yet.
+    const bool searched = empty && !m_list->isArranging();
+    m_contentSuperView->showEmpty(empty, searched ? m_list->currentCategory().browsing().keyWord() : QString(),
                                   emptyListMessage());
 }
 
