@@ -40,6 +40,7 @@ Application::Application(QObject *parent)
     connect(m_window.get(), &MainWindow::mainWindowClosing, this, [] { QCoreApplication::quit(); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, &Application::prepareToQuit);
     connect(&m_scanFlow, &ScanFlow::finished, this, &Application::finishScan);
+    connect(&m_scanFlow, &ScanFlow::arranged, this, &Application::finishArrangement);
     connect(&m_duplicateFlow, &DuplicateFlow::progressed, &m_resultList, &ResultList::setDuplicateSearchProgress);
     connect(&m_duplicateFlow, &DuplicateFlow::finished, this, &Application::finishDuplicateSearch);
     // Each category keeps the order chosen for it across scans and launches.
@@ -196,7 +197,7 @@ void Application::showView(qint64 feature)
     m_window->setTitleVisible(feature == 0);
     if (feature == 0)
         m_homeView->resetCharts();
-    else if (m_duplicatesPending && !m_duplicateFlow.isRunning())
+    else if (m_duplicatesPending && !m_duplicateFlow.isRunning() && !m_resultList.isArranging())
         startDuplicateSearch();
     m_displayView = feature == 0 ? static_cast<QWidget *>(m_homeView.get()) : m_resultsView.get();
     m_window->showView(m_displayView);
@@ -248,6 +249,8 @@ void Application::finishScan(const ScanResult &result)
     m_duplicateFlow.stopAndWait();
     ScanResult previous = std::exchange(m_result, result);
     m_resultList.setTable(m_result.table, m_scanSortKeys, m_result.bytesUnderRoots);
+    if (m_scanFlow.arrangesLater())
+        m_resultList.beginArrangement();
     // A stopped scan was asked to do no more; a search of part of the
     // folders would also miss copies.
     m_duplicatesPending = !m_result.stopped && !m_result.isEmpty();
@@ -264,6 +267,17 @@ void Application::finishScan(const ScanResult &result)
         callBack(Translations::localized("Scan"));
     m_homeView->completeScan();
     emit scanFinished();
+}
+
+void Application::finishArrangement(const std::shared_ptr<CategoryTable> &table,
+                                    std::vector<std::vector<FileRecordPtr>> &lists)
+{
+    if (table != m_result.table || !m_resultList.isArranging())
+        return;
+    // The lists replaced go back to the flow, which frees them elsewhere.
+    lists = m_resultList.finishArrangement(*table, std::move(lists));
+    if (m_duplicatesPending && !m_duplicateFlow.isRunning() && m_displayView == m_resultsView.get())
+        startDuplicateSearch();
 }
 
 void Application::startDuplicateSearch()
@@ -290,7 +304,8 @@ void Application::connectCleanup()
 {
     ResultsView *view = m_resultsView.get();
     view->setDialogParent(m_window.get());
-    view->setCleanupGate([this] { return !isCleaningUp() && !isScanning(); });
+    // Until arranged, the lists are another thread's to read.
+    view->setCleanupGate([this] { return !isCleaningUp() && !isScanning() && !m_resultList.isArranging(); });
     connect(view, &ResultsView::settingsChanged, this, [this] { storeAppData(); });
     connect(view, &ResultsView::cleanupStopRequested, &m_cleanupFlow, &CleanupFlow::stop);
     connect(view, &ResultsView::deleteRequested, this,

@@ -70,6 +70,7 @@ public:
     void stop() { m_scanFlow.stop(); }
     bool isScanning() const { return m_scanFlow.isRunning(); }
     std::atomic<bool> &isStop() { return m_scanFlow.stopFlag(); }
+    ScanFlow &scanFlow() { return m_scanFlow; }
 
     MainWindow *window() const { return m_window.get(); }
     HomeView *homeView() const { return m_homeView.get(); }
@@ -97,6 +98,8 @@ private:
     // the windows and their flow.
     void connectAutoClean();
     void finishScan(const ScanResult &result);
+    // The lists of the table handed over before its arrangement are in order.
+    void finishArrangement(const std::shared_ptr<CategoryTable> &table, std::vector<std::vector<FileRecordPtr>> &lists);
     // The content search of the shown scan: started after a complete scan,
     // and again when its results are shown once more after Back stopped it.
     void startDuplicateSearch();

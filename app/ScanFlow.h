@@ -24,13 +24,16 @@ class ScanJob;
 
 // One scan at a time: owns the running ScanJob, its stop flag, the timer
 // that polls its progress atomics and the task's future. The job runs as one
-// task on the global pool and fills a table of its own, which the task then
-// ranks by name and sorts by each category's key, and, for a whole scan
-// that found something, readies the content search of the table while the
-// table is still its own; its result comes back to the UI thread whole,
-// through the future's watcher, and is handed on in finished(). The task
-// never waits for the UI thread, so the destructor (and stopAndWait()) may
-// wait for it. Owned by the hub; UI thread, but for stop().
+// task on the global pool and fills a table of its own. A small table the
+// task then ranks by name and sorts by each category's key, and, for a whole
+// scan that found something, readies the content search of, before the
+// result goes back to the UI thread whole, through the future's watcher, to
+// be handed on in finished(). A large table is handed on as placed, its
+// counts and sizes known: a second task then arranges copies of its lists
+// (the UI thread only reads them meanwhile) and readies the content search
+// from those, and arranged() hands both to the UI thread. No task waits for
+// the UI thread, so the destructor (and stopAndWait()) may wait for them.
+// Owned by the hub; UI thread, but for stop().
 class ScanFlow : public QObject
 {
     Q_OBJECT
@@ -56,9 +59,18 @@ public:
     void stopAndWait();
     // From start() until finished() is emitted.
     bool isRunning() const { return m_job != nullptr; }
+    // From this many list entries on, a table is handed over before its
+    // lists are arranged.
+    static constexpr std::size_t kArrangeAfterHandOver = 65536;
+    void setArrangeAfterHandOverFrom(std::size_t entries) { m_arrangeAfterHandOverFrom = entries; }
+    // Some table handed over unarranged waits for arranged().
+    bool isArranging() const { return !m_arrangements.empty(); }
+    // While finished() is being handled: its table's lists are still as
+    // placed, and arranged() follows.
+    bool arrangesLater() const { return m_arrangesLater; }
     // The flag the job reads after every item; tests read it too.
     std::atomic<bool> &stopFlag() { return m_stop; }
-    // While finished() is being handled: the content search of its table,
+    // While finished() or arranged() is being handled: the content search of its table,
     // its records copied on the worker (null when the scan was stopped or
     // found nothing). Taken once; a later search copies the table as it is
     // then.
@@ -70,6 +82,10 @@ signals:
     void progressed(double fraction, quint64 chartMaximum, const ScanFlow::TypeSizes &sizes);
     // The scan has ended, stopped or not; the flow is idle again.
     void finished(const ScanResult &result);
+    // The lists of a table handed over unarranged, arranged in copies of
+    // them (in table order), for ResultList::finishArrangement; what lists
+    // holds when the handling returns is freed on a pool thread.
+    void arranged(const std::shared_ptr<CategoryTable> &table, std::vector<std::vector<FileRecordPtr>> &lists);
 
 private:
     // What the task answers.
@@ -77,10 +93,19 @@ private:
     {
         ScanResult result;
         std::shared_ptr<DuplicateSearch> duplicateSearch;
+        bool arranged = false;
+    };
+    // What an arrangement after the hand-over answers.
+    struct Arrangement
+    {
+        std::shared_ptr<CategoryTable> table;
+        std::vector<std::vector<FileRecordPtr>> lists;
+        std::shared_ptr<DuplicateSearch> duplicateSearch;
     };
 
     void pollProgress();
     void deliver();
+    void startArrangement(const ScanResult &result);
 
     std::shared_ptr<ScanJob> m_job;
     // Written by the UI thread, read by the job after every item.
@@ -89,6 +114,12 @@ private:
     QFuture<Delivery> m_task;
     QFutureWatcher<Delivery> m_watcher;
     std::shared_ptr<DuplicateSearch> m_duplicateSearch;
+    SortKey::PerCategory m_sortKeys{};
+    std::size_t m_arrangeAfterHandOverFrom = kArrangeAfterHandOver;
+    // Arrangements not yet delivered, each watching a task that holds its
+    // table; children of the flow.
+    std::vector<QFutureWatcher<Arrangement> *> m_arrangements;
+    bool m_arrangesLater = false;
 };
 
 } // namespace tarnwick

@@ -74,16 +74,31 @@ int main(int argc, char *argv[])
     const double uiCpuScan = uiCpuMs() - uiCpuAtStart;
     settling = true;
     sinceTick.restart();
-    QTimer::singleShot(500, &loop, &QEventLoop::quit);
+    // Half a second of the results, and at least until every list is in its
+    // order: a large table is handed over before its lists are arranged.
+    double arrangedMs = application.resultList().isArranging() ? -1.0 : ms;
+    QElapsedTimer settle;
+    settle.start();
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (arrangedMs < 0 && !application.resultList().isArranging())
+            arrangedMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        if (arrangedMs >= 0 && settle.elapsed() >= 500)
+            loop.quit();
+    });
+    poll.start();
     loop.exec();
+    poll.stop();
     settling = false;
     const double uiCpuAfter = uiCpuMs() - uiCpuAtStart - uiCpuScan;
 
     qint64 items = 0;
     for (qint64 type = 0; type <= CategoryTable::Other; ++type)
         items += static_cast<qint64>(application.categories()[static_cast<std::size_t>(type)]->contents().size());
-    std::printf("items=%lld ms=%.1f max_gap_ms=%lld after_gap_ms=%lld ui_cpu_ms=%.1f ui_after_cpu_ms=%.1f\n",
+    std::printf("items=%lld ms=%.1f max_gap_ms=%lld after_gap_ms=%lld ui_cpu_ms=%.1f ui_after_cpu_ms=%.1f "
+                "arranged_ms=%.1f\n",
                 static_cast<long long>(items), ms, static_cast<long long>(longestGap),
-                static_cast<long long>(longestGapAfter), uiCpuScan, uiCpuAfter);
+                static_cast<long long>(longestGapAfter), uiCpuScan, uiCpuAfter, arrangedMs);
     return 0;
 }

@@ -188,21 +188,52 @@ bool sortList(std::vector<FileRecordPtr> &list, SortKey::Key order, bool ranksNe
 
 } // namespace
 
-void ListOrder::arrangeTable(CategoryTable &table, const SortKey::PerCategory &keys, const QLocale &locale)
+namespace {
+
+// Sorts lists[type] by keys[type] for every list a key is given for. The
+// lists are independent, and the scan has just ended: a large table's lists
+// are shared out so that two threads sort about as many entries.
+void sortEachRanked(const std::vector<std::vector<FileRecordPtr> *> &lists, const SortKey::PerCategory &keys)
 {
-    NameRanks::rankTable(table, locale);
-    // The lists are independent, and the scan has just ended: a large table's
-    // lists are shared out so that two threads sort about as many entries.
-    const std::size_t lists = std::min(table.categories().size(), keys.size());
-    std::vector<std::size_t> lengths(lists);
+    const std::size_t count = std::min(lists.size(), keys.size());
+    std::vector<std::size_t> lengths(count);
     std::size_t entries = 0;
-    for (std::size_t type = 0; type < lists; ++type)
-        entries += lengths[type] = table.categories()[type]->contents().size();
+    for (std::size_t type = 0; type < count; ++type)
+        entries += lengths[type] = lists[type]->size();
     const std::array<std::vector<std::size_t>, 2> halves = TwoThreads::halvesByWeight(lengths);
     TwoThreads::run(entries >= CategoryTable::kSharedSortRecords, [&](int half) {
         for (const std::size_t type : halves[std::size_t(half)])
-            sortRanked(table.categories()[type]->contents(), keys[type]);
+            ListOrder::sortRanked(*lists[type], keys[type]);
     });
+}
+
+} // namespace
+
+void ListOrder::arrangeTable(CategoryTable &table, const SortKey::PerCategory &keys, const QLocale &locale)
+{
+    NameRanks::rankTable(table, locale);
+    std::vector<std::vector<FileRecordPtr> *> lists;
+    for (const CategoryPtr &category : table.categories())
+        lists.push_back(&category->contents());
+    sortEachRanked(lists, keys);
+}
+
+std::vector<std::vector<FileRecordPtr>> ListOrder::arrangedCopies(const CategoryTable &table,
+                                                                  const SortKey::PerCategory &keys,
+                                                                  const QLocale &locale)
+{
+    NameRanks::rankTable(table, locale);
+    std::vector<std::vector<FileRecordPtr>> copies;
+    copies.reserve(table.categories().size());
+    // Read as const: taking a list to change it forgets its counted size,
+    // which the UI thread reads meanwhile.
+    for (const CategoryPtr &category : table.categories())
+        copies.push_back(std::as_const(*category).contents());
+    std::vector<std::vector<FileRecordPtr> *> lists;
+    for (std::vector<FileRecordPtr> &copy : copies)
+        lists.push_back(&copy);
+    sortEachRanked(lists, keys);
+    return copies;
 }
 
 void ListOrder::sortRanked(std::vector<FileRecordPtr> &list, qint64 key)

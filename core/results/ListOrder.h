@@ -22,6 +22,13 @@ public:
     // sorts each category's list by its key, keys in table order.
     static void arrangeTable(CategoryTable &table, const SortKey::PerCategory &keys,
                              const QLocale &locale = QLocale());
+    // The same for a table whose lists another thread may read meanwhile
+    // but no one changes: the lists stay as they are, and their copies come
+    // back arranged, in table order. Ranking writes the records' ranks: no
+    // one may sort by them until this returns.
+    static std::vector<std::vector<FileRecordPtr>> arrangedCopies(const CategoryTable &table,
+                                                                  const SortKey::PerCategory &keys,
+                                                                  const QLocale &locale = QLocale());
     // Sorts a list of ranked records (NameRanks::isRanked) by key.
     static void sortRanked(std::vector<FileRecordPtr> &list, qint64 key);
     // The same in one pass over the records, for a list that may hold a

@@ -200,10 +200,14 @@ std::vector<quint32> orderByName(const Records &records, const QLocale &locale)
 template <typename Visit>
 void forEachListed(const CategoryTable &table, Visit &&visit)
 {
-    for (const CategoryPtr &category : table.categories())
-        for (const auto *list : {&category->contents(), &category->tempContents()})
+    for (const CategoryPtr &category : table.categories()) {
+        // Read as const: taking a list to change it forgets its counted
+        // size, which another thread may be reading.
+        const Category &lists = *category;
+        for (const auto *list : {&lists.contents(), &lists.tempContents()})
             for (const FileRecordPtr &record : *list)
                 visit(record);
+    }
 }
 
 } // namespace

@@ -67,6 +67,8 @@ void ResultList::setTable(std::shared_ptr<CategoryTable> table, const SortKey::P
     m_duplicates.reset();
     m_duplicateProgress = {0, 0};
     m_checkingDuplicates = false;
+    m_arranging = false;
+    m_searchAfterArrangement.fill(std::nullopt);
     for (std::size_t type = 0; type < m_table->categories().size(); ++type) {
         const SortKey::Key key = SortKey::of(type < sortedBy.size() ? sortedBy[type] : SortKey::Name);
         m_table->categories()[type]->browsing().setSort(key);
@@ -178,8 +180,53 @@ std::size_t ResultList::removeRecords(const std::vector<FileRecord *> &gone, con
     return removed;
 }
 
+void ResultList::beginArrangement()
+{
+    const ContentsChange change(*this);
+    m_arranging = true;
+    updateContents(false);
+}
+
+std::vector<std::vector<FileRecordPtr>> ResultList::finishArrangement(const CategoryTable &table,
+                                                                      std::vector<std::vector<FileRecordPtr>> arranged)
+{
+    if (!m_arranging || &table != m_table.get() || arranged.size() != m_table->categories().size())
+        return arranged;
+    const ContentsChange change(*this);
+    for (std::size_t type = 0; type < arranged.size(); ++type) {
+        Category &category = *m_table->categories()[type];
+        // The same records in another order: the size counted as placed
+        // still holds, and no one walks a million records for it again.
+        const qint64 bytes = category.size();
+        category.contents().swap(arranged[type]);
+        category.setCountedSize(bytes);
+    }
+    m_arranging = false;
+    forgetListedBytes();
+    // Typed while the lists were arranged: searched now, each in its own
+    // category, as if typed now.
+    const qint64 shownRow = m_selectedRow;
+    for (std::size_t type = 0; type < m_searchAfterArrangement.size(); ++type)
+        if (const std::optional<QString> text = std::exchange(m_searchAfterArrangement[type], std::nullopt)) {
+            m_selectedRow = qint64(type);
+            beginSearch(*text);
+        }
+    m_selectedRow = shownRow;
+    if (m_duplicates)
+        fillDuplicates();
+    emit categoriesChanged();
+    updateContents(true);
+    return arranged;
+}
+
 void ResultList::beginSearch(const QString &text)
 {
+    if (m_arranging) {
+        m_searchAfterArrangement[currentType()] = text;
+        // The search field shows it again when the category is chosen again.
+        currentCategory().browsing().setKeyWord(text.toLower());
+        return;
+    }
     const ContentsChange change(*this);
     const std::size_t type = currentType();
     qint64 gained = 0;
@@ -210,6 +257,12 @@ void ResultList::setSortIndex(qint64 index)
     Category &category = currentCategory();
     const bool chosen = category.browsing().sort() != key;
     category.browsing().setSort(key);
+    // Sorted once arranged, when shown.
+    if (m_arranging) {
+        if (chosen)
+            emit sortKeysChanged();
+        return;
+    }
     // A list already in this order would come out of the sort unchanged,
     // ties included.
     qint64 &order = m_orderOf[currentType()];
@@ -367,7 +420,9 @@ void ResultList::setDuplicates(std::shared_ptr<DuplicateGroups> groups)
     m_duplicateProgress = {0, 0};
     m_duplicates = groups ? std::move(groups) : std::make_shared<DuplicateGroups>();
     m_duplicates->keepListedIn(*m_table);
-    fillDuplicates();
+    // Duplicates is filled once its list is in place.
+    if (!m_arranging)
+        fillDuplicates();
 }
 
 void ResultList::endDuplicateSearch()
@@ -375,7 +430,8 @@ void ResultList::endDuplicateSearch()
     m_checkingDuplicates = false;
     m_duplicateProgress = {0, 0};
     m_duplicates.reset();
-    fillDuplicates();
+    if (!m_arranging)
+        fillDuplicates();
 }
 
 void ResultList::fillDuplicates()

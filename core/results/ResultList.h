@@ -57,8 +57,24 @@ public:
     void selectCategory(qint64 row);
     // The selected category, the first when none is selected.
     Category &currentCategory() const;
-    // The file list's rows.
-    const std::vector<FileRecordPtr> &contents() const { return currentCategory().contents(); }
+    // The file list's rows; none while the lists are being arranged.
+    const std::vector<FileRecordPtr> &contents() const
+    {
+        return m_arranging ? m_noContents : currentCategory().contents();
+    }
+
+    // The table just put in place is still in the order it was placed in,
+    // and another thread reads its lists to arrange copies of them: until
+    // finishArrangement() no list is shown, sorted, searched or changed
+    // here. Searches and sort keys chosen meanwhile apply at the end.
+    void beginArrangement();
+    bool isArranging() const { return m_arranging; }
+    // Puts arranged[i] in place of the list of category i (copies of the
+    // table's own lists in the orders of setTable's sortedBy) and answers
+    // the lists replaced, for the caller to free where it costs the window
+    // nothing. Nothing happens for another table than the one shown.
+    std::vector<std::vector<FileRecordPtr>> finishArrangement(const CategoryTable &table,
+                                                              std::vector<std::vector<FileRecordPtr>> arranged);
 
     // Brings the file list, the sort key shown and the select-all box in line
     // with the current category; resort sorts its records by its key first.
@@ -186,6 +202,10 @@ private:
     qint64 m_sortIndex = 0;
     bool m_isSelectAll = false;
     int m_changeDepth = 0;
+    bool m_arranging = false;
+    const std::vector<FileRecordPtr> m_noContents;
+    // Per category: the search text typed while the lists were arranged.
+    std::array<std::optional<QString>, CategoryTable::Count> m_searchAfterArrangement{};
     std::shared_ptr<DuplicateGroups> m_duplicates;
     std::pair<quint64, quint64> m_duplicateProgress{0, 0};
     bool m_checkingDuplicates = false;

@@ -1411,5 +1411,9 @@
         <source>%1 copies of %2 each, %3 to free</source>
         <translation>%1 个副本，每个 %2，可释放 %3</translation>
     </message>
+    <message>
+        <source>Sorting…</source>
+        <translation>正在排序…</translation>
+    </message>
 </context>
 </TS>

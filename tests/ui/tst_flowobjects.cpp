@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "cleanup/RunLog.h"
 #include "duplicates/DuplicateSearch.h"
+#include "results/ListOrder.h"
 #include "results/ResultList.h"
 #include "scan/ScanJob.h"
 #include "settings/SettingsRecord.h"
@@ -54,6 +55,10 @@ private slots:
     void scanDestroyedMidRunDeliversNothing();
     void scanReadiesTheContentSearchOfItsTable_data();
     void scanReadiesTheContentSearchOfItsTable();
+    void scanArrangedAfterHandOverShowsTheSameOrders_data();
+    void scanArrangedAfterHandOverShowsTheSameOrders();
+    void arrangementOfATableNoLongerShownChangesNothing();
+    void flowDestroyedWhileArrangingDeliversNothing();
     void deletionCreditsEachTypeAndEmptiesTheLists();
     void cleanupDestroyedMidRunStopsAfterTheItemInHand();
     void trashesAndMovesAreRecorded_data();
@@ -62,6 +67,19 @@ private slots:
     void duplicateSearchStoppedAnswersAtOnceAndOnlyOnce();
 
 private:
+    // Every list's names, category by category.
+    static QList<QStringList> namesOf(const CategoryTable &table)
+    {
+        QList<QStringList> names;
+        for (const CategoryPtr &category : table.categories()) {
+            QStringList list;
+            for (const FileRecordPtr &record : category->contents())
+                list << record->displayName();
+            names << list;
+        }
+        return names;
+    }
+
     // The lists of a scan of the test folder, made on this thread.
     std::shared_ptr<CategoryTable> scanned(ResultList &lists, ScanResult *result = nullptr)
     {
@@ -115,6 +133,176 @@ void TestFlowObjects::scanDestroyedMidRunDeliversNothing()
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents();
     QCOMPARE(delivered, 0);
+}
+
+void TestFlowObjects::scanArrangedAfterHandOverShowsTheSameOrders_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("search");     // typed into Other while arranging
+    QTest::addColumn<int>("sortMeanwhile");  // chosen for Other while arranging; -1: none
+    QTest::addColumn<bool>("groupsMeanwhile"); // the content search ends while arranging
+    QTest::newRow("by name") << int(SortKey::Name) << QString() << -1 << false;
+    QTest::newRow("by size") << int(SortKey::Size) << QString() << -1 << false;
+    QTest::newRow("by kind, searched meanwhile") << int(SortKey::Kind) << QStringLiteral("file") << -1 << false;
+    QTest::newRow("sorted by size meanwhile") << int(SortKey::Name) << QString() << int(SortKey::Size) << false;
+    QTest::newRow("duplicates found meanwhile") << int(SortKey::Size) << QString() << -1 << true;
+}
+
+// A table handed over as placed is shown only once arranged, and then each
+// list is in the order of one arranged before the hand-over, with what was
+// asked of it meanwhile applied as if asked afterwards.
+void TestFlowObjects::scanArrangedAfterHandOverShowsTheSameOrders()
+{
+    QFETCH(int, key);
+    QFETCH(QString, search);
+    QFETCH(int, sortMeanwhile);
+    QFETCH(bool, groupsMeanwhile);
+    const std::pair<const char *, int> files[] = {{"file10.txt", 300}, {"file2.txt", 100}, {"File1.txt", 200},
+                                                  {"file1.md", 50},    {"b10.jpg", 70},    {"b9.jpg", 70},
+                                                  {"a.jpg", 900},      {"notes", 5}};
+    for (const auto &[name, size] : files)
+        QVERIFY(writeFile(m_root + '/' + name, size, 'x'));
+    for (const char *name : {"report.pdf", "report (1).pdf"})
+        QVERIFY(writeFile(m_root + '/' + name, 20000, 'r'));
+    QVERIFY(makeDir(m_root + "/empty"));
+    SortKey::PerCategory keys;
+    keys.fill(SortKey::of(key));
+    // What the user asks of the lists, before or after they are in order.
+    const auto ask = [&](ResultList &lists) {
+        if (groupsMeanwhile) {
+            const std::atomic<bool> isStop{false};
+            lists.setDuplicates(std::make_shared<DuplicateGroups>(DuplicateSearch(*lists.table(), QString()).run(isStop)));
+        }
+        lists.selectCategory(CategoryTable::Other);
+        if (!search.isEmpty())
+            lists.beginSearch(search);
+        if (sortMeanwhile >= 0)
+            lists.setSortIndex(sortMeanwhile);
+    };
+
+    ResultList expected;
+    {
+        ScanFlow flow;
+        QSignalSpy finished(&flow, &ScanFlow::finished);
+        QVERIFY(flow.start({m_root}, ScanThresholds{}, keys, {}));
+        QVERIFY(finished.wait(20000));
+        expected.setTable(finished.at(0).at(0).value<ScanResult>().table, keys);
+        QVERIFY(!flow.isArranging());
+        ask(expected);
+    }
+
+    ResultList lists;
+    ScanFlow flow;
+    flow.setArrangeAfterHandOverFrom(1);
+    // Bytes and items of every category, as the category list shows them.
+    const auto sizes = [&lists] {
+        QList<qint64> bytes;
+        for (const CategoryPtr &category : lists.categories())
+            bytes << std::as_const(*category).size() << qint64(std::as_const(*category).contents().size());
+        return bytes;
+    };
+    QList<qint64> handedOver;
+    bool later = false;
+    bool hiddenMeanwhile = false;
+    // Asked at once, in the handling of the hand-over: arranged() cannot
+    // have come yet.
+    connect(&flow, &ScanFlow::finished, this, [&](const ScanResult &result) {
+        later = flow.arrangesLater();
+        lists.setTable(result.table, keys, result.bytesUnderRoots);
+        if (!later)
+            return;
+        lists.beginArrangement();
+        handedOver = sizes();
+        ask(lists);
+        hiddenMeanwhile = lists.isArranging() && lists.contents().empty() // nothing shown out of its order
+            && lists.table()->at(CategoryTable::Duplicates).contents().empty();
+    });
+    bool arranged = false;
+    bool searchReady = false;
+    connect(&flow, &ScanFlow::arranged, this,
+            [&](const std::shared_ptr<CategoryTable> &table, std::vector<std::vector<FileRecordPtr>> &arrangedLists) {
+                arranged = true;
+                searchReady = flow.takeDuplicateSearch() != nullptr;
+                arrangedLists = lists.finishArrangement(*table, std::move(arrangedLists));
+            });
+    QVERIFY(flow.start({m_root}, ScanThresholds{}, keys, {}));
+    QTRY_VERIFY_WITH_TIMEOUT(later, 20000);
+    QVERIFY(hiddenMeanwhile);
+    // The rows of the category list are read all along, as a repaint does,
+    // and show what the hand-over showed.
+    bool changedMeanwhile = false;
+    const auto readUntilArranged = [&] {
+        if (!arranged && sizes() != handedOver)
+            changedMeanwhile = true;
+        return arranged;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(readUntilArranged(), 20000);
+    QVERIFY(!changedMeanwhile);
+    if (search.isEmpty() && !groupsMeanwhile) // what shows once in place
+        QCOMPARE(sizes(), handedOver);
+    QVERIFY(searchReady);
+    QVERIFY(!lists.isArranging());
+    QVERIFY(!flow.isArranging());
+    QCOMPARE(namesOf(*lists.table()), namesOf(*expected.table()));
+    QCOMPARE(lists.sortKeys(), expected.sortKeys());
+    QCOMPARE(lists.contents().size(), expected.contents().size());
+    QCOMPARE(lists.listedBytes(CategoryTable::Other), expected.listedBytes(CategoryTable::Other));
+}
+
+// A new table put in place while the last one was being arranged stays as it
+// is: the late arrangement is handed back untouched.
+void TestFlowObjects::arrangementOfATableNoLongerShownChangesNothing()
+{
+    for (const char *name : {"b.txt", "a.txt", "c.txt"})
+        QVERIFY(writeFile(m_root + '/' + name, 10));
+    ResultList lists;
+    ScanResult first;
+    const auto older = scanned(lists, &first);
+    SortKey::PerCategory keys{};
+    lists.setTable(older, keys);
+    lists.beginArrangement();
+    std::vector<std::vector<FileRecordPtr>> copies = ListOrder::arrangedCopies(*older, keys);
+    const auto newer = scanned(lists);
+    const QList<QStringList> before = namesOf(*newer);
+    const std::vector<std::vector<FileRecordPtr>> answered = lists.finishArrangement(*older, copies);
+    QVERIFY(!lists.isArranging());
+    QCOMPARE(namesOf(*lists.table()), before);
+    QCOMPARE(answered.size(), copies.size());
+    QCOMPARE(answered[CategoryTable::Other].size(), std::size_t(3));
+    QStringList names;
+    for (const FileRecordPtr &record : answered[CategoryTable::Other])
+        names << record->displayName();
+    QCOMPARE(names, (QStringList{"a.txt", "b.txt", "c.txt"}));
+}
+
+// Quitting while a table handed over is still being arranged: the task holds
+// the table it arranges, the flow waits for it, and nothing comes afterwards.
+void TestFlowObjects::flowDestroyedWhileArrangingDeliversNothing()
+{
+    for (int i = 0; i < 200; ++i)
+        QVERIFY(writeFile(m_root + "/item" + QByteArray::number(i) + ".txt", 10 + i));
+    QObject receiver;
+    int arranged = 0;
+    std::weak_ptr<CategoryTable> handedOver;
+    bool arrangingAtHandOver = false;
+    auto flow = std::make_unique<ScanFlow>();
+    flow->setArrangeAfterHandOverFrom(1);
+    connect(flow.get(), &ScanFlow::finished, &receiver, [&](const ScanResult &result) {
+        handedOver = result.table;
+        arrangingAtHandOver = flow->isArranging();
+    });
+    connect(flow.get(), &ScanFlow::arranged, &receiver, [&arranged] { ++arranged; });
+    QSignalSpy finished(flow.get(), &ScanFlow::finished);
+    QVERIFY(flow->start({m_root}, ScanThresholds{}, SortKey::PerCategory{}, {}));
+    QVERIFY(finished.wait(20000));
+    finished.clear(); // the spy's copy of the result goes: the task alone may hold the table
+    QVERIFY(arrangingAtHandOver);
+    const int before = arranged; // the wait above may have let it through already
+    flow.reset(); // waits for the arrangement
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(arranged, before);
+    QTRY_VERIFY_WITH_TIMEOUT(handedOver.expired(), 20000); // freed, on whichever thread held it last
 }
 
 void TestFlowObjects::deletionCreditsEachTypeAndEmptiesTheLists()

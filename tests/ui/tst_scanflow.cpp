@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QLabel>
+#include <QLineEdit>
 #include <QThread>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -86,6 +87,8 @@ private slots:
     void damagedSettingsFileIsReportedAtLaunch();
     void eachCategoryKeepsItsSortAcrossScansAndLaunches();
     void scanLeavesOutWhatTheSettingsExclude();
+    void listsHandedOverUnarrangedShowOnceInOrder_data();
+    void listsHandedOverUnarrangedShowOnceInOrder();
 
 private:
     void storeGrant(bool on);
@@ -709,4 +712,86 @@ void TestScanFlow::scanLeavesOutWhatTheSettingsExclude()
 }
 
 QTEST_MAIN(TestScanFlow)
+void TestScanFlow::listsHandedOverUnarrangedShowOnceInOrder_data()
+{
+    QTest::addColumn<QString>("meanwhile"); // what the user does before the lists are in order
+    QTest::newRow("waits") << QString();
+    QTest::newRow("goes back and returns") << QStringLiteral("back");
+    QTest::newRow("scans again") << QStringLiteral("scan");
+    QTest::newRow("searches and looks elsewhere") << QStringLiteral("search");
+}
+
+// A table handed over before its lists are arranged: the results appear with
+// their counts, the file list says it is sorting and shows no row until its
+// list is in order; Back or a new scan meanwhile are safe, and the content
+// search starts only once the lists are in place.
+void TestScanFlow::listsHandedOverUnarrangedShowOnceInOrder()
+{
+    QFETCH(QString, meanwhile);
+    for (const char *name : {"b10.jpg", "B2.jpg", "a.jpg"})
+        QVERIFY(writeFile(downloads() + '/' + name, 3000, 'i'));
+    QVERIFY(writeFile(downloads() + "/b1.jpg", 3000, 'i')); // a copy of the others
+    QVERIFY(writeFile(downloads() + "/notes", 100));
+    storeGrant(true);
+    SettingsRecord::store()->setAutoScan(false);
+    Application app;
+    app.scanFlow().setArrangeAfterHandOverFrom(1);
+    launch(app);
+    // An automatic scan the settings left on ends first.
+    QTRY_VERIFY_WITH_TIMEOUT(!app.isScanning() && !app.resultList().isArranging(), 20000);
+    int handOvers = 0;
+    bool hiddenMeanwhile = false;
+    connect(&app, &Application::scanFinished, this, [&] {
+        if (++handOvers > 1)
+            return;
+        const QList<QLabel *> labels = app.resultsView()->findChildren<QLabel *>();
+        const bool sorting = std::any_of(labels.begin(), labels.end(), [](const QLabel *label) {
+            return !label->isHidden() && label->text() == QStringLiteral("Sorting…");
+        });
+        hiddenMeanwhile = sorting && app.resultList().isArranging() && app.displayView() == app.resultsView()
+            && app.resultsView()->contentTable()->model()->rowCount() == 0
+            && app.resultsView()->featureTable()->model()->index(CategoryTable::Images, 0)
+                       .data(CategoryListModel::CountTextRole)
+                       .toString()
+                   == QStringLiteral("4 items")
+            && !app.resultList().isCheckingDuplicates();
+        if (meanwhile == QLatin1String("back")) {
+            app.back();
+            app.showView(1);
+        } else if (meanwhile == QLatin1String("scan")) {
+            app.back();
+            app.scan({downloads()}, {});
+        } else if (meanwhile == QLatin1String("search")) {
+            QTest::keyClicks(app.resultsView()->searchField(), QStringLiteral("b1"));
+            app.resultList().selectCategory(CategoryTable::Other);
+            app.resultList().selectCategory(CategoryTable::Images);
+            hiddenMeanwhile = hiddenMeanwhile && app.resultsView()->contentTable()->model()->rowCount() == 0
+                && app.resultsView()->searchField()->text() == QStringLiteral("b1")
+                && std::any_of(labels.begin(), labels.end(), [](const QLabel *label) {
+                       return !label->isHidden() && label->text() == QStringLiteral("Sorting…");
+                   });
+        }
+    });
+    app.scan({downloads()}, {});
+    QTRY_VERIFY_WITH_TIMEOUT(handOvers == (meanwhile == QLatin1String("scan") ? 2 : 1), 20000);
+    QVERIFY(hiddenMeanwhile);
+    QTRY_VERIFY_WITH_TIMEOUT(!app.resultList().isArranging() && !app.scanFlow().isArranging(), 20000);
+    QCOMPARE(app.displayView(), app.resultsView());
+    const QAbstractItemModel *files = app.resultsView()->contentTable()->model();
+    if (meanwhile == QLatin1String("search")) {
+        QCOMPARE(namesIn(*app.categories()[CategoryTable::Images]),
+                 (QStringList{QStringLiteral("b1.jpg"), QStringLiteral("b10.jpg")}));
+        QCOMPARE(app.resultsView()->searchField()->text(), QStringLiteral("b1"));
+    } else {
+        QCOMPARE(namesIn(*app.categories()[CategoryTable::Images]),
+                 (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b1.jpg"), QStringLiteral("B2.jpg"),
+                              QStringLiteral("b10.jpg")}));
+    }
+    QCOMPARE(files->rowCount(), int(app.categories()[CategoryTable::Images]->contents().size()));
+    QCOMPARE(files->index(files->rowCount() - 1, 0).data().toString(), QStringLiteral("b10.jpg"));
+    // The search for copies follows the arrangement, over the lists in place.
+    QTRY_VERIFY_WITH_TIMEOUT(app.resultList().duplicates() != nullptr, 20000);
+    QCOMPARE(namesIn(*app.categories()[CategoryTable::Duplicates]).size(), 4);
+}
+
 #include "tst_scanflow.moc"

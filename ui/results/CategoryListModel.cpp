@@ -46,7 +46,9 @@ QString CategoryListModel::infoOf(int row) const
         const quint64 percent = read >= toRead ? 100 : quint64(static_cast<long double>(read) * 100 / toRead);
         return Translations::localized("Checking… %1%").arg(percent);
     }
-    return TextFormat::itemCountString(qint64(m_list->categories()[std::size_t(row)]->contents().size()))
+    // Read as const: taking the list to change it would forget its counted size.
+    const Category &category = *m_list->categories()[std::size_t(row)];
+    return TextFormat::itemCountString(qint64(category.contents().size()))
         + QStringLiteral(" \u00b7 ") + TextFormat::decimalSizeString(sizeOf(row));
 }
 

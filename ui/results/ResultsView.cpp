@@ -783,12 +783,17 @@ void ResultsView::updateListState()
     if (!isMaskShown())
         m_keepOne->setEnabled(!m_list->isCheckingDuplicates() && groups && !groups->isEmpty());
     const bool empty = m_fileModel->rowCount() == 0;
-    m_contentSuperView->showEmpty(empty, empty ? m_list->currentCategory().browsing().keyWord() : QString(),
+    // While sorting, a search has hidden nothing yet.
+    const bool searched = empty && !m_list->isArranging();
+    m_contentSuperView->showEmpty(empty, searched ? m_list->currentCategory().browsing().keyWord() : QString(),
                                   emptyListMessage());
 }
 
 QString ResultsView::emptyListMessage() const
 {
+    // Shown only once in its order: the moment that takes is the list's.
+    if (m_list->isArranging())
+        return Translations::localized("Sorting…");
     if (m_list->currentCategory().contentType() != CategoryTable::Duplicates)
         return {};
     if (m_list->isCheckingDuplicates())
