@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <array>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -88,7 +89,164 @@ bool containsIgnoringAsciiCase(QByteArrayView name, QByteArrayView key)
     return false;
 }
 
+// An order-sensitive fingerprint of a list's records: names kept beside a
+// list are used only while the list still holds the records they were made
+// for, in the same order, whoever changed it meanwhile.
+constexpr quint64 kFingerprintSeed = 0x6a09e667f3bcc908ULL;
+
+quint64 fingerprintStep(quint64 fingerprint, const void *record)
+{
+    quint64 x = quint64(reinterpret_cast<quintptr>(record)) + 0x9e3779b97f4a7c15ULL;
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
+    x ^= x >> 31;
+    return ((fingerprint << 7) | (fingerprint >> 57)) ^ x;
+}
+
+quint64 fingerprintOf(const std::vector<FileRecordPtr> &list)
+{
+    quint64 fingerprint = kFingerprintSeed;
+    for (const FileRecordPtr &record : list)
+        fingerprint = fingerprintStep(fingerprint, record.get());
+    return fingerprint;
+}
+
 } // namespace
+
+void ResultSearch::FoldedNames::append(QByteArrayView name)
+{
+    bytes.insert(bytes.end(), name.begin(), name.end());
+    ends.push_back(static_cast<quint32>(bytes.size()));
+}
+
+void ResultSearch::FoldedNames::appendFolded(QByteArrayView fileName)
+{
+    if (!isAscii(fileName)) {
+        // As matches() folds a name it has no copy of.
+        const QString decoded = QFile::decodeName(QByteArray::fromRawData(fileName.data(), fileName.size()));
+        const QString form = folded(decoded);
+        const bool inPlace = sameIgnoringAsciiCase(decoded, form) && utf8Size(decoded) == fileName.size()
+            && !decoded.contains(QChar::ReplacementCharacter);
+        if (!inPlace) {
+            append(QByteArrayView(form.toUtf8()));
+            return;
+        }
+    }
+    for (const char c : fileName)
+        bytes.push_back(static_cast<char>(lowered(c)));
+    ends.push_back(static_cast<quint32>(bytes.size()));
+}
+
+std::vector<char> ResultSearch::FoldedNames::hits(QByteArrayView key) const
+{
+    // One pass of memmem over the bytes of every name; a find that runs over
+    // the end of its name is no match, and the next one starts a byte later.
+    std::vector<char> found(ends.size(), 0);
+    const std::size_t total = bytes.size();
+    const std::size_t length = std::size_t(key.size());
+    std::size_t entry = 0;
+    std::size_t from = 0;
+    while (from < total && entry < ends.size()) {
+        const void *at = memmem(bytes.data() + from, total - from, key.data(), length);
+        if (!at)
+            break;
+        const std::size_t where = std::size_t(static_cast<const char *>(at) - bytes.data());
+        while (ends[entry] <= where)
+            ++entry;
+        if (where + length <= ends[entry]) {
+            found[entry] = 1;
+            from = ends[entry];
+        } else {
+            from = where + 1;
+        }
+    }
+    return found;
+}
+
+ResultSearch::FoldedNames *ResultSearch::keptNames(const Category &category, const std::vector<FileRecordPtr> &list)
+{
+    const auto found = m_listNames.find(&category);
+    if (found == m_listNames.end())
+        return nullptr;
+    return &list == &category.contents() ? &found->second.shown : &found->second.hidden;
+}
+
+const ResultSearch::FoldedNames *ResultSearch::keptNames(const Category &category,
+                                                         const std::vector<FileRecordPtr> &list) const
+{
+    return const_cast<ResultSearch *>(this)->keptNames(category, list);
+}
+
+bool ResultSearch::namesInStep(const Category &category, const std::vector<FileRecordPtr> &list) const
+{
+    const FoldedNames *names = keptNames(category, list);
+    return names && names->ends.size() == list.size() && names->fingerprint == fingerprintOf(list);
+}
+
+ResultSearch::FoldedNames &ResultSearch::namesFor(const Category &category, const std::vector<FileRecordPtr> &list)
+{
+    if (!namesInStep(category, list)) {
+        m_listNames.try_emplace(&category);
+        FoldedNames made;
+        made.ends.reserve(list.size());
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (i + kFarAhead < list.size())
+                prefetch(list[i + kFarAhead].get());
+            if (i + kNearAhead < list.size())
+                prefetch(list[i + kNearAhead]->pathNode());
+            made.appendFolded(list[i]->fileName());
+        }
+        made.bytes.shrink_to_fit();
+        made.fingerprint = fingerprintOf(list);
+        *keptNames(category, list) = std::move(made);
+    }
+    return *keptNames(category, list);
+}
+
+void ResultSearch::contentsSorted(const Category &category, std::span<const quint32> movedFrom, bool namesWereInStep)
+{
+    FoldedNames *names = keptNames(category, category.contents());
+    if (!names)
+        return;
+    if (!namesWereInStep || movedFrom.size() != names->ends.size()) {
+        *names = FoldedNames();
+        return;
+    }
+    FoldedNames sorted;
+    sorted.ends.reserve(names->ends.size());
+    sorted.bytes.reserve(names->bytes.size());
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t i = 0; i < movedFrom.size(); ++i) {
+        if (i + kAhead < movedFrom.size()) {
+            const quint32 ahead = movedFrom[i + kAhead];
+            prefetch(names->bytes.data() + (ahead == 0 ? 0 : names->ends[ahead - 1]));
+        }
+        sorted.append(names->name(movedFrom[i]));
+    }
+    sorted.fingerprint = fingerprintOf(category.contents());
+    *names = std::move(sorted);
+}
+
+void ResultSearch::entriesLeft(const Category &category, const std::vector<FileRecordPtr> &list,
+                               std::span<const char> gone, bool namesWereInStep)
+{
+    FoldedNames *names = keptNames(category, list);
+    if (!names)
+        return;
+    if (!namesWereInStep || gone.size() != names->ends.size()) {
+        *names = FoldedNames();
+        return;
+    }
+    FoldedNames kept;
+    kept.ends.reserve(list.size());
+    kept.bytes.reserve(names->bytes.size());
+    for (std::size_t i = 0; i < gone.size(); ++i)
+        if (!gone[i])
+            kept.append(names->name(i));
+    kept.bytes.shrink_to_fit();
+    kept.fingerprint = fingerprintOf(list);
+    *names = std::move(kept);
+}
 
 bool ResultSearch::isAscii(QByteArrayView bytes)
 {
@@ -197,48 +355,93 @@ bool ResultSearch::beginSearch(Category &category, const QString &text, qint64 *
         next.shownAt.reserve(nowShown.capacity());
         next.hiddenAt.reserve(nowHidden.capacity());
     }
+    // The names kept beside both lists are read instead of the records; a
+    // cleared search carries them along when it has them, and a search with
+    // text makes them the first time.
+    FoldedNames *shownNames = nullptr;
+    FoldedNames *hiddenNames = nullptr;
+    if (!key.isEmpty()) {
+        shownNames = &namesFor(category, shown);
+        hiddenNames = &namesFor(category, hidden);
+    } else if (namesInStep(category, shown) && namesInStep(category, hidden)) {
+        shownNames = keptNames(category, shown);
+        hiddenNames = keptNames(category, hidden);
+    } else {
+        m_listNames.erase(&category);
+    }
+    const bool readsShown = !key.isEmpty() && !onlyShows;
+    const bool readsHidden = !key.isEmpty() && !onlyHides;
+    const std::vector<char> shownHits = readsShown ? shownNames->hits(key) : std::vector<char>();
+    const std::vector<char> hiddenHits = readsHidden ? hiddenNames->hits(key) : std::vector<char>();
+    const auto showsShown = [&](std::size_t i) { return key.isEmpty() || onlyShows || shownHits[i]; };
+    const auto showsHidden = [&](std::size_t i) { return key.isEmpty() || (!onlyHides && hiddenHits[i]); };
+    FoldedNames nowShownNames;
+    FoldedNames nowHiddenNames;
+    if (shownNames) {
+        // Exact room: a list's names stay near their own size.
+        std::size_t shownBytes = 0;
+        std::size_t shownEntries = 0;
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            if (showsShown(i)) {
+                shownBytes += std::size_t(shownNames->name(i).size());
+                ++shownEntries;
+            }
+        for (std::size_t i = 0; i < hidden.size(); ++i)
+            if (showsHidden(i)) {
+                shownBytes += std::size_t(hiddenNames->name(i).size());
+                ++shownEntries;
+            }
+        nowShownNames.ends.reserve(shownEntries);
+        nowShownNames.bytes.reserve(shownBytes);
+        nowHiddenNames.ends.reserve(whole - shownEntries);
+        nowHiddenNames.bytes.reserve(shownNames->bytes.size() + hiddenNames->bytes.size() - shownBytes);
+        nowShownNames.fingerprint = nowHiddenNames.fingerprint = kFingerprintSeed;
+    }
     bool cameBack = false;
     qint64 gained = 0;
-    const auto place = [&](FileRecordPtr &&record, quint32 at, bool wasShown, bool show) {
+    const auto place = [&](FileRecordPtr &&record, quint32 at, bool wasShown, bool show, QByteArrayView name) {
         if (show != wasShown) {
             // A cleared search moves records it never read.
             if (!key.isEmpty())
                 gained += (show ? 1 : -1) * record->fileSize();
             cameBack = cameBack || show;
         }
+        if (shownNames) {
+            FoldedNames &names = show ? nowShownNames : nowHiddenNames;
+            names.append(name);
+            names.fingerprint = fingerprintStep(names.fingerprint, record.get());
+        }
         (show ? nowShown : nowHidden).push_back(std::move(record));
         if (!key.isEmpty())
             (show ? next.shownAt : next.hiddenAt).push_back(at);
     };
     // The two lists merged back into the whole list's order, each record
-    // placed once. The records lie anywhere in memory: the ones a few steps
-    // ahead are asked for early, and their names next, so that the reads
-    // overlap instead of each waiting for the one before.
+    // placed once. Only a record that changes lists is read, for its size;
+    // the records lie anywhere in memory, so the ones a few steps ahead that
+    // will be read are asked for early and the reads overlap.
     const auto fetchAhead = [&](std::size_t s, std::size_t h) {
-        if (s + kFarAhead < shown.size())
+        if (key.isEmpty())
+            return;
+        if (s + kFarAhead < shown.size() && !showsShown(s + kFarAhead))
             prefetch(shown[s + kFarAhead].get());
-        if (s + kNearAhead < shown.size())
-            prefetch(shown[s + kNearAhead]->pathNode());
-        if (h + kFarAhead < hidden.size())
+        if (h + kFarAhead < hidden.size() && showsHidden(h + kFarAhead))
             prefetch(hidden[h + kFarAhead].get());
-        if (h + kNearAhead < hidden.size())
-            prefetch(hidden[h + kNearAhead]->pathNode());
     };
-    const bool readsShown = !key.isEmpty() && !onlyShows;
-    const bool readsHidden = !key.isEmpty() && !onlyHides;
     std::size_t s = 0;
     std::size_t h = 0;
     while (s < shown.size() || h < hidden.size()) {
-        fetchAhead(readsShown ? s : shown.size(), readsHidden ? h : hidden.size());
+        fetchAhead(s, h);
         const bool fromShown = h == hidden.size() || (s < shown.size() && shownPlace(s) < hiddenPlace(h));
         if (fromShown) {
             const quint32 at = shownPlace(s);
-            FileRecordPtr &record = shown[s++];
-            place(std::move(record), at, true, key.isEmpty() || onlyShows || matches(*record, key));
+            const QByteArrayView name = shownNames ? shownNames->name(s) : QByteArrayView();
+            const bool show = showsShown(s);
+            place(std::move(shown[s++]), at, true, show, name);
         } else {
             const quint32 at = hiddenPlace(h);
-            FileRecordPtr &record = hidden[h++];
-            place(std::move(record), at, false, key.isEmpty() || (!onlyHides && matches(*record, key)));
+            const QByteArrayView name = hiddenNames ? hiddenNames->name(h) : QByteArrayView();
+            const bool show = showsHidden(h);
+            place(std::move(hidden[h++]), at, false, show, name);
         }
     }
     shown = std::move(nowShown);
@@ -249,6 +452,11 @@ bool ResultSearch::beginSearch(Category &category, const QString &text, qint64 *
         shown.shrink_to_fit();
     if (hidden.capacity() > 2 * hidden.size())
         hidden.shrink_to_fit();
+    if (shownNames) {
+        ListNames &names = m_listNames[&category];
+        names.shown = std::move(nowShownNames);
+        names.hidden = std::move(nowHiddenNames);
+    }
     if (key.isEmpty() || !placesKnown) {
         m_places.erase(&category);
     } else {
@@ -272,6 +480,8 @@ std::size_t ResultSearch::bytesUsed() const
     std::size_t places = 0;
     for (const auto &entry : m_places)
         places += (entry.second.shownAt.capacity() + entry.second.hiddenAt.capacity()) * sizeof(quint32);
+    for (const auto &entry : m_listNames)
+        places += entry.second.shown.bytesUsed() + entry.second.hidden.bytesUsed();
     return m_owners.capacity() * sizeof(const Record *) + m_ends.capacity() * sizeof(quint32) + m_names.capacity()
         + places;
 }
@@ -279,6 +489,7 @@ std::size_t ResultSearch::bytesUsed() const
 void ResultSearch::clear()
 {
     m_places.clear();
+    m_listNames.clear();
     std::vector<const Record *>().swap(m_owners);
     std::vector<quint32>().swap(m_ends);
     std::vector<char>().swap(m_names);

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -20,8 +21,12 @@ namespace tarnwick {
 // an ASCII name, or one whose bytes are already in folded form apart from
 // ASCII capitals, is searched in place. Only the other names keep a folded copy
 // here, made the first time a search looks at them; each record remembers in
-// its searchSlot which case it is. Owned by ResultList, one per category
-// table; UI thread only.
+// its searchSlot which case it is. A searched list also keeps every folded
+// name beside it, entry by entry in the list's order, so that a search reads
+// contiguous bytes instead of a record and its name per entry: made on the
+// list's first search, then carried along by searches, sorts and removals,
+// and made anew whenever the list turns out to be other than the names were
+// made for. Owned by ResultList, one per category table; UI thread only.
 class ResultSearch
 {
 public:
@@ -50,6 +55,17 @@ public:
     // always when it has no search text.
     bool shows(const Category &category, FileRecord &record);
 
+    // Whether the folded names kept beside list, one of the category's two
+    // lists, are those of its entries as they stand.
+    bool namesInStep(const Category &category, const std::vector<FileRecordPtr> &list) const;
+    // The category's contents were sorted, entry i from movedFrom[i]; the
+    // names follow when they were in step before the sort.
+    void contentsSorted(const Category &category, std::span<const quint32> movedFrom, bool namesWereInStep);
+    // Entries left list, one of the category's lists, where gone[i] was set
+    // (its entries before); the names follow when they were in step.
+    void entriesLeft(const Category &category, const std::vector<FileRecordPtr> &list, std::span<const char> gone,
+                     bool namesWereInStep);
+
     // Heap bytes held for the folded copies.
     std::size_t bytesUsed() const;
     // Forgets every folded copy (a new table's records start afresh).
@@ -74,6 +90,40 @@ private:
         QString keyWord;
     };
     const Places *placesOf(const Category &category) const;
+
+    // Folded names of a list's entries, entry i from ends[i - 1] (0 for the
+    // first) to ends[i] of bytes, and a fingerprint of the records they were
+    // made for, in that order.
+    struct FoldedNames
+    {
+        std::vector<quint32> ends;
+        std::vector<char> bytes;
+        quint64 fingerprint = 0;
+
+        QByteArrayView name(std::size_t i) const
+        {
+            const quint32 begin = i == 0 ? 0 : ends[i - 1];
+            return QByteArrayView(bytes.data() + begin, ends[i] - begin);
+        }
+        // Appends an already folded name.
+        void append(QByteArrayView name);
+        // Appends the folded form of a file's name.
+        void appendFolded(QByteArrayView fileName);
+        // Entry by entry, whether its name contains key (not empty).
+        std::vector<char> hits(QByteArrayView key) const;
+        std::size_t bytesUsed() const { return ends.capacity() * sizeof(quint32) + bytes.capacity(); }
+    };
+    struct ListNames
+    {
+        FoldedNames shown;
+        FoldedNames hidden;
+    };
+    // The names kept beside list, made when they are not in step with it.
+    FoldedNames &namesFor(const Category &category, const std::vector<FileRecordPtr> &list);
+    FoldedNames *keptNames(const Category &category, const std::vector<FileRecordPtr> &list);
+    const FoldedNames *keptNames(const Category &category, const std::vector<FileRecordPtr> &list) const;
+
+    std::unordered_map<const Category *, ListNames> m_listNames;
 
     std::unordered_map<const Category *, Places> m_places;
     // Entry i is the folded copy of one name, m_names from m_ends[i - 1] (0
