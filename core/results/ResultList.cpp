@@ -181,13 +181,19 @@ std::size_t ResultList::removeRecords(const std::vector<FileRecord *> &gone, con
 template <typename IsGone>
 std::size_t ResultList::eraseFrom(const Category &category, std::vector<FileRecordPtr> &list, IsGone &&isGone)
 {
-    // The search's names kept beside the list lose the same entries.
+    // The search's names kept beside the list lose the same entries, and
+    // take the sizes of the rest anew: folders above what went lost bytes.
     const bool namesInStep = m_search.namesInStep(category, list);
     std::vector<char> goneAt(list.size(), 0);
+    std::vector<qint64> keptSizes;
+    if (namesInStep)
+        keptSizes.reserve(list.size());
     std::size_t kept = 0;
     for (std::size_t i = 0; i < list.size(); ++i) {
         goneAt[i] = isGone(list[i]) ? 1 : 0;
         if (!goneAt[i]) {
+            if (namesInStep)
+                keptSizes.push_back(list[i]->fileSize());
             if (kept != i)
                 list[kept] = std::move(list[i]);
             ++kept;
@@ -195,7 +201,7 @@ std::size_t ResultList::eraseFrom(const Category &category, std::vector<FileReco
     }
     const std::size_t removed = list.size() - kept;
     list.erase(list.begin() + std::ptrdiff_t(kept), list.end());
-    m_search.entriesLeft(category, list, goneAt, namesInStep);
+    m_search.entriesLeft(category, list, goneAt, namesInStep, keptSizes);
     return removed;
 }
 

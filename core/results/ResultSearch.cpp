@@ -113,13 +113,21 @@ quint64 fingerprintOf(const std::vector<FileRecordPtr> &list)
 
 } // namespace
 
-void ResultSearch::FoldedNames::append(QByteArrayView name)
+void ResultSearch::FoldedNames::reserve(std::size_t entries, std::size_t nameBytes)
+{
+    ends.reserve(entries);
+    sizes.reserve(entries);
+    bytes.reserve(nameBytes);
+}
+
+void ResultSearch::FoldedNames::append(QByteArrayView name, quint32 size)
 {
     bytes.insert(bytes.end(), name.begin(), name.end());
     ends.push_back(static_cast<quint32>(bytes.size()));
+    sizes.push_back(size);
 }
 
-void ResultSearch::FoldedNames::appendFolded(QByteArrayView fileName)
+void ResultSearch::FoldedNames::appendFolded(QByteArrayView fileName, qint64 size)
 {
     if (!isAscii(fileName)) {
         // As matches() folds a name it has no copy of.
@@ -128,13 +136,14 @@ void ResultSearch::FoldedNames::appendFolded(QByteArrayView fileName)
         const bool inPlace = sameIgnoringAsciiCase(decoded, form) && utf8Size(decoded) == fileName.size()
             && !decoded.contains(QChar::ReplacementCharacter);
         if (!inPlace) {
-            append(QByteArrayView(form.toUtf8()));
+            append(QByteArrayView(form.toUtf8()), sizeEntry(size));
             return;
         }
     }
     for (const char c : fileName)
         bytes.push_back(static_cast<char>(lowered(c)));
     ends.push_back(static_cast<quint32>(bytes.size()));
+    sizes.push_back(sizeEntry(size));
 }
 
 std::vector<char> ResultSearch::FoldedNames::hits(QByteArrayView key) const
@@ -189,12 +198,13 @@ ResultSearch::FoldedNames &ResultSearch::namesFor(const Category &category, cons
         m_listNames.try_emplace(&category);
         FoldedNames made;
         made.ends.reserve(list.size());
+        made.sizes.reserve(list.size());
         for (std::size_t i = 0; i < list.size(); ++i) {
             if (i + kFarAhead < list.size())
                 prefetch(list[i + kFarAhead].get());
             if (i + kNearAhead < list.size())
                 prefetch(list[i + kNearAhead]->pathNode());
-            made.appendFolded(list[i]->fileName());
+            made.appendFolded(list[i]->fileName(), list[i]->fileSize());
         }
         made.bytes.shrink_to_fit();
         made.fingerprint = fingerprintOf(list);
@@ -213,36 +223,34 @@ void ResultSearch::contentsSorted(const Category &category, std::span<const quin
         return;
     }
     FoldedNames sorted;
-    sorted.ends.reserve(names->ends.size());
-    sorted.bytes.reserve(names->bytes.size());
+    sorted.reserve(names->ends.size(), names->bytes.size());
     constexpr std::size_t kAhead = 8;
     for (std::size_t i = 0; i < movedFrom.size(); ++i) {
         if (i + kAhead < movedFrom.size()) {
             const quint32 ahead = movedFrom[i + kAhead];
             prefetch(names->bytes.data() + (ahead == 0 ? 0 : names->ends[ahead - 1]));
         }
-        sorted.append(names->name(movedFrom[i]));
+        sorted.append(names->name(movedFrom[i]), names->sizes[movedFrom[i]]);
     }
     sorted.fingerprint = fingerprintOf(category.contents());
     *names = std::move(sorted);
 }
 
 void ResultSearch::entriesLeft(const Category &category, const std::vector<FileRecordPtr> &list,
-                               std::span<const char> gone, bool namesWereInStep)
+                               std::span<const char> gone, bool namesWereInStep, std::span<const qint64> keptSizes)
 {
     FoldedNames *names = keptNames(category, list);
     if (!names)
         return;
-    if (!namesWereInStep || gone.size() != names->ends.size()) {
+    if (!namesWereInStep || gone.size() != names->ends.size() || keptSizes.size() != list.size()) {
         *names = FoldedNames();
         return;
     }
     FoldedNames kept;
-    kept.ends.reserve(list.size());
-    kept.bytes.reserve(names->bytes.size());
-    for (std::size_t i = 0; i < gone.size(); ++i)
+    kept.reserve(list.size(), names->bytes.size());
+    for (std::size_t i = 0, k = 0; i < gone.size(); ++i)
         if (!gone[i])
-            kept.append(names->name(i));
+            kept.append(names->name(i), FoldedNames::sizeEntry(keptSizes[k++]));
     kept.bytes.shrink_to_fit();
     kept.fingerprint = fingerprintOf(list);
     *names = std::move(kept);
@@ -391,57 +399,46 @@ bool ResultSearch::beginSearch(Category &category, const QString &text, qint64 *
                 shownBytes += std::size_t(hiddenNames->name(i).size());
                 ++shownEntries;
             }
-        nowShownNames.ends.reserve(shownEntries);
-        nowShownNames.bytes.reserve(shownBytes);
-        nowHiddenNames.ends.reserve(whole - shownEntries);
-        nowHiddenNames.bytes.reserve(shownNames->bytes.size() + hiddenNames->bytes.size() - shownBytes);
+        nowShownNames.reserve(shownEntries, shownBytes);
+        nowHiddenNames.reserve(whole - shownEntries, shownNames->bytes.size() + hiddenNames->bytes.size() - shownBytes);
         nowShownNames.fingerprint = nowHiddenNames.fingerprint = kFingerprintSeed;
     }
     bool cameBack = false;
     qint64 gained = 0;
-    const auto place = [&](FileRecordPtr &&record, quint32 at, bool wasShown, bool show, QByteArrayView name) {
+    const auto place = [&](FileRecordPtr &&record, quint32 at, bool wasShown, bool show, const FoldedNames *names,
+                           std::size_t i) {
         if (show != wasShown) {
-            // A cleared search moves records it never read.
+            // A cleared search moves records it never read; the others
+            // take the sizes kept beside the names.
             if (!key.isEmpty())
-                gained += (show ? 1 : -1) * record->fileSize();
+                gained += (show ? 1 : -1) * names->size(i, *record);
             cameBack = cameBack || show;
         }
-        if (shownNames) {
-            FoldedNames &names = show ? nowShownNames : nowHiddenNames;
-            names.append(name);
-            names.fingerprint = fingerprintStep(names.fingerprint, record.get());
+        if (names) {
+            FoldedNames &now = show ? nowShownNames : nowHiddenNames;
+            now.append(names->name(i), names->sizes[i]);
+            now.fingerprint = fingerprintStep(now.fingerprint, record.get());
         }
         (show ? nowShown : nowHidden).push_back(std::move(record));
         if (!key.isEmpty())
             (show ? next.shownAt : next.hiddenAt).push_back(at);
     };
     // The two lists merged back into the whole list's order, each record
-    // placed once. Only a record that changes lists is read, for its size;
-    // the records lie anywhere in memory, so the ones a few steps ahead that
-    // will be read are asked for early and the reads overlap.
-    const auto fetchAhead = [&](std::size_t s, std::size_t h) {
-        if (key.isEmpty())
-            return;
-        if (s + kFarAhead < shown.size() && !showsShown(s + kFarAhead))
-            prefetch(shown[s + kFarAhead].get());
-        if (h + kFarAhead < hidden.size() && showsHidden(h + kFarAhead))
-            prefetch(hidden[h + kFarAhead].get());
-    };
+    // placed once, and not one of them read.
     std::size_t s = 0;
     std::size_t h = 0;
     while (s < shown.size() || h < hidden.size()) {
-        fetchAhead(s, h);
         const bool fromShown = h == hidden.size() || (s < shown.size() && shownPlace(s) < hiddenPlace(h));
         if (fromShown) {
             const quint32 at = shownPlace(s);
-            const QByteArrayView name = shownNames ? shownNames->name(s) : QByteArrayView();
             const bool show = showsShown(s);
-            place(std::move(shown[s++]), at, true, show, name);
+            place(std::move(shown[s]), at, true, show, shownNames, s);
+            ++s;
         } else {
             const quint32 at = hiddenPlace(h);
-            const QByteArrayView name = hiddenNames ? hiddenNames->name(h) : QByteArrayView();
             const bool show = showsHidden(h);
-            place(std::move(hidden[h++]), at, false, show, name);
+            place(std::move(hidden[h]), at, false, show, hiddenNames, h);
+            ++h;
         }
     }
     shown = std::move(nowShown);

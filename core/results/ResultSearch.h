@@ -62,9 +62,11 @@ public:
     // names follow when they were in step before the sort.
     void contentsSorted(const Category &category, std::span<const quint32> movedFrom, bool namesWereInStep);
     // Entries left list, one of the category's lists, where gone[i] was set
-    // (its entries before); the names follow when they were in step.
+    // (its entries before); the names follow when they were in step, with
+    // keptSizes, the sizes of the entries left, as folders lose bytes when
+    // what they held goes.
     void entriesLeft(const Category &category, const std::vector<FileRecordPtr> &list, std::span<const char> gone,
-                     bool namesWereInStep);
+                     bool namesWereInStep, std::span<const qint64> keptSizes);
 
     // Heap bytes held for the folded copies.
     std::size_t bytesUsed() const;
@@ -92,12 +94,16 @@ private:
     const Places *placesOf(const Category &category) const;
 
     // Folded names of a list's entries, entry i from ends[i - 1] (0 for the
-    // first) to ends[i] of bytes, and a fingerprint of the records they were
-    // made for, in that order.
+    // first) to ends[i] of bytes, with the entries' sizes (kLargeSize: ask
+    // the record), and a fingerprint of the records they were made for, in
+    // that order.
     struct FoldedNames
     {
+        static constexpr quint32 kLargeSize = 0xffffffffU;
+
         std::vector<quint32> ends;
         std::vector<char> bytes;
+        std::vector<quint32> sizes;
         quint64 fingerprint = 0;
 
         QByteArrayView name(std::size_t i) const
@@ -105,13 +111,25 @@ private:
             const quint32 begin = i == 0 ? 0 : ends[i - 1];
             return QByteArrayView(bytes.data() + begin, ends[i] - begin);
         }
-        // Appends an already folded name.
-        void append(QByteArrayView name);
-        // Appends the folded form of a file's name.
-        void appendFolded(QByteArrayView fileName);
+        qint64 size(std::size_t i, const FileRecord &record) const
+        {
+            return sizes[i] == kLargeSize ? record.fileSize() : qint64(sizes[i]);
+        }
+        static quint32 sizeEntry(qint64 bytes)
+        {
+            return bytes >= 0 && bytes < qint64(kLargeSize) ? quint32(bytes) : kLargeSize;
+        }
+        void reserve(std::size_t entries, std::size_t nameBytes);
+        // Appends an entry whose name is already folded.
+        void append(QByteArrayView name, quint32 size);
+        // Appends an entry: the folded form of a file's name, and its size.
+        void appendFolded(QByteArrayView fileName, qint64 size);
         // Entry by entry, whether its name contains key (not empty).
         std::vector<char> hits(QByteArrayView key) const;
-        std::size_t bytesUsed() const { return ends.capacity() * sizeof(quint32) + bytes.capacity(); }
+        std::size_t bytesUsed() const
+        {
+            return (ends.capacity() + sizes.capacity()) * sizeof(quint32) + bytes.capacity();
+        }
     };
     struct ListNames
     {
