@@ -113,66 +113,52 @@ quint64 fingerprintOf(const std::vector<FileRecordPtr> &list)
 
 } // namespace
 
-void ResultSearch::FoldedNames::reserve(std::size_t entries, std::size_t nameBytes)
+quint32 ResultSearch::FoldedNames::appendFolded(QByteArrayView fileName, qint64 size)
 {
-    ends.reserve(entries);
-    sizes.reserve(entries);
-    bytes.reserve(nameBytes);
-}
-
-void ResultSearch::FoldedNames::append(QByteArrayView name, quint32 size)
-{
-    bytes.insert(bytes.end(), name.begin(), name.end());
-    ends.push_back(static_cast<quint32>(bytes.size()));
-    sizes.push_back(size);
-}
-
-void ResultSearch::FoldedNames::appendFolded(QByteArrayView fileName, qint64 size)
-{
+    bool inPlace = true;
     if (!isAscii(fileName)) {
         // As matches() folds a name it has no copy of.
         const QString decoded = QFile::decodeName(QByteArray::fromRawData(fileName.data(), fileName.size()));
         const QString form = folded(decoded);
-        const bool inPlace = sameIgnoringAsciiCase(decoded, form) && utf8Size(decoded) == fileName.size()
+        inPlace = sameIgnoringAsciiCase(decoded, form) && utf8Size(decoded) == fileName.size()
             && !decoded.contains(QChar::ReplacementCharacter);
         if (!inPlace) {
-            append(QByteArrayView(form.toUtf8()), sizeEntry(size));
-            return;
+            const QByteArray bytesOfForm = form.toUtf8();
+            bytes.insert(bytes.end(), bytesOfForm.begin(), bytesOfForm.end());
         }
     }
-    for (const char c : fileName)
-        bytes.push_back(static_cast<char>(lowered(c)));
-    ends.push_back(static_cast<quint32>(bytes.size()));
+    if (inPlace)
+        for (const char c : fileName)
+            bytes.push_back(static_cast<char>(lowered(c)));
+    bytes.push_back('\0');
     sizes.push_back(sizeEntry(size));
+    return static_cast<quint32>(sizes.size() - 1);
 }
 
 std::vector<char> ResultSearch::FoldedNames::hits(QByteArrayView key) const
 {
-    // One pass of memmem over the bytes of every name; a find that runs over
-    // the end of its name is no match, and the next one starts a byte later.
-    std::vector<char> found(ends.size(), 0);
-    const std::size_t total = bytes.size();
-    const std::size_t length = std::size_t(key.size());
-    std::size_t entry = 0;
-    std::size_t from = 0;
-    while (from < total && entry < ends.size()) {
-        const void *at = memmem(bytes.data() + from, total - from, key.data(), length);
+    // One pass of memmem over every name; a find lies inside one name, as
+    // the key holds no NUL, and the names passed over are counted by their
+    // NULs.
+    std::vector<char> found(sizes.size(), 0);
+    if (key.isEmpty() || memchr(key.data(), 0, std::size_t(key.size())))
+        return found;
+    const char *from = bytes.data();
+    const char *const end = bytes.data() + bytes.size();
+    std::size_t id = 0;
+    while (from < end) {
+        const char *at = static_cast<const char *>(memmem(from, std::size_t(end - from), key.data(), std::size_t(key.size())));
         if (!at)
             break;
-        const std::size_t where = std::size_t(static_cast<const char *>(at) - bytes.data());
-        while (ends[entry] <= where)
-            ++entry;
-        if (where + length <= ends[entry]) {
-            found[entry] = 1;
-            from = ends[entry];
-        } else {
-            from = where + 1;
-        }
+        for (const char *stop; (stop = static_cast<const char *>(memchr(from, 0, std::size_t(at - from)))); from = stop + 1)
+            ++id;
+        found[id++] = 1;
+        from = static_cast<const char *>(memchr(at, 0, std::size_t(end - at))) + 1;
     }
     return found;
 }
 
-ResultSearch::FoldedNames *ResultSearch::keptNames(const Category &category, const std::vector<FileRecordPtr> &list)
+ResultSearch::NameIds *ResultSearch::keptIds(const Category &category, const std::vector<FileRecordPtr> &list)
 {
     const auto found = m_listNames.find(&category);
     if (found == m_listNames.end())
@@ -180,80 +166,79 @@ ResultSearch::FoldedNames *ResultSearch::keptNames(const Category &category, con
     return &list == &category.contents() ? &found->second.shown : &found->second.hidden;
 }
 
-const ResultSearch::FoldedNames *ResultSearch::keptNames(const Category &category,
-                                                         const std::vector<FileRecordPtr> &list) const
+const ResultSearch::NameIds *ResultSearch::keptIds(const Category &category, const std::vector<FileRecordPtr> &list) const
 {
-    return const_cast<ResultSearch *>(this)->keptNames(category, list);
+    return const_cast<ResultSearch *>(this)->keptIds(category, list);
 }
 
 bool ResultSearch::namesInStep(const Category &category, const std::vector<FileRecordPtr> &list) const
 {
-    const FoldedNames *names = keptNames(category, list);
-    return names && names->ends.size() == list.size() && names->fingerprint == fingerprintOf(list);
+    const NameIds *ids = keptIds(category, list);
+    return ids && ids->ids.size() == list.size() && ids->fingerprint == fingerprintOf(list);
 }
 
-ResultSearch::FoldedNames &ResultSearch::namesFor(const Category &category, const std::vector<FileRecordPtr> &list)
+ResultSearch::FoldedNames &ResultSearch::namesFor(const Category &category)
 {
-    if (!namesInStep(category, list)) {
-        m_listNames.try_emplace(&category);
+    if (!namesInStep(category, category.contents()) || !namesInStep(category, category.tempContents())) {
         FoldedNames made;
-        made.ends.reserve(list.size());
-        made.sizes.reserve(list.size());
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            if (i + kFarAhead < list.size())
-                prefetch(list[i + kFarAhead].get());
-            if (i + kNearAhead < list.size())
-                prefetch(list[i + kNearAhead]->pathNode());
-            made.appendFolded(list[i]->fileName(), list[i]->fileSize());
+        const std::size_t whole = category.contents().size() + category.tempContents().size();
+        made.sizes.reserve(whole);
+        for (auto [list, ids] : {std::pair(&category.contents(), &made.shown),
+                                 std::pair(&category.tempContents(), &made.hidden)}) {
+            ids->ids.reserve(list->size());
+            for (std::size_t i = 0; i < list->size(); ++i) {
+                if (i + kFarAhead < list->size())
+                    prefetch((*list)[i + kFarAhead].get());
+                if (i + kNearAhead < list->size())
+                    prefetch((*list)[i + kNearAhead]->pathNode());
+                ids->ids.push_back(made.appendFolded((*list)[i]->fileName(), (*list)[i]->fileSize()));
+            }
+            ids->fingerprint = fingerprintOf(*list);
         }
         made.bytes.shrink_to_fit();
-        made.fingerprint = fingerprintOf(list);
-        *keptNames(category, list) = std::move(made);
+        m_listNames[&category] = std::move(made);
     }
-    return *keptNames(category, list);
+    return m_listNames[&category];
 }
 
 void ResultSearch::contentsSorted(const Category &category, std::span<const quint32> movedFrom, bool namesWereInStep)
 {
-    FoldedNames *names = keptNames(category, category.contents());
-    if (!names)
+    NameIds *ids = keptIds(category, category.contents());
+    if (!ids)
         return;
-    if (!namesWereInStep || movedFrom.size() != names->ends.size()) {
-        *names = FoldedNames();
+    if (!namesWereInStep || movedFrom.size() != ids->ids.size()) {
+        m_listNames.erase(&category);
         return;
     }
-    FoldedNames sorted;
-    sorted.reserve(names->ends.size(), names->bytes.size());
-    constexpr std::size_t kAhead = 8;
-    for (std::size_t i = 0; i < movedFrom.size(); ++i) {
-        if (i + kAhead < movedFrom.size()) {
-            const quint32 ahead = movedFrom[i + kAhead];
-            prefetch(names->bytes.data() + (ahead == 0 ? 0 : names->ends[ahead - 1]));
-        }
-        sorted.append(names->name(movedFrom[i]), names->sizes[movedFrom[i]]);
-    }
-    sorted.fingerprint = fingerprintOf(category.contents());
-    *names = std::move(sorted);
+    std::vector<quint32> sorted(movedFrom.size());
+    for (std::size_t i = 0; i < movedFrom.size(); ++i)
+        sorted[i] = ids->ids[movedFrom[i]];
+    ids->ids = std::move(sorted);
+    ids->fingerprint = fingerprintOf(category.contents());
 }
 
 void ResultSearch::entriesLeft(const Category &category, const std::vector<FileRecordPtr> &list,
                                std::span<const char> gone, bool namesWereInStep, std::span<const qint64> keptSizes)
 {
-    FoldedNames *names = keptNames(category, list);
-    if (!names)
+    NameIds *ids = keptIds(category, list);
+    if (!ids)
         return;
-    if (!namesWereInStep || gone.size() != names->ends.size() || keptSizes.size() != list.size()) {
-        *names = FoldedNames();
+    if (!namesWereInStep || gone.size() != ids->ids.size() || keptSizes.size() != list.size()) {
+        m_listNames.erase(&category);
         return;
     }
-    FoldedNames kept;
-    kept.reserve(list.size(), names->bytes.size());
-    for (std::size_t i = 0, k = 0; i < gone.size(); ++i)
-        if (!gone[i])
-            kept.append(names->name(i), FoldedNames::sizeEntry(keptSizes[k++]));
-    kept.bytes.shrink_to_fit();
-    kept.fingerprint = fingerprintOf(list);
-    *names = std::move(kept);
+    std::vector<quint32> &sizes = m_listNames[&category].sizes;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < gone.size(); ++i)
+        if (!gone[i]) {
+            const quint32 id = ids->ids[i];
+            sizes[id] = FoldedNames::sizeEntry(keptSizes[kept]);
+            ids->ids[kept++] = id;
+        }
+    ids->ids.resize(kept);
+    if (ids->ids.capacity() > 2 * kept)
+        ids->ids.shrink_to_fit();
+    ids->fingerprint = fingerprintOf(list);
 }
 
 bool ResultSearch::isAscii(QByteArrayView bytes)
@@ -366,57 +351,40 @@ bool ResultSearch::beginSearch(Category &category, const QString &text, qint64 *
     // The names kept beside both lists are read instead of the records; a
     // cleared search carries them along when it has them, and a search with
     // text makes them the first time.
-    FoldedNames *shownNames = nullptr;
-    FoldedNames *hiddenNames = nullptr;
-    if (!key.isEmpty()) {
-        shownNames = &namesFor(category, shown);
-        hiddenNames = &namesFor(category, hidden);
-    } else if (namesInStep(category, shown) && namesInStep(category, hidden)) {
-        shownNames = keptNames(category, shown);
-        hiddenNames = keptNames(category, hidden);
-    } else {
+    FoldedNames *names = nullptr;
+    if (!key.isEmpty())
+        names = &namesFor(category);
+    else if (namesInStep(category, shown) && namesInStep(category, hidden))
+        names = &m_listNames[&category];
+    else
         m_listNames.erase(&category);
-    }
     const bool readsShown = !key.isEmpty() && !onlyShows;
     const bool readsHidden = !key.isEmpty() && !onlyHides;
-    const std::vector<char> shownHits = readsShown ? shownNames->hits(key) : std::vector<char>();
-    const std::vector<char> hiddenHits = readsHidden ? hiddenNames->hits(key) : std::vector<char>();
-    const auto showsShown = [&](std::size_t i) { return key.isEmpty() || onlyShows || shownHits[i]; };
-    const auto showsHidden = [&](std::size_t i) { return key.isEmpty() || (!onlyHides && hiddenHits[i]); };
-    FoldedNames nowShownNames;
-    FoldedNames nowHiddenNames;
-    if (shownNames) {
-        // Exact room: a list's names stay near their own size.
-        std::size_t shownBytes = 0;
-        std::size_t shownEntries = 0;
-        for (std::size_t i = 0; i < shown.size(); ++i)
-            if (showsShown(i)) {
-                shownBytes += std::size_t(shownNames->name(i).size());
-                ++shownEntries;
-            }
-        for (std::size_t i = 0; i < hidden.size(); ++i)
-            if (showsHidden(i)) {
-                shownBytes += std::size_t(hiddenNames->name(i).size());
-                ++shownEntries;
-            }
-        nowShownNames.reserve(shownEntries, shownBytes);
-        nowHiddenNames.reserve(whole - shownEntries, shownNames->bytes.size() + hiddenNames->bytes.size() - shownBytes);
-        nowShownNames.fingerprint = nowHiddenNames.fingerprint = kFingerprintSeed;
+    const std::vector<char> hits = readsShown || readsHidden ? names->hits(key) : std::vector<char>();
+    const auto showsShown = [&](std::size_t i) { return key.isEmpty() || onlyShows || hits[names->shown.ids[i]]; };
+    const auto showsHidden = [&](std::size_t i) {
+        return key.isEmpty() || (!onlyHides && hits[names->hidden.ids[i]]);
+    };
+    NameIds nowShownIds;
+    NameIds nowHiddenIds;
+    if (names) {
+        nowShownIds.ids.reserve(nowShown.capacity());
+        nowHiddenIds.ids.reserve(nowHidden.capacity());
+        nowShownIds.fingerprint = nowHiddenIds.fingerprint = kFingerprintSeed;
     }
     bool cameBack = false;
     qint64 gained = 0;
-    const auto place = [&](FileRecordPtr &&record, quint32 at, bool wasShown, bool show, const FoldedNames *names,
-                           std::size_t i) {
+    const auto place = [&](FileRecordPtr &&record, quint32 at, bool wasShown, bool show, quint32 id) {
         if (show != wasShown) {
             // A cleared search moves records it never read; the others
             // take the sizes kept beside the names.
             if (!key.isEmpty())
-                gained += (show ? 1 : -1) * names->size(i, *record);
+                gained += (show ? 1 : -1) * names->size(id, *record);
             cameBack = cameBack || show;
         }
         if (names) {
-            FoldedNames &now = show ? nowShownNames : nowHiddenNames;
-            now.append(names->name(i), names->sizes[i]);
+            NameIds &now = show ? nowShownIds : nowHiddenIds;
+            now.ids.push_back(id);
             now.fingerprint = fingerprintStep(now.fingerprint, record.get());
         }
         (show ? nowShown : nowHidden).push_back(std::move(record));
@@ -431,13 +399,11 @@ bool ResultSearch::beginSearch(Category &category, const QString &text, qint64 *
         const bool fromShown = h == hidden.size() || (s < shown.size() && shownPlace(s) < hiddenPlace(h));
         if (fromShown) {
             const quint32 at = shownPlace(s);
-            const bool show = showsShown(s);
-            place(std::move(shown[s]), at, true, show, shownNames, s);
+            place(std::move(shown[s]), at, true, showsShown(s), names ? names->shown.ids[s] : 0);
             ++s;
         } else {
             const quint32 at = hiddenPlace(h);
-            const bool show = showsHidden(h);
-            place(std::move(hidden[h]), at, false, show, hiddenNames, h);
+            place(std::move(hidden[h]), at, false, showsHidden(h), names ? names->hidden.ids[h] : 0);
             ++h;
         }
     }
@@ -449,10 +415,13 @@ bool ResultSearch::beginSearch(Category &category, const QString &text, qint64 *
         shown.shrink_to_fit();
     if (hidden.capacity() > 2 * hidden.size())
         hidden.shrink_to_fit();
-    if (shownNames) {
-        ListNames &names = m_listNames[&category];
-        names.shown = std::move(nowShownNames);
-        names.hidden = std::move(nowHiddenNames);
+    if (names) {
+        names->shown = std::move(nowShownIds);
+        names->hidden = std::move(nowHiddenIds);
+        if (names->shown.ids.capacity() > 2 * names->shown.ids.size())
+            names->shown.ids.shrink_to_fit();
+        if (names->hidden.ids.capacity() > 2 * names->hidden.ids.size())
+            names->hidden.ids.shrink_to_fit();
     }
     if (key.isEmpty() || !placesKnown) {
         m_places.erase(&category);
@@ -478,7 +447,7 @@ std::size_t ResultSearch::bytesUsed() const
     for (const auto &entry : m_places)
         places += (entry.second.shownAt.capacity() + entry.second.hiddenAt.capacity()) * sizeof(quint32);
     for (const auto &entry : m_listNames)
-        places += entry.second.shown.bytesUsed() + entry.second.hidden.bytesUsed();
+        places += entry.second.bytesUsed();
     return m_owners.capacity() * sizeof(const Record *) + m_ends.capacity() * sizeof(quint32) + m_names.capacity()
         + places;
 }

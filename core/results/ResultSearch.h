@@ -93,55 +93,51 @@ private:
     };
     const Places *placesOf(const Category &category) const;
 
-    // Folded names of a list's entries, entry i from ends[i - 1] (0 for the
-    // first) to ends[i] of bytes, with the entries' sizes (kLargeSize: ask
-    // the record), and a fingerprint of the records they were made for, in
-    // that order.
+    // Which of a category's names each entry of one of its lists has, and a
+    // fingerprint of the records the list held, in that order, when the two
+    // were last in step.
+    struct NameIds
+    {
+        std::vector<quint32> ids;
+        quint64 fingerprint = 0;
+    };
+    // The folded names of a category's records, each followed by a NUL (no
+    // file name holds one), their sizes by name (kLargeSize: ask the record),
+    // and the names of its two lists' entries. A sort or a search moves ids
+    // only; names of records that left stay unused.
     struct FoldedNames
     {
         static constexpr quint32 kLargeSize = 0xffffffffU;
 
-        std::vector<quint32> ends;
         std::vector<char> bytes;
         std::vector<quint32> sizes;
-        quint64 fingerprint = 0;
+        NameIds shown;
+        NameIds hidden;
 
-        QByteArrayView name(std::size_t i) const
+        qint64 size(quint32 id, const FileRecord &record) const
         {
-            const quint32 begin = i == 0 ? 0 : ends[i - 1];
-            return QByteArrayView(bytes.data() + begin, ends[i] - begin);
-        }
-        qint64 size(std::size_t i, const FileRecord &record) const
-        {
-            return sizes[i] == kLargeSize ? record.fileSize() : qint64(sizes[i]);
+            return sizes[id] == kLargeSize ? record.fileSize() : qint64(sizes[id]);
         }
         static quint32 sizeEntry(qint64 bytes)
         {
             return bytes >= 0 && bytes < qint64(kLargeSize) ? quint32(bytes) : kLargeSize;
         }
-        void reserve(std::size_t entries, std::size_t nameBytes);
-        // Appends an entry whose name is already folded.
-        void append(QByteArrayView name, quint32 size);
-        // Appends an entry: the folded form of a file's name, and its size.
-        void appendFolded(QByteArrayView fileName, qint64 size);
-        // Entry by entry, whether its name contains key (not empty).
+        // Adds a name: the folded form of a file's name, and its size.
+        quint32 appendFolded(QByteArrayView fileName, qint64 size);
+        // Name by name, whether it contains key (not empty).
         std::vector<char> hits(QByteArrayView key) const;
         std::size_t bytesUsed() const
         {
-            return (ends.capacity() + sizes.capacity()) * sizeof(quint32) + bytes.capacity();
+            return bytes.capacity()
+                + (sizes.capacity() + shown.ids.capacity() + hidden.ids.capacity()) * sizeof(quint32);
         }
     };
-    struct ListNames
-    {
-        FoldedNames shown;
-        FoldedNames hidden;
-    };
-    // The names kept beside list, made when they are not in step with it.
-    FoldedNames &namesFor(const Category &category, const std::vector<FileRecordPtr> &list);
-    FoldedNames *keptNames(const Category &category, const std::vector<FileRecordPtr> &list);
-    const FoldedNames *keptNames(const Category &category, const std::vector<FileRecordPtr> &list) const;
+    // The category's names, made anew when either list is not in step.
+    FoldedNames &namesFor(const Category &category);
+    NameIds *keptIds(const Category &category, const std::vector<FileRecordPtr> &list);
+    const NameIds *keptIds(const Category &category, const std::vector<FileRecordPtr> &list) const;
 
-    std::unordered_map<const Category *, ListNames> m_listNames;
+    std::unordered_map<const Category *, FoldedNames> m_listNames;
 
     std::unordered_map<const Category *, Places> m_places;
     // Entry i is the folded copy of one name, m_names from m_ends[i - 1] (0
