@@ -147,11 +147,15 @@ std::vector<char> ResultSearch::FoldedNames::hits(QByteArrayView key) const
     const char *const end = bytes.data() + bytes.size();
     std::size_t id = 0;
     while (from < end) {
-        const char *at = static_cast<const char *>(memmem(from, std::size_t(end - from), key.data(), std::size_t(key.size())));
+        const char *at
+            = static_cast<const char *>(memmem(from, std::size_t(end - from), key.data(), std::size_t(key.size())));
         if (!at)
             break;
-        for (const char *stop; (stop = static_cast<const char *>(memchr(from, 0, std::size_t(at - from)))); from = stop + 1)
+        const char *stop = nullptr;
+        while ((stop = static_cast<const char *>(memchr(from, 0, std::size_t(at - from))))) {
+            from = stop + 1;
             ++id;
+        }
         found[id++] = 1;
         from = static_cast<const char *>(memchr(at, 0, std::size_t(end - at))) + 1;
     }
@@ -166,7 +170,8 @@ ResultSearch::NameIds *ResultSearch::keptIds(const Category &category, const std
     return &list == &category.contents() ? &found->second.shown : &found->second.hidden;
 }
 
-const ResultSearch::NameIds *ResultSearch::keptIds(const Category &category, const std::vector<FileRecordPtr> &list) const
+const ResultSearch::NameIds *ResultSearch::keptIds(const Category &category,
+                                                   const std::vector<FileRecordPtr> &list) const
 {
     return const_cast<ResultSearch *>(this)->keptIds(category, list);
 }

@@ -21,12 +21,13 @@ namespace tarnwick {
 // an ASCII name, or one whose bytes are already in folded form apart from
 // ASCII capitals, is searched in place. Only the other names keep a folded copy
 // here, made the first time a search looks at them; each record remembers in
-// its searchSlot which case it is. A searched list also keeps every folded
-// name beside it, entry by entry in the list's order, so that a search reads
-// contiguous bytes instead of a record and its name per entry: made on the
-// list's first search, then carried along by searches, sorts and removals,
-// and made anew whenever the list turns out to be other than the names were
-// made for. Owned by ResultList, one per category table; UI thread only.
+// its searchSlot which case it is. A searched category also keeps the folded
+// names of all its records in one run of bytes, and beside each of its two
+// lists, entry by entry, which name each entry has: a search is then one pass
+// over contiguous bytes and never reads a record. They are made on the
+// category's first search, carried along by searches, sorts and removals, and
+// made anew whenever a list turns out to be other than they were kept for.
+// Owned by ResultList, one per category table; UI thread only.
 class ResultSearch
 {
 public:
