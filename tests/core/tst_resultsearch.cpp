@@ -1,6 +1,7 @@
 #include "results/ResultList.h"
 
 #include <QFile>
+#include <QMap>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -58,6 +59,8 @@ private slots:
     void typedSearchesListWhatAFreshSearchLists();
     void searchAfterTheListChanged_data();
     void searchAfterTheListChanged();
+    void searchAfterDuplicatesAreRefilled_data();
+    void searchAfterDuplicatesAreRefilled();
 };
 
 void TestResultSearch::search_data()
@@ -426,6 +429,70 @@ void TestResultSearch::searchAfterTheListChanged()
     for (const FileRecordPtr &f : other.contents())
         bytes += f->fileSize();
     QCOMPARE(list.listedBytes(kOther), bytes);
+}
+
+void TestResultSearch::searchAfterDuplicatesAreRefilled_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+
+    QTest::newRow("the same text") << "a" << "a";
+    QTest::newRow("a longer text") << "a" << "ab";
+    QTest::newRow("another text") << "be" << "c";
+}
+
+// Duplicates filled anew holds other records: a search over it lists the
+// copies of the new groups whose names hold its text, none of the old ones.
+void TestResultSearch::searchAfterDuplicatesAreRefilled()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+
+    const QList<QByteArray> names{"alpha.txt", "alpha copy.txt", "abc.txt", "abc (1).txt", "beta.txt", "beta 2.txt"};
+    auto table = std::make_shared<CategoryTable>();
+    QMap<QByteArray, FileRecordPtr> byName;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        byName.insert(names[i], record(names[i], 10 * (1 + i / 2)));
+        table->at(kOther).contents().push_back(byName.value(names[i]));
+    }
+    ResultList::sort(table->at(kOther).contents(), 0);
+    const auto groupsOf = [&byName](const QList<QList<QByteArray>> &sets) {
+        std::vector<DuplicateGroup> groups;
+        for (const QList<QByteArray> &set : sets) {
+            DuplicateGroup group;
+            group.size = byName.value(set[0])->fileSize();
+            group.digest = QByteArray(32, char('a' + groups.size()));
+            for (const QByteArray &name : set)
+                group.copies.push_back({byName.value(name), 0, 0});
+            groups.push_back(std::move(group));
+        }
+        return std::make_shared<DuplicateGroups>(std::move(groups));
+    };
+    ResultList list;
+    list.setTable(table, 0);
+    list.setDuplicates(groupsOf({{"alpha.txt", "alpha copy.txt"}, {"beta.txt", "beta 2.txt"}}));
+    list.selectCategory(CategoryTable::Duplicates);
+    list.beginSearch(QStringLiteral("t"));
+    list.beginSearch(before);
+    const QList<QByteArray> refilled{"abc.txt", "abc (1).txt", "alpha.txt", "alpha copy.txt"};
+    list.setDuplicates(groupsOf({{"abc.txt", "abc (1).txt"}, {"alpha.txt", "alpha copy.txt"}}));
+    list.beginSearch(after);
+
+    const Category &duplicates = list.currentCategory();
+    const QByteArray key = ResultSearch::fold(after);
+    QList<QByteArray> expected;
+    for (const QByteArray &name : refilled)
+        if (ResultSearch::fold(QFile::decodeName(name)).contains(key))
+            expected.append(name);
+    QList<QByteArray> listed = namesOf(duplicates.contents());
+    std::sort(listed.begin(), listed.end());
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(listed, expected);
+    QList<QByteArray> all = namesOf(duplicates.contents()) + namesOf(duplicates.tempContents());
+    std::sort(all.begin(), all.end());
+    QList<QByteArray> whole = refilled;
+    std::sort(whole.begin(), whole.end());
+    QCOMPARE(all, whole);
 }
 
 QTEST_GUILESS_MAIN(TestResultSearch)
