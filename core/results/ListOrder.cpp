@@ -139,7 +139,8 @@ void sortEntries(std::vector<Entry> &entries)
 // ranksNeeded, a record without a rank leaves the list as it is and the
 // answer is false.
 template <typename RankOf>
-bool sortList(std::vector<FileRecordPtr> &list, SortKey::Key order, bool ranksNeeded, RankOf &&rankOf)
+bool sortList(std::vector<FileRecordPtr> &list, SortKey::Key order, bool ranksNeeded, RankOf &&rankOf,
+              std::vector<quint32> *movedFrom = nullptr)
 {
     KindPlaces kinds;
     std::vector<Entry> entries(list.size());
@@ -183,6 +184,11 @@ bool sortList(std::vector<FileRecordPtr> &list, SortKey::Key order, bool ranksNe
     for (const Entry &entry : entries)
         sorted.push_back(std::move(list[entry.position]));
     list = std::move(sorted);
+    if (movedFrom) {
+        movedFrom->resize(entries.size());
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            (*movedFrom)[i] = entries[i].position;
+    }
     return true;
 }
 
@@ -236,14 +242,18 @@ std::vector<std::vector<FileRecordPtr>> ListOrder::arrangedCopies(const Category
     return copies;
 }
 
-void ListOrder::sortRanked(std::vector<FileRecordPtr> &list, qint64 key)
+void ListOrder::sortRanked(std::vector<FileRecordPtr> &list, qint64 key, std::vector<quint32> *movedFrom)
 {
-    sortList(list, SortKey::of(key), false, [](std::size_t, const FileRecord &record) { return record.sortRank(); });
+    sortList(
+        list, SortKey::of(key), false, [](std::size_t, const FileRecord &record) { return record.sortRank(); },
+        movedFrom);
 }
 
-bool ListOrder::sortIfRanked(std::vector<FileRecordPtr> &list, qint64 key)
+bool ListOrder::sortIfRanked(std::vector<FileRecordPtr> &list, qint64 key, std::vector<quint32> *movedFrom)
 {
-    return sortList(list, SortKey::of(key), true, [](std::size_t, const FileRecord &record) { return record.sortRank(); });
+    return sortList(
+        list, SortKey::of(key), true, [](std::size_t, const FileRecord &record) { return record.sortRank(); },
+        movedFrom);
 }
 
 void ListOrder::sortByRanks(std::vector<FileRecordPtr> &list, qint64 key, std::span<const quint32> nameRanks)

@@ -163,16 +163,16 @@ std::size_t ResultList::removeRecords(const std::vector<FileRecord *> &gone, con
                     goneCopies.insert(record.get());
     std::size_t removed = 0;
     for (const CategoryPtr &category : m_table->categories()) {
-        removed += std::size_t(std::erase_if(category->contents(), isGone));
-        removed += std::size_t(std::erase_if(category->tempContents(), isGone));
+        removed += eraseFrom(*category, category->contents(), isGone);
+        removed += eraseFrom(*category, category->tempContents(), isGone);
     }
     // Before the groups let go: theirs may be the last hold on a copy that went.
     for (FileRecord *record : gone)
         record->setMarked(false);
     if (!goneCopies.empty() && m_duplicates->forget(goneCopies)) {
         const auto alone = [this](const FileRecordPtr &record) { return !m_duplicates->groupOf(record.get()); };
-        removed += std::size_t(std::erase_if(duplicates.contents(), alone));
-        removed += std::size_t(std::erase_if(duplicates.tempContents(), alone));
+        removed += eraseFrom(duplicates, duplicates.contents(), alone);
+        removed += eraseFrom(duplicates, duplicates.tempContents(), alone);
     }
     forgetListedBytes();
     emit categoriesChanged();
@@ -217,6 +217,33 @@ std::vector<std::vector<FileRecordPtr>> ResultList::finishArrangement(const Cate
     emit categoriesChanged();
     updateContents(true);
     return arranged;
+}
+
+template <typename IsGone>
+std::size_t ResultList::eraseFrom(const Category &category, std::vector<FileRecordPtr> &list, IsGone &&isGone)
+{
+    // The search's names kept beside the list lose the same entries, and
+    // take the sizes of the rest anew: folders above what went lost bytes.
+    const bool namesInStep = m_search.namesInStep(category, list);
+    std::vector<char> goneAt(list.size(), 0);
+    std::vector<qint64> keptSizes;
+    if (namesInStep)
+        keptSizes.reserve(list.size());
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        goneAt[i] = isGone(list[i]) ? 1 : 0;
+        if (!goneAt[i]) {
+            if (namesInStep)
+                keptSizes.push_back(list[i]->fileSize());
+            if (kept != i)
+                list[kept] = std::move(list[i]);
+            ++kept;
+        }
+    }
+    const std::size_t removed = list.size() - kept;
+    list.erase(list.begin() + std::ptrdiff_t(kept), list.end());
+    m_search.entriesLeft(category, list, goneAt, namesInStep, keptSizes);
+    return removed;
 }
 
 void ResultList::beginSearch(const QString &text)
@@ -287,16 +314,23 @@ SortKey::PerCategory ResultList::sortKeys() const
 
 void ResultList::sortContents(std::vector<FileRecordPtr> &list, qint64 by)
 {
+    const Category *owner = nullptr;
+    for (const CategoryPtr &category : m_table->categories())
+        if (&category->contents() == &list)
+            owner = category.get();
+    // The search's names kept beside the list follow its new order.
+    const bool namesInStep = owner && m_search.namesInStep(*owner, list);
+    std::vector<quint32> movedFrom;
     if (m_duplicates && &list == &m_table->at(CategoryTable::Duplicates).contents()) {
-        sortDuplicates(list, by);
-        return;
+        sortDuplicates(list, by, movedFrom);
+    } else if (!ListOrder::sortIfRanked(list, by, &movedFrom)) {
+        // A record that came into the lists after the ranking has no rank:
+        // the whole table is ranked again, so ranks compare across its lists.
+        NameRanks::rankTable(*m_table);
+        ListOrder::sortRanked(list, by, &movedFrom);
     }
-    // A record that came into the lists after the ranking has no rank: the
-    // whole table is ranked again, so ranks compare across its lists.
-    if (ListOrder::sortIfRanked(list, by))
-        return;
-    NameRanks::rankTable(*m_table);
-    ListOrder::sortRanked(list, by);
+    if (owner)
+        m_search.contentsSorted(*owner, movedFrom, namesInStep);
 }
 
 void ResultList::sort(std::vector<FileRecordPtr> &list, qint64 by)
@@ -372,7 +406,7 @@ void ResultList::setIsSelectAllValue(bool on)
     emit isSelectAllChanged(m_isSelectAll);
 }
 
-void ResultList::sortDuplicates(std::vector<FileRecordPtr> &list, qint64 by)
+void ResultList::sortDuplicates(std::vector<FileRecordPtr> &list, qint64 by, std::vector<quint32> &movedFrom)
 {
     const SortKey::Key key = SortKey::of(by);
     const bool newestFirst = key == SortKey::DateAdded || key == SortKey::LastUsed;
@@ -380,7 +414,8 @@ void ResultList::sortDuplicates(std::vector<FileRecordPtr> &list, qint64 by)
         NameRanks::rankTable(*m_table);
     // By the key (by name for the dates, which come next), then group by
     // group: the stable sort keeps the key's order inside each group.
-    ListOrder::sortRanked(list, newestFirst ? SortKey::Name : key);
+    std::vector<quint32> firstFrom;
+    ListOrder::sortRanked(list, newestFirst ? SortKey::Name : key, &firstFrom);
     struct Entry
     {
         quint64 group; // a record in no group after every group
@@ -402,8 +437,11 @@ void ResultList::sortDuplicates(std::vector<FileRecordPtr> &list, qint64 by)
     });
     std::vector<FileRecordPtr> sorted;
     sorted.reserve(list.size());
-    for (const Entry &entry : entries)
-        sorted.push_back(std::move(list[entry.position]));
+    movedFrom.resize(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        sorted.push_back(std::move(list[entries[i].position]));
+        movedFrom[i] = firstFrom[entries[i].position];
+    }
     list = std::move(sorted);
 }
 

@@ -182,7 +182,12 @@ private:
     std::size_t currentType() const;
     // Duplicates' order: each group's copies together, groups in the groups'
     // order, the copies of a group by the key (dates newest first).
-    void sortDuplicates(std::vector<FileRecordPtr> &list, qint64 by);
+    // Takes the entries isGone names out of list, one of category's lists,
+    // keeping the order of the rest; answers how many left.
+    template <typename IsGone>
+    std::size_t eraseFrom(const Category &category, std::vector<FileRecordPtr> &list, IsGone &&isGone);
+    // movedFrom receives where each entry stood before.
+    void sortDuplicates(std::vector<FileRecordPtr> &list, qint64 by, std::vector<quint32> &movedFrom);
     // Puts the groups into Duplicates, keeping its sort key and search.
     void fillDuplicates();
     // Records entered or left lists other than by a search: the bytes kept

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <array>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -88,7 +89,162 @@ bool containsIgnoringAsciiCase(QByteArrayView name, QByteArrayView key)
     return false;
 }
 
+// An order-sensitive fingerprint of a list's records: names kept beside a
+// list are used only while the list still holds the records they were made
+// for, in the same order, whoever changed it meanwhile.
+constexpr quint64 kFingerprintSeed = 0x6a09e667f3bcc908ULL;
+
+quint64 fingerprintStep(quint64 fingerprint, const void *record)
+{
+    quint64 x = quint64(reinterpret_cast<quintptr>(record)) + 0x9e3779b97f4a7c15ULL;
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
+    x ^= x >> 31;
+    return ((fingerprint << 7) | (fingerprint >> 57)) ^ x;
+}
+
+quint64 fingerprintOf(const std::vector<FileRecordPtr> &list)
+{
+    quint64 fingerprint = kFingerprintSeed;
+    for (const FileRecordPtr &record : list)
+        fingerprint = fingerprintStep(fingerprint, record.get());
+    return fingerprint;
+}
+
 } // namespace
+
+quint32 ResultSearch::FoldedNames::appendFolded(QByteArrayView fileName, qint64 size)
+{
+    bool inPlace = true;
+    if (!isAscii(fileName)) {
+        // As matches() folds a name it has no copy of.
+        const QString decoded = QFile::decodeName(QByteArray::fromRawData(fileName.data(), fileName.size()));
+        const QString form = folded(decoded);
+        inPlace = sameIgnoringAsciiCase(decoded, form) && utf8Size(decoded) == fileName.size()
+            && !decoded.contains(QChar::ReplacementCharacter);
+        if (!inPlace) {
+            const QByteArray bytesOfForm = form.toUtf8();
+            bytes.insert(bytes.end(), bytesOfForm.begin(), bytesOfForm.end());
+        }
+    }
+    if (inPlace)
+        for (const char c : fileName)
+            bytes.push_back(static_cast<char>(lowered(c)));
+    bytes.push_back('\0');
+    sizes.push_back(sizeEntry(size));
+    return static_cast<quint32>(sizes.size() - 1);
+}
+
+std::vector<char> ResultSearch::FoldedNames::hits(QByteArrayView key) const
+{
+    // One pass of memmem over every name; a find lies inside one name, as
+    // the key holds no NUL, and the names passed over are counted by their
+    // NULs.
+    std::vector<char> found(sizes.size(), 0);
+    if (key.isEmpty() || memchr(key.data(), 0, std::size_t(key.size())))
+        return found;
+    const char *from = bytes.data();
+    const char *const end = bytes.data() + bytes.size();
+    std::size_t id = 0;
+    while (from < end) {
+        const char *at
+            = static_cast<const char *>(memmem(from, std::size_t(end - from), key.data(), std::size_t(key.size())));
+        if (!at)
+            break;
+        const char *stop = nullptr;
+        while ((stop = static_cast<const char *>(memchr(from, 0, std::size_t(at - from))))) {
+            from = stop + 1;
+            ++id;
+        }
+        found[id++] = 1;
+        from = static_cast<const char *>(memchr(at, 0, std::size_t(end - at))) + 1;
+    }
+    return found;
+}
+
+ResultSearch::NameIds *ResultSearch::keptIds(const Category &category, const std::vector<FileRecordPtr> &list)
+{
+    const auto found = m_listNames.find(&category);
+    if (found == m_listNames.end())
+        return nullptr;
+    return &list == &category.contents() ? &found->second.shown : &found->second.hidden;
+}
+
+const ResultSearch::NameIds *ResultSearch::keptIds(const Category &category,
+                                                   const std::vector<FileRecordPtr> &list) const
+{
+    return const_cast<ResultSearch *>(this)->keptIds(category, list);
+}
+
+bool ResultSearch::namesInStep(const Category &category, const std::vector<FileRecordPtr> &list) const
+{
+    const NameIds *ids = keptIds(category, list);
+    return ids && ids->ids.size() == list.size() && ids->fingerprint == fingerprintOf(list);
+}
+
+ResultSearch::FoldedNames &ResultSearch::namesFor(const Category &category)
+{
+    if (!namesInStep(category, category.contents()) || !namesInStep(category, category.tempContents())) {
+        FoldedNames made;
+        const std::size_t whole = category.contents().size() + category.tempContents().size();
+        made.sizes.reserve(whole);
+        for (auto [list, ids] : {std::pair(&category.contents(), &made.shown),
+                                 std::pair(&category.tempContents(), &made.hidden)}) {
+            ids->ids.reserve(list->size());
+            for (std::size_t i = 0; i < list->size(); ++i) {
+                if (i + kFarAhead < list->size())
+                    prefetch((*list)[i + kFarAhead].get());
+                if (i + kNearAhead < list->size())
+                    prefetch((*list)[i + kNearAhead]->pathNode());
+                ids->ids.push_back(made.appendFolded((*list)[i]->fileName(), (*list)[i]->fileSize()));
+            }
+            ids->fingerprint = fingerprintOf(*list);
+        }
+        made.bytes.shrink_to_fit();
+        m_listNames[&category] = std::move(made);
+    }
+    return m_listNames[&category];
+}
+
+void ResultSearch::contentsSorted(const Category &category, std::span<const quint32> movedFrom, bool namesWereInStep)
+{
+    NameIds *ids = keptIds(category, category.contents());
+    if (!ids)
+        return;
+    if (!namesWereInStep || movedFrom.size() != ids->ids.size()) {
+        m_listNames.erase(&category);
+        return;
+    }
+    std::vector<quint32> sorted(movedFrom.size());
+    for (std::size_t i = 0; i < movedFrom.size(); ++i)
+        sorted[i] = ids->ids[movedFrom[i]];
+    ids->ids = std::move(sorted);
+    ids->fingerprint = fingerprintOf(category.contents());
+}
+
+void ResultSearch::entriesLeft(const Category &category, const std::vector<FileRecordPtr> &list,
+                               std::span<const char> gone, bool namesWereInStep, std::span<const qint64> keptSizes)
+{
+    NameIds *ids = keptIds(category, list);
+    if (!ids)
+        return;
+    if (!namesWereInStep || gone.size() != ids->ids.size() || keptSizes.size() != list.size()) {
+        m_listNames.erase(&category);
+        return;
+    }
+    std::vector<quint32> &sizes = m_listNames[&category].sizes;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < gone.size(); ++i)
+        if (!gone[i]) {
+            const quint32 id = ids->ids[i];
+            sizes[id] = FoldedNames::sizeEntry(keptSizes[kept]);
+            ids->ids[kept++] = id;
+        }
+    ids->ids.resize(kept);
+    if (ids->ids.capacity() > 2 * kept)
+        ids->ids.shrink_to_fit();
+    ids->fingerprint = fingerprintOf(list);
+}
 
 bool ResultSearch::isAscii(QByteArrayView bytes)
 {
@@ -197,48 +353,63 @@ bool ResultSearch::beginSearch(Category &category, const QString &text, qint64 *
         next.shownAt.reserve(nowShown.capacity());
         next.hiddenAt.reserve(nowHidden.capacity());
     }
+    // The names kept beside both lists are read instead of the records; a
+    // cleared search carries them along when it has them, and a search with
+    // text makes them the first time.
+    FoldedNames *names = nullptr;
+    if (!key.isEmpty())
+        names = &namesFor(category);
+    else if (namesInStep(category, shown) && namesInStep(category, hidden))
+        names = &m_listNames[&category];
+    else
+        m_listNames.erase(&category);
+    const bool readsShown = !key.isEmpty() && !onlyShows;
+    const bool readsHidden = !key.isEmpty() && !onlyHides;
+    const std::vector<char> hits = readsShown || readsHidden ? names->hits(key) : std::vector<char>();
+    const auto showsShown = [&](std::size_t i) { return key.isEmpty() || onlyShows || hits[names->shown.ids[i]]; };
+    const auto showsHidden = [&](std::size_t i) {
+        return key.isEmpty() || (!onlyHides && hits[names->hidden.ids[i]]);
+    };
+    NameIds nowShownIds;
+    NameIds nowHiddenIds;
+    if (names) {
+        nowShownIds.ids.reserve(nowShown.capacity());
+        nowHiddenIds.ids.reserve(nowHidden.capacity());
+        nowShownIds.fingerprint = nowHiddenIds.fingerprint = kFingerprintSeed;
+    }
     bool cameBack = false;
     qint64 gained = 0;
-    const auto place = [&](FileRecordPtr &&record, quint32 at, bool wasShown, bool show) {
+    const auto place = [&](FileRecordPtr &&record, quint32 at, bool wasShown, bool show, quint32 id) {
         if (show != wasShown) {
-            // A cleared search moves records it never read.
+            // A cleared search moves records it never read; the others
+            // take the sizes kept beside the names.
             if (!key.isEmpty())
-                gained += (show ? 1 : -1) * record->fileSize();
+                gained += (show ? 1 : -1) * names->size(id, *record);
             cameBack = cameBack || show;
+        }
+        if (names) {
+            NameIds &now = show ? nowShownIds : nowHiddenIds;
+            now.ids.push_back(id);
+            now.fingerprint = fingerprintStep(now.fingerprint, record.get());
         }
         (show ? nowShown : nowHidden).push_back(std::move(record));
         if (!key.isEmpty())
             (show ? next.shownAt : next.hiddenAt).push_back(at);
     };
     // The two lists merged back into the whole list's order, each record
-    // placed once. The records lie anywhere in memory: the ones a few steps
-    // ahead are asked for early, and their names next, so that the reads
-    // overlap instead of each waiting for the one before.
-    const auto fetchAhead = [&](std::size_t s, std::size_t h) {
-        if (s + kFarAhead < shown.size())
-            prefetch(shown[s + kFarAhead].get());
-        if (s + kNearAhead < shown.size())
-            prefetch(shown[s + kNearAhead]->pathNode());
-        if (h + kFarAhead < hidden.size())
-            prefetch(hidden[h + kFarAhead].get());
-        if (h + kNearAhead < hidden.size())
-            prefetch(hidden[h + kNearAhead]->pathNode());
-    };
-    const bool readsShown = !key.isEmpty() && !onlyShows;
-    const bool readsHidden = !key.isEmpty() && !onlyHides;
+    // placed once, and not one of them read.
     std::size_t s = 0;
     std::size_t h = 0;
     while (s < shown.size() || h < hidden.size()) {
-        fetchAhead(readsShown ? s : shown.size(), readsHidden ? h : hidden.size());
         const bool fromShown = h == hidden.size() || (s < shown.size() && shownPlace(s) < hiddenPlace(h));
         if (fromShown) {
             const quint32 at = shownPlace(s);
-            FileRecordPtr &record = shown[s++];
-            place(std::move(record), at, true, key.isEmpty() || onlyShows || matches(*record, key));
+            place(std::move(shown[s]), at, true, showsShown(s), names ? names->shown.ids[s] : 0);
+            ++s;
         } else {
             const quint32 at = hiddenPlace(h);
-            FileRecordPtr &record = hidden[h++];
-            place(std::move(record), at, false, key.isEmpty() || (!onlyHides && matches(*record, key)));
+            place(std::move(hidden[h]), at, false, showsHidden(h), names ? names->hidden.ids[h] : 0);
+            ++h;
         }
     }
     shown = std::move(nowShown);
@@ -249,6 +420,14 @@ bool ResultSearch::beginSearch(Category &category, const QString &text, qint64 *
         shown.shrink_to_fit();
     if (hidden.capacity() > 2 * hidden.size())
         hidden.shrink_to_fit();
+    if (names) {
+        names->shown = std::move(nowShownIds);
+        names->hidden = std::move(nowHiddenIds);
+        if (names->shown.ids.capacity() > 2 * names->shown.ids.size())
+            names->shown.ids.shrink_to_fit();
+        if (names->hidden.ids.capacity() > 2 * names->hidden.ids.size())
+            names->hidden.ids.shrink_to_fit();
+    }
     if (key.isEmpty() || !placesKnown) {
         m_places.erase(&category);
     } else {
@@ -272,6 +451,8 @@ std::size_t ResultSearch::bytesUsed() const
     std::size_t places = 0;
     for (const auto &entry : m_places)
         places += (entry.second.shownAt.capacity() + entry.second.hiddenAt.capacity()) * sizeof(quint32);
+    for (const auto &entry : m_listNames)
+        places += entry.second.bytesUsed();
     return m_owners.capacity() * sizeof(const Record *) + m_ends.capacity() * sizeof(quint32) + m_names.capacity()
         + places;
 }
@@ -279,6 +460,7 @@ std::size_t ResultSearch::bytesUsed() const
 void ResultSearch::clear()
 {
     m_places.clear();
+    m_listNames.clear();
     std::vector<const Record *>().swap(m_owners);
     std::vector<quint32>().swap(m_ends);
     std::vector<char>().swap(m_names);

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -20,8 +21,13 @@ namespace tarnwick {
 // an ASCII name, or one whose bytes are already in folded form apart from
 // ASCII capitals, is searched in place. Only the other names keep a folded copy
 // here, made the first time a search looks at them; each record remembers in
-// its searchSlot which case it is. Owned by ResultList, one per category
-// table; UI thread only.
+// its searchSlot which case it is. A searched category also keeps the folded
+// names of all its records in one run of bytes, and beside each of its two
+// lists, entry by entry, which name each entry has: a search is then one pass
+// over contiguous bytes and never reads a record. They are made on the
+// category's first search, carried along by searches, sorts and removals, and
+// made anew whenever a list turns out to be other than they were kept for.
+// Owned by ResultList, one per category table; UI thread only.
 class ResultSearch
 {
 public:
@@ -50,6 +56,19 @@ public:
     // always when it has no search text.
     bool shows(const Category &category, FileRecord &record);
 
+    // Whether the folded names kept beside list, one of the category's two
+    // lists, are those of its entries as they stand.
+    bool namesInStep(const Category &category, const std::vector<FileRecordPtr> &list) const;
+    // The category's contents were sorted, entry i from movedFrom[i]; the
+    // names follow when they were in step before the sort.
+    void contentsSorted(const Category &category, std::span<const quint32> movedFrom, bool namesWereInStep);
+    // Entries left list, one of the category's lists, where gone[i] was set
+    // (its entries before); the names follow when they were in step, with
+    // keptSizes, the sizes of the entries left, as folders lose bytes when
+    // what they held goes.
+    void entriesLeft(const Category &category, const std::vector<FileRecordPtr> &list, std::span<const char> gone,
+                     bool namesWereInStep, std::span<const qint64> keptSizes);
+
     // Heap bytes held for the folded copies.
     std::size_t bytesUsed() const;
     // Forgets every folded copy (a new table's records start afresh).
@@ -74,6 +93,52 @@ private:
         QString keyWord;
     };
     const Places *placesOf(const Category &category) const;
+
+    // Which of a category's names each entry of one of its lists has, and a
+    // fingerprint of the records the list held, in that order, when the two
+    // were last in step.
+    struct NameIds
+    {
+        std::vector<quint32> ids;
+        quint64 fingerprint = 0;
+    };
+    // The folded names of a category's records, each followed by a NUL (no
+    // file name holds one), their sizes by name (kLargeSize: ask the record),
+    // and the names of its two lists' entries. A sort or a search moves ids
+    // only; names of records that left stay unused.
+    struct FoldedNames
+    {
+        static constexpr quint32 kLargeSize = 0xffffffffU;
+
+        std::vector<char> bytes;
+        std::vector<quint32> sizes;
+        NameIds shown;
+        NameIds hidden;
+
+        qint64 size(quint32 id, const FileRecord &record) const
+        {
+            return sizes[id] == kLargeSize ? record.fileSize() : qint64(sizes[id]);
+        }
+        static quint32 sizeEntry(qint64 bytes)
+        {
+            return bytes >= 0 && bytes < qint64(kLargeSize) ? quint32(bytes) : kLargeSize;
+        }
+        // Adds a name: the folded form of a file's name, and its size.
+        quint32 appendFolded(QByteArrayView fileName, qint64 size);
+        // Name by name, whether it contains key (not empty).
+        std::vector<char> hits(QByteArrayView key) const;
+        std::size_t bytesUsed() const
+        {
+            return bytes.capacity()
+                + (sizes.capacity() + shown.ids.capacity() + hidden.ids.capacity()) * sizeof(quint32);
+        }
+    };
+    // The category's names, made anew when either list is not in step.
+    FoldedNames &namesFor(const Category &category);
+    NameIds *keptIds(const Category &category, const std::vector<FileRecordPtr> &list);
+    const NameIds *keptIds(const Category &category, const std::vector<FileRecordPtr> &list) const;
+
+    std::unordered_map<const Category *, FoldedNames> m_listNames;
 
     std::unordered_map<const Category *, Places> m_places;
     // Entry i is the folded copy of one name, m_names from m_ends[i - 1] (0

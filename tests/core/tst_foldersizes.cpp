@@ -96,6 +96,8 @@ private slots:
     void onlyAFolderReadEmptyIsEmpty();
     void theScanCountsTheTotalOnDisk_data();
     void theScanCountsTheTotalOnDisk();
+    void searchesAfterAClean_upCountFoldersAsTheyAre_data();
+    void searchesAfterAClean_upCountFoldersAsTheyAre();
 };
 
 void TestFolderSizes::foldersFollowWhatLeft_data()
@@ -322,6 +324,48 @@ void TestFolderSizes::aFolderJoinsAtItsPlaceInTheListsOrder()
     QCOMPARE(::unlink((root + "/Folder-9/last.bin").constData()), 0);
     list.removeRecords({records.value(root + "/Folder-9/last.bin").get()});
     QCOMPARE(namesOf(empty.contents()), expected);
+}
+
+void TestFolderSizes::searchesAfterAClean_upCountFoldersAsTheyAre_data()
+{
+    QTest::addColumn<QByteArray>("removed");
+    QTest::addColumn<QStringList>("texts");
+
+    QTest::newRow("a folder shown again") << QByteArray("photos/a.jpg") << QStringList{"o", "2", "p"};
+    QTest::newRow("a folder two levels up shown again") << QByteArray("docs/2024/report.pdf")
+                                                        << QStringList{"c", "a", "2"};
+}
+
+// Folders above what a clean-up took are smaller: the bytes a later search
+// shows for the Folders list are theirs as they are now, not as they were
+// when the list was first searched.
+void TestFolderSizes::searchesAfterAClean_upCountFoldersAsTheyAre()
+{
+    QFETCH(QByteArray, removed);
+    QFETCH(QStringList, texts);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray root = TestSupport::realOf(QFile::encodeName(dir.path())) + "/root";
+    QVERIFY(writeTree(root));
+    const ScanResult result = scan(root);
+    QVERIFY(result.failures.empty());
+    const QMap<QByteArray, FileRecordPtr> records = recordsByPath(*result.table);
+    ResultList list;
+    list.setTable(result.table, 0);
+    list.selectCategory(CategoryTable::Folders);
+    list.beginSearch(texts[0]);
+    QVERIFY(records.contains(root + '/' + removed));
+    QCOMPARE(::unlink((root + '/' + removed).constData()), 0);
+    list.removeRecords({records.value(root + '/' + removed).get()});
+    for (qsizetype i = 1; i < texts.size(); ++i) {
+        list.beginSearch(texts[i]);
+        qint64 bytes = 0;
+        for (const FileRecordPtr &record : list.contents())
+            bytes += record->fileSize();
+        QCOMPARE(list.listedBytes(CategoryTable::Folders), bytes);
+    }
+    QVERIFY(!list.contents().empty());
 }
 
 QTEST_GUILESS_MAIN(TestFolderSizes)

@@ -1,5 +1,7 @@
 #include "results/ResultList.h"
 
+#include <QFile>
+#include <QMap>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -55,6 +57,10 @@ private slots:
     void oneResetPerKeystroke();
     void typedSearchesListWhatAFreshSearchLists_data();
     void typedSearchesListWhatAFreshSearchLists();
+    void searchAfterTheListChanged_data();
+    void searchAfterTheListChanged();
+    void searchAfterDuplicatesAreRefilled_data();
+    void searchAfterDuplicatesAreRefilled();
 };
 
 void TestResultSearch::search_data()
@@ -340,6 +346,153 @@ void TestResultSearch::typedSearchesListWhatAFreshSearchLists()
     QCOMPARE(wholeOrder(typed), whole);
     QCOMPARE(typed.listedBytes(std::size_t(kOther)), typed.currentCategory().size());
     QVERIFY(typed.currentCategory().tempContents().empty());
+}
+
+
+void TestResultSearch::searchAfterTheListChanged_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QList<QByteArray>>("gone");
+    QTest::addColumn<QString>("after");
+
+    QTest::newRow("a clean-up took listed records")
+        << "r" << "remove" << QList<QByteArray>{"apple.pdf", "Report.pdf", "ore.txt"} << "re";
+    QTest::newRow("a clean-up took hidden records, then widened")
+        << "rep" << "remove" << QList<QByteArray>{"apple.pdf", "zeta.txt", "caf\xe9-menu.pdf"} << "";
+    QTest::newRow("a clean-up took hidden records, then another text")
+        << "rep" << "remove" << QList<QByteArray>{"apple.pdf", "zeta.txt", "caf\xe9-menu.pdf"} << "a";
+    QTest::newRow("sorted by size, then widened") << "e" << "sort" << QList<QByteArray>{} << "";
+    QTest::newRow("sorted by size, then another text") << "e" << "sort" << QList<QByteArray>{} << "men";
+    QTest::newRow("sorted by size, not UTF-8 names") << "" << "sort" << QList<QByteArray>{} << "menu";
+    QTest::newRow("a record came in behind its back") << "a" << "append" << QList<QByteArray>{} << "al";
+}
+
+// Whatever changed the list since the last search, a search lists exactly the
+// records whose names hold its text: what it knows of the names must still
+// be about the records the list holds, in the order it holds them.
+void TestResultSearch::searchAfterTheListChanged()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, change);
+    QFETCH(QList<QByteArray>, gone);
+    QFETCH(QString, after);
+
+    const QList<QByteArray> names{"apple.pdf", "Report.pdf", "ore.txt", "zeta.txt", "caf\xe9-menu.pdf",
+                                  "R\xc3\xa9sum\xc3\xa9.txt", "Re\xcc\x81sume\xcc\x81 2.txt", "MENU.txt",
+                                  "reprise.pdf", "x-ray.png", "\xe7\x85\xa7\xe7\x89\x87.jpg", "re\xffport.txt"};
+    auto table = std::make_shared<CategoryTable>();
+    for (qsizetype i = 0; i < names.size(); ++i)
+        table->at(kOther).contents().push_back(record(names[i], 100 - (i * 37) % 97));
+    ResultList::sort(table->at(kOther).contents(), 0);
+    ResultList list;
+    list.setTable(table, 0);
+    list.selectCategory(kOther);
+    Category &other = list.currentCategory();
+    // Each list's names are learnt by a first search.
+    list.beginSearch(QStringLiteral("e"));
+    list.beginSearch(before);
+
+    QList<QByteArray> left = names;
+    if (change == QLatin1String("remove")) {
+        std::vector<FileRecord *> records;
+        for (const auto *side : {&other.contents(), &other.tempContents()})
+            for (const FileRecordPtr &f : *side)
+                if (gone.contains(f->fileName().toByteArray()))
+                    records.push_back(f.get());
+        QCOMPARE(list.removeRecords(records), std::size_t(gone.size()));
+        for (const QByteArray &name : gone)
+            left.removeOne(name);
+    } else if (change == QLatin1String("sort")) {
+        list.setSortIndex(SortKey::Size);
+    } else {
+        other.contents().insert(other.contents().begin(), record("alpha-new.txt"));
+        list.reloadAfterChanged();
+        left.append("alpha-new.txt");
+    }
+    list.beginSearch(after);
+
+    const QByteArray key = ResultSearch::fold(after);
+    QList<QByteArray> expected;
+    for (const QByteArray &name : left)
+        if (ResultSearch::fold(QFile::decodeName(name)).contains(key))
+            expected.append(name);
+    QList<QByteArray> listed = namesOf(other.contents());
+    std::sort(listed.begin(), listed.end());
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(listed, expected);
+    QList<QByteArray> all = namesOf(other.contents()) + namesOf(other.tempContents());
+    std::sort(all.begin(), all.end());
+    std::sort(left.begin(), left.end());
+    QCOMPARE(all, left);
+    qint64 bytes = 0;
+    for (const FileRecordPtr &f : other.contents())
+        bytes += f->fileSize();
+    QCOMPARE(list.listedBytes(kOther), bytes);
+}
+
+void TestResultSearch::searchAfterDuplicatesAreRefilled_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+
+    QTest::newRow("the same text") << "a" << "a";
+    QTest::newRow("a longer text") << "a" << "ab";
+    QTest::newRow("another text") << "be" << "c";
+}
+
+// Duplicates filled anew holds other records: a search over it lists the
+// copies of the new groups whose names hold its text, none of the old ones.
+void TestResultSearch::searchAfterDuplicatesAreRefilled()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+
+    const QList<QByteArray> names{"alpha.txt", "alpha copy.txt", "abc.txt", "abc (1).txt", "beta.txt", "beta 2.txt"};
+    auto table = std::make_shared<CategoryTable>();
+    QMap<QByteArray, FileRecordPtr> byName;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        byName.insert(names[i], record(names[i], 10 * (1 + i / 2)));
+        table->at(kOther).contents().push_back(byName.value(names[i]));
+    }
+    ResultList::sort(table->at(kOther).contents(), 0);
+    const auto groupsOf = [&byName](const QList<QList<QByteArray>> &sets) {
+        std::vector<DuplicateGroup> groups;
+        for (const QList<QByteArray> &set : sets) {
+            DuplicateGroup group;
+            group.size = byName.value(set[0])->fileSize();
+            group.digest = QByteArray(32, char('a' + groups.size()));
+            for (const QByteArray &name : set)
+                group.copies.push_back({byName.value(name), 0, 0});
+            groups.push_back(std::move(group));
+        }
+        return std::make_shared<DuplicateGroups>(std::move(groups));
+    };
+    ResultList list;
+    list.setTable(table, 0);
+    list.setDuplicates(groupsOf({{"alpha.txt", "alpha copy.txt"}, {"beta.txt", "beta 2.txt"}}));
+    list.selectCategory(CategoryTable::Duplicates);
+    list.beginSearch(QStringLiteral("t"));
+    list.beginSearch(before);
+    const QList<QByteArray> refilled{"abc.txt", "abc (1).txt", "alpha.txt", "alpha copy.txt"};
+    list.setDuplicates(groupsOf({{"abc.txt", "abc (1).txt"}, {"alpha.txt", "alpha copy.txt"}}));
+    list.beginSearch(after);
+
+    const Category &duplicates = list.currentCategory();
+    const QByteArray key = ResultSearch::fold(after);
+    QList<QByteArray> expected;
+    for (const QByteArray &name : refilled)
+        if (ResultSearch::fold(QFile::decodeName(name)).contains(key))
+            expected.append(name);
+    QList<QByteArray> listed = namesOf(duplicates.contents());
+    std::sort(listed.begin(), listed.end());
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(listed, expected);
+    QList<QByteArray> all = namesOf(duplicates.contents()) + namesOf(duplicates.tempContents());
+    std::sort(all.begin(), all.end());
+    QList<QByteArray> whole = refilled;
+    std::sort(whole.begin(), whole.end());
+    QCOMPARE(all, whole);
 }
 
 QTEST_GUILESS_MAIN(TestResultSearch)
