@@ -87,6 +87,23 @@ FileRecordPtr record(const QByteArray &path)
     return f;
 }
 
+// Records of one content as the content search reports them: each with the
+// times it had when compared (none for a record no longer there).
+DuplicateGroup comparedGroup(const std::vector<FileRecordPtr> &records, qint64 size)
+{
+    DuplicateGroup group;
+    group.size = size;
+    group.digest = QByteArray(32, 'd');
+    for (const FileRecordPtr &record : records) {
+        struct stat st {};
+        if (::stat(record->filePath().constData(), &st) != 0)
+            continue;
+        group.copies.push_back({record, qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                                qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec});
+    }
+    return group;
+}
+
 } // namespace
 
 class TestCleanupJob : public QObject
@@ -378,17 +395,10 @@ void TestCleanupJob::trashRunKeepsTheLastCopy()
         QVERIFY(TestSupport::writeFile(root + '/' + name, 3000, 'c'));
     qputenv("XDG_DATA_HOME", base + "/data");
     const Scanned scanned = scan(root);
-    DuplicateGroup group;
-    group.size = 3000;
-    group.digest = QByteArray(32, 'd');
+    const DuplicateGroup group = comparedGroup(scanned.result.table->at(CategoryTable::Other).contents(), 3000);
     std::vector<FileRecordPtr> picked;
-    for (const FileRecordPtr &record : scanned.result.table->at(CategoryTable::Other).contents()) {
-        struct stat st {};
-        QVERIFY(::stat(record->filePath().constData(), &st) == 0);
-        group.copies.push_back({record, qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
-                                qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec});
-        picked.push_back(record);
-    }
+    for (const DuplicateCopy &copy : group.copies)
+        picked.push_back(copy.record);
     QCOMPARE(picked.size(), std::size_t(2));
     const DuplicateGroups groups({group});
 
@@ -724,17 +734,8 @@ void TestCleanupJob::lastCopyOfAContentIsKept()
         QVERIFY(TestSupport::writeFile(root + '/' + name, 3000, 'c'));
     const Scanned scanned = scan(root);
 
-    // The comparison, as the content search reports it.
-    DuplicateGroup group;
-    group.size = 3000;
-    group.digest = QByteArray(32, 'd');
+    const DuplicateGroup group = comparedGroup(scanned.result.table->at(CategoryTable::Other).contents(), 3000);
     std::vector<FileRecordPtr> picked;
-    for (const FileRecordPtr &record : scanned.result.table->at(CategoryTable::Other).contents()) {
-        struct stat st {};
-        QVERIFY(::stat(record->filePath().constData(), &st) == 0);
-        group.copies.push_back({record, qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
-                                qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec});
-    }
     QCOMPARE(group.copies.size(), std::size_t(3));
     const DuplicateGroups groups({group});
     for (const QByteArray &name : checked)
