@@ -37,6 +37,10 @@ constexpr unsigned kTimeEveryStatus = 8;
 constexpr auto kDiskWait = std::chrono::microseconds(40);
 constexpr unsigned kTimedPerRound = 64;
 constexpr unsigned kSlowToReadAhead = 4;
+// A listing is slow when it takes longer than a cached one of its length
+// could: ext4 reads inodes a table block at a time, so on a cold disk most
+// statuses come from memory and the waits are in reading the folders.
+constexpr auto kListingWaitPerEntry = std::chrono::microseconds(1);
 
 } // namespace
 
@@ -120,6 +124,7 @@ ScanEngine::Outcome ScanEngine::walk(int rootFd, const ItemStatus &rootStatus, d
     }
     m_timedStatuses = 0;
     m_slowStatuses = 0;
+    m_readAheadWanted = false;
     if (m_readAheadMode == ReadAhead::Always)
         startReadAhead();
 
@@ -191,8 +196,11 @@ ScanEngine::Outcome ScanEngine::walk(int rootFd, const ItemStatus &rootStatus, d
         } else {
             const double childShare = top.childShare;
             const int fd = openChild(name);
-            if (fd >= 0 && pushFolder(fd, status, childShare))
+            if (fd >= 0 && timedPushFolder(fd, status, childShare)) {
+                if (m_readAheadWanted && !m_didReadAhead)
+                    startReadAhead();
                 continue;
+            }
             // name may point into names a failed listing read and gave back:
             // only the path is used from here on.
             const int listError = errno;
@@ -349,6 +357,20 @@ ItemStatus ScanEngine::timedStatusAt(int fd, const char *name)
         m_slowStatuses = 0;
     }
     return status;
+}
+
+bool ScanEngine::timedPushFolder(int fd, const ItemStatus &status, double share)
+{
+    if (m_didReadAhead || m_readAheadMode != ReadAhead::WhenWaiting)
+        return pushFolder(fd, status, share);
+    const std::size_t namesBefore = m_nameOffsets.size();
+    const auto begin = std::chrono::steady_clock::now();
+    const bool pushed = pushFolder(fd, status, share);
+    const auto took = std::chrono::steady_clock::now() - begin;
+    if (pushed && took > kDiskWait + kListingWaitPerEntry * (m_nameOffsets.size() - namesBefore)
+        && ++m_slowStatuses >= kSlowToReadAhead)
+        m_readAheadWanted = true;
+    return pushed;
 }
 
 void ScanEngine::startReadAhead()

@@ -101,6 +101,8 @@ private:
     void closeAll();
     void startReadAhead();
     ItemStatus timedStatusAt(int fd, const char *name);
+    // pushFolder, timing the listing as timedStatusAt times a status.
+    bool timedPushFolder(int fd, const ItemStatus &status, double share);
     FileOpResult failureHere(int errorCode, const QString &what) const;
     Outcome fail(int errorCode, const QString &what);
     void reportUnreadable(const ItemStatus &status, int errorCode, int depth);
@@ -135,9 +137,11 @@ private:
     std::unique_ptr<ScanReadAhead> m_readAhead; // during a walk, once started
     bool m_didReadAhead = false;
     std::size_t m_rootPathLength = 0;
-    // Of the statuses timed in the current round: how many made the walk wait.
+    // Of the statuses timed in the current round: how many made the walk
+    // wait, slow listings of folders counted with them.
     unsigned m_timedStatuses = 0;
     unsigned m_slowStatuses = 0;
+    bool m_readAheadWanted = false; // enough waits: read ahead once the folder is pushed
 };
 
 } // namespace tarnwick
