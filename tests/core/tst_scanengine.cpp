@@ -562,6 +562,12 @@ void TestScanEngine::deeperThanTheDescriptorLimit()
         if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
             return 1;
         ScanEngine engine;
+#if defined(__SANITIZE_THREAD__)
+        // Instrumented, the walk waits long enough on each listing to start
+        // reading ahead, and ThreadSanitizer cannot follow threads made in a
+        // forked child; the read-ahead's descriptors are tested in process.
+        engine.setReadAhead(ScanEngine::ReadAhead::Never);
+#endif
         Counter counter;
         engine.setListener(&counter);
         std::atomic<bool> stop{false};
