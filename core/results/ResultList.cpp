@@ -135,9 +135,15 @@ std::size_t ResultList::removeRecords(const std::vector<FileRecord *> &gone, con
         record->setMarked(true);
     // Inside a folder that went: found through the records' path nodes, each
     // folder's answer kept, so no path is made and a deep tree is climbed once.
+    // The lists may hold the last references to what went: those are kept
+    // until the marks are taken off again.
+    std::vector<FileRecordPtr> heldUntilUnmarked;
     const auto isGone = [&](const FileRecordPtr &record) {
-        return record->isMarked()
-            || (!inside.isEmpty() && record->pathNode() && inside.contains(record->pathNode()->folder()));
+        if (record->isMarked()) {
+            heldUntilUnmarked.push_back(record);
+            return true;
+        }
+        return !inside.isEmpty() && record->pathNode() && inside.contains(record->pathNode()->folder());
     };
     const ContentsChange change(*this);
     // A folder left empty joined its list at the end; it takes its place in
