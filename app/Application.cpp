@@ -16,6 +16,7 @@
 #include "settings/SettingsRecord.h"
 #include "shell/MainWindow.h"
 #include "support/ProductInfo.h"
+#include "support/JobPool.h"
 #include "support/RunTask.h"
 #include "support/Translations.h"
 
@@ -257,7 +258,7 @@ void Application::finishScan(const ScanResult &result)
     m_resultsView->setResult(m_result);
     // A large earlier result takes a while to free; the window need not wait.
     if (previous.table)
-        runTask(*QThreadPool::globalInstance(), [previous = std::move(previous)]() mutable { previous = {}; });
+        runTask(JobPool::instance(), [previous = std::move(previous)]() mutable { previous = {}; });
     if (!m_result.isEmpty())
         showView(1);
     else

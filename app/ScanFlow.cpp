@@ -4,6 +4,7 @@
 #include "results/ListOrder.h"
 #include "scan/ScanJob.h"
 #include "settings/SettingsRecord.h"
+#include "support/JobPool.h"
 #include "support/RunTask.h"
 
 #include <QLocale>
@@ -45,7 +46,7 @@ bool ScanFlow::start(const std::vector<QByteArray> &roots, const ScanThresholds 
     m_sortKeys = sortKeys;
     // Ranked and sorted here, on the worker, when that is quick: the UI
     // thread gets lists it can show at once.
-    m_task = runTask(*QThreadPool::globalInstance(), [job, stop = &m_stop, sortKeys, locale = QLocale(),
+    m_task = runTask(JobPool::instance(), [job, stop = &m_stop, sortKeys, locale = QLocale(),
                                                       cacheFile = DuplicateSearch::defaultCacheFile(),
                                                       later = m_arrangeAfterHandOverFrom] {
         Delivery delivery;
@@ -118,7 +119,7 @@ void ScanFlow::startArrangement(const ScanResult &result)
     // meanwhile. The UI thread only reads its lists until arranged().
     const bool search = !result.stopped && !result.isEmpty();
     QFuture<Arrangement> arrangement =
-        runTask(*QThreadPool::globalInstance(), [table = result.table, sortKeys = m_sortKeys, locale = QLocale(),
+        runTask(JobPool::instance(), [table = result.table, sortKeys = m_sortKeys, locale = QLocale(),
                                                  cacheFile = search ? DuplicateSearch::defaultCacheFile() : QString(),
                                                  search] {
             Arrangement done;
@@ -145,7 +146,7 @@ void ScanFlow::startArrangement(const ScanResult &result)
         m_duplicateSearch.reset();
         // What the receiver left (lists it replaced, or a table no one shows
         // any more) holds up to a million records: freed off the UI thread.
-        runTask(*QThreadPool::globalInstance(), [rest = std::move(arrangement)]() mutable { rest = {}; });
+        runTask(JobPool::instance(), [rest = std::move(arrangement)]() mutable { rest = {}; });
     });
     watcher->setFuture(arrangement);
 }

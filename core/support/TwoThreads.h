@@ -12,8 +12,8 @@
 namespace tarnwick {
 
 // Large sorts shared by two threads: the calling one and a helper of a pool
-// of their own. The sorts run on tasks of the global pool, and a helper
-// queued behind busy global threads would keep them waiting; a helper never
+// of their own. The sorts run on tasks of the job pool, and a helper
+// queued behind its busy threads would keep them waiting; a helper never
 // waits for anything, so a sort that waits for one always goes on. Any thread.
 namespace TwoThreads {
 
