@@ -249,6 +249,9 @@ void Application::finishScan(const ScanResult &result)
     // The search of the earlier table answers now, before that table goes.
     m_duplicateFlow.stopAndWait();
     ScanResult previous = std::exchange(m_result, result);
+    // A scan makes every record unchecked.
+    if (m_result.table)
+        m_resultsView->expectUncheckedTable(*m_result.table);
     m_resultList.setTable(m_result.table, m_scanSortKeys, m_result.bytesUnderRoots);
     if (m_scanFlow.arrangesLater())
         m_resultList.beginArrangement();
@@ -258,7 +261,7 @@ void Application::finishScan(const ScanResult &result)
     m_resultsView->setResult(m_result);
     // A large earlier result takes a while to free; the window need not wait.
     if (previous.table)
-        runTask(JobPool::instance(), [previous = std::move(previous)]() mutable { previous = {}; });
+        runInBackground([previous = std::move(previous)]() mutable { previous = {}; });
     if (!m_result.isEmpty())
         showView(1);
     else

@@ -49,7 +49,7 @@ bool DuplicateFlow::start(std::shared_ptr<DuplicateSearch> search)
     auto handBack = std::make_shared<HandBack>();
     m_search = search;
     m_handBack = handBack;
-    m_task = runTask(JobPool::instance(), [search, handBack, stop = &m_stop] {
+    m_task = runInBackground([search, handBack, stop = &m_stop] {
         DuplicateGroups groups = search->run(*stop);
         std::shared_ptr<DuplicateGroups> found =
             stop->load() ? nullptr : std::make_shared<DuplicateGroups>(std::move(groups));

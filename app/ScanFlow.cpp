@@ -119,7 +119,7 @@ void ScanFlow::startArrangement(const ScanResult &result)
     // meanwhile. The UI thread only reads its lists until arranged().
     const bool search = !result.stopped && !result.isEmpty();
     QFuture<Arrangement> arrangement =
-        runTask(JobPool::instance(), [table = result.table, sortKeys = m_sortKeys, locale = QLocale(),
+        runInBackground([table = result.table, sortKeys = m_sortKeys, locale = QLocale(),
                                                  cacheFile = search ? DuplicateSearch::defaultCacheFile() : QString(),
                                                  search] {
             Arrangement done;
@@ -146,7 +146,7 @@ void ScanFlow::startArrangement(const ScanResult &result)
         m_duplicateSearch.reset();
         // What the receiver left (lists it replaced, or a table no one shows
         // any more) holds up to a million records: freed off the UI thread.
-        runTask(JobPool::instance(), [rest = std::move(arrangement)]() mutable { rest = {}; });
+        runInBackground([rest = std::move(arrangement)]() mutable { rest = {}; });
     });
     watcher->setFuture(arrangement);
 }

@@ -3,10 +3,16 @@
 namespace tarnwick {
 
 Q_GLOBAL_STATIC(QThreadPool, s_helpers)
+Q_GLOBAL_STATIC(QThreadPool, s_yieldingHelpers)
 
 QThreadPool &TwoThreads::helpers()
 {
     return *s_helpers();
+}
+
+QThreadPool &TwoThreads::yieldingHelpers()
+{
+    return *s_yieldingHelpers();
 }
 
 std::array<std::vector<std::size_t>, 2> TwoThreads::halvesByWeight(const std::vector<std::size_t> &weights)

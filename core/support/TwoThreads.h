@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/JobPool.h"
 #include "support/RunTask.h"
 
 #include <QFuture>
@@ -18,6 +19,8 @@ namespace tarnwick {
 namespace TwoThreads {
 
 QThreadPool &helpers();
+// The helpers of sorts that yield to the window (JobPool::background()).
+QThreadPool &yieldingHelpers();
 
 // Runs work(0) and work(1), at the same time when shared: work(1) as a task
 // on a helper, joined by its future before this returns or throws.
@@ -37,7 +40,10 @@ void run(bool shared, Work &&work)
     // What the helper wrote is read here after the join: the key tells the
     // thread sanitizer so.
     const void *const key = &work;
-    QFuture<void> helper = runTask(helpers(), [&work, key] {
+    const bool yields = JobPool::yieldsToTheWindow();
+    QFuture<void> helper = runTask(yields ? yieldingHelpers() : helpers(), [&work, key, yields] {
+        if (yields)
+            JobPool::yieldToTheWindow();
         work(1);
         PoolTask::handBack(key);
     });

@@ -1,4 +1,6 @@
+#include "support/JobPool.h"
 #include "support/RunTask.h"
+#include "support/TwoThreads.h"
 
 #include <QCoreApplication>
 #include <QFutureWatcher>
@@ -12,6 +14,10 @@
 #include <semaphore>
 #include <stdexcept>
 #include <string>
+#include <thread>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace tarnwick;
 
@@ -23,6 +29,12 @@ struct Witness
     std::atomic<QThread *> *diedOn;
     ~Witness() { diedOn->store(QThread::currentThread()); }
 };
+
+// The calling thread's own priority (nice value).
+int threadNice()
+{
+    return ::getpriority(PRIO_PROCESS, id_t(::gettid()));
+}
 
 } // namespace
 
@@ -112,6 +124,41 @@ private slots:
         future.waitForFinished();
         QVERIFY(diedOn.load() != nullptr);
         QVERIFY(diedOn.load() != QThread::currentThread());
+    }
+
+    // Work done while the user looks at the results gives way to the window:
+    // its thread, the threads it starts and the helper of its sorts run at a
+    // lower priority; the scan's own pool, and the helper of a sort started
+    // there, keep the window's.
+    void backgroundWorkYieldsToTheWindow()
+    {
+        const int own = threadNice();
+        if (own >= 5)
+            QSKIP("the tests run at a background priority already");
+        struct Seen
+        {
+            int task = 0;
+            int started = 0;
+            int helper = 0;
+        };
+        const auto look = [] {
+            Seen seen;
+            seen.task = threadNice();
+            std::thread([&seen] { seen.started = threadNice(); }).join();
+            TwoThreads::run(true, [&seen](int half) {
+                if (half == 1)
+                    seen.helper = threadNice();
+            });
+            return seen;
+        };
+        const Seen background = runInBackground(look).result();
+        QVERIFY2(background.task > own, qPrintable(QString::number(background.task)));
+        QCOMPARE(background.started, background.task);
+        QCOMPARE(background.helper, background.task);
+        const Seen job = runTask(JobPool::instance(), look).result();
+        QCOMPARE(job.task, own);
+        QCOMPARE(job.started, own);
+        QCOMPARE(job.helper, own);
     }
 };
 

@@ -607,23 +607,31 @@ void TestResultsView::selectionBarCountsWhatActionsTake_data()
     QTest::addColumn<int>("count");
     QTest::addColumn<QByteArrayList>("freed"); // whose sizes add up to the bytes said
     QTest::addColumn<int>("elsewhere");
+    // Told, as after a scan, that the table came with nothing checked: the
+    // checks that follow are counted all the same.
+    QTest::addColumn<bool>("toldUnchecked");
     QTest::newRow("nothing checked") << QByteArrayList{} << qint64(CategoryTable::Images) << QString() << 0
-                                     << QByteArrayList{} << 0;
+                                     << QByteArrayList{} << 0 << false;
     QTest::newRow("one in the list") << QByteArrayList{"a.jpg"} << qint64(CategoryTable::Images) << QString() << 1
-                                     << QByteArrayList{"a.jpg"} << 0;
+                                     << QByteArrayList{"a.jpg"} << 0 << false;
     QTest::newRow("one in another category only") << QByteArrayList{"song.mp3"} << qint64(CategoryTable::Images)
-                                                  << QString() << 0 << QByteArrayList{} << 1;
+                                                  << QString() << 0 << QByteArrayList{} << 1 << false;
     QTest::newRow("here and elsewhere") << QByteArrayList{"a.jpg", "song.mp3"} << qint64(CategoryTable::Images)
-                                        << QString() << 1 << QByteArrayList{"a.jpg"} << 1;
+                                        << QString() << 1 << QByteArrayList{"a.jpg"} << 1 << false;
     QTest::newRow("a record in two lists is one item") << QByteArrayList{"a.jpg", "song.mp3"}
                                                        << qint64(CategoryTable::Recent) << QString() << 2
-                                                       << QByteArrayList{"a.jpg", "song.mp3"} << 0;
+                                                       << QByteArrayList{"a.jpg", "song.mp3"} << 0 << false;
     QTest::newRow("hidden by the search: left alone, so counted elsewhere")
         << QByteArrayList{"a.jpg"} << qint64(CategoryTable::Images) << QStringLiteral("b") << 0 << QByteArrayList{}
-        << 1;
+        << 1 << false;
     QTest::newRow("a folder and what it holds: its bytes once")
         << QByteArrayList{"unpacked", "song.mp3"} << qint64(CategoryTable::Recent) << QString() << 2
-        << QByteArrayList{"unpacked"} << 0;
+        << QByteArrayList{"unpacked"} << 0 << false;
+    QTest::newRow("told unchecked, nothing checked") << QByteArrayList{} << qint64(CategoryTable::Images) << QString()
+                                                     << 0 << QByteArrayList{} << 0 << true;
+    QTest::newRow("told unchecked, then checked here and elsewhere")
+        << QByteArrayList{"a.jpg", "song.mp3"} << qint64(CategoryTable::Images) << QString() << 1
+        << QByteArrayList{"a.jpg"} << 1 << true;
 }
 
 void TestResultsView::selectionBarCountsWhatActionsTake()
@@ -634,9 +642,12 @@ void TestResultsView::selectionBarCountsWhatActionsTake()
     QFETCH(int, count);
     QFETCH(QByteArrayList, freed);
     QFETCH(int, elsewhere);
+    QFETCH(bool, toldUnchecked);
     ResultsView view;
-    QVERIFY(showResults(view));
     resetChecks();
+    if (toldUnchecked)
+        view.expectUncheckedTable(*m_list.table());
+    QVERIFY(showResults(view));
     m_list.selectCategory(category);
     for (const QByteArray &name : checked) {
         const FileRecordPtr record = recordNamed(name);

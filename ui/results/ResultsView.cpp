@@ -648,6 +648,12 @@ void ResultsView::checksChanged(bool statesChanged)
         updateSelectionSummary();
 }
 
+void ResultsView::expectUncheckedTable(const CategoryTable &table)
+{
+    m_checkedInTable = 0;
+    m_checkedTotalKey = {&table, CheckedItems::recordCount(table)};
+}
+
 void ResultsView::updateSelectionSummary()
 {
     if (!m_list || !m_list->table()) {

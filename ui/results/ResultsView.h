@@ -62,6 +62,9 @@ public:
     // Takes the result of a finished scan: what was scanned, its real total,
     // and what could not be read. Its table is in the result list already.
     void setResult(const ScanResult &result);
+    // Before the result list takes a table of which no record is checked (a
+    // scan's): the selection bar need not read a million records to say so.
+    void expectUncheckedTable(const CategoryTable &table);
     const ScanResult &result() const { return m_result; }
     // The category rows follow their lists (after a search, a check, a change).
     void reloadCategories();
