@@ -69,6 +69,8 @@ public:
     void scan(const std::vector<QByteArray> &roots, TitleCallback callBack);
     void stop() { m_scanFlow.stop(); }
     bool isScanning() const { return m_scanFlow.isRunning(); }
+    // The content search of the shown scan is running.
+    bool isComparingContents() const { return m_duplicateFlow.isRunning(); }
     std::atomic<bool> &isStop() { return m_scanFlow.stopFlag(); }
     ScanFlow &scanFlow() { return m_scanFlow; }
 

@@ -82,12 +82,16 @@ void DuplicateFlow::deliver()
         return;
     m_progressTimer.stop();
     std::shared_ptr<DuplicateGroups> groups;
+    std::shared_ptr<DuplicateSearch> search;
     {
         const std::lock_guard lock(m_handBack->mutex);
         groups = std::move(m_handBack->groups);
-        m_search.reset();
+        search = std::move(m_search);
     }
     m_handBack.reset();
+    // The search holds a reference to every record it read: a million of
+    // them take a while to let go, which the window need not wait for.
+    runInBackground([search = std::move(search)]() mutable { search.reset(); });
     m_task = {};
     emit finished(groups);
 }

@@ -1,5 +1,6 @@
 // Scans a folder through the real application controller, offscreen, and
-// reports how long the scan took and the longest stall of the UI thread.
+// reports how long the scan took and the longest stall of the UI thread,
+// during the scan and after it until the content search has handed over.
 
 #include "Application.h"
 #include "settings/SettingsRecord.h"
@@ -45,6 +46,10 @@ int main(int argc, char *argv[])
     qint64 longestGap = 0;
     // After the hand-over: the results view's first paints of the new lists.
     qint64 longestGapAfter = 0;
+    // What the UI thread itself ran during that longest gap: near the gap, its
+    // own work; near nothing, it waited (on a lock, or for a core).
+    double longestGapAfterCpu = 0.0;
+    double uiCpuAtTick = 0.0;
     bool scanning = false;
     bool settling = false;
     QTimer ticker;
@@ -52,8 +57,12 @@ int main(int argc, char *argv[])
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         if (scanning)
             longestGap = std::max(longestGap, sinceTick.elapsed());
-        if (settling)
-            longestGapAfter = std::max(longestGapAfter, sinceTick.elapsed());
+        const double cpuNow = uiCpuMs();
+        if (settling && sinceTick.elapsed() > longestGapAfter) {
+            longestGapAfter = sinceTick.elapsed();
+            longestGapAfterCpu = cpuNow - uiCpuAtTick;
+        }
+        uiCpuAtTick = cpuNow;
         sinceTick.restart();
     });
     ticker.start();
@@ -74,17 +83,23 @@ int main(int argc, char *argv[])
     const double uiCpuScan = uiCpuMs() - uiCpuAtStart;
     settling = true;
     sinceTick.restart();
+    uiCpuAtTick = uiCpuMs();
     // Half a second of the results, and at least until every list is in its
-    // order: a large table is handed over before its lists are arranged.
+    // order (a large table is handed over before its lists are arranged) and
+    // the content search has handed its groups over, and a little after.
     double arrangedMs = application.resultList().isArranging() ? -1.0 : ms;
+    double comparedMs = -1.0;
     QElapsedTimer settle;
     settle.start();
     QTimer poll;
     poll.setInterval(5);
     QObject::connect(&poll, &QTimer::timeout, [&] {
+        const double now = static_cast<double>(clock.nsecsElapsed()) / 1e6;
         if (arrangedMs < 0 && !application.resultList().isArranging())
-            arrangedMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-        if (arrangedMs >= 0 && settle.elapsed() >= 500)
+            arrangedMs = now;
+        if (arrangedMs >= 0 && comparedMs < 0 && !application.isComparingContents())
+            comparedMs = now;
+        if (comparedMs >= 0 && settle.elapsed() >= 500 && now >= comparedMs + 200)
             loop.quit();
     });
     poll.start();
@@ -97,8 +112,8 @@ int main(int argc, char *argv[])
     for (qint64 type = 0; type <= CategoryTable::Other; ++type)
         items += static_cast<qint64>(application.categories()[static_cast<std::size_t>(type)]->contents().size());
     std::printf("items=%lld ms=%.1f max_gap_ms=%lld after_gap_ms=%lld ui_cpu_ms=%.1f ui_after_cpu_ms=%.1f "
-                "arranged_ms=%.1f\n",
+                "arranged_ms=%.1f after_gap_cpu_ms=%.1f compared_ms=%.1f\n",
                 static_cast<long long>(items), ms, static_cast<long long>(longestGap),
-                static_cast<long long>(longestGapAfter), uiCpuScan, uiCpuAfter, arrangedMs);
+                static_cast<long long>(longestGapAfter), uiCpuScan, uiCpuAfter, arrangedMs, longestGapAfterCpu, comparedMs);
     return 0;
 }

@@ -32,25 +32,26 @@ timed() {
 }
 # A field of a bench_app_scan line, "-" when an older one does not print it.
 field() { grep -q " $1=" <<<"$2" && sed -E "s/.* $1=([0-9.]+).*/\\1/" <<<"$2" || echo -; }
-# One app scan: "items ms max_gap_ms after_gap_ms ui_cpu_ms ui_after_cpu_ms cpu_ms arranged_ms".
+# One app scan: "items ms max_gap_ms after_gap_ms ui_cpu_ms ui_after_cpu_ms cpu_ms arranged_ms after_gap_cpu_ms".
 app_run() {
   local line
   line=$(/usr/bin/time -o "$times" -f '%U %S' "$1" "$tree" 2>/dev/null)
   echo "$(sed -E 's/items=([0-9]+).*/\1/' <<<"$line") $(field ms "$line") $(field max_gap_ms "$line") \
 $(field after_gap_ms "$line") $(field ui_cpu_ms "$line") $(field ui_after_cpu_ms "$line") \
-$(awk '{printf "%.1f", ($1 + $2) * 1000}' "$times") $(field arranged_ms "$line")"
+$(awk '{printf "%.1f", ($1 + $2) * 1000}' "$times") $(field arranged_ms "$line") $(field after_gap_cpu_ms "$line")"
 }
 
 sides=("$build/bench/bench_app_scan|$build/tools/tarnwick-scan")
 [[ -n "$base" ]] && sides+=("$base/bench_app_scan|$base/tarnwick-scan")
 "$build/tools/tarnwick-scan" --summary "$tree" >/dev/null # warm the cache
-declare -A app_ms gaps after ui_cpu ui_after tool_ms app_cpu tool_cpu arranged
+declare -A app_ms gaps after after_cpu ui_cpu ui_after tool_ms app_cpu tool_cpu arranged
 items=0
 for ((i = 0; i < runs; i++)); do
   for s in "${!sides[@]}"; do
     IFS='|' read -r app tool <<<"${sides[$s]}"
-    read -r items ms gap aft ui ui_aft cpu arr <<<"$(app_run "$app")"
+    read -r items ms gap aft ui ui_aft cpu arr aft_cpu <<<"$(app_run "$app")"
     app_ms[$s]+="$ms "; gaps[$s]+="$gap "; after[$s]+="$aft "; app_cpu[$s]+="$cpu "; arranged[$s]+="$arr "
+    after_cpu[$s]+="${aft_cpu:--} "
     ui_cpu[$s]+="$ui "; ui_after[$s]+="$ui_aft "
     read -r ms cpu <<<"$(timed "$tool" --summary "$tree")"
     tool_ms[$s]+="$ms "; tool_cpu[$s]+="$cpu "
@@ -66,7 +67,9 @@ for s in "${!sides[@]}"; do
   awk -v a="$app" -v t="$tool" 'BEGIN { printf "ratio app / tool                    %8.2fx  (target <= 1.0)\n", a / t }'
   echo "longest UI stall during the scans    $(tr ' ' '\n' <<<"${gaps[$s]}" | grep -v '^$' | sort -n | tail -1) ms      (target < 50)"
   aft=$(tr ' ' '\n' <<<"${after[$s]}" | grep -v '^$' | grep -v '^-$' | sort -n | tail -1)
-  [[ -n "$aft" ]] && echo "longest UI stall after the hand-over $aft ms      (target < 50)"
+  [[ -n "$aft" ]] && echo "longest UI stall after the hand-over $aft ms      (target < 50; median of the runs' longest $(med "${after[$s]}") ms)"
+  aft_cpu=$(med "${after_cpu[$s]}")
+  [[ -n "$aft_cpu" ]] && echo "UI thread CPU within that stall      $aft_cpu ms (median; far below the stall: it waited)"
   arr=$(med "${arranged[$s]}"); [[ -n "$arr" ]] && echo "every list in its order after        $arr ms (median, from the start)"
   ui=$(med "${ui_cpu[$s]}"); [[ -n "$ui" ]] && echo "UI thread CPU during the scan        $ui ms (median), after it $(med "${ui_after[$s]}") ms"
   true

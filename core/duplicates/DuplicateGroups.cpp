@@ -134,13 +134,11 @@ bool DuplicateGroups::forget(const std::unordered_set<const FileRecord *> &gone)
     return true;
 }
 
-void DuplicateGroups::keepListedIn(const CategoryTable &table)
+void DuplicateGroups::keepStillListed()
 {
-    std::unordered_set<const FileRecord *> listed;
-    table.forEachRecord([&](const FileRecordPtr &record) { listed.insert(record.get()); });
     std::unordered_set<const FileRecord *> gone;
     for (const auto &[record, group] : m_groupOf)
-        if (!listed.count(record))
+        if (record->hasLeftTheResults())
             gone.insert(record);
     if (!gone.empty())
         forget(gone);

@@ -72,9 +72,10 @@ public:
     // Takes the records out of their groups; a group left with one copy is
     // no group any more and goes. Answers whether anything changed.
     bool forget(const std::unordered_set<const FileRecord *> &gone);
-    // Keeps only the records that are still among the table's file-type
-    // lists (a clean-up may have taken some while the search ran).
-    void keepListedIn(const CategoryTable &table);
+    // Keeps only the records still in the result lists (a clean-up may have
+    // taken some while the search ran): a look at each copy, not at every
+    // record of the table.
+    void keepStillListed();
 
     // Puts every copy into the table's Duplicates list, group after group in
     // groups() order, each group's copies in their order; what the list held

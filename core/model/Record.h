@@ -29,6 +29,12 @@ public:
     bool isMarked() const { return m_marked; }
     void setMarked(bool on) { m_marked = on; }
 
+    // Taken out of the result lists for good (a clean-up removed it; the
+    // result list sets it, UI thread): a content search that read the record
+    // before leaves it out of its groups without a look at every list.
+    bool hasLeftTheResults() const { return m_leftTheResults; }
+    void setLeftTheResults() { m_leftTheResults = true; }
+
     // What the name search of the results learnt about this record's name
     // (ResultSearch reads and writes it, on the UI thread). 0: nothing yet.
     quint32 searchSlot() const { return m_searchSlot; }
@@ -43,7 +49,8 @@ public:
 private:
     qint64 m_isChecked = 0;
     bool m_marked = false;
-    // Sits in the padding after the mark: a record pays nothing for it.
+    bool m_leftTheResults = false;
+    // These sit in the padding after the marks: a record pays nothing for them.
     quint32 m_searchSlot = 0;
     // Categories have a title and an icon name; a scan's file records, of
     // which there may be millions, have neither and pay one pointer for them.

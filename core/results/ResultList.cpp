@@ -141,9 +141,14 @@ std::size_t ResultList::removeRecords(const std::vector<FileRecord *> &gone, con
     const auto isGone = [&](const FileRecordPtr &record) {
         if (record->isMarked()) {
             heldUntilUnmarked.push_back(record);
+            record->setLeftTheResults();
             return true;
         }
-        return !inside.isEmpty() && record->pathNode() && inside.contains(record->pathNode()->folder());
+        const bool wentWithItsFolder
+            = !inside.isEmpty() && record->pathNode() && inside.contains(record->pathNode()->folder());
+        if (wentWithItsFolder)
+            record->setLeftTheResults();
+        return wentWithItsFolder;
     };
     const ContentsChange change(*this);
     // A folder left empty joined its list at the end; it takes its place in
@@ -463,7 +468,7 @@ void ResultList::setDuplicates(std::shared_ptr<DuplicateGroups> groups)
     m_checkingDuplicates = false;
     m_duplicateProgress = {0, 0};
     m_duplicates = groups ? std::move(groups) : std::make_shared<DuplicateGroups>();
-    m_duplicates->keepListedIn(*m_table);
+    m_duplicates->keepStillListed();
     // Duplicates is filled once its list is in place.
     if (!m_arranging)
         fillDuplicates();

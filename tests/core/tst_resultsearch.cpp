@@ -61,6 +61,8 @@ private slots:
     void searchAfterTheListChanged();
     void searchAfterDuplicatesAreRefilled_data();
     void searchAfterDuplicatesAreRefilled();
+    void copiesCleanedUpWhileTheSearchRanAreLeftOut_data();
+    void copiesCleanedUpWhileTheSearchRanAreLeftOut();
 };
 
 void TestResultSearch::search_data()
@@ -493,6 +495,75 @@ void TestResultSearch::searchAfterDuplicatesAreRefilled()
     QList<QByteArray> whole = refilled;
     std::sort(whole.begin(), whole.end());
     QCOMPARE(all, whole);
+}
+
+void TestResultSearch::copiesCleanedUpWhileTheSearchRanAreLeftOut_data()
+{
+    QTest::addColumn<QByteArrayList>("gone");           // files a clean-up took while the search ran
+    QTest::addColumn<QByteArrayList>("goneFolders");    // folders it took, with what they held
+    QTest::addColumn<QByteArrayList>("listed");         // what Duplicates lists then
+    QTest::newRow("none") << QByteArrayList{} << QByteArrayList{}
+                          << QByteArrayList{"a.txt", "a copy.txt", "unpacked/a (1).txt", "b.txt", "b copy.txt"};
+    QTest::newRow("one copy of three") << QByteArrayList{"a copy.txt"} << QByteArrayList{}
+                                       << QByteArrayList{"a.txt", "unpacked/a (1).txt", "b.txt", "b copy.txt"};
+    QTest::newRow("a group left with one copy goes") << QByteArrayList{"b copy.txt"} << QByteArrayList{}
+                                                     << QByteArrayList{"a.txt", "a copy.txt", "unpacked/a (1).txt"};
+    QTest::newRow("a copy inside a folder that went")
+        << QByteArrayList{} << QByteArrayList{"unpacked"} << QByteArrayList{"a.txt", "a copy.txt", "b.txt", "b copy.txt"};
+    QTest::newRow("not a copy") << QByteArrayList{"c.txt"} << QByteArrayList{}
+                                << QByteArrayList{"a.txt", "a copy.txt", "unpacked/a (1).txt", "b.txt", "b copy.txt"};
+}
+
+// The content search reads the records when it starts; a clean-up may take
+// some before its groups come back. Those are left out of the groups, and a
+// group left with one copy is no group.
+void TestResultSearch::copiesCleanedUpWhileTheSearchRanAreLeftOut()
+{
+    QFETCH(QByteArrayList, gone);
+    QFETCH(QByteArrayList, goneFolders);
+    QFETCH(QByteArrayList, listed);
+
+    const QByteArray root = "/home/u/Downloads/";
+    const QByteArrayList names{"a.txt", "a copy.txt", "unpacked/a (1).txt", "b.txt", "b copy.txt", "c.txt"};
+    auto table = std::make_shared<CategoryTable>();
+    QMap<QByteArray, FileRecordPtr> byName;
+    for (const QByteArray &name : names) {
+        FileRecordPtr f = FileRecord::create();
+        f->setFilePath(root + name);
+        f->setFileSize(name.startsWith("a") || name.contains("/a") ? 10 : 20);
+        byName.insert(name, f);
+        table->at(kOther).contents().push_back(f);
+    }
+    ResultList::sort(table->at(kOther).contents(), 0);
+    std::vector<DuplicateGroup> groups;
+    for (const QByteArrayList &set : {QByteArrayList{"a.txt", "a copy.txt", "unpacked/a (1).txt"},
+                                      QByteArrayList{"b.txt", "b copy.txt"}}) {
+        DuplicateGroup group;
+        group.size = byName.value(set[0])->fileSize();
+        group.digest = QByteArray(32, char('a' + groups.size()));
+        for (const QByteArray &name : set)
+            group.copies.push_back({byName.value(name), 0, 0});
+        groups.push_back(std::move(group));
+    }
+    auto found = std::make_shared<DuplicateGroups>(std::move(groups));
+    ResultList list;
+    list.setTable(table, 0);
+
+    std::vector<FileRecord *> records;
+    for (const QByteArray &name : gone)
+        records.push_back(byName.value(name).get());
+    QSet<QByteArray> folders;
+    for (const QByteArray &folder : goneFolders)
+        folders.insert(root + folder);
+    list.removeRecords(records, folders);
+    list.setDuplicates(found);
+
+    QByteArrayList shown;
+    for (const FileRecordPtr &f : list.table()->at(CategoryTable::Duplicates).contents())
+        shown.append(f->filePath().mid(root.size()));
+    std::sort(shown.begin(), shown.end());
+    std::sort(listed.begin(), listed.end());
+    QCOMPARE(shown, listed);
 }
 
 QTEST_GUILESS_MAIN(TestResultSearch)
