@@ -129,7 +129,7 @@ echo
 echo "targets (wall; cpu in brackets):"
 echo "  bench_walk / du -s          = $(ratio bench_walk "du -s") [$(ratio bench_walk "du -s" cpu)]   (target <= 1.00x)"
 if [[ -n $scan && -n ${med["ncdu -o"]:-} ]]; then
-    echo "  tarnwick-scan / ncdu -o     = $(ratio tarnwick-scan "ncdu -o") [$(ratio tarnwick-scan "ncdu -o" cpu)]   (target <= $([[ -n $cold ]] && echo 0.85x || echo 1.10x))"
+    echo "  tarnwick-scan / ncdu -o     = $(ratio tarnwick-scan "ncdu -o") [$(ratio tarnwick-scan "ncdu -o" cpu)]   (target <= $([[ -n $cold ]] && echo 0.85x || echo 1.00x))"
 fi
 if [[ -n $cold && -n $scan && -n ${med["gdu -n"]:-} ]]; then
     echo "  tarnwick-scan / gdu -n      = $(ratio tarnwick-scan "gdu -n") [$(ratio tarnwick-scan "gdu -n" cpu)]   (target <= 1.00x)"
