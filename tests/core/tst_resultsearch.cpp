@@ -32,6 +32,22 @@ std::shared_ptr<CategoryTable> tableOf(const QList<QByteArray> &names)
     return table;
 }
 
+// Groups of copies, each set of names one group of the records by those names.
+std::shared_ptr<DuplicateGroups> groupsOf(const QMap<QByteArray, FileRecordPtr> &byName,
+                                          const QList<QList<QByteArray>> &sets)
+{
+    std::vector<DuplicateGroup> groups;
+    for (const QList<QByteArray> &set : sets) {
+        DuplicateGroup group;
+        group.size = byName.value(set[0])->fileSize();
+        group.digest = QByteArray(32, char('a' + groups.size()));
+        for (const QByteArray &name : set)
+            group.copies.push_back({byName.value(name), 0, 0});
+        groups.push_back(std::move(group));
+    }
+    return std::make_shared<DuplicateGroups>(std::move(groups));
+}
+
 QList<QByteArray> namesOf(const std::vector<FileRecordPtr> &list)
 {
     QList<QByteArray> names;
@@ -458,26 +474,14 @@ void TestResultSearch::searchAfterDuplicatesAreRefilled()
         table->at(kOther).contents().push_back(byName.value(names[i]));
     }
     ResultList::sort(table->at(kOther).contents(), 0);
-    const auto groupsOf = [&byName](const QList<QList<QByteArray>> &sets) {
-        std::vector<DuplicateGroup> groups;
-        for (const QList<QByteArray> &set : sets) {
-            DuplicateGroup group;
-            group.size = byName.value(set[0])->fileSize();
-            group.digest = QByteArray(32, char('a' + groups.size()));
-            for (const QByteArray &name : set)
-                group.copies.push_back({byName.value(name), 0, 0});
-            groups.push_back(std::move(group));
-        }
-        return std::make_shared<DuplicateGroups>(std::move(groups));
-    };
     ResultList list;
     list.setTable(table, 0);
-    list.setDuplicates(groupsOf({{"alpha.txt", "alpha copy.txt"}, {"beta.txt", "beta 2.txt"}}));
+    list.setDuplicates(groupsOf(byName, {{"alpha.txt", "alpha copy.txt"}, {"beta.txt", "beta 2.txt"}}));
     list.selectCategory(CategoryTable::Duplicates);
     list.beginSearch(QStringLiteral("t"));
     list.beginSearch(before);
     const QList<QByteArray> refilled{"abc.txt", "abc (1).txt", "alpha.txt", "alpha copy.txt"};
-    list.setDuplicates(groupsOf({{"abc.txt", "abc (1).txt"}, {"alpha.txt", "alpha copy.txt"}}));
+    list.setDuplicates(groupsOf(byName, {{"abc.txt", "abc (1).txt"}, {"alpha.txt", "alpha copy.txt"}}));
     list.beginSearch(after);
 
     const Category &duplicates = list.currentCategory();
@@ -535,17 +539,7 @@ void TestResultSearch::copiesCleanedUpWhileTheSearchRanAreLeftOut()
         table->at(kOther).contents().push_back(f);
     }
     ResultList::sort(table->at(kOther).contents(), 0);
-    std::vector<DuplicateGroup> groups;
-    for (const QByteArrayList &set : {QByteArrayList{"a.txt", "a copy.txt", "unpacked/a (1).txt"},
-                                      QByteArrayList{"b.txt", "b copy.txt"}}) {
-        DuplicateGroup group;
-        group.size = byName.value(set[0])->fileSize();
-        group.digest = QByteArray(32, char('a' + groups.size()));
-        for (const QByteArray &name : set)
-            group.copies.push_back({byName.value(name), 0, 0});
-        groups.push_back(std::move(group));
-    }
-    auto found = std::make_shared<DuplicateGroups>(std::move(groups));
+    const auto found = groupsOf(byName, {{"a.txt", "a copy.txt", "unpacked/a (1).txt"}, {"b.txt", "b copy.txt"}});
     ResultList list;
     list.setTable(table, 0);
 
