@@ -16,7 +16,7 @@
 #include "settings/SettingsRecord.h"
 #include "shell/MainWindow.h"
 #include "support/ProductInfo.h"
-#include "support/JobPool.h"
+#include "support/BackgroundWork.h"
 #include "support/RunTask.h"
 #include "support/Translations.h"
 

@@ -5,7 +5,6 @@
 #include "cleanup/RunRestore.h"
 #include "desktop/AutoCleanUnits.h"
 #include "desktop/SystemdUserManager.h"
-#include "support/JobPool.h"
 #include "support/RunTask.h"
 #include "support/Translations.h"
 
@@ -181,13 +180,13 @@ QList<CleanupRunSummary> AutoCleanFlow::summariesOf(const RunLog &log)
 
 void AutoCleanFlow::loadRuns()
 {
-    run(JobPool::instance(), &m_runsGeneration, [] { return summariesOf(RunLog()); },
+    run(*QThreadPool::globalInstance(), &m_runsGeneration, [] { return summariesOf(RunLog()); },
         [this](const QList<CleanupRunSummary> &runs) { emit runsLoaded(runs); });
 }
 
 void AutoCleanFlow::loadItems(const QString &id)
 {
-    run(JobPool::instance(), &m_itemsGeneration,
+    run(*QThreadPool::globalInstance(), &m_itemsGeneration,
         [id] {
             QList<CleanupItemSummary> items;
             if (const std::optional<CleanupRun> run = RunLog().read(id.toLatin1()))

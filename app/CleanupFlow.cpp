@@ -7,7 +7,6 @@
 #include "fileops/PathNames.h"
 #include "results/ResultList.h"
 #include "settings/SettingsRecord.h"
-#include "support/JobPool.h"
 #include "support/RunTask.h"
 
 #include <QSet>
@@ -73,7 +72,7 @@ bool CleanupFlow::start(CleanupJob::Action action, std::vector<FileRecordPtr> re
     m_recordedRunId = std::make_shared<QByteArray>();
     // The record is written on the task, after the last item: a large run's
     // file costs the UI thread nothing.
-    m_task = runTask(JobPool::instance(), [job, stop = &m_stop, recorded = m_recordedRunId] {
+    m_task = runTask(*QThreadPool::globalInstance(), [job, stop = &m_stop, recorded = m_recordedRunId] {
         job->run(*stop);
         if (job->action() != CleanupJob::Action::Delete && RunLog().write(job->runRecord()))
             *recorded = job->runRecord().id;

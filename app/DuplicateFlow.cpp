@@ -1,7 +1,7 @@
 #include "DuplicateFlow.h"
 
 #include "duplicates/DuplicateSearch.h"
-#include "support/JobPool.h"
+#include "support/BackgroundWork.h"
 #include "support/RunTask.h"
 
 #include <QThreadPool>

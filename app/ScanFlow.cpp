@@ -4,7 +4,7 @@
 #include "results/ListOrder.h"
 #include "scan/ScanJob.h"
 #include "settings/SettingsRecord.h"
-#include "support/JobPool.h"
+#include "support/BackgroundWork.h"
 #include "support/RunTask.h"
 
 #include <QLocale>
@@ -46,7 +46,7 @@ bool ScanFlow::start(const std::vector<QByteArray> &roots, const ScanThresholds 
     m_sortKeys = sortKeys;
     // Ranked and sorted here, on the worker, when that is quick: the UI
     // thread gets lists it can show at once.
-    m_task = runTask(JobPool::instance(), [job, stop = &m_stop, sortKeys, locale = QLocale(),
+    m_task = runTask(*QThreadPool::globalInstance(), [job, stop = &m_stop, sortKeys, locale = QLocale(),
                                                       cacheFile = DuplicateSearch::defaultCacheFile(),
                                                       later = m_arrangeAfterHandOverFrom] {
         Delivery delivery;

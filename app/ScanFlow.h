@@ -24,7 +24,7 @@ class ScanJob;
 
 // One scan at a time: owns the running ScanJob, its stop flag, the timer
 // that polls its progress atomics and the task's future. The job runs as one
-// task on the application's job pool and fills a table of its own. A small table the
+// task on the global pool and fills a table of its own. A small table the
 // task then ranks by name and sorts by each category's key, and, for a whole
 // scan that found something, readies the content search of, before the
 // result goes back to the UI thread whole, through the future's watcher, to

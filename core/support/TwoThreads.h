@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/JobPool.h"
+#include "support/BackgroundWork.h"
 #include "support/RunTask.h"
 
 #include <QFuture>
@@ -13,13 +13,13 @@
 namespace tarnwick {
 
 // Large sorts shared by two threads: the calling one and a helper of a pool
-// of their own. The sorts run on tasks of the job pool, and a helper
+// of their own. The sorts run on pool tasks, and a helper
 // queued behind its busy threads would keep them waiting; a helper never
 // waits for anything, so a sort that waits for one always goes on. Any thread.
 namespace TwoThreads {
 
 QThreadPool &helpers();
-// The helpers of sorts that yield to the window (JobPool::background()).
+// The helpers of sorts that yield to the window (BackgroundWork::pool()).
 QThreadPool &yieldingHelpers();
 
 // Runs work(0) and work(1), at the same time when shared: work(1) as a task
@@ -40,10 +40,10 @@ void run(bool shared, Work &&work)
     // What the helper wrote is read here after the join: the key tells the
     // thread sanitizer so.
     const void *const key = &work;
-    const bool yields = JobPool::yieldsToTheWindow();
+    const bool yields = BackgroundWork::yieldsToTheWindow();
     QFuture<void> helper = runTask(yields ? yieldingHelpers() : helpers(), [&work, key, yields] {
         if (yields)
-            JobPool::yieldToTheWindow();
+            BackgroundWork::yieldToTheWindow();
         work(1);
         PoolTask::handBack(key);
     });

@@ -1,4 +1,4 @@
-#include "support/JobPool.h"
+#include "support/BackgroundWork.h"
 #include "support/RunTask.h"
 #include "support/TwoThreads.h"
 
@@ -128,8 +128,8 @@ private slots:
 
     // Work done while the user looks at the results gives way to the window:
     // its thread, the threads it starts and the helper of its sorts run at a
-    // lower priority; the scan's own pool, and the helper of a sort started
-    // there, keep the window's.
+    // lower priority; a task of another pool (the scan's), and the helper of a
+    // sort started there, keep the window's.
     void backgroundWorkYieldsToTheWindow()
     {
         const int own = threadNice();
@@ -155,7 +155,8 @@ private slots:
         QVERIFY2(background.task > own, qPrintable(QString::number(background.task)));
         QCOMPARE(background.started, background.task);
         QCOMPARE(background.helper, background.task);
-        const Seen job = runTask(JobPool::instance(), look).result();
+        QThreadPool pool;
+        const Seen job = runTask(pool, look).result();
         QCOMPARE(job.task, own);
         QCOMPARE(job.started, own);
         QCOMPARE(job.helper, own);

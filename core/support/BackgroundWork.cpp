@@ -1,4 +1,4 @@
-#include "support/JobPool.h"
+#include "support/BackgroundWork.h"
 
 #include <QCoreApplication>
 #include <QThreadPool>
@@ -17,51 +17,36 @@ namespace {
 // goes on at a fair pace beside other programs.
 constexpr int kBackgroundNice = 5;
 
-Q_GLOBAL_STATIC(QThreadPool, s_jobs)
 Q_GLOBAL_STATIC(QThreadPool, s_background)
 
-// Qt waits for its global pool as the application object goes; tasks of these
-// (freeing a result, say) end there too, not after main() has returned.
-void waitForJobs()
+thread_local bool t_yielded = false;
+
+// Qt waits for its global pool as the application object goes; tasks of this
+// one (freeing a result, say) end there too, not after main() has returned.
+void waitForBackgroundWork()
 {
-    s_jobs()->waitForDone();
     s_background()->waitForDone();
 }
 
-void waitAtTheEnd()
-{
-    static const bool registered = [] {
-        if (QCoreApplication::instance())
-            qAddPostRoutine(waitForJobs);
-        return true;
-    }();
-    Q_UNUSED(registered);
-}
-
 } // namespace
 
-QThreadPool &JobPool::instance()
+QThreadPool &BackgroundWork::pool()
 {
-    waitAtTheEnd();
-    return *s_jobs();
-}
-
-QThreadPool &JobPool::background()
-{
-    waitAtTheEnd();
+    static const bool waitsAtTheEnd = [] {
+        if (QCoreApplication::instance())
+            qAddPostRoutine(waitForBackgroundWork);
+        return true;
+    }();
+    Q_UNUSED(waitsAtTheEnd);
     return *s_background();
 }
 
-namespace {
-thread_local bool t_yielded = false;
-} // namespace
-
-bool JobPool::yieldsToTheWindow()
+bool BackgroundWork::yieldsToTheWindow()
 {
     return t_yielded;
 }
 
-void JobPool::yieldToTheWindow()
+void BackgroundWork::yieldToTheWindow()
 {
     if (t_yielded)
         return;
