@@ -12,11 +12,6 @@ namespace tarnwick {
 
 namespace {
 
-// Weighs about a third of a normal thread with the scheduler: the window's
-// thread gets most of a core it shares with one of these, and the work still
-// goes on at a fair pace beside other programs.
-constexpr int kBackgroundNice = 5;
-
 Q_GLOBAL_STATIC(QThreadPool, s_background)
 
 thread_local bool t_yielded = false;
@@ -46,17 +41,19 @@ bool BackgroundWork::yieldsToTheWindow()
     return t_yielded;
 }
 
-void BackgroundWork::yieldToTheWindow()
+void BackgroundWork::yieldToTheWindow(int nice)
 {
-    if (t_yielded)
+    static thread_local int t_nice = 0;
+    if (t_yielded && t_nice >= nice)
         return;
     t_yielded = true;
+    t_nice = nice;
     // Linux keeps a priority per thread: this one alone, and what it starts.
     const id_t thread = id_t(::gettid());
     errno = 0;
     const int now = ::getpriority(PRIO_PROCESS, thread);
-    if (errno == 0 && now < kBackgroundNice)
-        ::setpriority(PRIO_PROCESS, thread, kBackgroundNice);
+    if (errno == 0 && now < nice)
+        ::setpriority(PRIO_PROCESS, thread, nice);
 }
 
 } // namespace tarnwick

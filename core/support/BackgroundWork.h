@@ -24,9 +24,18 @@ namespace BackgroundWork {
 
 QThreadPool &pool();
 
-// Lowers the calling thread's priority, once; for threads of pool() only:
-// a thread cannot take back a priority it gave up.
-void yieldToTheWindow();
+// The nice value of the background pool's threads: about a third of a normal
+// thread's weight, so the window's thread gets most of a core it shares with
+// one, and the work still goes on at a fair pace beside other programs.
+constexpr int kBackgroundNice = 5;
+// For a nicety such as thumbnails: the least weight there is, yet never none
+// (SCHED_IDLE could starve a thread that holds a lock the window waits for).
+constexpr int kLeastNice = 19;
+
+// Lowers the calling thread's priority to nice (never raises it); for
+// threads of a pool of their own only: a thread cannot take back a priority
+// it gave up.
+void yieldToTheWindow(int nice = kBackgroundNice);
 // Whether the calling thread did: a helper it starts should too.
 bool yieldsToTheWindow();
 

@@ -155,6 +155,13 @@ private slots:
         QVERIFY2(background.task > own, qPrintable(QString::number(background.task)));
         QCOMPARE(background.started, background.task);
         QCOMPARE(background.helper, background.task);
+        // A nicety's thread goes lower still, never back up.
+        const int least = runInBackground([] {
+                              BackgroundWork::yieldToTheWindow(BackgroundWork::kLeastNice);
+                              BackgroundWork::yieldToTheWindow();
+                              return threadNice();
+                          }).result();
+        QCOMPARE(least, BackgroundWork::kLeastNice);
         QThreadPool pool;
         const Seen job = runTask(pool, look).result();
         QCOMPARE(job.task, own);

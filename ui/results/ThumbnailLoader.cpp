@@ -1,9 +1,9 @@
 #include "results/ThumbnailLoader.h"
 
+#include "support/BackgroundWork.h"
 #include "support/RunTask.h"
 
 #include <QFutureWatcher>
-#include <QThread>
 
 #include <algorithm>
 #include <memory>
@@ -20,9 +20,6 @@ ThumbnailLoader::ThumbnailLoader(const QByteArray &cacheRoot, QObject *parent)
     , m_cache(cacheRoot)
 {
     m_pool.setMaxThreadCount(kMaxRunning);
-    // Thumbnails are a nicety: on a machine with few cores they must not take
-    // the time the window needs to scroll (idle priority is SCHED_IDLE here).
-    m_pool.setThreadPriority(QThread::IdlePriority);
     // Cost in KiB: about a thousand 64-pixel thumbnails.
     m_images.setMaxCost(16 * 1024);
 }
@@ -102,6 +99,11 @@ void ThumbnailLoader::startNext()
         });
         const ThumbnailCache cache = m_cache;
         watcher->setFuture(runTask(m_pool, [cache, request](const RunTask::CancelCheck &cancelled) {
+            // Thumbnails are a nicety: on a machine with few cores they must
+            // not take the time the window needs to scroll. Not SCHED_IDLE:
+            // under a busy content search such a thread got no core for tens
+            // of milliseconds while holding what the window then waited for.
+            BackgroundWork::yieldToTheWindow(BackgroundWork::kLeastNice);
             return cache.thumbnail(request.path, request.pixels, cancelled);
         }));
     }
