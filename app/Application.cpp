@@ -15,8 +15,8 @@
 #include "settings/SettingsFile.h"
 #include "settings/SettingsRecord.h"
 #include "shell/MainWindow.h"
-#include "support/ProductInfo.h"
 #include "support/BackgroundWork.h"
+#include "support/ProductInfo.h"
 #include "support/RunTask.h"
 #include "support/Translations.h"
 

@@ -18,10 +18,11 @@ class DuplicateSearch;
 
 // One content search at a time, after a scan: the search copies what it
 // needs of the table on this thread (or comes made, by the scan's worker),
-// then runs as one task on the background pool (hashing on a few threads of its
-// own) while a timer polls its progress; its groups come back to this thread whole, through the future's
-// watcher. The task never waits for this thread, so stopAndWait() and the
-// destructor may wait for it. Owned by the hub; UI thread, but for stop().
+// then runs as one task on the background pool (hashing on a few threads of
+// its own) while a timer polls its progress; its groups come back to this
+// thread whole, through the future's watcher. The task never waits for this
+// thread, so stopAndWait() and the destructor may wait for it. Owned by the
+// hub; UI thread, but for stop().
 class DuplicateFlow : public QObject
 {
     Q_OBJECT

@@ -120,8 +120,7 @@ void ScanFlow::startArrangement(const ScanResult &result)
     const bool search = !result.stopped && !result.isEmpty();
     QFuture<Arrangement> arrangement =
         runInBackground([table = result.table, sortKeys = m_sortKeys, locale = QLocale(),
-                                                 cacheFile = search ? DuplicateSearch::defaultCacheFile() : QString(),
-                                                 search] {
+                         cacheFile = search ? DuplicateSearch::defaultCacheFile() : QString(), search] {
             Arrangement done;
             done.table = table;
             done.lists = ListOrder::arrangedCopies(*table, sortKeys, locale);

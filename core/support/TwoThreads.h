@@ -13,9 +13,9 @@
 namespace tarnwick {
 
 // Large sorts shared by two threads: the calling one and a helper of a pool
-// of their own. The sorts run on pool tasks, and a helper
-// queued behind its busy threads would keep them waiting; a helper never
-// waits for anything, so a sort that waits for one always goes on. Any thread.
+// of their own. The sorts run on pool tasks, and a helper queued behind that
+// pool's busy threads would keep them waiting; a helper never waits for
+// anything, so a sort that waits for one always goes on. Any thread.
 namespace TwoThreads {
 
 QThreadPool &helpers();
