@@ -10,6 +10,8 @@ set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 repo=$(cd "$here/.." && pwd)
+# shellcheck source=common.sh
+source "$here/common.sh"
 tree=${1:-/tmp/tarnwick-bench-tree}
 build=${BUILD_DIR:-$repo/build-bench}
 runs=${RUNS:-5}
@@ -36,19 +38,9 @@ if ((${#missing[@]})) && [[ -z ${NO_INSTALL:-} ]] && [[ $(id -u) -eq 0 ]] && com
 fi
 
 # --- build ----------------------------------------------------------------------
-if [[ ! -f $build/CMakeCache.txt ]]; then
-    cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-fi
-build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
-[[ $build_type == Release ]] || note "warning: $build is a '$build_type' build; figures are only meaningful for Release"
 targets=(bench_walk bench_categorise bench_remove)
 [[ -f $repo/tools/tarnwick-scan.cpp ]] && targets+=(tarnwick-scan)
-build_log=$(mktemp /tmp/tarnwick-bench-build.XXXXXX)
-if ! cmake --build "$build" --target "${targets[@]}" -j2 >"$build_log" 2>&1; then
-    cat "$build_log" >&2
-    exit 1
-fi
-rm -f "$build_log"
+build_bench_targets "$repo" "$build" "${targets[@]}"
 walk=$build/bench/bench_walk
 categorise=$build/bench/bench_categorise
 remove=$build/bench/bench_remove

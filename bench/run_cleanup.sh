@@ -17,6 +17,8 @@ set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 repo=$(cd "$here/.." && pwd)
+# shellcheck source=common.sh
+source "$here/common.sh"
 scratch=${1:-/tmp/tarnwick-bench-cleanup}
 build=${BUILD_DIR:-$repo/build-bench}
 runs=${RUNS:-7}
@@ -29,33 +31,16 @@ files=10000
 note() { printf '%s\n' "$*" >&2; }
 
 # --- build ----------------------------------------------------------------------
-if [[ ! -f $build/CMakeCache.txt ]]; then
-    cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-fi
-build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
-[[ $build_type == Release ]] || note "warning: $build is a '$build_type' build; figures are only meaningful for Release"
-build_log=$(mktemp /tmp/tarnwick-bench-build.XXXXXX)
 targets=(bench_cleanup bench_app_cleanup)
 if ((only_delete)); then targets=(bench_cleanup); fi
-if ! cmake --build "$build" --target "${targets[@]}" -j2 >"$build_log" 2>&1; then
-    cat "$build_log" >&2
-    rm -f "$build_log"
-    exit 1
-fi
-rm -f "$build_log"
+build_bench_targets "$repo" "$build" "${targets[@]}"
 cleanup=$build/bench/bench_cleanup
 app_cleanup=$build/bench/bench_app_cleanup
 
 # --- data -----------------------------------------------------------------------
 # Everything the script deletes lives in SCRATCH (or in a folder of its own on
 # SHM); a SCRATCH it did not make is refused.
-stamp=$scratch/.tarnwick-bench-cleanup
-if [[ -e $scratch && ! -e $stamp ]] && [[ -n $(ls -A "$scratch") ]]; then
-    note "error: $scratch exists and was not made by this script; give another folder"
-    exit 2
-fi
-mkdir -p "$scratch"
-touch "$stamp"
+claim_folder "$scratch" "$scratch/.tarnwick-bench-cleanup"
 template=$scratch/template
 # One folder of COUNT files of 1 to 4 KB, the same every time.
 make_template() { # FOLDER COUNT

@@ -12,6 +12,8 @@ set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 repo=$(cd "$here/.." && pwd)
+# shellcheck source=common.sh
+source "$here/common.sh"
 folder=${1:-/tmp/tarnwick-bench-chain}
 build=${BUILD_DIR:-$repo/build-bench}
 levels_list=${LEVELS:-100000}
@@ -19,15 +21,7 @@ levels_list=${LEVELS:-100000}
 note() { printf '%s\n' "$*" >&2; }
 
 [[ -x /usr/bin/time ]] || { note "run_deep: needs /usr/bin/time (apt-get install time)"; exit 1; }
-if [[ ! -f $build/CMakeCache.txt ]]; then
-    cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-fi
-build_log=$(mktemp /tmp/tarnwick-bench-build.XXXXXX)
-if ! cmake --build "$build" --target tarnwick-scan -j2 >"$build_log" 2>&1; then
-    cat "$build_log" >&2
-    exit 1
-fi
-rm -f "$build_log"
+build_bench_targets "$repo" "$build" tarnwick-scan
 scan=$build/tools/tarnwick-scan
 
 # Prints "max_rss_kib wall_s" of one command, its output thrown away.

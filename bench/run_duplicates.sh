@@ -14,6 +14,8 @@ set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 repo=$(cd "$here/.." && pwd)
+# shellcheck source=common.sh
+source "$here/common.sh"
 tree=${1:-/tmp/tarnwick-bench-duplicates}
 build=${BUILD_DIR:-$repo/build-bench}
 runs=${RUNS:-5}
@@ -23,18 +25,7 @@ seed=20261213
 note() { printf '%s\n' "$*" >&2; }
 
 # --- build ----------------------------------------------------------------------
-if [[ ! -f $build/CMakeCache.txt ]]; then
-    cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-fi
-build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
-[[ $build_type == Release ]] || note "warning: $build is a '$build_type' build; figures are only meaningful for Release"
-build_log=$(mktemp /tmp/tarnwick-bench-build.XXXXXX)
-if ! cmake --build "$build" --target tarnwick-scan -j2 >"$build_log" 2>&1; then
-    cat "$build_log" >&2
-    rm -f "$build_log"
-    exit 1
-fi
-rm -f "$build_log"
+build_bench_targets "$repo" "$build" tarnwick-scan
 scan=$build/tools/tarnwick-scan
 
 # --- tools ----------------------------------------------------------------------

@@ -15,6 +15,8 @@ set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 repo=$(cd "$here/.." && pwd)
+# shellcheck source=common.sh
+source "$here/common.sh"
 scratch=${1:-/tmp/tarnwick-bench-trash}
 build=${BUILD_DIR:-$repo/build-bench}
 runs=${RUNS:-7}
@@ -38,30 +40,13 @@ fi
 [[ -x /usr/bin/time ]] || { note "error: /usr/bin/time is needed"; exit 2; }
 
 # --- build ----------------------------------------------------------------------
-if [[ ! -f $build/CMakeCache.txt ]]; then
-    cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-fi
-build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
-[[ $build_type == Release ]] || note "warning: $build is a '$build_type' build; figures are only meaningful for Release"
-build_log=$(mktemp /tmp/tarnwick-bench-build.XXXXXX)
-if ! cmake --build "$build" --target bench_cleanup -j2 >"$build_log" 2>&1; then
-    cat "$build_log" >&2
-    rm -f "$build_log"
-    exit 1
-fi
-rm -f "$build_log"
+build_bench_targets "$repo" "$build" bench_cleanup
 cleanup=$build/bench/bench_cleanup
 
 # --- data -----------------------------------------------------------------------
 # Everything the script removes lives in SCRATCH; a SCRATCH it did not make is
 # refused.
-stamp=$scratch/.tarnwick-bench-trash
-if [[ -e $scratch && ! -e $stamp ]] && [[ -n $(ls -A "$scratch") ]]; then
-    note "error: $scratch exists and was not made by this script; give another folder"
-    exit 2
-fi
-mkdir -p "$scratch"
-touch "$stamp"
+claim_folder "$scratch" "$scratch/.tarnwick-bench-trash"
 template=$scratch/template-$kind
 if [[ ! -e $template.done || $(cat "$template.done") != "$files" ]]; then
     rm -rf "$template"

@@ -56,6 +56,25 @@ QList<QByteArray> namesOf(const std::vector<FileRecordPtr> &list)
     return names;
 }
 
+// After a search for text over a category holding whole: the listed records
+// are those whose names hold the text, and the hidden ones the rest.
+void compareSearched(const Category &category, const QString &text, QList<QByteArray> whole)
+{
+    const QByteArray key = ResultSearch::fold(text);
+    QList<QByteArray> expected;
+    for (const QByteArray &name : whole)
+        if (ResultSearch::fold(QFile::decodeName(name)).contains(key))
+            expected.append(name);
+    QList<QByteArray> listed = namesOf(category.contents());
+    std::sort(listed.begin(), listed.end());
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(listed, expected);
+    QList<QByteArray> all = namesOf(category.contents()) + namesOf(category.tempContents());
+    std::sort(all.begin(), all.end());
+    std::sort(whole.begin(), whole.end());
+    QCOMPARE(all, whole);
+}
+
 } // namespace
 
 class TestResultSearch : public QObject
@@ -430,19 +449,9 @@ void TestResultSearch::searchAfterTheListChanged()
     }
     list.beginSearch(after);
 
-    const QByteArray key = ResultSearch::fold(after);
-    QList<QByteArray> expected;
-    for (const QByteArray &name : left)
-        if (ResultSearch::fold(QFile::decodeName(name)).contains(key))
-            expected.append(name);
-    QList<QByteArray> listed = namesOf(other.contents());
-    std::sort(listed.begin(), listed.end());
-    std::sort(expected.begin(), expected.end());
-    QCOMPARE(listed, expected);
-    QList<QByteArray> all = namesOf(other.contents()) + namesOf(other.tempContents());
-    std::sort(all.begin(), all.end());
-    std::sort(left.begin(), left.end());
-    QCOMPARE(all, left);
+    compareSearched(other, after, left);
+    if (QTest::currentTestFailed())
+        return;
     qint64 bytes = 0;
     for (const FileRecordPtr &f : other.contents())
         bytes += f->fileSize();
@@ -484,21 +493,7 @@ void TestResultSearch::searchAfterDuplicatesAreRefilled()
     list.setDuplicates(groupsOf(byName, {{"abc.txt", "abc (1).txt"}, {"alpha.txt", "alpha copy.txt"}}));
     list.beginSearch(after);
 
-    const Category &duplicates = list.currentCategory();
-    const QByteArray key = ResultSearch::fold(after);
-    QList<QByteArray> expected;
-    for (const QByteArray &name : refilled)
-        if (ResultSearch::fold(QFile::decodeName(name)).contains(key))
-            expected.append(name);
-    QList<QByteArray> listed = namesOf(duplicates.contents());
-    std::sort(listed.begin(), listed.end());
-    std::sort(expected.begin(), expected.end());
-    QCOMPARE(listed, expected);
-    QList<QByteArray> all = namesOf(duplicates.contents()) + namesOf(duplicates.tempContents());
-    std::sort(all.begin(), all.end());
-    QList<QByteArray> whole = refilled;
-    std::sort(whole.begin(), whole.end());
-    QCOMPARE(all, whole);
+    compareSearched(list.currentCategory(), after, refilled);
 }
 
 void TestResultSearch::copiesCleanedUpWhileTheSearchRanAreLeftOut_data()
