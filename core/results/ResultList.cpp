@@ -139,16 +139,13 @@ std::size_t ResultList::removeRecords(const std::vector<FileRecord *> &gone, con
     // until the marks are taken off again.
     std::vector<FileRecordPtr> heldUntilUnmarked;
     const auto isGone = [&](const FileRecordPtr &record) {
-        if (record->isMarked()) {
+        const bool marked = record->isMarked();
+        if (!marked && !(!inside.isEmpty() && record->pathNode() && inside.contains(record->pathNode()->folder())))
+            return false;
+        if (marked)
             heldUntilUnmarked.push_back(record);
-            record->setLeftTheResults();
-            return true;
-        }
-        const bool wentWithItsFolder
-            = !inside.isEmpty() && record->pathNode() && inside.contains(record->pathNode()->folder());
-        if (wentWithItsFolder)
-            record->setLeftTheResults();
-        return wentWithItsFolder;
+        record->setLeftTheResults();
+        return true;
     };
     const ContentsChange change(*this);
     // A folder left empty joined its list at the end; it takes its place in
