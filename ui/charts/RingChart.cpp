@@ -2,26 +2,34 @@
 
 #include "charts/RingChartGeometry.h"
 #include "charts/RingPopoverContent.h"
+#include "controls/AccessibleRoles.h"
 #include "controls/SurfacePainting.h"
 #include "settings/SettingsRecord.h"
 #include "support/TextFormat.h"
+#include "support/Translations.h"
 #include "theme/Appearance.h"
 #include "theme/Palette.h"
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QtMath>
+
+#include <cmath>
 
 namespace tarnwick {
 
 RingChart::RingChart(QWidget *parent)
     : QWidget(parent)
 {
+    AccessibleRoles::give(staticMetaObject.className(), QAccessible::Chart);
     setObjectName(QStringLiteral("storeView"));
+    setFocusPolicy(Qt::StrongFocus);
     m_popOver = new QFrame(this, Qt::Popup);
     m_popOver->setObjectName(QStringLiteral("storePopOver"));
     m_popOver->setFrameShape(QFrame::StyledPanel);
@@ -29,6 +37,32 @@ RingChart::RingChart(QWidget *parent)
     auto *layout = new QVBoxLayout(m_popOver);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_popOverView);
+    // The open popover holds the keyboard: the arrows still walk the ring.
+    m_popOver->installEventFilter(this);
+    describe();
+}
+
+void RingChart::describe()
+{
+    const QList<qint64> counters = values();
+    QStringList lines;
+    for (int i = 0; i < RingChartGeometry::kSlotCount; ++i)
+        lines << RingChartGeometry::slotLabel(i) + QStringLiteral(", ")
+                + TextFormat::chartSizeString(counters.value(i));
+    setAccessibleDescription(lines.join(QLatin1Char('\n')));
+    const int slot = shownSlot();
+    const QString name = Translations::localized("Saved Space");
+    setAccessibleName(slot < 0 ? name
+                               : name + QStringLiteral(": ") + RingChartGeometry::slotLabel(slot) + QStringLiteral(", ")
+                                   + TextFormat::chartSizeString(counters.value(slot)));
+    m_popOver->setAccessibleName(slot < 0 ? QString()
+                                          : RingChartGeometry::slotLabel(slot) + QStringLiteral(", ")
+                                              + TextFormat::chartSizeString(counters.value(slot)));
+}
+
+int RingChart::shownSlot() const
+{
+    return m_popOver->isVisible() ? m_slot : -1;
 }
 
 QRectF RingChart::chartRect() const
@@ -84,6 +118,14 @@ void RingChart::paintEvent(QPaintEvent *)
     painter.setPen(QPen(Palette::separatorColor(palette()), 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(RingChartGeometry::frameRect(size));
+
+    // Where the keyboard is: the frame in the highlight colour, as a focused
+    // field's.
+    if (hasFocus()) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        painter.drawRoundedRect(RingChartGeometry::frameRect(size).adjusted(-1, -1, 1, 1), 3, 3);
+    }
 }
 
 void RingChart::clickAt(const QPointF &point)
@@ -93,6 +135,36 @@ void RingChart::clickAt(const QPointF &point)
     const int slot = RingChartGeometry::slotAt(point - bounds.topLeft(), bounds.size(), counters);
     if (slot < 0)
         return;
+    showSlot(slot, point);
+}
+
+void RingChart::stepSlot(int step)
+{
+    const QList<qint64> counters = values();
+    const int n = RingChartGeometry::kSlotCount;
+    int slot = shownSlot();
+    if (slot < 0)
+        slot = step > 0 ? n - 1 : 0;
+    for (int tried = 0; tried < n; ++tried) {
+        slot = ((slot + step) % n + n) % n;
+        if (counters.value(slot) > 0)
+            break;
+    }
+    if (counters.value(slot) <= 0)
+        return;
+    // At the middle of the slot's arc, where a click on it would be.
+    const QRectF bounds = chartRect();
+    const RingChartGeometry::Slot arc = RingChartGeometry::slotAngles(counters).value(slot);
+    const qreal angle = qDegreesToRadians(arc.start + arc.sweep / 2);
+    const QPointF c = RingChartGeometry::centre(bounds.size());
+    const qreal r = RingChartGeometry::ringRadius(bounds.size());
+    showSlot(slot, bounds.topLeft() + c + QPointF(r * std::cos(angle), -r * std::sin(angle)));
+}
+
+void RingChart::showSlot(int slot, const QPointF &point)
+{
+    const QList<qint64> counters = values();
+    m_slot = slot;
     m_popOverView->title()->setText(RingChartGeometry::slotLabel(slot));
     m_popOverView->intro()->setText(TextFormat::chartSizeString(counters.value(slot)));
     m_popOver->adjustSize();
@@ -110,6 +182,60 @@ void RingChart::clickAt(const QPointF &point)
     }
     m_popOver->move(topLeft);
     m_popOver->show();
+    describe();
+}
+
+void RingChart::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        stepSlot(1);
+        return;
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+        stepSlot(-1);
+        return;
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (shownSlot() < 0) {
+            stepSlot(1);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool RingChart::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_popOver) {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Right || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Up) {
+                keyPressEvent(static_cast<QKeyEvent *>(event));
+                return true;
+            }
+        } else if (event->type() == QEvent::Hide) {
+            describe();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void RingChart::focusInEvent(QFocusEvent *event)
+{
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void RingChart::focusOutEvent(QFocusEvent *event)
+{
+    update();
+    QWidget::focusOutEvent(event);
 }
 
 void RingChart::mousePressEvent(QMouseEvent *event)

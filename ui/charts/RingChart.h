@@ -10,7 +10,10 @@ class RingPopoverContent;
 
 // The ring chart of the bytes deletions have freed, one arc per file type,
 // the total in its middle. It reads the shared settings record each time it
-// paints and holds no data. A click names the slot under it in a popover.
+// paints and holds no data. A click names the slot under it in a popover;
+// from the keyboard, Tab reaches the ring and the arrow keys walk the
+// popover round the slots. A screen reader hears the slot shown as the
+// ring's name, and every slot's size in its description.
 // Owned by the saved-space window; UI thread.
 class RingChart : public QWidget
 {
@@ -30,6 +33,14 @@ public:
     // What a click at point (widget coordinates) does: shows the popover
     // for the slot its angle names, or nothing.
     void clickAt(const QPointF &point);
+    // What the arrow keys do: the popover moves to the next slot holding
+    // bytes (step 1) or the one before (step -1), round the ring, starting
+    // from the first or last. Nothing when no slot holds bytes.
+    void stepSlot(int step);
+    // The slot the popover names, or -1 while it is closed.
+    int shownSlot() const;
+    // Tells assistive tools the sizes again, after the counters changed.
+    void describe();
 
     QSize sizeHint() const override { return QSize(300, 300); }
     QSize minimumSizeHint() const override { return QSize(200, 200); }
@@ -37,10 +48,18 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QList<qint64> values() const;
+    // Names slot in the popover and shows it at point (widget coordinates).
+    void showSlot(int slot, const QPointF &point);
+
+    int m_slot = -1;
 
     QFrame *m_popOver = nullptr;
     RingPopoverContent *m_popOverView = nullptr;

@@ -4,6 +4,7 @@
 #include "charts/RingChart.h"
 #include "charts/RingChartGeometry.h"
 #include "charts/RingLegend.h"
+#include "controls/AccessibleRoles.h"
 #include "controls/TranslatedLabel.h"
 #include "settings/SettingsRecord.h"
 #include "support/TextFormat.h"
@@ -19,6 +20,8 @@ namespace tarnwick {
 SavedSpaceWindow::SavedSpaceWindow(QWidget *parent)
     : QWidget(parent, Qt::Window)
 {
+    // A window of its own, read as one (a frame with the title as its name).
+    AccessibleRoles::give(staticMetaObject.className(), QAccessible::Window);
     setObjectName(QStringLiteral("savedSpaceWindow"));
     setWindowTitle(Translations::localized("Saved Space"));
 
@@ -59,6 +62,7 @@ void SavedSpaceWindow::reload()
     // The headline follows the counters, so it always agrees with the ring.
     m_headline->setText(TextFormat::decimalSizeString(SettingsRecord::store()->altogether()));
     m_storeView->update();
+    m_storeView->describe();
     m_displayView->update();
 }
 

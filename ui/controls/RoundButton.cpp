@@ -42,11 +42,13 @@ RoundButton::RoundButton(QWidget *parent)
     , m_title(Translations::localized("Scan"))
     , m_rateController(new RingProgress(this))
 {
+    // Before anything that tells assistive tools about the button: the first
+    // interface they get is the one kept.
+    RoundButtonAccessible::install();
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     // Tab reaches it; a mouse click does not leave a focus ring behind.
     setFocusPolicy(Qt::TabFocus);
     setAccessibleName(m_title);
-    RoundButtonAccessible::install();
     updateColors();
     m_spriteView = new FlameButton(this);
     placeSpriteView();

@@ -192,6 +192,13 @@ HomeView::HomeView(QWidget *parent)
     layout->addWidget(m_scanProblems);
     layout->addLayout(bottom);
 
+    // Tab goes as the eye reads: Preferences at the top, the button, then
+    // the row below it from the left. The window's menu button, above them
+    // all, comes after the last and before Preferences.
+    setTabOrder(m_preferencesButton, m_scanButton);
+    setTabOrder(m_scanButton, m_lastResultsButton);
+    setTabOrder(m_lastResultsButton, m_otherFoldersButton);
+
     m_cylinderChart->setMaxValue(CylinderChart::kDefaultMaxValue);
     m_cylinderChart->setFileNodes(m_nodes);
     m_cylinderLegend->setFileNodes(m_nodes);

@@ -3,6 +3,7 @@
 #include "preferences/AutoCleanSection.h"
 #include "preferences/ExclusionsSection.h"
 
+#include "controls/AccessibleRoles.h"
 #include "controls/FolderChooser.h"
 #include "controls/TranslatedCheckBox.h"
 #include "controls/TranslatedComboBox.h"
@@ -60,6 +61,8 @@ PreferencesWindow::PreferencesWindow(QWidget *parent)
     : QWidget(parent, Qt::Window)
     , m_store(SettingsRecord::store())
 {
+    // A window of its own, read as one (a frame with the title as its name).
+    AccessibleRoles::give(staticMetaObject.className(), QAccessible::Window);
     setObjectName(QStringLiteral("PreferencesWindow"));
     setWindowTitle(Translations::localized("Preferences"));
 

@@ -1,5 +1,6 @@
 #include "results/CategoryListView.h"
 
+#include "controls/RowListAccessible.h"
 #include "controls/SteadyScrollBar.h"
 #include "support/Translations.h"
 #include "theme/Icons.h"
@@ -11,6 +12,7 @@ namespace tarnwick {
 CategoryListView::CategoryListView(QWidget *parent)
     : QListView(parent)
 {
+    RowListAccessible::install(staticMetaObject.className());
     setVerticalScrollBar(new SteadyScrollBar(Qt::Vertical, this));
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -99,7 +99,9 @@ QMessageBox *deleteConfirmation(QWidget *parent, qint64 count, qint64 bytes, qin
     remove->setObjectName(QStringLiteral("confirmDelete"));
     QPushButton *cancel = box->addButton(tr("Cancel"), QMessageBox::RejectRole);
     cancel->setObjectName(QStringLiteral("cancelDelete"));
-    box->setDefaultButton(remove);
+    // Nothing can bring these files back: Enter, pressed out of habit,
+    // cancels. Delete is a Tab away.
+    box->setDefaultButton(cancel);
     box->setEscapeButton(cancel);
     // Its box stays visible in a dark palette, as the application's others.
     auto *suppress = new TranslatedCheckBox(box);

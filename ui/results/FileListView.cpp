@@ -1,5 +1,6 @@
 #include "results/FileListView.h"
 
+#include "controls/RowListAccessible.h"
 #include "controls/SteadyScrollBar.h"
 #include "results/FileListModel.h"
 
@@ -12,6 +13,7 @@ namespace tarnwick {
 FileListView::FileListView(QWidget *parent)
     : QListView(parent)
 {
+    RowListAccessible::install(staticMetaObject.className());
     setVerticalScrollBar(new SteadyScrollBar(Qt::Vertical, this));
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -39,6 +41,15 @@ void FileListView::updateGeometries()
     // Rows of several heights (group headers) are measured by the list.
     const int content = uniformItemSizes() ? rows * rowHeight : contentsSize().height();
     verticalScrollBar()->setRange(0, scrollMaximumFor(content, viewport()->height()));
+}
+
+void FileListView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles)
+{
+    QListView::dataChanged(topLeft, bottomRight, roles);
+    // A screen reader says "checked" or "not checked" as the box changes,
+    // whether Space, a click or Select All changed it.
+    if (roles.isEmpty() || roles.contains(Qt::CheckStateRole))
+        RowListAccessible::checksChanged(this, topLeft.row(), bottomRight.row());
 }
 
 void FileListView::rememberSelection()

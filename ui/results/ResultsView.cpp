@@ -1,5 +1,6 @@
 #include "results/ResultsView.h"
 
+#include "controls/AccessibleRoles.h"
 #include "controls/BottomBar.h"
 #include "controls/RoundButton.h"
 #include "controls/ScanProblems.h"
@@ -82,6 +83,9 @@ protected:
 ResultsView::ResultsView(QWidget *parent)
     : QWidget(parent)
 {
+    // A named region: a screen reader says what the results are as the focus
+    // comes into them (see showScannedTotal).
+    AccessibleRoles::give(staticMetaObject.className(), QAccessible::Grouping);
     setObjectName(QStringLiteral("ResultsView"));
     m_categoryModel = new CategoryListModel(this);
     m_fileModel = new FileListModel(this);
@@ -127,6 +131,15 @@ ResultsView::ResultsView(QWidget *parent)
     m_searchField->setMinimumWidth(200);
     m_searchField->setMaximumWidth(280);
     m_searchField->setToolTip(Translations::localized("Search") + QStringLiteral(" (Ctrl+F)"));
+    m_searchField->setAccessibleName(Translations::localized("Search"));
+    // The field's icon buttons carry no text of their own.
+    if (auto *clear = m_searchField->findChild<QAction *>(QStringLiteral("_q_qlineeditclearaction")))
+        clear->setToolTip(Translations::localized("Clear Search"));
+    for (QToolButton *button : m_searchField->findChildren<QToolButton *>())
+        button->setAccessibleName(button->defaultAction() && button->defaultAction()->objectName().startsWith(
+                                                                QStringLiteral("_q_qlineeditclearaction"))
+                                      ? Translations::localized("Clear Search")
+                                      : Translations::localized("Search"));
     top->addWidget(m_backButton);
     top->addSpacing(8);
     top->addLayout(titles, 1);
@@ -140,6 +153,7 @@ ResultsView::ResultsView(QWidget *parent)
     leftLayout->setContentsMargins(0, 8, 1, 8);
     m_featureTable = new CategoryListView(left);
     m_featureTable->setObjectName(QStringLiteral("featureTable"));
+    m_featureTable->setAccessibleName(Translations::localized("Categories"));
     m_featureTable->setModel(m_categoryModel);
     m_featureTable->setItemDelegate(new CategoryRowDelegate(m_featureTable));
     leftLayout->addWidget(m_featureTable);
@@ -186,6 +200,7 @@ ResultsView::ResultsView(QWidget *parent)
     m_contentSuperView->setObjectName(QStringLiteral("contentSuperView"));
     m_contentTable = new FileListView(m_contentSuperView);
     m_contentTable->setObjectName(QStringLiteral("contentTable"));
+    m_contentTable->setAccessibleName(Translations::localized("Items"));
     m_contentTable->setModel(m_fileModel);
     m_fileCell = new FileRowDelegate(m_contentTable);
     m_contentTable->setItemDelegate(m_fileCell);
@@ -474,6 +489,15 @@ void ResultsView::showScannedTotal()
                                        : Translations::localized("%1 — %2 on disk")
                                              .arg(roots.join(QStringLiteral(", ")), TextFormat::decimalSizeString(total)));
     m_scanned->setToolTip(roots.join(QLatin1Char('\n')));
+    // Heard as focus enters the view: "Scan Results, Downloads, 927.6 MB".
+    QStringList heard{m_header->text()};
+    for (const QByteArray &root : m_result.roots) {
+        const QString name = QFileInfo(QFile::decodeName(root)).fileName();
+        heard << (name.isEmpty() ? QFile::decodeName(root) : name);
+    }
+    if (!roots.isEmpty())
+        heard << TextFormat::decimalSizeString(total);
+    setAccessibleName(heard.join(QStringLiteral(", ")));
 }
 
 void ResultsView::showCurrentCategory()
@@ -846,6 +870,15 @@ bool ResultsView::isRateInvitationShown() const
 bool ResultsView::isMaskShown() const
 {
     return !m_mask->isHidden();
+}
+
+void ResultsView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The view is read from its categories on; coming in, a screen reader
+    // says the view's name, what was scanned and its size.
+    if (!isMaskShown())
+        m_featureTable->setFocus(Qt::OtherFocusReason);
 }
 
 void ResultsView::resizeEvent(QResizeEvent *event)

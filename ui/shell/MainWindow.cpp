@@ -1,5 +1,6 @@
 #include "shell/MainWindow.h"
 
+#include "controls/MenuButton.h"
 #include "controls/SurfacePainting.h"
 #include "support/Translations.h"
 
@@ -102,6 +103,7 @@ void MainWindow::buildAppMenu()
 
     m_appMenu = new QMenu(this);
     m_appMenu->setObjectName(QStringLiteral("appMenu"));
+    m_appMenu->setAccessibleName(Translations::localized("Main Menu"));
     const auto add = [this](const QString &text, const QKeySequence &keys, void (MainWindow::*signal)()) {
         auto *action = new QAction(text, this);
         if (!keys.isEmpty()) {
@@ -126,10 +128,11 @@ void MainWindow::buildAppMenu()
     m_appMenu->addSeparator();
     m_quitAction = add(Translations::localized("Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q), &MainWindow::quitRequested);
 
-    m_menuButton = new QToolButton(strip);
+    m_menuButton = new MenuButton(strip);
     m_menuButton->setObjectName(QStringLiteral("menuButton"));
+    // The menu belongs to its button, where a screen reader looks for it.
+    m_appMenu->setParent(m_menuButton, m_appMenu->windowFlags());
     m_menuButton->setMenu(m_appMenu);
-    m_menuButton->setPopupMode(QToolButton::InstantPopup);
     m_menuButton->setAutoRaise(true);
     m_menuButton->setIconSize(QSize(16, 16));
     m_menuButton->setFixedSize(30, 28);
@@ -187,6 +190,8 @@ void MainWindow::setTitleVisible(bool visible)
 {
     m_titleVisible = visible;
     setWindowTitle(visible ? m_baseTitle : QString());
+    // Named for a screen reader while the title bar shows nothing.
+    setAccessibleName(m_baseTitle);
 }
 
 void MainWindow::setBaseTitle(const QString &title)
