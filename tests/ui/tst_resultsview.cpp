@@ -19,6 +19,7 @@
 #include "ThemeTestPalettes.h"
 
 #include <QAccessible>
+#include <QToolButton>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFileDialog>
@@ -59,6 +60,8 @@ private slots:
     void realTotalCountsEachByteOnce();
     void keyboardDrivesSearchCategoriesAndBack();
     void rowsTellAssistiveToolsNameInfoAndCheckState();
+    void rowActionsDoWhatAClickDoes();
+    void viewNamesItselfAndTakesFocusAtItsCategories();
     void scanProblemsNameFoldersUpToABound_data();
     void scanProblemsNameFoldersUpToABound();
     void scanProblemsKeepEachFolderOnItsLine();
@@ -68,6 +71,7 @@ private slots:
     void spaceRepaintsTheBoxAtOnce();
     void keysGoThroughTheirQuestions_data();
     void keysGoThroughTheirQuestions();
+    void enterInTheDeleteQuestionCancels();
     void ctrlAChecksEveryRowShown();
     void rowMenuActsOnItsRows();
     void pressOnTheBoxSelectsAndPreviews_data();
@@ -397,6 +401,84 @@ void TestResultsView::rowsTellAssistiveToolsNameInfoAndCheckState()
     QVERIFY(categories && categories->tableInterface());
     const QString images = categories->tableInterface()->cellAt(int(CategoryTable::Images), 0)->text(QAccessible::Name);
     QVERIFY2(images.startsWith(QStringLiteral("Images, 2 items, ")), qPrintable(images));
+}
+
+void TestResultsView::rowActionsDoWhatAClickDoes()
+{
+    ResultsView view;
+    QVERIFY(showResults(view));
+    resetChecks();
+    m_list.selectCategory(CategoryTable::Images);
+    QAccessibleInterface *files = QAccessible::queryAccessibleInterface(view.contentTable());
+    QCOMPARE(files->role(), QAccessible::List);
+    QCOMPARE(files->text(QAccessible::Name), QStringLiteral("Items"));
+    QCOMPARE(files->childCount(), 2);
+    QAccessibleInterface *second = files->child(1);
+    // A row with a box is met as a check box: readers say "not checked".
+    QCOMPARE(second->role(), QAccessible::CheckBox);
+    QCOMPARE(files->indexOfChild(second), 1);
+    QCOMPARE(second->actionInterface()->actionNames(),
+             (QStringList{QAccessibleActionInterface::toggleAction(), QAccessibleActionInterface::setFocusAction()}));
+    const QByteArray name = view.contentTable()->model()->index(1, 0).data(FileListModel::PathRole).toByteArray();
+    const FileRecordPtr record = recordNamed(name.mid(name.lastIndexOf('/') + 1));
+    QVERIFY(record);
+
+    // Toggle is a click on the box: the row becomes the current one, alone
+    // selected, and its box flips.
+    view.contentTable()->selectionModel()->setCurrentIndex(view.contentTable()->model()->index(0, 0),
+                                                           QItemSelectionModel::ClearAndSelect);
+    second->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QCOMPARE(record->isChecked(), qint64(1));
+    QCOMPARE(view.contentTable()->currentIndex().row(), 1);
+    QCOMPARE(view.contentTable()->selectionModel()->selectedRows().size(), 1);
+    QVERIFY(second->state().checked);
+    second->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QCOMPARE(record->isChecked(), qint64(0));
+    QVERIFY(!second->state().checked);
+    QVERIFY(second->state().checkable);
+
+    // A category has no box and nothing to toggle; choosing it, through its
+    // action or the list's row selection, shows its files as a click does.
+    QAccessibleInterface *categories = QAccessible::queryAccessibleInterface(view.featureTable());
+    QCOMPARE(categories->text(QAccessible::Name), QStringLiteral("Categories"));
+    QAccessibleInterface *movies = categories->child(int(CategoryTable::Movies));
+    QCOMPARE(movies->role(), QAccessible::ListItem);
+    QVERIFY(!movies->state().checkable);
+    QCOMPARE(movies->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::setFocusAction()});
+    movies->actionInterface()->doAction(QAccessibleActionInterface::setFocusAction());
+    QCOMPARE(m_list.selectedRow(), qint64(CategoryTable::Movies));
+    QVERIFY(movies->state().selected);
+    QCOMPARE(files->childCount(), int(m_list.categories()[CategoryTable::Movies]->contents().size()));
+    QVERIFY(categories->tableInterface()->selectRow(int(CategoryTable::Images)));
+    QCOMPARE(m_list.selectedRow(), qint64(CategoryTable::Images));
+    QCOMPARE(files->childCount(), 2);
+}
+
+void TestResultsView::viewNamesItselfAndTakesFocusAtItsCategories()
+{
+    ResultsView view;
+    view.setResultList(&m_list);
+    view.setResult(m_result);
+    QAccessibleInterface *region = QAccessible::queryAccessibleInterface(&view);
+    QCOMPARE(region->role(), QAccessible::Grouping);
+    const QString name = region->text(QAccessible::Name);
+    // "Scan Results, <folder>, <size>": what was scanned, by its name.
+    QVERIFY2(name.startsWith(QStringLiteral("Scan Results, ") + QFileInfo(QFile::decodeName(m_result.roots.front())).fileName()
+                             + QStringLiteral(", ")),
+             qPrintable(name));
+    QVERIFY2(name.endsWith(QStringLiteral("B")), qPrintable(name));
+    view.resize(900, 600);
+    view.show();
+    view.activateWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTRY_VERIFY(view.featureTable()->hasFocus());
+    // The search field and its clear button are named too.
+    auto *search = view.findChild<QLineEdit *>(QStringLiteral("search_field"));
+    QCOMPARE(search->accessibleName(), QStringLiteral("Search"));
+    QStringList buttons;
+    for (const QToolButton *button : search->findChildren<QToolButton *>())
+        buttons << button->accessibleName();
+    QVERIFY2(buttons.contains(QStringLiteral("Clear Search")), qPrintable(buttons.join(',')));
 }
 
 void TestResultsView::scanProblemsNameFoldersUpToABound_data()
@@ -785,6 +867,36 @@ void TestResultsView::keysGoThroughTheirQuestions()
     box->reject();
     QCOMPARE(deleted.count() + trashed.count(), 0);
     QTest::qWait(1);
+    resetChecks();
+}
+
+void TestResultsView::enterInTheDeleteQuestionCancels()
+{
+    ResultsView view;
+    QVERIFY(showResults(view));
+    resetChecks();
+    m_list.selectCategory(CategoryTable::Images);
+    m_list.checkRecord(*recordNamed("a.jpg"), true);
+    QSignalSpy deleted(&view, &ResultsView::deleteRequested);
+    view.activateWindow();
+    view.contentTable()->setFocus();
+    QTest::keyClick(view.contentTable(), Qt::Key_Delete, Qt::ShiftModifier);
+    auto *box = view.findChild<QMessageBox *>(QStringLiteral("deleteConfirmation"));
+    QVERIFY(box && box->isVisible());
+    // Enter out of habit deletes nothing: nothing could bring it back.
+    QCOMPARE(box->defaultButton()->objectName(), QStringLiteral("cancelDelete"));
+    QTest::keyClick(box, Qt::Key_Return);
+    QTRY_VERIFY(!box->isVisible());
+    QCOMPARE(deleted.count(), 0);
+    QCOMPARE(recordNamed("a.jpg")->isChecked(), qint64(1));
+    // Delete is still there for the keyboard: focused, Space presses it.
+    QTest::keyClick(view.contentTable(), Qt::Key_Delete, Qt::ShiftModifier);
+    QTRY_VERIFY((box = view.findChild<QMessageBox *>(QStringLiteral("deleteConfirmation"))) && box->isVisible());
+    auto *remove = box->findChild<QPushButton *>(QStringLiteral("confirmDelete"));
+    remove->setFocus();
+    QTest::keyClick(remove, Qt::Key_Space);
+    QTRY_COMPARE(deleted.count(), 1);
+    view.endDeletion(m_list.currentCategory(), nullptr);
     resetChecks();
 }
 

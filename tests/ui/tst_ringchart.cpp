@@ -4,10 +4,12 @@
 #include "charts/RingPopoverContent.h"
 #include "charts/SavedSpaceWindow.h"
 #include "settings/SettingsRecord.h"
+#include "support/TextFormat.h"
 #include "theme/Palette.h"
 
 #include "ThemeTestPalettes.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
@@ -37,6 +39,9 @@ private slots:
     void onlyFoldersIsABlueRing();
     void popoverNamesTheSlot();
     void legendListsSevenRows();
+    void arrowKeysWalkTheSlotsHoldingBytes_data();
+    void arrowKeysWalkTheSlotsHoldingBytes();
+    void legendAndRingAreReadWithTheirSizes();
     void headlineShowsTheTotal();
     void headlineIsFilledAndOutlined_data();
     void headlineIsFilledAndOutlined();
@@ -211,6 +216,76 @@ void TestRingChart::legendListsSevenRows()
     }
     QCOMPARE(RingChartGeometry::legendLine(2, 42), QStringLiteral("Audio  -  0.04 KB"));
     QVERIFY(legend.sizeHint().height() >= 186);
+}
+
+void TestRingChart::arrowKeysWalkTheSlotsHoldingBytes_data()
+{
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QStringList>("titles");
+    // Pictures, Archives and Folders hold bytes; the others are skipped.
+    QTest::newRow("right from nothing starts at the first")
+        << QList<int>{Qt::Key_Right} << QStringList{QStringLiteral("Pictures")};
+    QTest::newRow("left from nothing starts at the last")
+        << QList<int>{Qt::Key_Left} << QStringList{QStringLiteral("Folders")};
+    QTest::newRow("on round the ring, empty slots skipped")
+        << QList<int>{Qt::Key_Right, Qt::Key_Down, Qt::Key_Right, Qt::Key_Right}
+        << QStringList{QStringLiteral("Pictures"), QStringLiteral("Archives"), QStringLiteral("Folders"),
+                       QStringLiteral("Pictures")};
+    QTest::newRow("back again") << QList<int>{Qt::Key_Space, Qt::Key_Up}
+                                << QStringList{QStringLiteral("Pictures"), QStringLiteral("Folders")};
+}
+
+void TestRingChart::arrowKeysWalkTheSlotsHoldingBytes()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(QStringList, titles);
+    SettingsRecord::store()->setPictures(2'000'000);
+    SettingsRecord::store()->setArchives(1'000'000);
+    SettingsRecord::store()->setFolder(500'000);
+    RingChart view;
+    view.resize(312, 312);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(view.focusPolicy() & Qt::TabFocus);
+    view.setFocus();
+    for (int i = 0; i < keys.size(); ++i) {
+        // The open popover holds the keyboard: the keys go where a user's go.
+        QWidget *target = view.popOver()->isVisible() ? static_cast<QWidget *>(view.popOver()) : &view;
+        QTest::keyClick(target, Qt::Key(keys[i]));
+        QVERIFY(view.popOver()->isVisible());
+        QCOMPARE(view.popOverView()->title()->text(), titles[i]);
+        // A screen reader hears the slot as the ring's name changes.
+        QVERIFY2(view.accessibleName().endsWith(titles[i] + QStringLiteral(", ") + view.popOverView()->intro()->text()),
+                 qPrintable(view.accessibleName()));
+    }
+    view.popOver()->hide();
+    QCOMPARE(view.accessibleName(), QStringLiteral("Saved Space"));
+}
+
+void TestRingChart::legendAndRingAreReadWithTheirSizes()
+{
+    SettingsRecord::store()->setPictures(1'200'000'000);
+    SavedSpaceWindow window;
+    window.show();
+    QAccessibleInterface *frame = QAccessible::queryAccessibleInterface(&window);
+    QCOMPARE(frame->role(), QAccessible::Window);
+    QCOMPARE(frame->text(QAccessible::Name), QStringLiteral("Saved Space"));
+    QAccessibleInterface *legend = QAccessible::queryAccessibleInterface(window.displayView());
+    QCOMPARE(legend->childCount(), 7);
+    QCOMPARE(legend->child(0)->role(), QAccessible::StaticText);
+    QCOMPARE(legend->child(0)->text(QAccessible::Name), QStringLiteral("Pictures, 1.20 GB"));
+    QCOMPARE(legend->child(6)->text(QAccessible::Name), QStringLiteral("Others, 0 Bytes"));
+    QCOMPARE(legend->indexOfChild(legend->child(3)), 3);
+    QAccessibleInterface *ring = QAccessible::queryAccessibleInterface(window.storeView());
+    QCOMPARE(ring->role(), QAccessible::Chart);
+    QVERIFY(ring->state().focusable);
+    QVERIFY(ring->text(QAccessible::Description).startsWith(QStringLiteral("Pictures, 1.20 GB\nMovies, 0 Bytes")));
+    // A deletion elsewhere is read on the next reload.
+    SettingsRecord::store()->setMovie(3'000'000);
+    window.reload();
+    const QString movies = QStringLiteral("Movies, ") + TextFormat::chartSizeString(3'000'000);
+    QVERIFY2(ring->text(QAccessible::Description).contains(movies), qPrintable(ring->text(QAccessible::Description)));
+    QCOMPARE(legend->child(1)->text(QAccessible::Name), movies);
 }
 
 void TestRingChart::headlineShowsTheTotal()
