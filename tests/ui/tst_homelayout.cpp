@@ -37,6 +37,8 @@ private slots:
     void firstWindowFitsTheScreen();
     void layout_data();
     void layout();
+    void tabGoesAsTheEyeReads_data();
+    void tabGoesAsTheEyeReads();
 
 private:
     QTemporaryDir m_config;
@@ -210,6 +212,44 @@ void TestHomeLayout::layout()
         QVERIFY(home->barChartView()->height() > 200);
         QVERIFY(home->cylinderChart()->height() > 240);
     }
+}
+
+void TestHomeLayout::tabGoesAsTheEyeReads_data()
+{
+    QTest::addColumn<bool>("lastResults");
+    QTest::newRow("first launch") << false;
+    QTest::newRow("with last results") << true;
+}
+
+void TestHomeLayout::tabGoesAsTheEyeReads()
+{
+    QFETCH(bool, lastResults);
+    Application app;
+    launch(app);
+    MainWindow *window = app.window();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    HomeView *home = app.homeView();
+    home->setLastResultsAvailable(lastResults);
+    // The menu button at the top right, Preferences under it, the round
+    // button, then the row below it from the left; and round again.
+    QList<QWidget *> expected{window->menuButton(), home->preferencesButton(), home->scanButton()};
+    if (lastResults)
+        expected << home->lastResultsButton();
+    expected << home->otherFoldersButton() << window->menuButton();
+    QStringList walked;
+    QWidget *at = expected.front();
+    walked << at->objectName();
+    for (int i = 1; i < expected.size(); ++i) {
+        do
+            at = at->nextInFocusChain();
+        while (at != expected.front() && (!(at->focusPolicy() & Qt::TabFocus) || !at->isVisibleTo(window)
+                                          || !at->isEnabled()));
+        walked << at->objectName();
+    }
+    QStringList wanted;
+    for (const QWidget *w : expected)
+        wanted << w->objectName();
+    QCOMPARE(walked, wanted);
 }
 
 int main(int argc, char **argv)

@@ -86,10 +86,6 @@ HomeView::HomeView(QWidget *parent)
     m_cylinderLegend->setAccessibleName(m_foundCaption->text());
     m_barChartView->setAccessibleName(m_savedCaption->text());
 
-    m_otherFoldersButton = new QPushButton(Translations::localized("Scan Other Folders..."), this);
-    m_otherFoldersButton->setObjectName(QStringLiteral("otherFoldersButton"));
-    connect(m_otherFoldersButton, &QPushButton::clicked, this, &HomeView::scanOtherFolders);
-
     m_preferencesButton = new QToolButton(this);
     m_preferencesButton->setObjectName(QStringLiteral("preferencesButton"));
     m_preferencesButton->setText(Translations::localized("Preferences"));
@@ -100,6 +96,10 @@ HomeView::HomeView(QWidget *parent)
                                                 : Qt::ToolButtonTextOnly);
     m_preferencesButton->setAutoRaise(true);
     connect(m_preferencesButton, &QToolButton::clicked, this, &HomeView::openPreferencesWindow);
+
+    m_otherFoldersButton = new QPushButton(Translations::localized("Scan Other Folders..."), this);
+    m_otherFoldersButton->setObjectName(QStringLiteral("otherFoldersButton"));
+    connect(m_otherFoldersButton, &QPushButton::clicked, this, &HomeView::scanOtherFolders);
 
     m_notice = new QLabel(this);
     m_notice->setObjectName(QStringLiteral("notice"));
@@ -194,7 +194,9 @@ HomeView::HomeView(QWidget *parent)
 
     // Tab goes as the eye reads: Preferences at the top, the button, then
     // the row below it from the left. The window's menu button, above them
-    // all, comes after the last and before Preferences.
+    // all, comes after the last and before Preferences. Preferences is made
+    // before the row below: Qt takes an order that holds only by going round
+    // this view's own chain as already set, and in the window it would not.
     setTabOrder(m_preferencesButton, m_scanButton);
     setTabOrder(m_scanButton, m_lastResultsButton);
     setTabOrder(m_lastResultsButton, m_otherFoldersButton);
