@@ -10,6 +10,7 @@ packages=(
   libgl-dev fonts-dejavu-core shared-mime-info libarchive-dev libicu-dev libssl-dev dbus-daemon
   librsvg2-bin desktop-file-utils appstream dpkg-dev
   acl attr e2fsprogs mount
+  xvfb openbox at-spi2-core gir1.2-atspi-2.0 python3-pyatspi
 )
 if [[ "${TW_WITH_BENCH_TOOLS:-0}" == 1 ]]; then
   packages+=(ncdu gdu time xvfb jdupes rmlint)

@@ -69,6 +69,9 @@ PreferencesWindow::PreferencesWindow(QWidget *parent)
     m_pages = new QTabWidget(this);
     m_pages->setObjectName(QStringLiteral("preferencesPages"));
     m_pages->setDocumentMode(true);
+    // Its tab bar takes the focus, with a place of its own in the Tab chain;
+    // the pages' frame around it would be read as a nameless stop.
+    m_pages->setFocusPolicy(Qt::NoFocus);
     auto *general = new QWidget(m_pages);
     m_autoScan = new TranslatedCheckBox(QStringLiteral("Scan the Downloads folder automatically at launch"), general);
     m_autoScan->setObjectName(QStringLiteral("autoScanBox"));
