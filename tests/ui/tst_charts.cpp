@@ -513,6 +513,9 @@ void TestCharts::chartsTellAssistiveToolsWhatTheyPaint()
     legend.setFileNodes({{ChartNodeKind::others, 0}, {ChartNodeKind::photo, 200'000'000}});
     const QVector<CylinderLegendGeometry::Row> legendRows = CylinderLegendGeometry::layout(QSizeF(160, 300), 2);
     QVERIFY(legendRows.at(1).title.y() > legendRows.at(0).title.y()); // the second node is drawn above the first
+    // Both met as charts, not as nameless fillers.
+    QCOMPARE(QAccessible::queryAccessibleInterface(&bars)->role(), QAccessible::Chart);
+    QCOMPARE(QAccessible::queryAccessibleInterface(&legend)->role(), QAccessible::Chart);
     QCOMPARE(QAccessible::queryAccessibleInterface(&legend)->text(QAccessible::Description),
              FileTypeStyle::titleForType(ChartNodeKind::photo) + QStringLiteral(": 200.0 MB\n")
                  + FileTypeStyle::titleForType(ChartNodeKind::others) + QStringLiteral(": Zero bytes"));

@@ -388,7 +388,9 @@ void TestResultsView::rowsTellAssistiveToolsNameInfoAndCheckState()
     const QModelIndex first = view.contentTable()->model()->index(0, 0);
     const QString info = first.data(FileListModel::InfoRole).toString();
     QVERIFY(!info.isEmpty());
-    QCOMPARE(row->text(QAccessible::Name), QStringLiteral("a.jpg, ") + info);
+    // Size and date as words, without the bar drawn between them.
+    QVERIFY(info.contains(QStringLiteral(" | ")));
+    QCOMPARE(row->text(QAccessible::Name), QStringLiteral("a.jpg, ") + QString(info).replace(QStringLiteral(" | "), QStringLiteral(", ")));
     QVERIFY(row->state().checkable);
     QVERIFY(!row->state().checked);
     QVERIFY(view.contentTable()->model()->setData(first, Qt::Checked, Qt::CheckStateRole));

@@ -2,6 +2,7 @@
 
 #include "charts/BarChartGeometry.h"
 #include "charts/FileTypeStyle.h"
+#include "controls/AccessibleRoles.h"
 #include "controls/SurfacePainting.h"
 #include "model/FileTypeTable.h"
 #include "support/TextFormat.h"
@@ -21,6 +22,9 @@ namespace tarnwick {
 BarChart::BarChart(QWidget *parent)
     : QWidget(parent)
 {
+    // Read as a chart, its heading as its name and its values as its
+    // description, not as a nameless filler.
+    AccessibleRoles::give(staticMetaObject.className(), QAccessible::Chart);
 }
 
 QVector<ChartNodeKind> BarChart::rowTypes()

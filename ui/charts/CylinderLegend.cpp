@@ -2,6 +2,7 @@
 
 #include "charts/CylinderLegendGeometry.h"
 #include "charts/FileTypeStyle.h"
+#include "controls/AccessibleRoles.h"
 #include "controls/SurfacePainting.h"
 #include "support/TextFormat.h"
 #include "support/Translations.h"
@@ -19,6 +20,9 @@ namespace tarnwick {
 CylinderLegend::CylinderLegend(QWidget *parent)
     : QWidget(parent)
 {
+    // Read as a chart, its heading as its name and its values as its
+    // description, not as a nameless filler.
+    AccessibleRoles::give(staticMetaObject.className(), QAccessible::Chart);
 }
 
 void CylinderLegend::setFileNodes(const QVector<ChartNode> &nodes)

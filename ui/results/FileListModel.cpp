@@ -90,7 +90,10 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
     case Qt::ToolTipRole:
         return record->displayPath();
     case Qt::AccessibleTextRole: {
-        QString text = record->displayName() + QStringLiteral(", ") + data(index, InfoRole).toString();
+        // The bar between size and date is for the eye; a reader would say
+        // "vertical line".
+        QString text = record->displayName() + QStringLiteral(", ")
+            + data(index, InfoRole).toString().replace(QStringLiteral(" | "), QStringLiteral(", "));
         if (const QString folder = folderOf(*record); !folder.isEmpty())
             text += QStringLiteral(", ") + Translations::localized("in %1").arg(folder);
         // The header is painted above the row: a screen reader hears it first.
