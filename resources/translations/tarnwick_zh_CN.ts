@@ -704,8 +704,8 @@
         <translation>在 Tarnwick 中删除所释放的空间</translation>
     </message>
     <message>
-        <source>Click the ring to see the size of a file type.</source>
-        <translation>点击圆环可查看某种文件类型的大小。</translation>
+        <source>Click the ring, or use the arrow keys on it, to see the size of a file type.</source>
+        <translation>点击圆环，或在圆环上使用方向键，可查看某种文件类型的大小。</translation>
     </message>
     <message>
         <source>Tell us what works, what does not, or what you miss. Send opens a new message in your mail program; nothing is sent until you send it there.</source>

@@ -35,7 +35,8 @@ SavedSpaceWindow::SavedSpaceWindow(QWidget *parent)
     m_storeView->setFixedSize(m_storeView->sizeHint());
     m_displayView = new RingLegend(this);
     m_displayView->setFixedSize(m_displayView->sizeHint());
-    auto *hint = new TranslatedLabel(QStringLiteral("Click the ring to see the size of a file type."), this);
+    auto *hint = new TranslatedLabel(
+        QStringLiteral("Click the ring, or use the arrow keys on it, to see the size of a file type."), this);
     hint->setAlignment(Qt::AlignCenter);
     hint->setWordWrap(true);
 
