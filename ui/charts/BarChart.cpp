@@ -2,7 +2,7 @@
 
 #include "charts/BarChartGeometry.h"
 #include "charts/FileTypeStyle.h"
-#include "controls/AccessibleRoles.h"
+#include "controls/AccessibleClasses.h"
 #include "controls/SurfacePainting.h"
 #include "model/FileTypeTable.h"
 #include "support/TextFormat.h"
@@ -24,7 +24,7 @@ BarChart::BarChart(QWidget *parent)
 {
     // Read as a chart, its heading as its name and its values as its
     // description, not as a nameless filler.
-    AccessibleRoles::give(staticMetaObject.className(), QAccessible::Chart);
+    AccessibleClasses::readAs(staticMetaObject.className(), QAccessible::Chart);
 }
 
 QVector<ChartNodeKind> BarChart::rowTypes()

@@ -2,7 +2,7 @@
 
 #include "charts/CylinderLegendGeometry.h"
 #include "charts/FileTypeStyle.h"
-#include "controls/AccessibleRoles.h"
+#include "controls/AccessibleClasses.h"
 #include "controls/SurfacePainting.h"
 #include "support/TextFormat.h"
 #include "support/Translations.h"
@@ -22,7 +22,7 @@ CylinderLegend::CylinderLegend(QWidget *parent)
 {
     // Read as a chart, its heading as its name and its values as its
     // description, not as a nameless filler.
-    AccessibleRoles::give(staticMetaObject.className(), QAccessible::Chart);
+    AccessibleClasses::readAs(staticMetaObject.className(), QAccessible::Chart);
 }
 
 void CylinderLegend::setFileNodes(const QVector<ChartNode> &nodes)

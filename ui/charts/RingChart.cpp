@@ -2,7 +2,7 @@
 
 #include "charts/RingChartGeometry.h"
 #include "charts/RingPopoverContent.h"
-#include "controls/AccessibleRoles.h"
+#include "controls/AccessibleClasses.h"
 #include "controls/SurfacePainting.h"
 #include "settings/SettingsRecord.h"
 #include "support/TextFormat.h"
@@ -27,7 +27,7 @@ namespace tarnwick {
 RingChart::RingChart(QWidget *parent)
     : QWidget(parent)
 {
-    AccessibleRoles::give(staticMetaObject.className(), QAccessible::Chart);
+    AccessibleClasses::readAs(staticMetaObject.className(), QAccessible::Chart);
     setObjectName(QStringLiteral("storeView"));
     setFocusPolicy(Qt::StrongFocus);
     m_popOver = new QFrame(this, Qt::Popup);

@@ -1,6 +1,7 @@
 #include "charts/RingLegend.h"
 
 #include "charts/RingChartGeometry.h"
+#include "controls/AccessibleClasses.h"
 #include "controls/SurfacePainting.h"
 #include "settings/SettingsRecord.h"
 #include "support/TextFormat.h"
@@ -115,23 +116,14 @@ private:
     mutable std::array<QAccessible::Id, RingChartGeometry::kSlotCount> m_rows{};
 };
 
-QAccessibleInterface *legendFactory(const QString &className, QObject *object)
-{
-    if (className == QLatin1String("tarnwick::RingLegend") && object && object->isWidgetType())
-        return new LegendInterface(static_cast<RingLegend *>(object));
-    return nullptr;
-}
-
 } // namespace
 
 RingLegend::RingLegend(QWidget *parent)
     : QWidget(parent)
 {
-    static bool installed = false;
-    if (!installed) {
-        installed = true;
-        QAccessible::installFactory(legendFactory);
-    }
+    AccessibleClasses::readThrough(staticMetaObject.className(), [](QObject *object) {
+        return new LegendInterface(static_cast<RingLegend *>(object));
+    });
     setObjectName(QStringLiteral("storeDisplayView"));
 }
 

@@ -4,7 +4,7 @@
 #include "charts/RingChart.h"
 #include "charts/RingChartGeometry.h"
 #include "charts/RingLegend.h"
-#include "controls/AccessibleRoles.h"
+#include "controls/AccessibleClasses.h"
 #include "controls/TranslatedLabel.h"
 #include "settings/SettingsRecord.h"
 #include "support/TextFormat.h"
@@ -21,7 +21,7 @@ SavedSpaceWindow::SavedSpaceWindow(QWidget *parent)
     : QWidget(parent, Qt::Window)
 {
     // A window of its own, read as one (a frame with the title as its name).
-    AccessibleRoles::give(staticMetaObject.className(), QAccessible::Window);
+    AccessibleClasses::readAs(staticMetaObject.className(), QAccessible::Window);
     setObjectName(QStringLiteral("savedSpaceWindow"));
     setWindowTitle(Translations::localized("Saved Space"));
 

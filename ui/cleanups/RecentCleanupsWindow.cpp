@@ -1,6 +1,6 @@
 #include "cleanups/RecentCleanupsWindow.h"
 
-#include "controls/AccessibleRoles.h"
+#include "controls/AccessibleClasses.h"
 #include "controls/TranslatedButton.h"
 #include "controls/TranslatedLabel.h"
 #include "support/TextFormat.h"
@@ -63,7 +63,7 @@ RecentCleanupsWindow::RecentCleanupsWindow(QWidget *parent)
     : QWidget(parent, Qt::Window)
 {
     // A window of its own, read as one (a frame with the title as its name).
-    AccessibleRoles::give(staticMetaObject.className(), QAccessible::Window);
+    AccessibleClasses::readAs(staticMetaObject.className(), QAccessible::Window);
     setObjectName(QStringLiteral("RecentCleanupsWindow"));
     setWindowTitle(Translations::localized("Recent Clean-ups"));
 

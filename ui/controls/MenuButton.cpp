@@ -1,5 +1,7 @@
 #include "controls/MenuButton.h"
 
+#include "controls/AccessibleClasses.h"
+
 #include <QAccessibleWidget>
 #include <QMenu>
 
@@ -55,23 +57,14 @@ public:
     }
 };
 
-QAccessibleInterface *factory(const QString &className, QObject *object)
-{
-    if (className == QLatin1String("tarnwick::MenuButton") && object && object->isWidgetType())
-        return new MenuButtonInterface(static_cast<MenuButton *>(object));
-    return nullptr;
-}
-
 } // namespace
 
 MenuButton::MenuButton(QWidget *parent)
     : QToolButton(parent)
 {
-    static bool installed = false;
-    if (!installed) {
-        installed = true;
-        QAccessible::installFactory(factory);
-    }
+    AccessibleClasses::readThrough(staticMetaObject.className(), [](QObject *object) {
+        return new MenuButtonInterface(static_cast<MenuButton *>(object));
+    });
     setPopupMode(QToolButton::InstantPopup);
 }
 

@@ -1,5 +1,6 @@
 #include "controls/RoundButtonAccessible.h"
 
+#include "controls/AccessibleClasses.h"
 #include "controls/RoundButton.h"
 
 #include <QAccessibleWidget>
@@ -55,24 +56,15 @@ private:
     RoundButton *div() const { return static_cast<RoundButton *>(widget()); }
 };
 
-QAccessibleInterface *factory(const QString &className, QObject *object)
-{
-    if (className == QLatin1String("tarnwick::RoundButton") && object && object->isWidgetType())
-        return new RoundButtonAccessibleInterface(static_cast<RoundButton *>(object));
-    return nullptr;
-}
-
 } // namespace
 
 namespace RoundButtonAccessible {
 
 void install()
 {
-    static bool installed = false;
-    if (installed)
-        return;
-    installed = true;
-    QAccessible::installFactory(factory);
+    AccessibleClasses::readThrough("tarnwick::RoundButton", [](QObject *object) -> QAccessibleInterface * {
+        return object->isWidgetType() ? new RoundButtonAccessibleInterface(static_cast<RoundButton *>(object)) : nullptr;
+    });
 }
 
 } // namespace RoundButtonAccessible

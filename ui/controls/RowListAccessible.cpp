@@ -1,21 +1,16 @@
 #include "controls/RowListAccessible.h"
 
+#include "controls/AccessibleClasses.h"
+
 #include <QAbstractItemView>
 #include <QAccessibleWidget>
 #include <QHash>
 #include <QItemSelectionModel>
 #include <QPointer>
-#include <QSet>
 
 namespace tarnwick {
 
 namespace {
-
-QSet<QString> &rowListClasses()
-{
-    static QSet<QString> classes;
-    return classes;
-}
 
 int rowsOf(const QAbstractItemView *view)
 {
@@ -347,26 +342,16 @@ private:
     mutable QHash<int, QAccessible::Id> m_rows;
 };
 
-QAccessibleInterface *factory(const QString &className, QObject *object)
-{
-    if (!rowListClasses().contains(className) || !object)
-        return nullptr;
-    auto *view = qobject_cast<QAbstractItemView *>(object);
-    return view ? new RowListInterface(view) : nullptr;
-}
-
 } // namespace
 
 namespace RowListAccessible {
 
 void install(const char *className)
 {
-    static bool installed = false;
-    if (!installed) {
-        installed = true;
-        QAccessible::installFactory(factory);
-    }
-    rowListClasses().insert(QString::fromLatin1(className));
+    AccessibleClasses::readThrough(className, [](QObject *object) -> QAccessibleInterface * {
+        auto *view = qobject_cast<QAbstractItemView *>(object);
+        return view ? new RowListInterface(view) : nullptr;
+    });
 }
 
 void checksChanged(QAbstractItemView *view, int first, int last)

@@ -3,7 +3,7 @@
 #include "preferences/AutoCleanSection.h"
 #include "preferences/ExclusionsSection.h"
 
-#include "controls/AccessibleRoles.h"
+#include "controls/AccessibleClasses.h"
 #include "controls/FolderChooser.h"
 #include "controls/TranslatedCheckBox.h"
 #include "controls/TranslatedComboBox.h"
@@ -62,7 +62,7 @@ PreferencesWindow::PreferencesWindow(QWidget *parent)
     , m_store(SettingsRecord::store())
 {
     // A window of its own, read as one (a frame with the title as its name).
-    AccessibleRoles::give(staticMetaObject.className(), QAccessible::Window);
+    AccessibleClasses::readAs(staticMetaObject.className(), QAccessible::Window);
     setObjectName(QStringLiteral("PreferencesWindow"));
     setWindowTitle(Translations::localized("Preferences"));
 

@@ -1,6 +1,6 @@
 #include "results/ResultsView.h"
 
-#include "controls/AccessibleRoles.h"
+#include "controls/AccessibleClasses.h"
 #include "controls/BottomBar.h"
 #include "controls/RoundButton.h"
 #include "controls/ScanProblems.h"
@@ -85,7 +85,7 @@ ResultsView::ResultsView(QWidget *parent)
 {
     // A named region: a screen reader says what the results are as the focus
     // comes into them (see showScannedTotal).
-    AccessibleRoles::give(staticMetaObject.className(), QAccessible::Grouping);
+    AccessibleClasses::readAs(staticMetaObject.className(), QAccessible::Grouping);
     setObjectName(QStringLiteral("ResultsView"));
     m_categoryModel = new CategoryListModel(this);
     m_fileModel = new FileListModel(this);

@@ -1,6 +1,6 @@
 #include "shell/FeedbackWindow.h"
 
-#include "controls/AccessibleRoles.h"
+#include "controls/AccessibleClasses.h"
 #include "controls/TranslatedButton.h"
 #include "controls/TranslatedLabel.h"
 #include "support/Translations.h"
@@ -19,7 +19,7 @@ FeedbackWindow::FeedbackWindow(QWidget *parent)
     : QWidget(parent, Qt::Window)
 {
     // A window of its own, read as one (a frame with the title as its name).
-    AccessibleRoles::give(staticMetaObject.className(), QAccessible::Window);
+    AccessibleClasses::readAs(staticMetaObject.className(), QAccessible::Window);
     setObjectName(QStringLiteral("FeedbackWindow"));
     setWindowTitle(Translations::localized("Send Feedback"));
 
