@@ -438,6 +438,13 @@ void TestResultsView::rowActionsDoWhatAClickDoes()
     QCOMPARE(record->isChecked(), qint64(0));
     QVERIFY(!second->state().checked);
     QVERIFY(second->state().checkable);
+    // Under a running deletion's mask a click reaches no row; no action does.
+    view.setMasked(true);
+    QVERIFY(second->actionInterface()->actionNames().isEmpty());
+    second->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QCOMPARE(record->isChecked(), qint64(0));
+    QVERIFY(second->state().disabled);
+    view.setMasked(false);
 
     // A category has no box and nothing to toggle; choosing it, through its
     // action or the list's row selection, shows its files as a click does.

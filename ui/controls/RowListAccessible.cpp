@@ -109,7 +109,7 @@ public:
             st.multiSelectable = m_view->selectionMode() == QAbstractItemView::MultiSelection;
             st.extSelectable = m_view->selectionMode() == QAbstractItemView::ExtendedSelection;
         }
-        if (!(flags & Qt::ItemIsEnabled))
+        if (!(flags & Qt::ItemIsEnabled) || !m_view->isEnabled())
             st.disabled = true;
         if (m_view->selectionModel()) {
             st.selected = m_view->selectionModel()->isSelected(i);
@@ -136,8 +136,10 @@ public:
     // Actions.
     QStringList actionNames() const override
     {
+        // A disabled list (the results under a running deletion's mask)
+        // takes no click, so no action either.
         const QModelIndex i = index();
-        if (!i.isValid() || !(i.flags() & Qt::ItemIsEnabled))
+        if (!i.isValid() || !(i.flags() & Qt::ItemIsEnabled) || !m_view->isEnabled())
             return {};
         QStringList names;
         if (isCheckable(i))
@@ -285,7 +287,7 @@ public:
     // way shows its files.
     bool selectRow(int r) override
     {
-        if (!indexOf(view(), r).isValid())
+        if (!indexOf(view(), r).isValid() || !view()->isEnabled())
             return false;
         clickRow(view(), r);
         return true;
