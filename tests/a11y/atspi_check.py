@@ -509,6 +509,13 @@ def step_categories(session):
                        lambda: [name(r).split(",")[0] for r in file_rows(session)] == ["photo.jpg"])
 
 
+def delete_button(session):
+    """The results' Delete button, once checked items enable it."""
+    return session.wait_until('an enabled push button "Delete"', lambda: find(
+        find_frame(session, APP_NAME), pyatspi.ROLE_PUSH_BUTTON, "Delete", showing=True,
+        predicate=lambda n: has_state(n, pyatspi.STATE_ENABLED)))
+
+
 def step_delete(session):
     """Enter in the delete question cancels: nothing is deleted. The Delete
     button of the question still deletes."""
@@ -518,10 +525,7 @@ def step_delete(session):
         raise StepFailure(f'"photo.jpg" is not the row shown: {[name(r) for r in rows]}')
     do_action(rows[0], "Toggle")
     session.wait_until('"photo.jpg" checked', lambda: has_state(file_rows(session)[0], pyatspi.STATE_CHECKED))
-    delete = session.wait_until('an enabled push button "Delete"', lambda: find(
-        find_frame(session, APP_NAME), pyatspi.ROLE_PUSH_BUTTON, "Delete", showing=True,
-        predicate=lambda n: has_state(n, pyatspi.STATE_ENABLED)))
-    do_action(delete, "Press")
+    do_action(delete_button(session), "Press")
     question = session.wait_until("the delete question", lambda: dialog_with(session, "Cancel"))
     session.show_tree("the delete question", question)
     faults = unnamed_or_roleless_controls(question)
@@ -542,9 +546,7 @@ def step_delete(session):
                   os.path.exists(photo) and bool(file_rows(session))
                   and name(file_rows(session)[0]).startswith("photo.jpg,"))
     # The question's own Delete still deletes.
-    do_action(session.wait_until('the push button "Delete"', lambda: find(
-        find_frame(session, APP_NAME), pyatspi.ROLE_PUSH_BUTTON, "Delete", showing=True,
-        predicate=lambda n: has_state(n, pyatspi.STATE_ENABLED))), "Press")
+    do_action(delete_button(session), "Press")
     question = session.wait_until("the delete question again", lambda: dialog_with(session, "Cancel"))
     do_action(find(question, pyatspi.ROLE_PUSH_BUTTON, "Delete", showing=True), "Press")
     session.wait_until("photo.jpg to be deleted", lambda: not os.path.exists(photo))

@@ -47,17 +47,13 @@ void RingChart::describe()
     const QList<qint64> counters = values();
     QStringList lines;
     for (int i = 0; i < RingChartGeometry::kSlotCount; ++i)
-        lines << RingChartGeometry::slotLabel(i) + QStringLiteral(", ")
-                + TextFormat::chartSizeString(counters.value(i));
+        lines << RingChartGeometry::spokenLine(i, counters.value(i));
     setAccessibleDescription(lines.join(QLatin1Char('\n')));
     const int slot = shownSlot();
+    const QString shown = slot < 0 ? QString() : RingChartGeometry::spokenLine(slot, counters.value(slot));
     const QString name = Translations::localized("Saved Space");
-    setAccessibleName(slot < 0 ? name
-                               : name + QStringLiteral(": ") + RingChartGeometry::slotLabel(slot) + QStringLiteral(", ")
-                                   + TextFormat::chartSizeString(counters.value(slot)));
-    m_popOver->setAccessibleName(slot < 0 ? QString()
-                                          : RingChartGeometry::slotLabel(slot) + QStringLiteral(", ")
-                                              + TextFormat::chartSizeString(counters.value(slot)));
+    setAccessibleName(shown.isEmpty() ? name : name + QStringLiteral(": ") + shown);
+    m_popOver->setAccessibleName(shown);
 }
 
 int RingChart::shownSlot() const

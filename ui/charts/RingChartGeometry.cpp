@@ -145,6 +145,11 @@ QString legendLine(int slot, qint64 bytes)
     return slotLabel(slot) + QStringLiteral("  -  ") + TextFormat::chartSizeString(bytes);
 }
 
+QString spokenLine(int slot, qint64 bytes)
+{
+    return slotLabel(slot) + QStringLiteral(", ") + TextFormat::chartSizeString(bytes);
+}
+
 QColor readableGrey(const QColor &background)
 {
     // The design's mid grey, moved towards black or white only as far as it must.

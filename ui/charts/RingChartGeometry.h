@@ -71,6 +71,8 @@ QColor slotColor(int slot, bool dark);
 QString slotLabel(int slot);
 // "<label>  -  <size>", as the legend writes it.
 QString legendLine(int slot, qint64 bytes);
+// "<label>, <size>", as a screen reader says it.
+QString spokenLine(int slot, qint64 bytes);
 
 // A neutral grey that keeps at least 4.5:1 against background: the design's
 // mid grey where it already does, else the nearest grey that does.

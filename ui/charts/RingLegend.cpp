@@ -2,9 +2,9 @@
 
 #include "charts/RingChartGeometry.h"
 #include "controls/AccessibleClasses.h"
+#include "controls/AccessiblePart.h"
 #include "controls/SurfacePainting.h"
 #include "settings/SettingsRecord.h"
-#include "support/TextFormat.h"
 #include "theme/Appearance.h"
 #include "theme/Palette.h"
 
@@ -12,7 +12,6 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
-#include <QPointer>
 
 #include <array>
 
@@ -20,42 +19,30 @@ namespace tarnwick {
 
 namespace {
 
-QString spokenLine(int slot)
-{
-    return RingChartGeometry::slotLabel(slot) + QStringLiteral(", ")
-        + TextFormat::chartSizeString(SettingsRecord::store()->values().value(slot));
-}
-
 // One painted row, read as the text it shows: "Pictures, 1.2 GB".
-class LegendRowInterface : public QAccessibleInterface
+class LegendRowInterface : public AccessiblePart
 {
 public:
     LegendRowInterface(RingLegend *legend, int slot)
-        : m_legend(legend)
+        : AccessiblePart(legend)
         , m_slot(slot)
     {
     }
 
-    bool isValid() const override { return m_legend; }
-    QObject *object() const override { return nullptr; }
-    QWindow *window() const override { return m_legend ? m_legend->window()->windowHandle() : nullptr; }
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(m_legend.data()); }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
     QString text(QAccessible::Text t) const override
     {
-        return t == QAccessible::Name && m_legend ? spokenLine(m_slot) : QString();
+        return t == QAccessible::Name && owner()
+            ? RingChartGeometry::spokenLine(m_slot, SettingsRecord::store()->values().value(m_slot))
+            : QString();
     }
-    void setText(QAccessible::Text, const QString &) override {}
     QRect rect() const override
     {
-        if (!m_legend)
+        const QWidget *legend = owner();
+        if (!legend)
             return {};
-        const QRectF row = RingChartGeometry::legendSquare(m_slot, m_legend->height())
-                               .united(RingChartGeometry::legendText(m_slot, m_legend->height()));
-        return row.toAlignedRect().translated(m_legend->mapToGlobal(QPoint(0, 0)));
+        const QRectF row = RingChartGeometry::legendSquare(m_slot, legend->height())
+                               .united(RingChartGeometry::legendText(m_slot, legend->height()));
+        return row.toAlignedRect().translated(legend->mapToGlobal(QPoint(0, 0)));
     }
     QAccessible::Role role() const override { return QAccessible::StaticText; }
     QAccessible::State state() const override
@@ -66,7 +53,6 @@ public:
     }
 
 private:
-    QPointer<RingLegend> m_legend;
     int m_slot;
 };
 

@@ -62,7 +62,7 @@ namespace RoundButtonAccessible {
 
 void install()
 {
-    AccessibleClasses::readThrough("tarnwick::RoundButton", [](QObject *object) -> QAccessibleInterface * {
+    AccessibleClasses::readThrough(RoundButton::staticMetaObject.className(), [](QObject *object) -> QAccessibleInterface * {
         return object->isWidgetType() ? new RoundButtonAccessibleInterface(static_cast<RoundButton *>(object)) : nullptr;
     });
 }

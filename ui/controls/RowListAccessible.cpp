@@ -1,12 +1,12 @@
 #include "controls/RowListAccessible.h"
 
 #include "controls/AccessibleClasses.h"
+#include "controls/AccessiblePart.h"
 
 #include <QAbstractItemView>
 #include <QAccessibleWidget>
 #include <QHash>
 #include <QItemSelectionModel>
-#include <QPointer>
 
 namespace tarnwick {
 
@@ -36,25 +36,19 @@ void clickRow(QAbstractItemView *view, int row)
     view->scrollTo(index);
 }
 
-class RowInterface : public QAccessibleInterface, public QAccessibleActionInterface, public QAccessibleTableCellInterface
+class RowInterface : public AccessiblePart, public QAccessibleActionInterface, public QAccessibleTableCellInterface
 {
 public:
     RowInterface(QAbstractItemView *view, int row)
-        : m_view(view)
+        : AccessiblePart(view)
         , m_row(row)
     {
     }
 
-    QModelIndex index() const { return indexOf(m_view, m_row); }
+    QAbstractItemView *view() const { return static_cast<QAbstractItemView *>(owner()); }
+    QModelIndex index() const { return indexOf(view(), m_row); }
 
     bool isValid() const override { return index().isValid(); }
-    QObject *object() const override { return nullptr; }
-    QWindow *window() const override { return m_view ? m_view->window()->windowHandle() : nullptr; }
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(m_view.data()); }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
     // Qt's bridge to AT-SPI drops the "checkable" state of every object, so
     // a list item is never heard as "not checked". A row with a box is a
     // check box in its list instead, which readers say "checked" or "not
@@ -77,17 +71,15 @@ public:
             return i.data(Qt::AccessibleDescriptionRole).toString();
         return {};
     }
-    void setText(QAccessible::Text, const QString &) override {}
-
     QRect rect() const override
     {
         const QModelIndex i = index();
         if (!i.isValid())
             return {};
-        const QRect r = m_view->visualRect(i);
+        const QRect r = view()->visualRect(i);
         if (r.isNull())
             return {};
-        return r.translated(m_view->viewport()->mapToGlobal(QPoint(0, 0)));
+        return r.translated(view()->viewport()->mapToGlobal(QPoint(0, 0)));
     }
 
     QAccessible::State state() const override
@@ -98,7 +90,7 @@ public:
             st.invalid = true;
             return st;
         }
-        if (!m_view->viewport()->rect().intersects(m_view->visualRect(i))) {
+        if (!view()->viewport()->rect().intersects(view()->visualRect(i))) {
             st.invisible = true;
             st.offscreen = true;
         }
@@ -106,14 +98,14 @@ public:
         if (flags & Qt::ItemIsSelectable) {
             st.selectable = true;
             st.focusable = true;
-            st.multiSelectable = m_view->selectionMode() == QAbstractItemView::MultiSelection;
-            st.extSelectable = m_view->selectionMode() == QAbstractItemView::ExtendedSelection;
+            st.multiSelectable = view()->selectionMode() == QAbstractItemView::MultiSelection;
+            st.extSelectable = view()->selectionMode() == QAbstractItemView::ExtendedSelection;
         }
-        if (!(flags & Qt::ItemIsEnabled) || !m_view->isEnabled())
+        if (!(flags & Qt::ItemIsEnabled) || !view()->isEnabled())
             st.disabled = true;
-        if (m_view->selectionModel()) {
-            st.selected = m_view->selectionModel()->isSelected(i);
-            st.focused = m_view->hasFocus() && m_view->selectionModel()->currentIndex() == i;
+        if (view()->selectionModel()) {
+            st.selected = view()->selectionModel()->isSelected(i);
+            st.focused = view()->hasFocus() && view()->selectionModel()->currentIndex() == i;
         }
         if (isCheckable(i)) {
             st.checkable = true;
@@ -139,7 +131,7 @@ public:
         // A disabled list (the results under a running deletion's mask)
         // takes no click, so no action either.
         const QModelIndex i = index();
-        if (!i.isValid() || !(i.flags() & Qt::ItemIsEnabled) || !m_view->isEnabled())
+        if (!i.isValid() || !(i.flags() & Qt::ItemIsEnabled) || !view()->isEnabled())
             return {};
         QStringList names;
         if (isCheckable(i))
@@ -155,11 +147,11 @@ public:
             return;
         // The press of a click makes the row current, its release flips the
         // box: the preview follows the row either way.
-        clickRow(m_view, m_row);
+        clickRow(view(), m_row);
         if (name == toggleAction()) {
             const QModelIndex i = index();
             const bool on = Qt::CheckState(i.data(Qt::CheckStateRole).toInt()) != Qt::Checked;
-            m_view->model()->setData(i, on ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+            view()->model()->setData(i, on ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
         }
     }
 
@@ -173,7 +165,7 @@ public:
     // The one column of a list.
     bool isSelected() const override
     {
-        return m_view && m_view->selectionModel() && m_view->selectionModel()->isSelected(index());
+        return view() && view()->selectionModel() && view()->selectionModel()->isSelected(index());
     }
     QList<QAccessibleInterface *> columnHeaderCells() const override { return {}; }
     QList<QAccessibleInterface *> rowHeaderCells() const override { return {}; }
@@ -189,7 +181,6 @@ private:
         return (i.flags() & Qt::ItemIsUserCheckable) && i.data(Qt::CheckStateRole).isValid();
     }
 
-    QPointer<QAbstractItemView> m_view;
     int m_row;
 };
 
@@ -217,12 +208,8 @@ public:
     QAccessibleInterface *child(int index) const override { return row(index); }
     int indexOfChild(const QAccessibleInterface *child) const override
     {
-        if (!child || child->object() || child->parent() != this)
-            return -1;
-        for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
-            if (QAccessible::accessibleInterface(it.value()) == child)
-                return it.key();
-        return -1;
+        const auto *row = dynamic_cast<const RowInterface *>(child);
+        return row && row->view() == view() ? row->rowIndex() : -1;
     }
     QAccessibleInterface *childAt(int x, int y) const override
     {
@@ -366,6 +353,8 @@ void checksChanged(QAbstractItemView *view, int first, int last)
     QAccessible::State changed;
     changed.checked = true;
     changed.checkStateMixed = true;
+    // Rows first, events after: a tool answering an event may ask for rows
+    // the list has not made yet.
     std::vector<int> rows;
     for (auto it = list->madeRows().cbegin(); it != list->madeRows().cend(); ++it)
         if (it.key() >= first && it.key() <= last)

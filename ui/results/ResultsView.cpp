@@ -133,13 +133,12 @@ ResultsView::ResultsView(QWidget *parent)
     m_searchField->setToolTip(Translations::localized("Search") + QStringLiteral(" (Ctrl+F)"));
     m_searchField->setAccessibleName(Translations::localized("Search"));
     // The field's icon buttons carry no text of their own.
-    if (auto *clear = m_searchField->findChild<QAction *>(QStringLiteral("_q_qlineeditclearaction")))
+    QAction *clear = m_searchField->findChild<QAction *>(QStringLiteral("_q_qlineeditclearaction"));
+    if (clear)
         clear->setToolTip(Translations::localized("Clear Search"));
     for (QToolButton *button : m_searchField->findChildren<QToolButton *>())
-        button->setAccessibleName(button->defaultAction() && button->defaultAction()->objectName().startsWith(
-                                                                QStringLiteral("_q_qlineeditclearaction"))
-                                      ? Translations::localized("Clear Search")
-                                      : Translations::localized("Search"));
+        button->setAccessibleName(clear && button->defaultAction() == clear ? Translations::localized("Clear Search")
+                                                                            : Translations::localized("Search"));
     top->addWidget(m_backButton);
     top->addSpacing(8);
     top->addLayout(titles, 1);
@@ -491,9 +490,9 @@ void ResultsView::showScannedTotal()
     m_scanned->setToolTip(roots.join(QLatin1Char('\n')));
     // Heard as focus enters the view: "Scan Results, Downloads, 927.6 MB".
     QStringList heard{m_header->text()};
-    for (const QByteArray &root : m_result.roots) {
-        const QString name = QFileInfo(QFile::decodeName(root)).fileName();
-        heard << (name.isEmpty() ? QFile::decodeName(root) : name);
+    for (const QString &root : std::as_const(roots)) {
+        const QString name = QFileInfo(root).fileName();
+        heard << (name.isEmpty() ? root : name);
     }
     if (!roots.isEmpty())
         heard << TextFormat::decimalSizeString(total);

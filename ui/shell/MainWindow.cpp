@@ -190,13 +190,13 @@ void MainWindow::setTitleVisible(bool visible)
 {
     m_titleVisible = visible;
     setWindowTitle(visible ? m_baseTitle : QString());
-    // Named for a screen reader while the title bar shows nothing.
-    setAccessibleName(m_baseTitle);
 }
 
 void MainWindow::setBaseTitle(const QString &title)
 {
     m_baseTitle = title;
+    // Named for a screen reader even while the title bar shows nothing.
+    setAccessibleName(title);
     setTitleVisible(m_titleVisible);
 }
 
